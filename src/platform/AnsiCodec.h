@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// "ANSI" text is Windows-1252. Undefined bytes map to the code point of the same value, as Windows does;
+// a character with no byte becomes "?".
+QByteArray ToAnsi(const QString& text);
+QString FromAnsi(const QByteArray& bytes);

@@ -1,0 +1,13 @@
+#include "Exception.h"
+
+T_DEFINE_CLASS(Exception, TObject)
+T_DEFINE_CLASS(EConvertError, Exception)
+
+Exception::Exception(QString message) {
+    SetMessage(std::move(message));
+}
+
+void Exception::SetMessage(QString message) {
+    FMessage = std::move(message);
+    FUtf8 = FMessage.toUtf8();
+}

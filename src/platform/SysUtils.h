@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <variant>
+
+// Run-time helpers with the semantics the program's texts and numbers were written for.
+
+// Removes leading and trailing characters with codes 0..32.
+QString Trim(const QString& text);
+QString TrimLeft(const QString& text);
+QString TrimRight(const QString& text);
+// Changes only "a".."z" (respectively "A".."Z").
+QString UpperCase(const QString& text);
+QString LowerCase(const QString& text);
+bool SameText(const QString& a, const QString& b);
+
+// Integer text: leading blanks, an optional sign, decimal digits or hexadecimal after "$", "x" or "0x".
+// Decimal values must fit 32 bits; hexadecimal values up to $FFFFFFFF wrap into the signed range.
+bool TryStrToInt(const QString& text, std::int32_t& value);
+bool TryStrToInt64(const QString& text, std::int64_t& value);
+// Raises EConvertError "'<text>' is not a valid integer value".
+std::int32_t StrToInt(const QString& text);
+std::int64_t StrToInt64(const QString& text);
+std::int32_t StrToIntDef(const QString& text, std::int32_t defaultValue);
+QString IntToStr(std::int64_t value);
+// Upper-case hexadecimal with at least the given number of digits.
+QString IntToHex(std::uint64_t value, int digits);
+
+// Rounds to the nearest integer, ties to the even neighbour.
+std::int64_t Round(double value);
+// Drops the fraction.
+std::int64_t Trunc(double value);
+
+// General float format: the shortest of fixed and scientific notation with the given significant digits;
+// scientific below 1E-4 or above the precision, exponent without "+" and without leading zeros
+// (1E20, 1.5E-5). Decimal separator ".".
+QString FloatToStrGeneral(double value, int precision = 15);
+
+// One argument of Format.
+class TFormatArg {
+public:
+    TFormatArg(int v) : FValue(std::int64_t(v)) {}
+    TFormatArg(unsigned v) : FValue(std::int64_t(v)) {}
+    TFormatArg(long v) : FValue(std::int64_t(v)) {}
+    TFormatArg(unsigned long v) : FValue(std::int64_t(v)) {}
+    TFormatArg(long long v) : FValue(std::int64_t(v)) {}
+    TFormatArg(unsigned long long v) : FValue(std::int64_t(v)) {}
+    TFormatArg(double v) : FValue(v) {}
+    TFormatArg(const QString& v) : FValue(v) {}
+    TFormatArg(const char* v) : FValue(QString::fromUtf8(v)) {}
+    TFormatArg(const void* v) : FValue(reinterpret_cast<std::uintptr_t>(v)) {}
+
+    const std::variant<std::int64_t, double, QString, std::uintptr_t>& Value() const { return FValue; }
+
+private:
+    std::variant<std::int64_t, double, QString, std::uintptr_t> FValue;
+};
+
+// Delphi-style Format: "%" ["index:"] ["-"] [width] ["." precision] type, with the types d, u, e, f, g,
+// n, m, p, s, x (hexadecimal in upper case) and "%%"; "*" takes a width or precision from the arguments.
+// A bad format or an argument of the wrong kind raises EConvertError.
+QString Format(const QString& format, std::initializer_list<TFormatArg> args);

@@ -1,0 +1,37 @@
+#include "UiServices.h"
+
+#include <QTextStream>
+
+namespace {
+
+// Answers with the default result and writes every text to stderr.
+class THeadlessUiServices final : public TUiServices {
+public:
+    int MessageBox(TMsgDlgType, const QString& text, unsigned, int defaultResult) override {
+        QTextStream(stderr) << text << Qt::endl;
+        return defaultResult;
+    }
+    bool InputQuery(const QString&, const QString& prompt, QString&, bool) override {
+        QTextStream(stderr) << prompt << Qt::endl;
+        return false;
+    }
+    bool OpenFileDialog(const TFileDialogRequest&, QString&) override { return false; }
+    bool SaveFileDialog(const TFileDialogRequest&, QString&) override { return false; }
+};
+
+THeadlessUiServices& Headless() {
+    static THeadlessUiServices headless;
+    return headless;
+}
+
+TUiServices* gInstalled = nullptr;
+
+} // namespace
+
+TUiServices& TUiServices::Instance() {
+    return gInstalled ? *gInstalled : Headless();
+}
+
+void TUiServices::Install(TUiServices* services) {
+    gInstalled = services;
+}
