@@ -1,0 +1,71 @@
+#include "ClassListRegistry.h"
+
+#include "platform/Exception.h"
+
+#include <algorithm>
+
+namespace {
+
+int CompareNames(const TClassRefInfo& a, const TClassRefInfo& b) {
+    if (!a.ClassRef || !b.ClassRef)
+        return 0;
+    return QString::compare(a.ClassRef->ClassName(), b.ClassRef->ClassName(), Qt::CaseSensitive);
+}
+
+} // namespace
+
+bool TClassListRegistry::Contains(const TClassRef* classRef) const {
+    return std::any_of(FEntries.begin(), FEntries.end(),
+                       [&](const auto& e) { return e->ClassRef == classRef; });
+}
+
+void TClassListRegistry::Register(const TClassRef* classRef, const TClassRef* dataClass) {
+    if (!classRef)
+        return;
+    if (Contains(classRef))
+        throw Exception("Class '" + classRef->ClassName() + "' registered more than once!");
+    FSorted = false;
+    FEntries.push_back(std::make_unique<TClassRefInfo>(TClassRefInfo{classRef, dataClass}));
+}
+
+void TClassListRegistry::Add(const TClassRef* classRef) {
+    if (!classRef || Contains(classRef))
+        return;
+    FSorted = false;
+    FEntries.push_back(std::make_unique<TClassRefInfo>(TClassRefInfo{classRef, nullptr}));
+}
+
+void TClassListRegistry::Sort() {
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(*a, *b) < 0; });
+    FSorted = true;
+}
+
+const TClassRef* TClassListRegistry::FindFrom(const QString& name, int& index) {
+    if (!FSorted)
+        Sort();
+    for (; index < Count(); ++index) {
+        const TClassRef* c = FEntries[index]->ClassRef;
+        const int cmp = c ? QString::compare(c->ClassName(), name, Qt::CaseSensitive) : 0;
+        if (cmp > 0)
+            return nullptr;
+        if (cmp == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+int TClassListRegistry::IndexOf(const QString& name) {
+    int index = 0;
+    return FindFrom(name, index) ? index : -1;
+}
+
+const TClassRefInfo* TClassListRegistry::FindInfo(const QString& name) {
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : FEntries[index].get();
+}
+
+const TClassRef* TClassListRegistry::FindClass(const QString& name) {
+    int index = 0;
+    return FindFrom(name, index);
+}

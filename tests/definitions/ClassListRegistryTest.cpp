@@ -1,0 +1,71 @@
+#include "definitions/ClassListRegisterer.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TAlpha : public TObject {
+    T_DECLARE_CLASS(TAlpha)
+};
+class TBeta : public TObject {
+    T_DECLARE_CLASS(TBeta)
+};
+class TGamma : public TObject {
+    T_DECLARE_CLASS(TGamma)
+};
+class TGammaDef : public TObject {
+    T_DECLARE_CLASS(TGammaDef)
+};
+T_DEFINE_CLASS(TAlpha, TObject)
+T_DEFINE_CLASS(TBeta, TObject)
+T_DEFINE_CLASS(TGamma, TObject)
+T_DEFINE_CLASS(TGammaDef, TObject)
+
+} // namespace
+
+TEST(ClassListRegistry, RegisterAddAndExactCaseLookup) {
+    TClassListRegistry r;
+    r.Register(&TGamma::ClassRef(), &TGammaDef::ClassRef());
+    r.Register(&TAlpha::ClassRef());
+    r.Register(nullptr);
+    EXPECT_EQ(r.FindClass("TGamma"), &TGamma::ClassRef());
+    EXPECT_EQ(r.FindClass("tgamma"), nullptr);
+    EXPECT_EQ(r.FindInfo("TGamma")->DataClass, &TGammaDef::ClassRef());
+    EXPECT_TRUE(r.Sorted());
+
+    r.Add(&TAlpha::ClassRef());
+    EXPECT_EQ(r.Count(), 2);
+    try {
+        r.Register(&TAlpha::ClassRef());
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Class 'TAlpha' registered more than once!"));
+    }
+
+    r.Register(&TBeta::ClassRef());
+    EXPECT_FALSE(r.Sorted());
+    EXPECT_EQ(r.IndexOf("TBeta"), 1);
+    EXPECT_EQ(r.IndexOf("AAA"), -1);
+    int index = 0;
+    EXPECT_EQ(r.FindFrom("AAA", index), nullptr);
+    EXPECT_EQ(index, 0);
+    index = 0;
+    EXPECT_EQ(r.FindFrom("TZ", index), nullptr);
+    EXPECT_EQ(index, 3);
+}
+
+TEST(ClassRegistries, SearchOrderAndLifetime) {
+    {
+        const TClassRegistries scope;
+        RegisterBaseClass(TAlpha::ClassRef());
+        RegisterObjectClass(TAlpha::ClassRef(), &TGammaDef::ClassRef());
+        RegisterFieldViewClass(TBeta::ClassRef());
+        EXPECT_EQ(FindRegisteredClassInfo("TAlpha")->DataClass, &TGammaDef::ClassRef());
+        EXPECT_EQ(FindRegisteredClass("TBeta"), &TBeta::ClassRef());
+        EXPECT_EQ(FindFieldClass("TAlpha"), nullptr);
+        EXPECT_THROW(RegisterViewClass(TAlpha::ClassRef()); RegisterViewClass(TAlpha::ClassRef()), Exception);
+    }
+    EXPECT_EQ(FindRegisteredClass("TAlpha"), nullptr);
+    EXPECT_THROW(RegisterObjectClass(TAlpha::ClassRef()), Exception);
+}
