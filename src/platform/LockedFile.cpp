@@ -1,0 +1,94 @@
+#include "LockedFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/file.h>
+#include <unistd.h>
+
+T_DEFINE_CLASS(EFOpenError, Exception)
+T_DEFINE_CLASS(EFCreateError, Exception)
+
+namespace {
+
+QString OpenErrorText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
+}
+
+QString CreateErrorText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
+}
+
+bool Lock(QFile& file, bool exclusive) {
+    return ::flock(file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+}
+
+// A new file beside fileName holding data, flushed to disk and exclusively locked; not yet renamed.
+std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByteArray& data) {
+    auto temp = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX~"));
+    temp->setAutoRemove(false);
+    if (!temp->open())
+        throw EFCreateError(CreateErrorText(fileName, temp->errorString()));
+    const auto fail = [&](const QString& reason) {
+        temp->remove();
+        throw EFCreateError(CreateErrorText(fileName, reason));
+    };
+    if (!Lock(*temp, true))
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (temp->write(data) != data.size() || !temp->flush() || ::fsync(temp->handle()) != 0)
+        fail(temp->errorString());
+    if (QFileInfo::exists(fileName))
+        temp->setPermissions(QFile::permissions(fileName));
+    else
+        temp->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return temp;
+}
+
+void RenameOver(QTemporaryFile& temp, const QString& fileName) {
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(fileName).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        temp.remove();
+        throw EFCreateError(CreateErrorText(fileName, reason));
+    }
+}
+
+} // namespace
+
+TLockedFile::TLockedFile(const QString& fileName, TMode mode)
+    : FFileName(fileName), FMode(mode), FFile(std::make_unique<QFile>(fileName)) {
+    const QIODevice::OpenMode openMode = mode == ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    if (!FFile->open(openMode))
+        throw EFOpenError(OpenErrorText(fileName, FFile->errorString()));
+    if (!Lock(*FFile, mode == ReadWrite))
+        throw EFOpenError(OpenErrorText(fileName, QStringLiteral("The file is in use by another program.")));
+}
+
+TLockedFile::~TLockedFile() = default;
+
+QByteArray TLockedFile::ReadAll() {
+    if (!FFile->seek(0))
+        throw EFOpenError(OpenErrorText(FFileName, FFile->errorString()));
+    const QByteArray data = FFile->readAll();
+    if (FFile->error() != QFileDevice::NoError)
+        throw EFOpenError(OpenErrorText(FFileName, FFile->errorString()));
+    return data;
+}
+
+void TLockedFile::Replace(const QByteArray& data) {
+    if (FMode == ReadOnly)
+        throw EFCreateError(CreateErrorText(FFileName, QStringLiteral("The file is open for reading only.")));
+    std::unique_ptr<QTemporaryFile> temp = WriteBeside(FFileName, data);
+    RenameOver(*temp, FFileName);
+    FFile = std::move(temp);
+}
+
+void WriteFileAtomically(const QString& fileName, const QByteArray& data) {
+    std::unique_ptr<QTemporaryFile> temp = WriteBeside(fileName, data);
+    temp->close();
+    RenameOver(*temp, fileName);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+// A file that cannot be opened (missing, no access, or locked by another program instance).
+T_DECLARE_EXCEPTION(EFOpenError, Exception)
+// A file that cannot be created or written.
+T_DECLARE_EXCEPTION(EFCreateError, Exception)
+
+// A file held open under an advisory lock: exclusive when opened for writing, shared when opened for
+// reading, so two program instances never both write one file.
+class TLockedFile {
+public:
+    enum TMode { ReadOnly, ReadWrite };
+
+    // ReadWrite creates a missing file but never truncates an existing one.
+    TLockedFile(const QString& fileName, TMode mode);
+    ~TLockedFile();
+    TLockedFile(const TLockedFile&) = delete;
+    TLockedFile& operator=(const TLockedFile&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+    TMode Mode() const { return FMode; }
+    QByteArray ReadAll();
+    // Writes the data to a new file beside this one and renames it over it, so the file is never left
+    // half written; the object then holds the new file, still locked.
+    void Replace(const QByteArray& data);
+
+private:
+    QString FFileName;
+    TMode FMode;
+    std::unique_ptr<QFile> FFile;
+};
+
+// Writes a whole file through a temporary file beside it and a rename. Raises EFCreateError.
+void WriteFileAtomically(const QString& fileName, const QByteArray& data);

@@ -1,0 +1,651 @@
+#include "XmlDom.h"
+
+#include "LockedFile.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <pugixml.hpp>
+
+T_DEFINE_CLASS(EXmlDomError, Exception)
+T_DEFINE_CLASS(TXmlDocument, TObject)
+
+// One parsed tree. Removed and newly created nodes live under a hidden holder element at the top of the
+// tree, which is never counted, searched or saved, so no node is freed while a handle may point at it.
+struct TXmlTree {
+    pugi::xml_document Doc;
+    pugi::xml_node Holder;
+    TXmlDocument* Owner = nullptr;
+
+    TXmlTree() { AddHolder(); }
+    void AddHolder() { Holder = Doc.append_child(pugi::node_element); }
+};
+
+namespace {
+
+constexpr unsigned ParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+
+QByteArray Utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+QString FromUtf8(const pugi::char_t* text) {
+    return QString::fromUtf8(text);
+}
+
+pugi::xml_node Node(pugi::xml_node_struct* node) {
+    return pugi::xml_node(node);
+}
+
+class TByteWriter final : public pugi::xml_writer {
+public:
+    explicit TByteWriter(QByteArray& out) : FOut(out) {}
+    void write(const void* data, size_t size) override {
+        FOut.append(static_cast<const char*>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray& FOut;
+};
+
+[[noreturn]] void RaiseDom(const QString& text) {
+    throw EXmlDomError(text);
+}
+
+bool IsTextLike(pugi::xml_node_type type) {
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
+}
+
+QString EscapeAttribute(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TXmlNode::TXmlNode(std::shared_ptr<TXmlTree> tree, pugi::xml_node_struct* node,
+                   pugi::xml_attribute_struct* attr)
+    : FTree(std::move(tree)), FNode(node), FAttr(attr) {}
+
+namespace {
+
+pugi::xml_attribute LiveAttribute(pugi::xml_node_struct* owner, pugi::xml_attribute_struct* attr) {
+    for (pugi::xml_attribute a = Node(owner).first_attribute(); a; a = a.next_attribute())
+        if (a.internal_object() == attr)
+            return a;
+    return {};
+}
+
+// The top of the part of the tree a node is in: the document for nodes in the tree, else the detached
+// node directly under the holder.
+pugi::xml_node_struct* GroupOf(const TXmlTree& tree, pugi::xml_node n) {
+    for (pugi::xml_node parent = n.parent(); parent; n = parent, parent = n.parent()) {
+        if (parent == tree.Holder)
+            return n.internal_object();
+    }
+    return tree.Doc.internal_object();
+}
+
+pugi::xml_node RootElement(const TXmlTree& tree) {
+    for (const pugi::xml_node c : tree.Doc.children())
+        if (c.type() == pugi::node_element && c != tree.Holder)
+            return c;
+    return {};
+}
+
+} // namespace
+
+bool TXmlNode::IsHolder(pugi::xml_node_struct* node) const {
+    return FTree && node == FTree->Holder.internal_object();
+}
+
+bool TXmlNode::IsNull() const {
+    if (!FTree || !FNode)
+        return true;
+    return FAttr && !LiveAttribute(FNode, FAttr);
+}
+
+bool operator==(const TXmlNode& a, const TXmlNode& b) {
+    const bool aNull = a.IsNull();
+    if (aNull || b.IsNull())
+        return aNull == b.IsNull();
+    return a.FTree == b.FTree && a.FNode == b.FNode && a.FAttr == b.FAttr;
+}
+
+int TXmlNode::NodeType() const {
+    if (IsNull())
+        return ntNone;
+    if (IsAttribute())
+        return ntAttribute;
+    switch (Node(FNode).type()) {
+    case pugi::node_document:
+        return ntDocument;
+    case pugi::node_element:
+        return ntElement;
+    case pugi::node_pcdata:
+        return ntText;
+    case pugi::node_cdata:
+        return ntCData;
+    case pugi::node_comment:
+        return ntComment;
+    case pugi::node_pi:
+    case pugi::node_declaration:
+        return ntProcessingInstruction;
+    case pugi::node_doctype:
+        return ntDocumentType;
+    default:
+        return ntNone;
+    }
+}
+
+QString TXmlNode::NodeName() const {
+    if (IsNull())
+        return {};
+    if (IsAttribute())
+        return FromUtf8(pugi::xml_attribute(FAttr).name());
+    const pugi::xml_node n = Node(FNode);
+    switch (n.type()) {
+    case pugi::node_document:
+        return QStringLiteral("#document");
+    case pugi::node_pcdata:
+        return QStringLiteral("#text");
+    case pugi::node_cdata:
+        return QStringLiteral("#cdata-section");
+    case pugi::node_comment:
+        return QStringLiteral("#comment");
+    case pugi::node_declaration:
+        return QStringLiteral("xml");
+    case pugi::node_doctype:
+        return FromUtf8(n.value()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    default:
+        return FromUtf8(n.name());
+    }
+}
+
+QString TXmlNode::NodeValue() const {
+    if (IsNull())
+        return {};
+    if (IsAttribute())
+        return FromUtf8(pugi::xml_attribute(FAttr).value());
+    const pugi::xml_node n = Node(FNode);
+    switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+        return FromUtf8(n.value());
+    case pugi::node_element: {
+        const pugi::xml_node child = n.first_child();
+        if (child && !child.next_sibling() && IsTextLike(child.type()))
+            return FromUtf8(child.value());
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+void TXmlNode::SetNodeValue(const QString& value) const {
+    if (IsNull())
+        return;
+    if (IsAttribute()) {
+        pugi::xml_attribute(FAttr).set_value(Utf8(value).constData());
+        return;
+    }
+    pugi::xml_node n = Node(FNode);
+    switch (n.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+        n.set_value(Utf8(value).constData());
+        break;
+    default:
+        break;
+    }
+}
+
+TXmlNode TXmlNode::ParentNode() const {
+    if (IsNull() || IsAttribute())
+        return {};
+    const pugi::xml_node parent = Node(FNode).parent();
+    if (!parent || IsHolder(parent.internal_object()))
+        return {};
+    return TXmlNode(FTree, parent.internal_object(), nullptr);
+}
+
+TXmlNode TXmlNode::OwnerElement() const {
+    if (IsNull() || !IsAttribute())
+        return {};
+    return TXmlNode(FTree, FNode, nullptr);
+}
+
+TXmlDocument* TXmlNode::OwnerDocument() const {
+    return FTree ? FTree->Owner : nullptr;
+}
+
+bool TXmlNode::SameDocument(const TXmlNode& other) const {
+    return FTree && FTree == other.FTree;
+}
+
+bool TXmlNode::InTree() const {
+    return !IsNull() && GroupOf(*FTree, Node(FNode)) == FTree->Doc.internal_object();
+}
+
+int TXmlNode::ChildCount() const {
+    int count = 0;
+    for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
+        ++count;
+    return count;
+}
+
+TXmlNode TXmlNode::ChildAt(int index) const {
+    if (index < 0)
+        return {};
+    TXmlNode c = FirstChild();
+    for (; c && index > 0; --index)
+        c = c.NextSibling();
+    return c;
+}
+
+std::vector<TXmlNode> TXmlNode::ChildNodes() const {
+    std::vector<TXmlNode> children;
+    for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
+        children.push_back(c);
+    return children;
+}
+
+TXmlNode TXmlNode::FirstChild() const {
+    if (IsNull() || IsAttribute())
+        return {};
+    pugi::xml_node c = Node(FNode).first_child();
+    if (c && IsHolder(c.internal_object()))
+        c = c.next_sibling();
+    return c ? TXmlNode(FTree, c.internal_object(), nullptr) : TXmlNode();
+}
+
+TXmlNode TXmlNode::LastChild() const {
+    if (IsNull() || IsAttribute())
+        return {};
+    pugi::xml_node c = Node(FNode).last_child();
+    if (c && IsHolder(c.internal_object()))
+        c = c.previous_sibling();
+    return c ? TXmlNode(FTree, c.internal_object(), nullptr) : TXmlNode();
+}
+
+TXmlNode TXmlNode::NextSibling() const {
+    if (ParentNode().IsNull())
+        return {};
+    pugi::xml_node s = Node(FNode).next_sibling();
+    if (s && IsHolder(s.internal_object()))
+        s = s.next_sibling();
+    return s ? TXmlNode(FTree, s.internal_object(), nullptr) : TXmlNode();
+}
+
+TXmlNode TXmlNode::PreviousSibling() const {
+    if (ParentNode().IsNull())
+        return {};
+    pugi::xml_node s = Node(FNode).previous_sibling();
+    if (s && IsHolder(s.internal_object()))
+        s = s.previous_sibling();
+    return s ? TXmlNode(FTree, s.internal_object(), nullptr) : TXmlNode();
+}
+
+int TXmlNode::AttributeCount() const {
+    return int(Attributes().size());
+}
+
+TXmlNode TXmlNode::AttributeAt(int index) const {
+    const std::vector<TXmlNode> all = Attributes();
+    return index >= 0 && index < int(all.size()) ? all[size_t(index)] : TXmlNode();
+}
+
+std::vector<TXmlNode> TXmlNode::Attributes() const {
+    std::vector<TXmlNode> result;
+    if (NodeType() != ntElement)
+        return result;
+    for (pugi::xml_attribute a = Node(FNode).first_attribute(); a; a = a.next_attribute())
+        result.push_back(TXmlNode(FTree, FNode, a.internal_object()));
+    return result;
+}
+
+TXmlNode TXmlNode::AttributeNode(const QString& name) const {
+    if (NodeType() != ntElement)
+        return {};
+    const pugi::xml_attribute a = Node(FNode).attribute(Utf8(name).constData());
+    return a ? TXmlNode(FTree, FNode, a.internal_object()) : TXmlNode();
+}
+
+QString TXmlNode::AttributeValue(const QString& name) const {
+    return AttributeNode(name).NodeValue();
+}
+
+void TXmlNode::SetAttributeValue(const QString& name, const QString& value) const {
+    TXmlNode attr = AttributeNode(name);
+    if (attr.IsNull())
+        attr = AddAttribute(name);
+    attr.SetNodeValue(value);
+}
+
+TXmlNode TXmlNode::AddAttribute(const QString& name) const {
+    if (NodeType() != ntElement)
+        return {};
+    const pugi::xml_attribute a = Node(FNode).append_attribute(Utf8(name).constData());
+    return TXmlNode(FTree, FNode, a.internal_object());
+}
+
+void TXmlNode::RemoveAttribute(const TXmlNode& attribute) const {
+    if (NodeType() != ntElement || attribute.IsNull() || attribute.OwnerElement() != *this)
+        return;
+    Node(FNode).remove_attribute(pugi::xml_attribute(attribute.FAttr));
+}
+
+TXmlNode TXmlNode::AppendChild(const TXmlNode& child) const {
+    return InsertBefore(child, TXmlNode());
+}
+
+TXmlNode TXmlNode::InsertChild(int index, const TXmlNode& child) const {
+    return InsertBefore(child, index < 0 ? TXmlNode() : ChildAt(index));
+}
+
+TXmlNode TXmlNode::InsertBefore(const TXmlNode& child, const TXmlNode& reference) const {
+    const int type = NodeType();
+    if (type != ntElement && type != ntDocument)
+        RaiseDom(QStringLiteral("This node cannot have children"));
+    if (child.IsNull() || child.IsAttribute() || child.NodeType() == ntDocument)
+        RaiseDom(QStringLiteral("This node cannot be inserted"));
+    if (!reference.IsNull() && reference.ParentNode() != *this)
+        RaiseDom(QStringLiteral("The reference node is not a child of this node"));
+    if (type == ntDocument && child.NodeType() == ntElement && RootElement(*FTree) &&
+        RootElement(*FTree).internal_object() != child.FNode)
+        RaiseDom(QStringLiteral("Only one top level element is allowed in an XML document"));
+    if (child == reference)
+        return child;
+    pugi::xml_node parent = Node(FNode);
+    const pugi::xml_node source = Node(child.FNode);
+    pugi::xml_node placed;
+    if (child.FTree != FTree) {
+        placed = reference.IsNull() ? parent.append_copy(source)
+                                    : parent.insert_copy_before(source, Node(reference.FNode));
+    } else {
+        placed = reference.IsNull() ? parent.append_move(source)
+                                    : parent.insert_move_before(source, Node(reference.FNode));
+        if (!placed)
+            RaiseDom(QStringLiteral("A node cannot be inserted below itself"));
+    }
+    return TXmlNode(FTree, placed.internal_object(), nullptr);
+}
+
+void TXmlNode::Remove() const {
+    if (IsNull())
+        return;
+    if (IsAttribute()) {
+        Node(FNode).remove_attribute(pugi::xml_attribute(FAttr));
+        return;
+    }
+    if (!ParentNode().IsNull())
+        FTree->Holder.append_move(Node(FNode));
+}
+
+TXmlNode TXmlNode::CloneNode(bool deep) const {
+    if (IsNull())
+        return {};
+    if (IsAttribute() || NodeType() == ntDocument)
+        RaiseDom(QStringLiteral("This node cannot be cloned"));
+    const pugi::xml_node source = Node(FNode);
+    pugi::xml_node copy;
+    if (deep) {
+        copy = FTree->Holder.append_copy(source);
+    } else {
+        copy = FTree->Holder.append_child(source.type());
+        copy.set_name(source.name());
+        copy.set_value(source.value());
+        for (const pugi::xml_attribute a : source.attributes())
+            copy.append_copy(a);
+    }
+    return TXmlNode(FTree, copy.internal_object(), nullptr);
+}
+
+QString TXmlNode::Xml() const {
+    if (IsNull())
+        return {};
+    if (IsAttribute())
+        return NodeName() + QStringLiteral("=\"") + EscapeAttribute(NodeValue()) + QLatin1Char('"');
+    QByteArray out;
+    TByteWriter writer(out);
+    const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
+    if (NodeType() == ntDocument) {
+        for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
+            Node(c.FNode).print(writer, "", flags, pugi::encoding_utf8);
+    } else {
+        Node(FNode).print(writer, "", flags, pugi::encoding_utf8);
+    }
+    return QString::fromUtf8(out);
+}
+
+namespace {
+
+pugi::xpath_query CompileXPath(const QString& xpath) {
+    try {
+        return pugi::xpath_query(Utf8(xpath).constData());
+    } catch (const pugi::xpath_exception& e) {
+        RaiseDom(QStringLiteral("Invalid XPath expression '%1': %2").arg(xpath, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+std::vector<TXmlNode> TXmlNode::SelectNodes(const QString& xpath) const {
+    std::vector<TXmlNode> result;
+    if (IsNull())
+        return result;
+    const pugi::xpath_query query = CompileXPath(xpath);
+    const pugi::xpath_node context = IsAttribute() ? pugi::xpath_node(pugi::xml_attribute(FAttr), Node(FNode))
+                                                   : pugi::xpath_node(Node(FNode));
+    pugi::xpath_node_set found;
+    try {
+        found = query.evaluate_node_set(context);
+    } catch (const pugi::xpath_exception& e) {
+        RaiseDom(QStringLiteral("Invalid XPath expression '%1': %2").arg(xpath, QString::fromUtf8(e.what())));
+    }
+    found.sort();
+    const pugi::xml_node_struct* group = GroupOf(*FTree, Node(FNode));
+    for (const pugi::xpath_node& n : found) {
+        const pugi::xml_node element = n.attribute() ? n.parent() : n.node();
+        if (IsHolder(element.internal_object()) || GroupOf(*FTree, element) != group)
+            continue;
+        result.push_back(TXmlNode(FTree, element.internal_object(),
+                                  n.attribute() ? n.attribute().internal_object() : nullptr));
+    }
+    return result;
+}
+
+TXmlNode TXmlNode::SelectSingleNode(const QString& xpath) const {
+    const std::vector<TXmlNode> found = SelectNodes(xpath);
+    return found.empty() ? TXmlNode() : found.front();
+}
+
+TXmlDocument::TXmlDocument() {
+    ReplaceTree(std::make_shared<TXmlTree>());
+}
+
+TXmlDocument::~TXmlDocument() {
+    FTree->Owner = nullptr;
+}
+
+void TXmlDocument::ReplaceTree(std::shared_ptr<TXmlTree> tree) {
+    if (FTree)
+        FTree->Owner = nullptr;
+    FTree = std::move(tree);
+    FTree->Owner = this;
+}
+
+TXmlNode TXmlDocument::DocumentNode() const {
+    return TXmlNode(FTree, FTree->Doc.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::DocumentElement() const {
+    const pugi::xml_node root = RootElement(*FTree);
+    return root ? TXmlNode(FTree, root.internal_object(), nullptr) : TXmlNode();
+}
+
+TXmlNode TXmlDocument::SetDocumentElement(const TXmlNode& element) {
+    if (element.NodeType() != ntElement)
+        RaiseDom(QStringLiteral("The document element must be an element"));
+    const TXmlNode old = DocumentElement();
+    if (old == element)
+        return element;
+    const TXmlNode detached = element.SameDocument(DocumentNode()) ? element : ImportNode(element, true);
+    pugi::xml_node placed = old.IsNull() ? FTree->Doc.append_move(pugi::xml_node(detached.FNode))
+                                         : FTree->Doc.insert_move_before(pugi::xml_node(detached.FNode),
+                                                                         pugi::xml_node(old.FNode));
+    old.Remove();
+    return TXmlNode(FTree, placed.internal_object(), nullptr);
+}
+
+void TXmlDocument::Clear() {
+    ReplaceTree(std::make_shared<TXmlTree>());
+}
+
+TXmlNode TXmlDocument::CreateElement(const QString& name) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::node_element);
+    n.set_name(Utf8(name).constData());
+    return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::CreateTextNode(const QString& text) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::node_pcdata);
+    n.set_value(Utf8(text).constData());
+    return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::CreateCDataSection(const QString& text) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::node_cdata);
+    n.set_value(Utf8(text).constData());
+    return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::CreateComment(const QString& text) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::node_comment);
+    n.set_value(Utf8(text).constData());
+    return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::CreateProcessingInstruction(const QString& target, const QString& data) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::node_pi);
+    n.set_name(Utf8(target).constData());
+    n.set_value(Utf8(data).constData());
+    return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {
+    if (node.IsNull())
+        return {};
+    if (node.IsAttribute() || node.NodeType() == ntDocument)
+        RaiseDom(QStringLiteral("This node cannot be imported"));
+    const pugi::xml_node source(node.FNode);
+    pugi::xml_node copy;
+    if (deep) {
+        copy = FTree->Holder.append_copy(source);
+    } else {
+        copy = FTree->Holder.append_child(source.type());
+        copy.set_name(source.name());
+        copy.set_value(source.value());
+        for (const pugi::xml_attribute a : source.attributes())
+            copy.append_copy(a);
+    }
+    return TXmlNode(FTree, copy.internal_object(), nullptr);
+}
+
+void TXmlDocument::LoadFromText(const QString& text) {
+    const QByteArray bytes = Utf8(text);
+    auto tree = std::make_shared<TXmlTree>();
+    const pugi::xml_parse_result result =
+        tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, pugi::encoding_utf8);
+    if (!result)
+        RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
+                     .arg(QString::fromUtf8(result.description()))
+                     .arg(result.offset));
+    tree->AddHolder();
+    ReplaceTree(std::move(tree));
+}
+
+void TXmlDocument::LoadFromBytes(const QByteArray& bytes) {
+    auto tree = std::make_shared<TXmlTree>();
+    const pugi::xml_parse_result result =
+        tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, pugi::encoding_auto);
+    if (!result)
+        RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
+                     .arg(QString::fromUtf8(result.description()))
+                     .arg(result.offset));
+    tree->AddHolder();
+    ReplaceTree(std::move(tree));
+}
+
+void TXmlDocument::LoadFromDevice(QIODevice& device) {
+    LoadFromBytes(device.readAll());
+}
+
+void TXmlDocument::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    LoadFromDevice(file);
+}
+
+QByteArray TXmlDocument::SaveUtf8() const {
+    QByteArray out = FEncoding == TXmlEncoding::Utf16
+                         ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")
+                         : QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    TByteWriter writer(out);
+    const QByteArray indent = Utf8(FIndent);
+    const unsigned flags = FIndent.isEmpty() ? pugi::format_raw : pugi::format_indent;
+    for (const pugi::xml_node c : FTree->Doc.children())
+        if (c != FTree->Holder)
+            c.print(writer, indent.constData(), flags, pugi::encoding_utf8);
+    return out;
+}
+
+QByteArray TXmlDocument::SaveToBytes() const {
+    const QByteArray utf8 = SaveUtf8();
+    if (FEncoding == TXmlEncoding::Utf8)
+        return utf8;
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out("\xFF\xFE", 2);
+    out.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+void TXmlDocument::SaveToDevice(QIODevice& device) const {
+    const QByteArray bytes = SaveToBytes();
+    if (device.write(bytes) != bytes.size())
+        throw EFCreateError(QStringLiteral("Stream write error: %1").arg(device.errorString()));
+}
+
+void TXmlDocument::SaveToFile(const QString& fileName) const {
+    WriteFileAtomically(fileName, SaveToBytes());
+}
+
+QString TXmlDocument::XmlText() const {
+    return QString::fromUtf8(SaveUtf8());
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "ClassRef.h"
+#include "Exception.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace pugi {
+struct xml_node_struct;
+struct xml_attribute_struct;
+} // namespace pugi
+
+// A document that cannot be parsed, an invalid XPath or a tree edit the DOM does not allow.
+T_DECLARE_EXCEPTION(EXmlDomError, Exception)
+
+// W3C DOM node type numbers.
+enum TXmlNodeType : int {
+    ntNone = 0,
+    ntElement = 1,
+    ntAttribute = 2,
+    ntText = 3,
+    ntCData = 4,
+    ntEntityReference = 5,
+    ntEntity = 6,
+    ntProcessingInstruction = 7,
+    ntComment = 8,
+    ntDocument = 9,
+    ntDocumentType = 10,
+    ntDocumentFragment = 11,
+    ntNotation = 12,
+};
+
+enum class TXmlEncoding { Utf8, Utf16 };
+
+class TXmlDocument;
+struct TXmlTree;
+
+// A handle to one node of a document; a default handle is nil. Handles compare by node identity. A handle
+// keeps its tree alive, so it stays safe after its node was removed, after the document was reloaded and
+// after the document object was destroyed. An attribute handle knows its owner element; once the attribute
+// is deleted the handle behaves as nil.
+class TXmlNode {
+public:
+    TXmlNode() = default;
+
+    bool IsNull() const;
+    explicit operator bool() const { return !IsNull(); }
+    friend bool operator==(const TXmlNode& a, const TXmlNode& b);
+    friend bool operator!=(const TXmlNode& a, const TXmlNode& b) { return !(a == b); }
+
+    int NodeType() const;
+    // The DOM name: the tag or attribute name, a processing instruction's target, "#text",
+    // "#cdata-section", "#comment", "#document".
+    QString NodeName() const;
+    // The DOM value: an attribute's text; the content of a text, CDATA, comment or processing instruction
+    // node; for an element whose only child is a text or CDATA node, that child's text; else empty.
+    QString NodeValue() const;
+    // Sets an attribute's text or the content of a text, CDATA, comment or processing instruction node.
+    void SetNodeValue(const QString& value) const;
+
+    // The parent node; nil for attributes, for the document node and for nodes not in the tree.
+    TXmlNode ParentNode() const;
+    // The element that carries this attribute; nil for other nodes.
+    TXmlNode OwnerElement() const;
+    // The document object the node belongs to; nullptr once it is gone.
+    TXmlDocument* OwnerDocument() const;
+    bool SameDocument(const TXmlNode& other) const;
+    // True while the node (or its top ancestor) is in the document's tree.
+    bool InTree() const;
+
+    int ChildCount() const;
+    TXmlNode ChildAt(int index) const;
+    std::vector<TXmlNode> ChildNodes() const;
+    TXmlNode FirstChild() const;
+    TXmlNode LastChild() const;
+    TXmlNode NextSibling() const;
+    TXmlNode PreviousSibling() const;
+    bool HasChildNodes() const { return !FirstChild().IsNull(); }
+
+    int AttributeCount() const;
+    TXmlNode AttributeAt(int index) const;
+    std::vector<TXmlNode> Attributes() const;
+    // The first attribute with exactly this name, or nil.
+    TXmlNode AttributeNode(const QString& name) const;
+    // The text of the first attribute with exactly this name; empty when there is none.
+    QString AttributeValue(const QString& name) const;
+    // Sets the first attribute of that name, adding it when missing.
+    void SetAttributeValue(const QString& name, const QString& value) const;
+    // Adds a new attribute node, even when one of that name exists.
+    TXmlNode AddAttribute(const QString& name) const;
+    // Deletes this attribute node from its owner element.
+    void RemoveAttribute(const TXmlNode& attribute) const;
+
+    // Appends or inserts a child (a negative or too large index appends). A node of the same document is
+    // moved; a node of another document is copied, and the copy is returned.
+    TXmlNode AppendChild(const TXmlNode& child) const;
+    TXmlNode InsertChild(int index, const TXmlNode& child) const;
+    TXmlNode InsertBefore(const TXmlNode& child, const TXmlNode& reference) const;
+    // Takes the node out of the tree; it stays usable, detached, until it is placed again.
+    void Remove() const;
+    // A copy of the node (with its subtree when deep), detached in the same document.
+    TXmlNode CloneNode(bool deep) const;
+
+    // The node's XML text, unindented.
+    QString Xml() const;
+
+    // XPath relative to this node; nil or empty when nothing matches. Raises EXmlDomError for a bad query.
+    TXmlNode SelectSingleNode(const QString& xpath) const;
+    std::vector<TXmlNode> SelectNodes(const QString& xpath) const;
+
+private:
+    friend class TXmlDocument;
+    TXmlNode(std::shared_ptr<TXmlTree> tree, pugi::xml_node_struct* node, pugi::xml_attribute_struct* attr);
+
+    bool IsAttribute() const { return FAttr != nullptr; }
+    bool IsHolder(pugi::xml_node_struct* node) const;
+
+    std::shared_ptr<TXmlTree> FTree;
+    pugi::xml_node_struct* FNode = nullptr; // for an attribute: its owner element
+    pugi::xml_attribute_struct* FAttr = nullptr;
+};
+
+// An XML document: load and save from file, device, bytes and text, node creation, and the output form
+// (encoding, declaration and indentation) of its kind.
+class TXmlDocument : public TObject {
+    T_DECLARE_CLASS(TXmlDocument)
+public:
+    TXmlDocument();
+    ~TXmlDocument() override;
+    TXmlDocument(const TXmlDocument&) = delete;
+    TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+    TXmlNode DocumentNode() const;
+    // The root element; nil for an empty document.
+    TXmlNode DocumentElement() const;
+    // Replaces the root element (or adds it); returns the node placed.
+    TXmlNode SetDocumentElement(const TXmlNode& element);
+    bool IsEmpty() const { return DocumentElement().IsNull(); }
+    // Starts a new empty tree; handles into the old tree stay valid but belong to no document.
+    void Clear();
+
+    TXmlNode CreateElement(const QString& name);
+    TXmlNode CreateTextNode(const QString& text);
+    TXmlNode CreateCDataSection(const QString& text);
+    TXmlNode CreateComment(const QString& text);
+    TXmlNode CreateProcessingInstruction(const QString& target, const QString& data);
+    // A detached copy in this document of a node of any document.
+    TXmlNode ImportNode(const TXmlNode& node, bool deep);
+
+    // Loading replaces the tree; parse failures raise EXmlDomError and leave the document as it was.
+    void LoadFromText(const QString& text);
+    void LoadFromBytes(const QByteArray& bytes);
+    void LoadFromDevice(QIODevice& device);
+    void LoadFromFile(const QString& fileName);
+
+    // The whole document in its output form.
+    QByteArray SaveToBytes() const;
+    void SaveToDevice(QIODevice& device) const;
+    // Writes beside the file and renames over it, so a failed save leaves the old file whole.
+    void SaveToFile(const QString& fileName) const;
+    // The document's text with its declaration, without byte order mark.
+    QString XmlText() const;
+
+    TXmlEncoding Encoding() const { return FEncoding; }
+    void SetEncoding(TXmlEncoding encoding) { FEncoding = encoding; }
+    // The indent text per level; empty writes the document without line breaks.
+    const QString& Indent() const { return FIndent; }
+    void SetIndent(const QString& indent) { FIndent = indent; }
+
+private:
+    void ReplaceTree(std::shared_ptr<TXmlTree> tree);
+    QByteArray SaveUtf8() const;
+
+    std::shared_ptr<TXmlTree> FTree;
+    TXmlEncoding FEncoding = TXmlEncoding::Utf8;
+    QString FIndent = QStringLiteral("  ");
+};

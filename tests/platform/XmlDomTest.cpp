@@ -1,0 +1,208 @@
+#include "platform/XmlDom.h"
+#include "platform/LockedFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+const char* const Sample = "<?xml version=\"1.0\"?>\n"
+                           "<!-- head -->\n"
+                           "<Root a=\"1\" b=\"2\"><?app run?><A>text<![CDATA[<raw>]]></A><B/><!--c--></Root>";
+
+TXmlDocument& Loaded(TXmlDocument& doc, const char* text = Sample) {
+    doc.LoadFromText(QString::fromUtf8(text));
+    return doc;
+}
+
+} // namespace
+
+TEST(XmlDom, NodeTypesNamesAndValues) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc).DocumentElement();
+    ASSERT_FALSE(root.IsNull());
+    EXPECT_EQ(doc.DocumentNode().NodeType(), ntDocument);
+    EXPECT_EQ(doc.DocumentNode().NodeName(), QStringLiteral("#document"));
+    EXPECT_EQ(root.NodeType(), ntElement);
+    const TXmlNode pi = root.ChildAt(0);
+    EXPECT_EQ(pi.NodeType(), ntProcessingInstruction);
+    EXPECT_EQ(pi.NodeName(), QStringLiteral("app"));
+    EXPECT_EQ(pi.NodeValue(), QStringLiteral("run"));
+    const TXmlNode a = root.ChildAt(1);
+    EXPECT_EQ(a.ChildAt(0).NodeType(), ntText);
+    EXPECT_EQ(a.ChildAt(0).NodeName(), QStringLiteral("#text"));
+    EXPECT_EQ(a.ChildAt(1).NodeType(), ntCData);
+    EXPECT_EQ(a.ChildAt(1).NodeValue(), QStringLiteral("<raw>"));
+    EXPECT_EQ(root.ChildAt(3).NodeType(), ntComment);
+    EXPECT_EQ(root.ChildCount(), 4);
+    EXPECT_EQ(doc.DocumentNode().ChildCount(), 2); // comment and root; nothing hidden shows
+}
+
+TEST(XmlDom, HandlesCompareByIdentityAndAttributesKnowTheirOwner) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc).DocumentElement();
+    EXPECT_EQ(root, doc.DocumentElement());
+    EXPECT_EQ(root.ChildAt(1), root.SelectSingleNode(QStringLiteral("A")));
+    EXPECT_NE(root.ChildAt(1), root.ChildAt(2));
+    const TXmlNode b = root.AttributeNode(QStringLiteral("b"));
+    EXPECT_EQ(b.NodeType(), ntAttribute);
+    EXPECT_EQ(b.OwnerElement(), root);
+    EXPECT_TRUE(b.ParentNode().IsNull());
+    EXPECT_EQ(b, root.AttributeAt(1));
+    EXPECT_EQ(TXmlNode(), TXmlNode());
+}
+
+TEST(XmlDom, XPathRelativeToANodeIncludingAttributes) {
+    TXmlDocument doc;
+    const TXmlNode root =
+        Loaded(doc, "<R><V ID=\"X\"><T><U ID=\"1\"/><U ID=\"2\"/></T></V></R>").DocumentElement();
+    const TXmlNode u = root.SelectSingleNode(QStringLiteral("V[@ID=\"X\"]/T/U[@ID=\"2\"]"));
+    EXPECT_EQ(u, root.ChildAt(0).ChildAt(0).ChildAt(1));
+    EXPECT_EQ(u.SelectSingleNode(QStringLiteral("@ID")).OwnerElement(), u);
+    EXPECT_EQ(root.SelectNodes(QStringLiteral(".//U")).size(), 2u);
+    EXPECT_TRUE(root.SelectSingleNode(QStringLiteral("Nothing")).IsNull());
+    EXPECT_THROW(root.SelectSingleNode(QStringLiteral("[[")), EXmlDomError);
+}
+
+TEST(XmlDom, RemovedNodesStayUsableAndAreNeverSaved) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R><A><X/></A><B/></R>").DocumentElement();
+    TXmlNode a = root.ChildAt(0);
+    a.Remove();
+    EXPECT_TRUE(a.ParentNode().IsNull());
+    EXPECT_FALSE(a.InTree());
+    EXPECT_EQ(a.ChildAt(0).NodeName(), QStringLiteral("X"));
+    a.SetAttributeValue(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(root.ChildCount(), 1);
+    EXPECT_TRUE(root.SelectNodes(QStringLiteral("//X")).empty());
+    EXPECT_FALSE(doc.XmlText().contains(QStringLiteral("X")));
+    root.InsertChild(0, a);
+    EXPECT_EQ(root.ChildAt(0), a);
+    EXPECT_TRUE(a.InTree());
+    EXPECT_EQ(S(root.Xml()), "<R><A k=\"v\"><X/></A><B/></R>");
+}
+
+TEST(XmlDom, HandlesSurviveReloadAndDocumentDestruction) {
+    TXmlNode old;
+    {
+        auto doc = std::make_unique<TXmlDocument>();
+        old = Loaded(*doc, "<R><A/></R>").DocumentElement().ChildAt(0);
+        doc->LoadFromText(QStringLiteral("<Other/>"));
+        EXPECT_EQ(old.NodeName(), QStringLiteral("A"));
+        EXPECT_EQ(old.OwnerDocument(), nullptr);
+    }
+    EXPECT_EQ(old.ParentNode().NodeName(), QStringLiteral("R"));
+}
+
+TEST(XmlDom, DeletedAttributeHandleBecomesNil) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R a=\"1\" b=\"2\"/>").DocumentElement();
+    const TXmlNode a = root.AttributeNode(QStringLiteral("a"));
+    a.Remove();
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(a.NodeValue(), QString());
+    a.SetNodeValue(QStringLiteral("x"));
+    EXPECT_EQ(root.AttributeCount(), 1);
+}
+
+TEST(XmlDom, CloneAndImport) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R><A k=\"1\"><B/></A></R>").DocumentElement();
+    const TXmlNode deep = root.ChildAt(0).CloneNode(true);
+    const TXmlNode shallow = root.ChildAt(0).CloneNode(false);
+    EXPECT_EQ(S(deep.Xml()), "<A k=\"1\"><B/></A>");
+    EXPECT_EQ(S(shallow.Xml()), "<A k=\"1\"/>");
+    EXPECT_TRUE(deep.ParentNode().IsNull());
+    TXmlDocument other;
+    other.LoadFromText(QStringLiteral("<O/>"));
+    const TXmlNode placed = other.DocumentElement().AppendChild(deep);
+    EXPECT_TRUE(placed.SameDocument(other.DocumentNode()));
+    EXPECT_EQ(S(other.DocumentElement().Xml()), "<O><A k=\"1\"><B/></A></O>");
+}
+
+TEST(XmlDom, TreeEditsThatTheDomForbids) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R><A/></R>").DocumentElement();
+    EXPECT_THROW(root.ChildAt(0).AppendChild(root), EXmlDomError);
+    EXPECT_THROW(doc.DocumentNode().AppendChild(doc.CreateElement(QStringLiteral("Second"))), EXmlDomError);
+    EXPECT_THROW(doc.LoadFromText(QStringLiteral("<R><A></R>")), EXmlDomError);
+    EXPECT_EQ(doc.DocumentElement(), root); // a failed load keeps the document
+}
+
+TEST(XmlDom, OutputFormsPerDocumentKind) {
+    TXmlDocument doc;
+    Loaded(doc, "<R><A>t</A><B><![CDATA[c]]></B></R>");
+    EXPECT_EQ(S(doc.XmlText()), ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<R>\n  <A>t</A>\n  <B><![CDATA[c]]></B>\n</R>\n"));
+    doc.SetIndent(QString());
+    EXPECT_EQ(S(doc.XmlText()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R><A>t</A><B><![CDATA[c]]></B></R>");
+    doc.SetEncoding(TXmlEncoding::Utf16);
+    const QByteArray utf16 = doc.SaveToBytes();
+    ASSERT_TRUE(utf16.startsWith(QByteArray("\xFF\xFE<\0?\0x\0", 8)));
+    TXmlDocument back;
+    back.LoadFromBytes(utf16);
+    EXPECT_EQ(back.DocumentElement().ChildAt(1).ChildAt(0).NodeValue(), QStringLiteral("c"));
+    EXPECT_TRUE(back.XmlText().contains(QStringLiteral("encoding=\"UTF-8\"")));
+}
+
+TEST(XmlDom, StableRoundTripThroughFiles) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("doc.xml"));
+    TXmlDocument doc;
+    doc.SetEncoding(TXmlEncoding::Utf16);
+    Loaded(doc, "<R x=\"&amp;&lt;\xC3\xA4\"><!--c--><A>1 &lt; 2</A><?pi d?><B/></R>");
+    doc.SaveToFile(name);
+    TXmlDocument again;
+    again.SetEncoding(TXmlEncoding::Utf16);
+    again.LoadFromFile(name);
+    EXPECT_EQ(again.SaveToBytes(), doc.SaveToBytes());
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    again.SaveToDevice(buffer);
+    buffer.seek(0);
+    TXmlDocument third;
+    third.LoadFromDevice(buffer);
+    EXPECT_EQ(third.DocumentElement().AttributeValue(QStringLiteral("x")), QStringLiteral("&<\u00E4"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.xml")});
+}
+
+TEST(LockedFile, ASecondWriterIsRefusedAndReplaceKeepsTheLock) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("p.cdb"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    TLockedFile first(name, TLockedFile::ReadWrite);
+    EXPECT_EQ(first.ReadAll(), QByteArray("old"));
+    EXPECT_THROW(TLockedFile(name, TLockedFile::ReadWrite), EFOpenError);
+    EXPECT_THROW(TLockedFile(name, TLockedFile::ReadOnly), EFOpenError);
+    first.Replace("new data");
+    EXPECT_EQ(first.ReadAll(), QByteArray("new data"));
+    EXPECT_THROW(TLockedFile(name, TLockedFile::ReadWrite), EFOpenError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.cdb")});
+}
+
+TEST(LockedFile, OpeningForWritingNeverTruncates) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("keep.xml"));
+    WriteFileAtomically(name, "keep me");
+    { TLockedFile f(name, TLockedFile::ReadWrite); }
+    TLockedFile reader(name, TLockedFile::ReadOnly);
+    EXPECT_EQ(reader.ReadAll(), QByteArray("keep me"));
+    TLockedFile secondReader(name, TLockedFile::ReadOnly);
+    EXPECT_THROW(reader.Replace("x"), EFCreateError);
+}
