@@ -27,19 +27,23 @@ void TListBase::Notify(TObject* item, TListNotification action) {
 
 void TListBase::SetOnNotify(TListNotifyEvent handler) {
     FOnNotify = std::move(handler);
-    FOwnsObjects = false;
+}
+
+void TListBase::FreeDeletedItem(TObject* item, TListNotification action) {
+    if (action == TListNotification::Deleted)
+        delete item;
 }
 
 void TListBase::SetOwnsObjects(bool owns) {
-    if (!owns) {
-        SetOnNotify(nullptr);
-        return;
-    }
-    FOnNotify = [](TObject* item, TListNotification action) {
-        if (action == TListNotification::Deleted)
-            delete item;
-    };
-    FOwnsObjects = true;
+    if (owns)
+        FOnNotify = &TListBase::FreeDeletedItem;
+    else
+        FOnNotify = nullptr;
+}
+
+bool TListBase::IsOwnsObjects() const {
+    const auto* handler = FOnNotify.target<void (*)(TObject*, TListNotification)>();
+    return handler && *handler == &TListBase::FreeDeletedItem;
 }
 
 int TListBase::InsertItem(int index, TObject* item) {

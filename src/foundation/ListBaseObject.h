@@ -43,10 +43,10 @@ public:
 
     TObject* Owner() const { return FOwner; }
     const TListNotifyEvent& OnNotify() const { return FOnNotify; }
-    // Another handler ends owns-objects mode.
     void SetOnNotify(TListNotifyEvent handler);
+    // Installs or clears the freeing handler; the list owns its items exactly while that is its handler.
     void SetOwnsObjects(bool owns);
-    bool IsOwnsObjects() const { return FOwnsObjects; }
+    bool IsOwnsObjects() const;
 
     // Inserts at 0 <= index < Count, else appends; the index the item took.
     virtual int InsertItem(int index, TObject* item);
@@ -86,11 +86,11 @@ protected:
     void Notify(TObject* item, TListNotification action) override;
 
 private:
+    static void FreeDeletedItem(TObject* item, TListNotification action);
     template <class SortIndex> void SortFrom(int start, const SortIndex& sortIndex);
 
     TObject* FOwner = nullptr;
     TListNotifyEvent FOnNotify;
-    bool FOwnsObjects = false;
 };
 
 // The base of filtered lists.

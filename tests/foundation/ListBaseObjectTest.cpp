@@ -357,8 +357,11 @@ TEST_F(ListBase, OwnsObjectsLastsWhileItsHandlerIsInstalled) {
     list.SetOwnsObjects(true);
     EXPECT_TRUE(list.IsOwnsObjects());
     EXPECT_TRUE(static_cast<bool>(list.OnNotify()));
+    const TListNotifyEvent freeing = list.OnNotify();
     list.SetOnNotify([](TObject*, TListNotification) {});
     EXPECT_FALSE(list.IsOwnsObjects());
+    list.SetOnNotify(freeing);
+    EXPECT_TRUE(list.IsOwnsObjects());
     list.SetOwnsObjects(true);
     list.SetOwnsObjects(false);
     EXPECT_FALSE(list.IsOwnsObjects());
