@@ -35,3 +35,11 @@ TUiServices& TUiServices::Instance() {
 void TUiServices::Install(TUiServices* services) {
     gInstalled = services;
 }
+
+TUiServicesScope::TUiServicesScope(TUiServices& services) : FPrevious(gInstalled) {
+    TUiServices::Install(&services);
+}
+
+TUiServicesScope::~TUiServicesScope() {
+    TUiServices::Install(FPrevious);
+}

@@ -73,3 +73,15 @@ public:
     // Installs an implementation owned by the caller; nullptr restores the headless one.
     static void Install(TUiServices* services);
 };
+
+// Installs an implementation for as long as it lives, then restores the one installed before.
+class TUiServicesScope {
+public:
+    explicit TUiServicesScope(TUiServices& services);
+    ~TUiServicesScope();
+    TUiServicesScope(const TUiServicesScope&) = delete;
+    TUiServicesScope& operator=(const TUiServicesScope&) = delete;
+
+private:
+    TUiServices* FPrevious;
+};

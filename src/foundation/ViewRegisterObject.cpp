@@ -1,0 +1,266 @@
+#include "ViewRegisterObject.h"
+
+#include "ExceptionGuard.h"
+#include "platform/Exception.h"
+
+#include <algorithm>
+
+T_DEFINE_CLASS(TViewRegisterObject, TObject)
+T_DEFINE_CLASS(TObjectViewNotificationManager, TObject)
+T_DEFINE_CLASS(TViewerRegistrationManager, TObject)
+
+namespace {
+
+template <class C> void EraseObject(C& items, const TObject* object) {
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [object](const TReceiverRef& r) { return r.Object == object; }),
+                items.end());
+}
+
+} // namespace
+
+TReceiverRef TReceiverRef::Of(TObject* object) {
+    return TReceiverRef{object, object ? object->InstanceId() : 0};
+}
+
+bool TReceiverRef::IsAlive() const {
+    return Object && LiveInstances::IsAlive(Object, InstanceId);
+}
+
+TViewRegisterObject::TViewRegisterObject(TObject* owner) : FOwner(owner) {}
+
+TViewRegisterObject::~TViewRegisterObject() = default;
+
+TObject* TViewRegisterObject::Items(int index) const {
+    const TReceiverRef& ref = FItems.at(std::size_t(index));
+    return ref.IsAlive() ? ref.Object : nullptr;
+}
+
+void TViewRegisterObject::ViewRegister(TObject* receiver) {
+    EraseObject(FItems, receiver);
+    FItems.insert(FItems.begin(), TReceiverRef::Of(receiver));
+}
+
+void TViewRegisterObject::ViewUnRegister(TObject* receiver) {
+    EraseObject(FItems, receiver);
+    for (TInterimList* interim : FRunning)
+        EraseObject(*interim, receiver);
+}
+
+void TViewRegisterObject::Notify(TObject* sender, std::int32_t kind, TObject* except) {
+    TViewNotification record;
+    InitViewNotification(record);
+    record.Obj = sender;
+    record.Kind = kind;
+    NotifyRecord(record, except);
+}
+
+void TViewRegisterObject::NotifyRecord(const TViewNotification& record, TObject* except) {
+    const TViewNotification copy = record;
+    TInterimList interim(FItems.begin(), FItems.end());
+    const TReceiverRef self = TReceiverRef::Of(this);
+    const TNotificationDeliveryScope delivery;
+    FRunning.push_back(&interim);
+    // Leaves the running list on every way out, unless a receiver has freed the register.
+    struct TRunningGuard {
+        TViewRegisterObject* Register;
+        const TReceiverRef& Self;
+        TInterimList* Interim;
+        ~TRunningGuard() {
+            if (Self.IsAlive())
+                std::erase(Register->FRunning, Interim);
+        }
+    } running{this, self, &interim};
+    while (!interim.empty()) {
+        const TReceiverRef next = interim.front();
+        interim.pop_front();
+        if (!next.IsAlive() || next.Object == except)
+            continue;
+        try {
+            Serve(next.Object, copy, except);
+        } catch (const Exception& e) {
+            ShowException(e);
+        }
+        if (!self.IsAlive())
+            return;
+    }
+}
+
+void TViewRegisterObject::Serve(TObject* receiver, const TViewNotification& record, TObject* except) {
+    if (auto* manager = dynamic_cast<TObjectViewNotificationManager*>(receiver); manager && manager->Active) {
+        manager->Notify(record, except);
+    } else if (auto* view = dynamic_cast<IConfigObjView*>(receiver)) {
+        if (const TViewNotifyRoutine routine = view->GetNotifyRoutine())
+            routine(receiver, record);
+    } else if (auto* handler = dynamic_cast<INotificationReceiver*>(receiver)) {
+        if (const TNotificationHandler routine = handler->GetNotificationHandler())
+            routine(receiver, record, except);
+    }
+}
+
+TObjectArray TViewRegisterObject::GetViewersByName(const QString& name) const {
+    TObjectArray result;
+    for (const TReceiverRef& ref : FItems) {
+        if (!ref.IsAlive())
+            continue;
+        const auto* view = dynamic_cast<const IConfigObjView*>(ref.Object);
+        if (view && (name.isEmpty() || view->GetViewName() == name))
+            result.append(ref.Object);
+    }
+    return result;
+}
+
+TViewRegistration::TViewRegistration(TViewRegisterObject& reg, TObject* receiver)
+    : FRegister(&reg), FRegisterId(reg.InstanceId()), FReceiver(receiver) {
+    reg.ViewRegister(receiver);
+}
+
+TViewRegistration::TViewRegistration(TViewRegistration&& other) noexcept
+    : FRegister(std::exchange(other.FRegister, nullptr)), FRegisterId(other.FRegisterId),
+      FReceiver(std::exchange(other.FReceiver, nullptr)) {}
+
+TViewRegistration& TViewRegistration::operator=(TViewRegistration&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        FRegister = std::exchange(other.FRegister, nullptr);
+        FRegisterId = other.FRegisterId;
+        FReceiver = std::exchange(other.FReceiver, nullptr);
+    }
+    return *this;
+}
+
+TViewRegistration::~TViewRegistration() {
+    Reset();
+}
+
+void TViewRegistration::Reset() {
+    if (FRegister && LiveInstances::IsAlive(FRegister, FRegisterId))
+        FRegister->ViewUnRegister(FReceiver);
+    FRegister = nullptr;
+    FReceiver = nullptr;
+}
+
+TObjectViewNotificationManager::TObjectViewNotificationManager(TFieldLookupManager* lookupManager,
+                                                               TObject* target)
+    : Target(target), LookupManager(lookupManager) {
+    OnViewNotify = [this](TObjectViewNotificationManager* manager, const TViewNotification& record,
+                          TObject* except) { ForwardToTarget(manager, record, except); };
+}
+
+void TObjectViewNotificationManager::ForwardToTarget(TObjectViewNotificationManager*,
+                                                     const TViewNotification& record, TObject* except) {
+    if (!Target || Target == except)
+        return;
+    if (auto* view = dynamic_cast<IConfigObjView*>(Target)) {
+        if (const TViewNotifyRoutine routine = view->GetNotifyRoutine()) {
+            routine(Target, record);
+            return;
+        }
+    }
+    if (auto* receiver = dynamic_cast<INotificationReceiver*>(Target))
+        if (const TNotificationHandler routine = receiver->GetNotificationHandler())
+            routine(Target, record, except);
+}
+
+QString TObjectViewNotificationManager::GetViewName(const QString& current) const {
+    if (const auto* view = dynamic_cast<const IConfigObjView*>(Target))
+        return view->GetViewName();
+    return current;
+}
+
+void TObjectViewNotificationManager::Notify(const TViewNotification& record, TObject* except) {
+    const TViewNotification copy = record;
+    if (const TViewNotifyEvent handler = OnViewNotify)
+        handler(this, copy, except);
+}
+
+TObject* TViewedObjList::Items(int index) const {
+    const TReceiverRef& ref = FItems.at(std::size_t(index));
+    return ref.IsAlive() ? ref.Object : nullptr;
+}
+
+int TViewedObjList::IndexOf(const TObject* object) const {
+    const auto it = std::find_if(FItems.begin(), FItems.end(),
+                                 [object](const TReceiverRef& r) { return r.Object == object; });
+    return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
+
+int TViewedObjList::AddIfAbsent(TObject* object) {
+    const int index = IndexOf(object);
+    if (index >= 0)
+        return index;
+    FItems.push_back(TReceiverRef::Of(object));
+    return Count() - 1;
+}
+
+TReceiverRef TViewedObjList::Take(int index) {
+    const TReceiverRef ref = FItems.at(std::size_t(index));
+    FItems.erase(FItems.begin() + index);
+    return ref;
+}
+
+TViewerRegistrationManager::TViewerRegistrationManager(TObject* viewer) : FViewer(viewer), FList(this) {}
+
+TViewerRegistrationManager::~TViewerRegistrationManager() {
+    GuardedCall([this] { UnwatchAll(); });
+}
+
+bool TViewerRegistrationManager::IsWatching(const TObject* obj) const {
+    return FList.IndexOf(obj) >= 0;
+}
+
+void TViewerRegistrationManager::Watch(TObject* obj) {
+    if (!obj)
+        return;
+    FList.AddIfAbsent(obj);
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(obj))
+        registration->RegisterView(FViewer);
+}
+
+void TViewerRegistrationManager::WatchDeep(TObject* obj, bool flag) {
+    if (!obj)
+        return;
+    FList.AddIfAbsent(obj);
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(obj))
+        registration->RegisterViewOnParts(FViewer, flag);
+}
+
+void TViewerRegistrationManager::WatchAll(const TObjectArray& objects) {
+    for (TObject* obj : objects)
+        Watch(obj);
+}
+
+void TViewerRegistrationManager::Unwatch(TObject* obj) {
+    const int index = FList.IndexOf(obj);
+    if (index < 0)
+        return;
+    const TReceiverRef ref = FList.Take(index);
+    if (!ref.IsAlive())
+        return;
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(ref.Object))
+        registration->UnregisterView(FViewer);
+}
+
+void TViewerRegistrationManager::UnwatchAll() {
+    while (FList.Count() > 0) {
+        const TReceiverRef ref = FList.Take(FList.Count() - 1);
+        if (!ref.IsAlive())
+            continue;
+        if (auto* registration = dynamic_cast<IObjectViewRegistration*>(ref.Object))
+            registration->UnregisterView(FViewer);
+    }
+}
+
+bool TViewerRegistrationManager::IsWatching(const TViewerRegistrationManager* manager, const TObject* obj) {
+    return manager && manager->IsWatching(obj);
+}
+
+void TViewerRegistrationManager::Unwatch(TViewerRegistrationManager* manager, TObject* obj) {
+    if (manager)
+        manager->Unwatch(obj);
+}
+
+void TViewerRegistrationManager::UnwatchAll(TViewerRegistrationManager* manager) {
+    if (manager)
+        manager->UnwatchAll();
+}

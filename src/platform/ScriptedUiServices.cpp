@@ -1,0 +1,75 @@
+#include "ScriptedUiServices.h"
+
+namespace {
+
+template <class T> bool TakeFront(std::deque<T>& queue, T& value) {
+    if (queue.empty())
+        return false;
+    value = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+} // namespace
+
+int TScriptedUiServices::MessageBox(TMsgDlgType type, const QString& text, unsigned buttons,
+                                    int defaultResult) {
+    TRequest request{TRequestKind::MessageBox};
+    request.Type = type;
+    request.Text = text;
+    request.Buttons = buttons;
+    FRequests.append(request);
+    int result = defaultResult;
+    TakeFront(FResults, result);
+    return result;
+}
+
+bool TScriptedUiServices::InputQuery(const QString& caption, const QString& prompt, QString& value,
+                                     bool password) {
+    TRequest request{TRequestKind::InputQuery};
+    request.Caption = caption;
+    request.Text = prompt;
+    request.Password = password;
+    FRequests.append(request);
+    TAnswer answer{false, QString()};
+    TakeFront(FInputs, answer);
+    if (answer.Ok)
+        value = answer.Text;
+    return answer.Ok;
+}
+
+bool TScriptedUiServices::OpenFileDialog(const TFileDialogRequest& request, QString& fileName) {
+    return FileDialog(TRequestKind::OpenFile, request, fileName);
+}
+
+bool TScriptedUiServices::SaveFileDialog(const TFileDialogRequest& request, QString& fileName) {
+    return FileDialog(TRequestKind::SaveFile, request, fileName);
+}
+
+bool TScriptedUiServices::FileDialog(TRequestKind kind, const TFileDialogRequest& fileRequest,
+                                     QString& fileName) {
+    TRequest request{kind};
+    request.Caption = fileRequest.Title;
+    request.FileRequest = fileRequest;
+    FRequests.append(request);
+    TAnswer answer{false, QString()};
+    TakeFront(FFiles, answer);
+    if (answer.Ok)
+        fileName = answer.Text;
+    return answer.Ok;
+}
+
+QStringList TScriptedUiServices::Texts(TMsgDlgType type) const {
+    QStringList texts;
+    for (const TRequest& r : FRequests)
+        if (r.Kind == TRequestKind::MessageBox && r.Type == type)
+            texts.append(r.Text);
+    return texts;
+}
+
+void TScriptedUiServices::Clear() {
+    FResults.clear();
+    FInputs.clear();
+    FFiles.clear();
+    FRequests.clear();
+}
