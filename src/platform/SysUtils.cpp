@@ -2,7 +2,9 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -208,7 +210,7 @@ QString SpecialFloat(double value) {
 
 } // namespace
 
-QString FloatToStrGeneral(double value, int precision) {
+QString FloatToStrGeneral(double value, int precision, int exponentDigits) {
     if (!std::isfinite(value))
         return SpecialFloat(value);
     if (value == 0.0)
@@ -221,7 +223,10 @@ QString FloatToStrGeneral(double value, int precision) {
         out += d.digits.left(1);
         if (d.digits.size() > 1)
             out += QLatin1Char('.') + d.digits.mid(1);
-        out += QLatin1Char('E') + QString::number(d.exponent - 1);
+        const int exponent = d.exponent - 1;
+        out += QLatin1Char('E') + (exponent < 0 ? QStringLiteral("-") : QString()) +
+               QString::number(std::abs(exponent))
+                   .rightJustified(std::clamp(exponentDigits, 0, 4), QLatin1Char('0'));
         return out;
     }
     if (d.exponent <= 0)

@@ -78,6 +78,9 @@ TEST(SysUtils, FloatToStrGeneral) {
         EXPECT_EQ(FloatToStrGeneral(in), QString::fromLatin1(out)) << in;
     EXPECT_EQ(FloatToStrGeneral(1234.4, 4), QStringLiteral("1234"));
     EXPECT_EQ(FloatToStrGeneral(12345.0, 4), QStringLiteral("1.235E4"));
+    EXPECT_EQ(FloatToStrGeneral(1e20, 15, 3), QStringLiteral("1E020"));
+    EXPECT_EQ(FloatToStrGeneral(-1.5e-5, 15, 9), QStringLiteral("-1.5E-0005"));
+    EXPECT_EQ(FloatToStrGeneral(0.25, 15, 4), QStringLiteral("0.25"));
 }
 
 TEST(SysUtils, Format) {

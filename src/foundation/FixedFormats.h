@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/FormatSettings.h"
+
+#include <QString>
+
+// Stored numbers and dates use one fixed set of conventions (those of locale 3081, English (Australia),
+// with "." and ","), whatever the PC's own settings; texts shown to the user use the PC's settings.
+
+// Short date "d/MM/yyyy", long time "h:mm:ss AMPM".
+const TFormatSettings& FixedFormatSettings();
+// The fixed settings with date separator "-", short date "d-MMM-yyyy", long date "dddd, d MMMM yyyy".
+TFormatSettings GetDateFormatSettings();
+
+// Raise EConvertError for a text that is not a number or date.
+double FixedStrToFloat(const QString& text);
+TDateTime FixedStrToDateTime(const QString& text);
+// Short date, then a space and the long time unless the time is midnight.
+QString FixedDateTimeToStr(TDateTime value);
+
+// 0 for 0; else a = floor(log10(|x|)), answered as a + 1 when a > 0, else a.
+int IntDigitCount(double x);
+// General format with the given significant digits (at most 18); user texts with the PC's decimal
+// separator, the Fixed forms with ".".
+QString FloatToStrPrecision(int precision, double x);
+QString FloatToStrPrecisionFixed(int precision, double x);
+QString SingleToStrPrecision(int precision, float x);
+QString SingleToStrPrecisionFixed(int precision, float x);
+QString DoubleToStrPrecision(int precision, double x);
+QString DoubleToStrPrecisionFixed(int precision, double x);

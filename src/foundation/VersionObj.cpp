@@ -1,0 +1,154 @@
+#include "VersionObj.h"
+
+#include "platform/SysUtils.h"
+
+T_DEFINE_CLASS(TIntegerDotObj, TObject)
+T_DEFINE_CLASS(TVersionObj, TIntegerDotObj)
+
+#ifndef TESSORA_VERSION_TWEAK
+#define TESSORA_VERSION_TWEAK 0
+#endif
+
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+class VersionWordReader {
+public:
+    int Read(const QString& text, int& value) {
+        value = -1;
+        FValue = &value;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('.')) {
+                if (FPart.isEmpty() || !FinishPart())
+                    return FPos;
+            } else if (IsDigit(c)) {
+                FPart += c;
+            } else {
+                return FPos;
+            }
+            ++FPos;
+        }
+        return FinishPart() ? 0 : FPos;
+    }
+
+private:
+    int* FValue = nullptr;
+    QString FPart;
+    int FPos = 1;
+    int FDone = 0;
+
+    bool FinishPart() {
+        std::int32_t number = 0;
+        if (FDone >= 2 || !TryStrToInt(FPart, number) || number < 0 || number >= 256)
+            return false;
+        *FValue = FDone == 0 ? number * 256 : *FValue + number;
+        FPart.clear();
+        ++FDone;
+        return true;
+    }
+};
+
+} // namespace
+
+int VersionWordMajor(std::uint16_t word) {
+    return word >> 8;
+}
+
+int VersionWordMinor(std::uint16_t word) {
+    return word & 0xFF;
+}
+
+QString VersionWordToStr(std::uint16_t word) {
+    return QString::number(VersionWordMajor(word)) + QLatin1Char('.') +
+           QString::number(VersionWordMinor(word));
+}
+
+int StrToVersionWord(const QString& text, int& value) {
+    return VersionWordReader().Read(text, value);
+}
+
+bool TIntegerDotObj::Parse(const QString& text) {
+    FParts.clear();
+    QString part;
+    int pos = 1;
+    for (const QChar c : text) {
+        if (IsDigit(c)) {
+            part += c;
+        } else if (c == QLatin1Char('.') && !part.isEmpty()) {
+            if (!AddPart(part, pos))
+                return false;
+        } else {
+            FErrorPos = pos;
+            return false;
+        }
+        ++pos;
+    }
+    return AddPart(part, pos);
+}
+
+bool TIntegerDotObj::AddPart(QString& part, int pos) {
+    if (FParts.size() >= 4) {
+        FErrorPos = pos;
+        return false;
+    }
+    FParts.append(0);
+    std::int32_t number = 0;
+    const bool converted = TryStrToInt(part, number);
+    part.clear();
+    if (!converted) {
+        FErrorPos = pos;
+        return false;
+    }
+    FParts.last() = number;
+    return true;
+}
+
+QString TIntegerDotObj::GetText() const {
+    QStringList texts;
+    for (const std::int32_t part : FParts)
+        texts.append(QString::number(part));
+    return texts.join(QLatin1Char('.'));
+}
+
+int TIntegerDotObj::Compare(const TIntegerDotObj& other) const {
+    const qsizetype common = std::min(FParts.size(), other.FParts.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (FParts[i] != other.FParts[i])
+            return FParts[i] < other.FParts[i] ? -1 : 1;
+    }
+    if (FParts.size() == other.FParts.size())
+        return 0;
+    return FParts.size() > other.FParts.size() ? 1 : -1;
+}
+
+int TIntegerDotObj::CompareWithText(const QString& text) const {
+    TIntegerDotObj other;
+    if (!other.Parse(text))
+        return -1;
+    return Compare(other);
+}
+
+QString AppVersionText(int major, int minor, int release, int build) {
+    QString text = QString::number(major) + QLatin1Char('.') + QString::number(minor);
+    if (release != 0)
+        text += QLatin1Char('.') + QString::number(release);
+    if (build != 0)
+        text += QStringLiteral(" build ") + QString::number(build);
+    return text;
+}
+
+QString GetAppVersionText() {
+    return AppVersionText(TESSORA_VERSION_MAJOR, TESSORA_VERSION_MINOR, TESSORA_VERSION_PATCH,
+                          TESSORA_VERSION_TWEAK);
+}
+
+QString GetAppVersionFull() {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(TESSORA_VERSION_MAJOR)
+        .arg(TESSORA_VERSION_MINOR)
+        .arg(TESSORA_VERSION_PATCH)
+        .arg(TESSORA_VERSION_TWEAK);
+}
