@@ -1,0 +1,21 @@
+#pragma once
+
+// Freeing of objects held by raw owning references.
+
+// Frees the object and clears the reference; an exception of the destructor is swallowed.
+template <class T> void FreeAndNilSafe(T*& reference) noexcept {
+    T* object = reference;
+    reference = nullptr;
+    try {
+        delete object;
+    } catch (...) {
+    }
+}
+
+// Frees the object and clears the reference; the reference is cleared also when the destructor raises,
+// and the exception then passes on.
+template <class T> void FreeAndClear(T*& reference) {
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}

@@ -1,0 +1,292 @@
+#include "ControlDetails.h"
+
+#include "foundation/DFM_Object.h"
+#include "foundation/Utilities.h"
+#include "platform/SysUtils.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const char* const kAnchorsProperty = "anchors";
+const char* const kScaledProperty = "scaled";
+
+// Frees a collected tree when the scope ends.
+class TControlDetailsGuard {
+public:
+    explicit TControlDetailsGuard(TControlDetailsArray& details) : FDetails(details) {}
+    TControlDetailsGuard(const TControlDetailsGuard&) = delete;
+    TControlDetailsGuard& operator=(const TControlDetailsGuard&) = delete;
+    ~TControlDetailsGuard() { FreeControlDetails(FDetails); }
+
+private:
+    TControlDetailsArray& FDetails;
+};
+
+std::int32_t Scaled(double factor, std::int32_t value) {
+    return std::int32_t(Round(factor * value));
+}
+
+// Qt controls whose child widgets are their own parts, not controls placed on them.
+bool HoldsNoControls(const QWidget* control) {
+    return qobject_cast<const QAbstractSpinBox*>(control) || qobject_cast<const QComboBox*>(control) ||
+           qobject_cast<const QLineEdit*>(control) || qobject_cast<const QAbstractButton*>(control) ||
+           qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractSlider*>(control) ||
+           qobject_cast<const QProgressBar*>(control) ||
+           (qobject_cast<const QAbstractScrollArea*>(control) && !qobject_cast<const QScrollArea*>(control));
+}
+
+void SetLeft(QWidget* c, int v) {
+    c->move(v, c->y());
+}
+void SetTop(QWidget* c, int v) {
+    c->move(c->x(), v);
+}
+void SetWidth(QWidget* c, int v) {
+    c->resize(v, c->height());
+}
+void SetHeight(QWidget* c, int v) {
+    c->resize(c->width(), v);
+}
+
+void ScaleHorizontally(TControlDetails& node, double factor) {
+    QWidget* control = node.Control;
+    SetLeft(control, Scaled(factor, node.Left));
+    const TAnchors anchors = GetAnchors(control);
+    if (!(anchors.testFlag(akLeft) && anchors.testFlag(akRight)))
+        SetWidth(control, Scaled(factor, node.Width));
+    TSizeConstraints constraints = GetSizeConstraints(control);
+    constraints.MinWidth = Scaled(factor, node.MinWidth);
+    constraints.MaxWidth = Scaled(factor, node.MaxWidth);
+    SetSizeConstraints(control, constraints);
+}
+
+void ScaleVertically(TControlDetails& node, double factor) {
+    QWidget* control = node.Control;
+    const TAnchors anchors = GetAnchors(control);
+    if (!(anchors.testFlag(akTop) && anchors.testFlag(akBottom)))
+        SetHeight(control, Scaled(factor, node.Height));
+    SetTop(control, Scaled(factor, node.Top));
+    TSizeConstraints constraints = GetSizeConstraints(control);
+    constraints.MinHeight = Scaled(factor, node.MinHeight);
+    constraints.MaxHeight = Scaled(factor, node.MaxHeight);
+    SetSizeConstraints(control, constraints);
+}
+
+std::int32_t DesignClientHeight(const QWidget* form) {
+    const auto* object = dynamic_cast<const TObject*>(form);
+    if (!object || !object->InheritsFrom(TFormClass::ClassRef()))
+        return GetDesignClientHeight(TFormClass::ClassRef());
+    return GetDesignClientHeight(object->ClassType());
+}
+
+int SizeLimit(int value) {
+    return value == 0 ? QWIDGETSIZE_MAX : value;
+}
+
+int ConstraintOf(int limit) {
+    return limit >= QWIDGETSIZE_MAX ? 0 : limit;
+}
+
+} // namespace
+
+TAnchors GetAnchors(const QWidget* control) {
+    const QVariant value = control->property(kAnchorsProperty);
+    return value.isValid() ? TAnchors::fromInt(value.toInt()) : TAnchors(akLeft | akTop);
+}
+
+void SetAnchors(QWidget* control, TAnchors anchors) {
+    control->setProperty(kAnchorsProperty, anchors.toInt());
+}
+
+TSizeConstraints GetSizeConstraints(const QWidget* control) {
+    return {ConstraintOf(control->maximumHeight()), ConstraintOf(control->maximumWidth()),
+            control->minimumHeight(), control->minimumWidth()};
+}
+
+void SetSizeConstraints(QWidget* control, const TSizeConstraints& c) {
+    control->setMinimumSize(c.MinWidth, c.MinHeight);
+    control->setMaximumSize(SizeLimit(c.MaxWidth), SizeLimit(c.MaxHeight));
+}
+
+bool GetFormScaled(const QWidget* form) {
+    const QVariant value = form->property(kScaledProperty);
+    return !value.isValid() || value.toBool();
+}
+
+void SetFormScaled(QWidget* form, bool scaled) {
+    form->setProperty(kScaledProperty, scaled);
+}
+
+double RescaleFactor(const QWidget* control) {
+    const QScreen* screen = control ? control->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+}
+
+QList<QWidget*> ChildControls(const QWidget* control) {
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(control)) {
+        QList<QWidget*> pages;
+        for (int i = 0; i < tabs->count(); ++i)
+            pages.append(tabs->widget(i));
+        return pages;
+    }
+    if (const auto* scroll = qobject_cast<const QScrollArea*>(control))
+        return scroll->widget() ? QList<QWidget*>{scroll->widget()} : QList<QWidget*>{};
+    if (HoldsNoControls(control))
+        return {};
+    QList<QWidget*> children;
+    for (QWidget* child : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->objectName().startsWith(QStringLiteral("qt_")))
+            children.append(child);
+    return children;
+}
+
+bool IsInstanceOfAny(const QWidget* control, const TWidgetClassArray& classes) {
+    for (const QMetaObject* c : classes)
+        if (control->metaObject()->inherits(c))
+            return true;
+    return false;
+}
+
+TControlDetailsArray CollectControlDetails(const QWidget* control, const TWidgetClassArray& includeClasses,
+                                           const TWidgetClassArray& excludeClasses, bool includeAll) {
+    TControlDetailsArray result;
+    if (!control)
+        return result;
+    if (!includeAll && ((!includeClasses.isEmpty() && !IsInstanceOfAny(control, includeClasses)) ||
+                        IsInstanceOfAny(control, excludeClasses)))
+        return result;
+    for (QWidget* child : ChildControls(control)) {
+        auto node = std::make_unique<TControlDetails>();
+        node->Control = child;
+        try {
+            node->Children = CollectControlDetails(child, includeClasses, excludeClasses, false);
+        } catch (...) {
+            FreeControlDetails(node->Children);
+        }
+        result.append(node.release());
+    }
+    return result;
+}
+
+void StoreControlBounds(const TControlDetailsArray& details) {
+    for (TControlDetails* node : details) {
+        const QWidget* c = node->Control;
+        node->Top = c->y();
+        node->Left = c->x();
+        node->Width = c->width();
+        node->Height = c->height();
+        const TSizeConstraints constraints = GetSizeConstraints(c);
+        node->MinHeight = constraints.MinHeight;
+        node->MinWidth = constraints.MinWidth;
+        node->MaxHeight = constraints.MaxHeight;
+        node->MaxWidth = constraints.MaxWidth;
+        StoreControlBounds(node->Children);
+    }
+}
+
+void FreeControlDetails(TControlDetailsArray& details) {
+    for (TControlDetails* node : details) {
+        FreeControlDetails(node->Children);
+        delete node;
+    }
+    details.clear();
+}
+
+void ScaleControlDetails(const TControlDetailsArray& details, bool keepHeight, bool moveVertically,
+                         double factor) {
+    for (TControlDetails* node : details) {
+        node->ChildrenScaled = false;
+        if (auto* rescale = dynamic_cast<IRescaleControl*>(node->Control)) {
+            rescale->Rescale(node);
+            SetLeft(node->Control, Scaled(factor, node->Left));
+            if (moveVertically || !keepHeight)
+                SetTop(node->Control, Scaled(factor, node->Top));
+            continue;
+        }
+        ScaleHorizontally(*node, factor);
+        if (!keepHeight)
+            ScaleVertically(*node, factor);
+        else if (moveVertically)
+            SetTop(node->Control, Scaled(factor, node->Top));
+        node->ChildrenScaled = true;
+        ScaleControlDetails(node->Children, keepHeight, moveVertically, factor);
+    }
+}
+
+void ScaleWidthConstraints(TSizeConstraints& constraints, double factor) {
+    constraints.MinWidth = Scaled(factor, constraints.MinWidth);
+    constraints.MaxWidth = RoundUpToInt(factor * constraints.MaxWidth);
+}
+
+void ScaleHeightConstraints(TSizeConstraints& constraints, double factor) {
+    constraints.MinHeight = Scaled(factor, constraints.MinHeight);
+    constraints.MaxHeight = RoundUpToInt(factor * constraints.MaxHeight);
+}
+
+void RescaleFormClientArea(QWidget* form, double factor) {
+    if (factor == 1.0)
+        return;
+    TSizeConstraints constraints = GetSizeConstraints(form);
+    if (DesignClientHeight(form) >= form->height()) {
+        SetHeight(form, RoundUpToInt(factor * form->height()));
+        ScaleHeightConstraints(constraints, factor);
+        SetSizeConstraints(form, constraints);
+    }
+    SetWidth(form, RoundUpToInt(factor * form->width()));
+    ScaleWidthConstraints(constraints, factor);
+    SetSizeConstraints(form, constraints);
+}
+
+void RescaleFormControls(QWidget* form, const TWidgetClassArray& includeClasses,
+                         const TWidgetClassArray& excludeClasses, double factor) {
+    TControlDetailsArray tree = CollectControlDetails(form, includeClasses, excludeClasses, false);
+    const TControlDetailsGuard guard(tree);
+    StoreControlBounds(tree);
+    RescaleFormClientArea(form, factor);
+    auto* rescale = dynamic_cast<IRescaleControl*>(form);
+    const bool moveVertically = !rescale || !rescale->SizeControlTopChanged();
+    const bool scaled = GetFormScaled(form);
+    if (!scaled || (rescale && rescale->NeedsRescale()))
+        ScaleControlDetails(tree, !scaled, moveVertically, factor);
+}
+
+void RescaleFrameControls(QWidget* frame, const TWidgetClassArray& includeClasses,
+                          const TWidgetClassArray& excludeClasses, bool forceVerticalMove, bool keepHeight,
+                          bool includeAll, const TControlDetails* storedDetails, double factor) {
+    auto* rescale = dynamic_cast<IRescaleControl*>(frame);
+    if (rescale && !rescale->NeedsRescale())
+        return;
+    TControlDetailsArray collected;
+    const TControlDetailsGuard guard(collected);
+    if (!storedDetails) {
+        collected = CollectControlDetails(frame, includeClasses, excludeClasses, includeAll);
+        StoreControlBounds(collected);
+    }
+    const bool moveVertically = forceVerticalMove || !rescale || !rescale->SizeControlTopChanged();
+    ScaleControlDetails(storedDetails ? storedDetails->Children : collected, keepHeight, moveVertically,
+                        factor);
+    const int left = storedDetails ? storedDetails->Left : frame->x();
+    const int width = storedDetails ? storedDetails->Width : frame->width();
+    const int top = storedDetails ? storedDetails->Top : frame->y();
+    const int height = storedDetails ? storedDetails->Height : frame->height();
+    SetLeft(frame, RoundUpToInt(factor * left));
+    SetWidth(frame, RoundUpToInt(factor * width));
+    SetTop(frame, RoundUpToInt(factor * top));
+    SetHeight(frame, RoundUpToInt(factor * height));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "foundation/CommonTypesAndConstants.h"
+
+#include <QFlags>
+#include <QList>
+
+#include <cstdint>
+
+class QMetaObject;
+class QWidget;
+
+// Control geometry with the original's Align/Anchors model and its rescale for screen density.
+
+// Sides of its parent that a control keeps its distance to; held by the widget's "anchors" property.
+enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
+
+// Left and top when the widget carries no anchors property.
+TAnchors GetAnchors(const QWidget* control);
+void SetAnchors(QWidget* control, TAnchors anchors);
+
+// Size constraints; 0 means no constraint. Kept as the widget's minimum and maximum size.
+struct TSizeConstraints {
+    std::int32_t MaxHeight = 0;
+    std::int32_t MaxWidth = 0;
+    std::int32_t MinHeight = 0;
+    std::int32_t MinWidth = 0;
+};
+
+TSizeConstraints GetSizeConstraints(const QWidget* control);
+void SetSizeConstraints(QWidget* control, const TSizeConstraints& constraints);
+
+// The form's "Scaled" flag (set unless cleared).
+bool GetFormScaled(const QWidget* form);
+void SetFormScaled(QWidget* form, bool scaled);
+
+// Widget classes by their Qt meta-objects.
+using TWidgetClassArray = QList<const QMetaObject*>;
+
+// One node of a rescaled control tree: the control's bounds and constraints before scaling.
+struct TControlDetails {
+    QWidget* Control = nullptr;
+    bool ChildrenScaled = false;
+    std::int32_t Top = 0;
+    std::int32_t Left = 0;
+    std::int32_t Height = 0;
+    std::int32_t Width = 0;
+    std::int32_t MinHeight = 0;
+    std::int32_t MinWidth = 0;
+    std::int32_t MaxHeight = 0;
+    std::int32_t MaxWidth = 0;
+    TControlDetailsArray Children;
+};
+
+// Implemented by the form and frame bases, which rescale themselves.
+class IRescaleControl {
+public:
+    virtual bool NeedsRescale() = 0;
+    virtual void Rescale(TControlDetails* details) = 0;
+    virtual bool SizeControlTopChanged() = 0;
+
+protected:
+    ~IRescaleControl() = default;
+};
+
+// The factor by which designed pixel sizes are scaled: logical DPI / 96. Qt scales for density itself,
+// so this is 1.0 unless the platform reports a logical DPI other than 96.
+double RescaleFactor(const QWidget* control = nullptr);
+
+// The child controls of a control in child order (none for controls that hold no children).
+QList<QWidget*> ChildControls(const QWidget* control);
+bool IsInstanceOfAny(const QWidget* control, const TWidgetClassArray& classes);
+
+TControlDetailsArray CollectControlDetails(const QWidget* control, const TWidgetClassArray& includeClasses,
+                                           const TWidgetClassArray& excludeClasses, bool includeAll);
+void StoreControlBounds(const TControlDetailsArray& details);
+void FreeControlDetails(TControlDetailsArray& details);
+void ScaleControlDetails(const TControlDetailsArray& details, bool keepHeight, bool moveVertically,
+                         double factor);
+
+void ScaleWidthConstraints(TSizeConstraints& constraints, double factor);
+void ScaleHeightConstraints(TSizeConstraints& constraints, double factor);
+
+void RescaleFormClientArea(QWidget* form, double factor);
+void RescaleFormControls(QWidget* form, const TWidgetClassArray& includeClasses,
+                         const TWidgetClassArray& excludeClasses, double factor);
+void RescaleFrameControls(QWidget* frame, const TWidgetClassArray& includeClasses,
+                          const TWidgetClassArray& excludeClasses, bool forceVerticalMove, bool keepHeight,
+                          bool includeAll, const TControlDetails* storedDetails, double factor);
