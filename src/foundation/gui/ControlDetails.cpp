@@ -9,6 +9,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ namespace {
 
 const char* const kAnchorsProperty = "anchors";
 const char* const kScaledProperty = "scaled";
+const char* const kFollowerProperty = "anchorsFollowed";
 
 // Frees a collected tree when the scope ends.
 class TControlDetailsGuard {
@@ -103,7 +105,56 @@ int ConstraintOf(int limit) {
     return limit >= QWIDGETSIZE_MAX ? 0 : limit;
 }
 
+// Moves or stretches the anchored children of the watched parent by its change of size.
+class TAnchorFollower : public QObject {
+public:
+    explicit TAnchorFollower(QWidget* parent) : QObject(parent), FSize(parent->size()) {
+        parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == parent())
+            Follow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void Follow(QWidget* parent) {
+        const QSize size = parent->size();
+        const int dx = size.width() - FSize.width();
+        const int dy = size.height() - FSize.height();
+        FSize = size;
+        if (dx == 0 && dy == 0)
+            return;
+        for (QWidget* child : ChildControls(parent)) {
+            const TAnchors anchors = GetAnchors(child);
+            QRect bounds = child->geometry();
+            Shift(bounds, dx, anchors.testFlag(akLeft), anchors.testFlag(akRight), true);
+            Shift(bounds, dy, anchors.testFlag(akTop), anchors.testFlag(akBottom), false);
+            child->setGeometry(bounds);
+        }
+    }
+    static void Shift(QRect& bounds, int delta, bool nearSide, bool farSide, bool horizontal) {
+        if (!farSide)
+            return;
+        if (nearSide)
+            horizontal ? bounds.setWidth(bounds.width() + delta) : bounds.setHeight(bounds.height() + delta);
+        else
+            horizontal ? bounds.moveLeft(bounds.x() + delta) : bounds.moveTop(bounds.y() + delta);
+    }
+
+    QSize FSize;
+};
+
 } // namespace
+
+void FollowAnchors(QWidget* parent) {
+    if (parent->property(kFollowerProperty).toBool())
+        return;
+    parent->setProperty(kFollowerProperty, true);
+    new TAnchorFollower(parent);
+}
 
 TAnchors GetAnchors(const QWidget* control) {
     const QVariant value = control->property(kAnchorsProperty);

@@ -21,6 +21,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 TAnchors GetAnchors(const QWidget* control);
 void SetAnchors(QWidget* control, TAnchors anchors);
 
+// Makes the child controls of the parent follow its size changes by their anchors: anchored right only,
+// a control keeps its distance to the right edge; anchored left and right, it grows with the parent
+// (likewise bottom and top). The parent owns the follower.
+void FollowAnchors(QWidget* parent);
+
 // Size constraints; 0 means no constraint. Kept as the widget's minimum and maximum size.
 struct TSizeConstraints {
     std::int32_t MaxHeight = 0;

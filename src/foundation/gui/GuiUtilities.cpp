@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -107,6 +108,8 @@ void AlignPanelToControl(QFrame* panel, const QWidget* control, int extraWidth, 
                          int extraHeight) {
     if (makePlain) {
         panel->setFrameStyle(QFrame::NoFrame);
+        if (auto* label = qobject_cast<QLabel*>(panel))
+            label->clear();
         panel->lower();
         panel->setVisible(true);
     }

@@ -33,6 +33,7 @@ void FitFormToMonitor(QWidget* form, const QScreen* monitor);
 void FitGroupBoxToParent(QWidget* box, int minimumWidth, int leftMargin, int bottomMargin, int topMargin,
                          int minimumHeight, int rightMargin);
 void FitMemoToParent(QWidget* memo, int margin);
+// makePlain: no frame, no caption (a label panel is cleared), sent to the back and shown.
 void AlignPanelToControl(QFrame* panel, const QWidget* control, int extraWidth, bool makePlain,
                          int extraHeight);
 // The first window on the chain of owners from the component itself; nullptr when none.

@@ -2,6 +2,7 @@
 
 #include "foundation/Utilities.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -206,4 +207,30 @@ TEST(ControlDetails, FactorComesFromLogicalDpi) {
     QWidget w;
     EXPECT_DOUBLE_EQ(RescaleFactor(&w), w.logicalDpiY() / 96.0);
     EXPECT_DOUBLE_EQ(RescaleFactor(), 1.0);
+}
+
+TEST(ControlDetails, AnchoredChildrenFollowTheParentsSize) {
+    QWidget parent;
+    parent.resize(200, 100);
+    struct Case {
+        TAnchors anchors;
+        Bounds expected;
+    } cases[] = {
+        {akLeft | akTop, {10, 10, 50, 20}},
+        {akRight | akTop, {60, 10, 50, 20}},
+        {akLeft | akRight | akTop | akBottom, {10, 10, 100, 40}},
+        {akLeft | akBottom, {10, 30, 50, 20}},
+    };
+    QList<QWidget*> children;
+    for (const Case& c : cases) {
+        children.append(Place(&parent, QStringLiteral("c"), {10, 10, 50, 20}));
+        SetAnchors(children.last(), c.anchors);
+    }
+    FollowAnchors(&parent);
+    FollowAnchors(&parent);
+    parent.show();
+    parent.resize(250, 120);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < children.size(); ++i)
+        EXPECT_EQ(BoundsOf(children[i]), cases[i].expected) << i;
 }
