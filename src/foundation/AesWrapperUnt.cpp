@@ -1,0 +1,3 @@
+#include "AesWrapperUnt.h"
+
+T_DEFINE_CLASS(TAesWrapper, TObject)

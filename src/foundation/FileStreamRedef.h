@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <memory>
+
+// A file stream that keeps its open mode (fmCreate = 65535 creates) and the rights it was given. Created
+// by class through the factories below.
+class TFileStreamRedef : public TFileStream {
+    T_DECLARE_CLASS(TFileStreamRedef)
+public:
+    using TFactory = TFileStreamRedef*(const QString& fileName, std::uint16_t mode);
+    using TFactoryWithRights = TFileStreamRedef*(const QString& fileName, std::uint16_t mode,
+                                                 std::uint32_t rights);
+
+    TFileStreamRedef(const QString& fileName, std::uint16_t mode);
+    TFileStreamRedef(const QString& fileName, std::uint16_t mode, std::uint32_t rights);
+
+    std::uint16_t OpenMode() const { return FOpenMode; }
+    std::uint32_t Rights() const { return FRights; }
+    bool RightsGiven() const { return FRightsGiven; }
+
+    // Sets both factories of class T on its class reference.
+    template <class T> static void RegisterClass() {
+        T::ClassRef().template SetFactory<TFactory>(
+            [](const QString& fileName, std::uint16_t mode) -> TFileStreamRedef* {
+                return new T(fileName, mode);
+            });
+        T::ClassRef().template SetFactory<TFactoryWithRights>(
+            [](const QString& fileName, std::uint16_t mode, std::uint32_t rights) -> TFileStreamRedef* {
+                return new T(fileName, mode, rights);
+            });
+    }
+    // Creates a stream of the class, which must be registered (else EStreamError).
+    static std::unique_ptr<TFileStreamRedef> CreateOfClass(const TClassRef& cls, const QString& fileName,
+                                                           std::uint16_t mode);
+    static std::unique_ptr<TFileStreamRedef> CreateOfClass(const TClassRef& cls, const QString& fileName,
+                                                           std::uint16_t mode, std::uint32_t rights);
+
+private:
+    std::uint16_t FOpenMode;
+    std::uint32_t FRights = 0;
+    bool FRightsGiven = false;
+};

@@ -1,0 +1,232 @@
+#include "KvAesWrapperUnt.h"
+
+#include "AnsiStringBytesUnit.h"
+#include "BytesStreamRedef.h"
+#include "CompressionUnit.h"
+#include "platform/AnsiCodec.h"
+#include "platform/SysUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+T_DEFINE_CLASS(TKvAesWrapper, TAesWrapper)
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + QChar(c) + QLatin1Char('\''));
+}
+
+// Groups of `width` digits give one value each; a final partial group is checked and gives 0.
+template <class Text>
+std::vector<unsigned> HexGroups(const Text& hex, qsizetype width, char16_t (*at)(const Text&, qsizetype)) {
+    std::vector<unsigned> values(std::size_t((hex.size() + width - 1) / width), 0);
+    const qsizetype whole = hex.size() / width * width;
+    for (qsizetype i = 0; i < hex.size(); ++i) {
+        const int digit = HexDigitValue(at(hex, i));
+        if (i < whole)
+            values[std::size_t(i / width)] = values[std::size_t(i / width)] << 4 | unsigned(digit);
+    }
+    return values;
+}
+
+char16_t AnsiCharAt(const QByteArray& text, qsizetype i) {
+    return FromAnsi(text.mid(i, 1)).at(0).unicode();
+}
+
+char16_t CharAt(const QString& text, qsizetype i) {
+    return text.at(i).unicode();
+}
+
+QString RemoveTrailingNulls(QString text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QChar(0))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+template <std::size_t N> void CopyKey(const QByteArray& bytes, std::array<std::uint8_t, N>& key) {
+    key.fill(0);
+    std::copy_n(bytes.constData(), std::min<std::size_t>(N, std::size_t(bytes.size())), key.begin());
+}
+
+} // namespace
+
+TKvAesWrapper::TKvAesWrapper(const QString& key) {
+    SetKey(key);
+}
+
+std::unique_ptr<TKvAesWrapper> TKvAesWrapper::CreateAnsi(const QByteArray& key) {
+    auto wrapper = std::make_unique<TKvAesWrapper>();
+    wrapper->SetKeyAnsi(key);
+    return wrapper;
+}
+
+void TKvAesWrapper::SetKey128(const TAESKey128& key) {
+    FKey128 = key;
+    FKeySize = ks128;
+}
+
+void TKvAesWrapper::SetKey192(const TAESKey192& key) {
+    FKey192 = key;
+    FKeySize = ks192;
+}
+
+void TKvAesWrapper::SetKey256(const TAESKey256& key) {
+    FKey256 = key;
+    FKeySize = ks256;
+}
+
+QString TKvAesWrapper::GetKey() const {
+    QString key;
+    for (const std::uint8_t b : FKey128)
+        key.append(QChar(b));
+    return key;
+}
+
+void TKvAesWrapper::SetKey(const QString& key) {
+    TAesWrapper::SetKey(key);
+    CopyKey(ToAnsi(key), FKey128);
+}
+
+QByteArray TKvAesWrapper::GetKeyAnsi() const {
+    return QByteArray(reinterpret_cast<const char*>(FKey128.data()), qsizetype(FKey128.size()));
+}
+
+void TKvAesWrapper::SetKeyAnsi(const QByteArray& key) {
+    TAesWrapper::SetKeyAnsi(key);
+    CopyKey(key, FKey128);
+}
+
+void TKvAesWrapper::EncryptStream(TStream& source, TStream& dest, std::int64_t count) {
+    switch (FKeySize) {
+    case ks128:
+        return AesCbcEncryptStream(source, count, FKey128, dest, FIV);
+    case ks192:
+        return AesCbcEncryptStream(source, count, FKey192, dest, FIV);
+    case ks256:
+        return AesCbcEncryptStream(source, count, FKey256, dest, FIV);
+    }
+}
+
+void TKvAesWrapper::DecryptStream(TStream& source, TStream& dest, std::int64_t count) {
+    switch (FKeySize) {
+    case ks128:
+        return AesCbcDecryptStream(source, count, FKey128, dest, FIV);
+    case ks192:
+        return AesCbcDecryptStream(source, count, FKey192, dest, FIV);
+    case ks256:
+        return AesCbcDecryptStream(source, count, FKey256, dest, FIV);
+    }
+}
+
+// The bytes go through a memory stream, which is then processed whole.
+QByteArray TKvAesWrapper::Run(const QByteArray& bytes, bool encrypt) {
+    TBytesStreamRedef source;
+    source.WriteBytes(bytes);
+    source.SetPosition(0);
+    TBytesStreamRedef dest;
+    if (encrypt)
+        EncryptStream(source, dest, 0);
+    else
+        DecryptStream(source, dest, 0);
+    return BytesOfStream(dest);
+}
+
+QByteArray TKvAesWrapper::EncryptBytes(const QByteArray& bytes, std::int64_t count) {
+    return Run(bytes.first(std::clamp<qsizetype>(qsizetype(count), 0, bytes.size())), true);
+}
+
+QByteArray TKvAesWrapper::DecryptBytes(const QByteArray& bytes, std::int64_t count) {
+    return Run(bytes.first(std::clamp<qsizetype>(qsizetype(count), 0, bytes.size())), false);
+}
+
+QByteArray TKvAesWrapper::EncryptBytesToHex(const QByteArray& bytes, std::int64_t count) {
+    return BytesToHex(EncryptBytes(bytes, count));
+}
+
+QString TKvAesWrapper::EncryptString(const QString& text) {
+    return FromAnsi(BytesToAnsi(Run(AnsiToBytes(text), true)));
+}
+
+QString TKvAesWrapper::DecryptString(const QString& text) {
+    return RemoveTrailingNulls(FromAnsi(BytesToAnsi(Run(AnsiToBytes(text), false))));
+}
+
+QString TKvAesWrapper::EncryptStringToHex(const QString& text) {
+    return TextToHex4(EncryptString(text));
+}
+
+QString TKvAesWrapper::DecryptStringFromHex(const QString& hex) {
+    return DecryptString(Hex4ToText(hex));
+}
+
+QByteArray TKvAesWrapper::EncryptAnsiToHex(const QByteArray& text) {
+    return AnsiToHex(BytesToAnsi(Run(AnsiToBytes(text), true)));
+}
+
+QByteArray TKvAesWrapper::DecryptAnsiFromHex(const QByteArray& hex) {
+    return BytesToAnsi(Run(AnsiToBytes(HexToAnsi(hex)), false));
+}
+
+QString TKvAesWrapper::EncryptCompressedToHex(const QString& text) {
+    const QByteArray compressed = CompressTextToBytes(text);
+    return FromAnsi(EncryptBytesToHex(compressed, compressed.size()));
+}
+
+QString TKvAesWrapper::DecryptCompressedFromHex(const QString& hex) {
+    const QByteArray cipher = HexToBytes(ToAnsi(hex));
+    return DecompressBytesToText(DecryptBytes(cipher, cipher.size()));
+}
+
+QByteArray TKvAesWrapper::BytesToHex(const QByteArray& bytes) {
+    QByteArray hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        hex.append(kHexDigits[b >> 4]).append(kHexDigits[b & 0x0F]);
+    }
+    return hex;
+}
+
+QByteArray TKvAesWrapper::HexToBytes(const QByteArray& hex) {
+    QByteArray bytes;
+    for (const unsigned value : HexGroups<QByteArray>(hex, 2, AnsiCharAt))
+        bytes.append(char(value));
+    return bytes;
+}
+
+QByteArray TKvAesWrapper::AnsiToHex(const QByteArray& text) {
+    return BytesToHex(AnsiToBytes(text));
+}
+
+QByteArray TKvAesWrapper::HexToAnsi(const QByteArray& hex) {
+    QByteArray text;
+    for (qsizetype i = 0; i < hex.size(); i += 2)
+        text.append(char(StrToInt(QStringLiteral("0x") + FromAnsi(hex.mid(i, 2)))));
+    return text;
+}
+
+QString TKvAesWrapper::TextToHex4(const QString& text) {
+    QString hex;
+    hex.reserve(text.size() * 4);
+    for (const QChar c : text)
+        hex.append(IntToHex(c.unicode(), 4));
+    return hex;
+}
+
+QString TKvAesWrapper::Hex4ToText(const QString& hex) {
+    QString text;
+    for (const unsigned value : HexGroups<QString>(hex, 4, CharAt))
+        text.append(QChar(char16_t(value)));
+    return text;
+}
