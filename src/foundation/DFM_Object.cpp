@@ -1,6 +1,7 @@
 #include "DFM_Object.h"
 
 #include "foundation/Exceptions.h"
+#include "foundation/SafeFree.h"
 #include "platform/SysUtils.h"
 
 #include <QFile>
@@ -129,7 +130,7 @@ const TClassRef& TFormClass::ClassRef() {
 
 T_DEFINE_CLASS(TDFMObjectBase, TObject)
 T_DEFINE_CLASS(TDFMPropertyValue, TDFMObjectBase)
-T_DEFINE_CLASS(TDFMObjectBaseList, TObject)
+T_DEFINE_CLASS(TDFMObjectBaseList, TList)
 T_DEFINE_CLASS(TDFMObjectDefList, TDFMObjectBaseList)
 T_DEFINE_CLASS(TDFMPropertyValueList, TDFMObjectBaseList)
 T_DEFINE_CLASS(TDFMObjectDef, TDFMObjectBase)
@@ -142,20 +143,21 @@ TDFMPropertyValue::TDFMPropertyValue(TObject* owner, const QString& name, int li
     : TDFMObjectBase(owner, name, name), FLineIndex(lineIndex), FValue(std::move(value)) {}
 
 TDFMObjectBaseList::~TDFMObjectBaseList() {
-    for (auto& item : FItems) {
-        try {
-            item.reset();
-        } catch (...) {
-        }
-    }
+    Clear();
+}
+
+void TDFMObjectBaseList::Notify(TObject* item, TListNotification action) {
+    TList::Notify(item, action);
+    if (action == TListNotification::Deleted)
+        FreeAndNilSafe(item);
 }
 
 TDFMObjectBase* TDFMObjectBaseList::FindByKey(const QString& key, int start, int* index) const {
     for (int i = std::max(start, 0); i < Count(); ++i) {
-        if (FItems[std::size_t(i)]->Key() == key) {
+        if (Items(i)->Key() == key) {
             if (index)
                 *index = i;
-            return FItems[std::size_t(i)].get();
+            return Items(i);
         }
     }
     return nullptr;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/ClassRef.h"
+#include "platform/PointerList.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // Design-time values of form classes, read from their form resources: text files in the form text
 // notation, one per class, named by the upper-case class name inside a resource folder (the module).
@@ -50,23 +50,20 @@ private:
     QString FValue;
 };
 
-// A list that owns its nodes.
-class TDFMObjectBaseList : public TObject {
+// A list that owns its nodes: a node deleted from it is freed, a destructor's exception swallowed.
+class TDFMObjectBaseList : public TList {
     T_DECLARE_CLASS(TDFMObjectBaseList)
 public:
     TDFMObjectBaseList() = default;
-    TDFMObjectBaseList(const TDFMObjectBaseList&) = delete;
-    TDFMObjectBaseList& operator=(const TDFMObjectBaseList&) = delete;
     ~TDFMObjectBaseList() override;
 
-    int Count() const { return int(FItems.size()); }
-    TDFMObjectBase* Items(int index) const { return FItems.at(std::size_t(index)).get(); }
-    void Add(std::unique_ptr<TDFMObjectBase> node) { FItems.push_back(std::move(node)); }
+    TDFMObjectBase* Items(int index) const { return static_cast<TDFMObjectBase*>(TList::Items(index)); }
+    void Add(std::unique_ptr<TDFMObjectBase> node) { TList::Add(node.release()); }
     // The first node at or after start whose Key equals the key (case-sensitive); nullptr when none.
     TDFMObjectBase* FindByKey(const QString& key, int start = 0, int* index = nullptr) const;
 
-private:
-    std::vector<std::unique_ptr<TDFMObjectBase>> FItems;
+protected:
+    void Notify(TObject* item, TListNotification action) override;
 };
 
 class TDFMObjectDef;
