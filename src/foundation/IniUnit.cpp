@@ -1,0 +1,294 @@
+#include "IniUnit.h"
+
+#include "platform/ProgramFile.h"
+#include "platform/SysUtils.h"
+#include "platform/UiServices.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+T_DEFINE_CLASS(TTessoraINI, TINIObj)
+T_DEFINE_CLASS(TTessoraDevINI, TINIObj)
+
+namespace {
+
+const QString UnitFrameViewRefDefault = QStringLiteral("UnitFrameView[@ID=\"Default\"]");
+const QString UnitListFrameViewPathDefault =
+    QStringLiteral("Views[@ID=\"D8M\"]/TVNView/UnitFrameView[@ID=\"Default\"]");
+constexpr int RecentProjectsMaxDefault = 6;
+constexpr int RecentProjectsMaxLow = 4;
+constexpr int RecentProjectsMaxHigh = 40;
+constexpr int LoginTimeoutDefault = 5000;
+
+std::unique_ptr<TTessoraINI> gTessoraINI;
+std::unique_ptr<TTessoraDevINI> gTessoraDevINI;
+QString gRedirectedIniFile;
+QStringList gRedirectedXMLFiles;
+
+// Closes the settings file when a load ends, however it ends.
+class TIniFileCloser {
+public:
+    explicit TIniFileCloser(TINIObj& ini) : FIni(ini) {}
+    ~TIniFileCloser() { FIni.CloseIniFile(); }
+    TIniFileCloser(const TIniFileCloser&) = delete;
+    TIniFileCloser& operator=(const TIniFileCloser&) = delete;
+
+private:
+    TINIObj& FIni;
+};
+
+QString FromProgramFolder(const QString& path) {
+    return QFileInfo(path).isAbsolute() ? path : ProgramFolder() + path;
+}
+
+bool IsHex(const QString& text) {
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TTessoraINI::TTessoraINI(bool optional) : TINIObj(optional) {}
+
+bool TTessoraINI::Load() {
+    if (!OpenIniFile())
+        return false;
+    const TIniFileCloser closer(*this);
+    FHelpLink = ReadTrimmedText(QStringLiteral("HELP_ABOUT"), QStringLiteral("LINK"), QString());
+    const QString application = QStringLiteral("APPLICATION");
+    FTitle = ReadTrimmedText(application, QStringLiteral("TITLE"), QString());
+    ReadBoolean(application, QStringLiteral("SHOWBRANDE"), false, FShowBrand);
+    FBrand = ReadTrimmedText(application, QStringLiteral("BRAND"), QString());
+    FRegistryKey = ReadTrimmedText(application, QStringLiteral("REGISTRY_KEY"), QString());
+    FRecentProjectsMax = std::clamp(
+        ReadPlainInteger(application, QStringLiteral("RECENT_PROJECTS_MAX"), RecentProjectsMaxDefault),
+        RecentProjectsMaxLow, RecentProjectsMaxHigh);
+    const QString configDb = QStringLiteral("CONFIG_DB");
+    FProjectFileExt = ReadTrimmedText(configDb, QStringLiteral("FILE_EXT"), QString());
+    FProjectFileFilter = ReadTrimmedText(configDb, QStringLiteral("FILE_EXT_FILTER_LIST"), QString());
+    FBrandStr = ReadTrimmedText(configDb, QStringLiteral("BRANDStr"), QString());
+    ReadBoolean(configDb, QStringLiteral("VersionBrandBlankBypass"), false, FVersionBrandBlankBypass);
+    const QString d8 = QStringLiteral("D8");
+    FUnitFrameViewRef = ReadTrimmedText(d8, QStringLiteral("UnitFrameViewRef"), UnitFrameViewRefDefault);
+    const QString listDefault = IniFile()->ValueExists(d8, QStringLiteral("UnitFrameViewRef"))
+                                    ? FUnitFrameViewRef
+                                    : UnitListFrameViewPathDefault;
+    FUnitListFrameViewPath = ReadTrimmedText(d8, QStringLiteral("UnitListFrameViewPath"), listDefault);
+    LoadKeys();
+    FModuleTypes.LoadFromIni(IniFile(), QStringLiteral("MODULE_TYPES"));
+    FExpansionTypes.LoadFromIni(IniFile(), QStringLiteral("EXPANSION_TYPES"));
+    return true;
+}
+
+void TTessoraINI::LoadKeys() {
+    FDeviceLogin = ReadTrimmedText(QStringLiteral("SECURITY"), QStringLiteral("DeviceLogin"), QString());
+    if (FDeviceLogin.isEmpty())
+        FDeviceLogin = BuiltInSecrets::DeviceLogin;
+    FDefinitionFileKey =
+        ReadHexKey(QStringLiteral("DefinitionFileKey"), BuiltInSecrets::DefinitionFileKey, 32);
+    FProjectKeyBase = ReadHexKey(QStringLiteral("ProjectKeyBase"), BuiltInSecrets::ProjectKeyBase, 16);
+    FProjectKeyMask = ReadHexKey(QStringLiteral("ProjectKeyMask"), BuiltInSecrets::ProjectKeyMask, 16);
+}
+
+QByteArray TTessoraINI::ReadHexKey(const QString& key, const QString& defaultHex, int bytes) {
+    QString text;
+    ReadValue(QStringLiteral("SECURITY"), key, defaultHex, text);
+    if (text.size() != 2 * bytes || !IsHex(text))
+        text = defaultHex;
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+bool TTessoraINI::GetVESKADisabled() {
+    bool value = true;
+    ReadBoolean(QStringLiteral("APPLICATION"), QStringLiteral("VESKADisabled"), true, value);
+    return value;
+}
+
+bool TTessoraINI::GetDisplayAOTScaling() {
+    bool value = false;
+    ReadBoolean(QStringLiteral("D8"), QStringLiteral("DisplayAOTScaling"), false, value);
+    return value;
+}
+
+int TTessoraINI::GetLoginTimeout(const QString& unitType) {
+    int value = LoginTimeoutDefault;
+    ReadInteger(unitType, QStringLiteral("LoginTimeout"), value);
+    return value;
+}
+
+QString TTessoraINI::GetUsbDevVid(const QString& unitType) {
+    return ReadTrimmedText(unitType, QStringLiteral("USB_DEV_VID"), QString());
+}
+
+QString TTessoraINI::GetUsbDevPid(const QString& unitType) {
+    return ReadTrimmedText(unitType, QStringLiteral("USB_DEV_PID"), QString());
+}
+
+QStringList TTessoraINI::GetUsbDevPids(const QString& unitType) {
+    QStringList list;
+    ReadList(unitType, QStringLiteral("USB_DEV_PIDs"), list);
+    return list;
+}
+
+QString TTessoraINI::GetDeviceInfoProductName(const QString& unitType) {
+    return ReadTrimmedText(unitType, QStringLiteral("DEVICE_INFO_Product_Name"), QString());
+}
+
+void TTessoraINI::GetConfigVersions(const QString& unitType, TStringArray& options, TIntegerArray& values,
+                                    int& defaultIndex) {
+    QStringList list;
+    if (ReadList(unitType, QStringLiteral("ConfigVersionOptions"), list) && !list.isEmpty())
+        options = list;
+    if (ReadList(unitType, QStringLiteral("ConfigVersionValues"), list) && !list.isEmpty()) {
+        TIntegerArray numbers;
+        for (const QString& item : list) {
+            std::int32_t number = 0;
+            if (!TryStrToInt(item, number))
+                break;
+            numbers.append(number);
+        }
+        if (numbers.size() == list.size())
+            values = numbers;
+    }
+    int index = -1;
+    const bool read = ReadInteger(unitType, QStringLiteral("ConfigVersionDefaultIndex"), index) == irRead;
+    defaultIndex = read && index >= 0 && index < options.size() ? index : int(options.size()) - 1;
+}
+
+TTessoraDevINI::TTessoraDevINI(bool optional) : TINIObj(optional) {}
+
+QString TTessoraDevINI::GetRedirectedIniFile() {
+    if (!FileExists())
+        return QString();
+    QString path;
+    if (!ReadValue(QStringLiteral("Redirection"), QStringLiteral("INIFILE"), QString(), path) ||
+        path.isEmpty())
+        return QString();
+    return QFileInfo(FromProgramFolder(path)).isFile() ? path : QString();
+}
+
+bool TTessoraDevINI::GetAppBinConfig() {
+    bool value = true;
+    ReadBoolean(QStringLiteral("Dev"), QStringLiteral("AppBinConfig"), true, value);
+    return value;
+}
+
+bool TTessoraDevINI::GetDevMode() {
+    bool value = false;
+    ReadBoolean(QStringLiteral("Dev"), QStringLiteral("DevMode"), false, value);
+    return value;
+}
+
+int TTessoraDevINI::GetDebugLevel() {
+    int value = 0;
+    ReadInteger(QStringLiteral("Debug"), QStringLiteral("DebugLevel"), value);
+    return value;
+}
+
+QStringList TTessoraDevINI::GetXMLObjectFileNames() {
+    QStringList list;
+    ReadList(QStringLiteral("Dev"), QStringLiteral("XMLObjectFileNames"), list);
+    return list;
+}
+
+QStringList TTessoraDevINI::GetXMLViewFileNames() {
+    QStringList list;
+    ReadList(QStringLiteral("Dev"), QStringLiteral("XMLViewFileNames"), list);
+    return list;
+}
+
+int TTessoraDevINI::GetTelnetPort() {
+    return ReadPort(QStringLiteral("TelnetPort"), 23);
+}
+
+int TTessoraDevINI::GetFtpPort() {
+    return ReadPort(QStringLiteral("FtpPort"), 21);
+}
+
+int TTessoraDevINI::ReadPort(const QString& key, int defaultPort) {
+    int port = defaultPort;
+    if (ReadInteger(QStringLiteral("Dev"), key, port) != irRead || port < 1 || port > 65535)
+        return defaultPort;
+    return port;
+}
+
+TTessoraINI* TessoraINI() {
+    return gTessoraINI.get();
+}
+
+TTessoraDevINI* TessoraDevINI() {
+    return gTessoraDevINI.get();
+}
+
+const QString& RedirectedIniFile() {
+    return gRedirectedIniFile;
+}
+
+const QStringList& RedirectedXMLFiles() {
+    return gRedirectedXMLFiles;
+}
+
+namespace {
+
+// Shows the redirection notice; false when it is not confirmed.
+bool ConfirmRedirection(TTessoraDevINI& devIni, const QString& path) {
+    const QStringList views = devIni.GetXMLViewFileNames();
+    const QStringList objects = devIni.GetXMLObjectFileNames();
+    gRedirectedXMLFiles = views + objects;
+    QString list = views.join(QStringLiteral("\r\n"));
+    if (!list.isEmpty())
+        list += QStringLiteral("\r\n");
+    list += objects.join(QStringLiteral("\r\n"));
+    if (!list.isEmpty())
+        list.prepend(QStringLiteral("\r\n\r\nThe following XML definition files will be included:\r\n\r\n"));
+    const QString text = QStringLiteral("Development mode: Using alternate INI File '") + path + u'\'' + list;
+    return TUiServices::Instance().MessageBox(TMsgDlgType::Information, text, mbOK, mrOk) == mrOk;
+}
+
+QString SettingsPath() {
+    return gTessoraINI ? gTessoraINI->GetPath()
+                       : ProgramFolder() + ProgramBaseName() + QStringLiteral(".INI");
+}
+
+} // namespace
+
+std::optional<int> InitialiseIniUnit() {
+    FinaliseIniUnit();
+    try {
+        gTessoraDevINI = std::make_unique<TTessoraDevINI>(true);
+        gTessoraDevINI->UseProgramFolder();
+        gTessoraDevINI->UseProgramNameWithSuffix(QStringLiteral(".ini._Dev"));
+        gTessoraINI = std::make_unique<TTessoraINI>(true);
+        gTessoraINI->UseProgramFolder();
+        gTessoraINI->UseProgramName();
+        gRedirectedIniFile = gTessoraDevINI->GetRedirectedIniFile();
+        if (!gRedirectedIniFile.isEmpty()) {
+            if (!ConfirmRedirection(*gTessoraDevINI, gRedirectedIniFile))
+                return 0;
+            const QFileInfo redirected(FromProgramFolder(gRedirectedIniFile));
+            gTessoraINI->SetFolder(redirected.path());
+            gTessoraINI->SetFileName(redirected.fileName());
+        }
+        if (!gTessoraINI->Load()) {
+            TUiServices::Instance().ShowError(QStringLiteral("Application INI Error: '") +
+                                              gTessoraINI->GetPath() + QStringLiteral("' is missing"));
+            return 0;
+        }
+    } catch (const Exception& e) {
+        TUiServices::Instance().ShowError(QStringLiteral("Application INI Error: '") + SettingsPath() +
+                                          QStringLiteral("'\r\n\r\n") + e.Message());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void FinaliseIniUnit() {
+    gTessoraINI.reset();
+    gTessoraDevINI.reset();
+    gRedirectedIniFile.clear();
+    gRedirectedXMLFiles.clear();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "CommonTypesAndConstants.h"
+#include "INIObj.h"
+#include "TranslatorObject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Values the program once built in; each can be replaced in section "SECURITY" of the settings INI.
+namespace BuiltInSecrets {
+// User name and password of a module's telnet and FTP login.
+inline const QString DeviceLogin = QStringLiteral("admin");
+// AES-256 key of the definition file (64 hexadecimal digits).
+inline const QString DefinitionFileKey =
+    QStringLiteral("79B35D1A43C50E12F88FE13D9CC398BBDF64D68E8B1DDF95B9C531B05103AB22");
+// Starting key and mask of the project-password key derivation (32 hexadecimal digits each).
+inline const QString ProjectKeyBase = QStringLiteral("63B6DCA69A83A1DDA52D657813A3E490");
+inline const QString ProjectKeyMask = QStringLiteral("0665B277307DA746FBADD7109F583B25");
+} // namespace BuiltInSecrets
+
+// The settings INI beside the program.
+class TTessoraINI : public TINIObj {
+    T_DECLARE_CLASS(TTessoraINI)
+public:
+    explicit TTessoraINI(bool optional = true);
+
+    // Reads every value that is loaded once; false when the file cannot be opened.
+    bool Load();
+
+    // [APPLICATION] "VESKADisabled" and [D8] "DisplayAOTScaling", read at each call.
+    bool GetVESKADisabled();
+    bool GetDisplayAOTScaling();
+
+    const TTranslator& ExpansionTypes() const { return FExpansionTypes; }
+    const TTranslator& ModuleTypes() const { return FModuleTypes; }
+
+    const QString& GetProjectFileExt() const { return FProjectFileExt; }
+    const QString& GetProjectFileFilter() const { return FProjectFileFilter; }
+    const QString& GetBrandStr() const { return FBrandStr; }
+    bool GetVersionBrandBlankBypass() const { return FVersionBrandBlankBypass; }
+    const QString& GetTitle() const { return FTitle; }
+    bool GetShowBrand() const { return FShowBrand; }
+    const QString& GetBrand() const { return FBrand; }
+    const QString& GetRegistryKey() const { return FRegistryKey; }
+    int GetRecentProjectsMax() const { return FRecentProjectsMax; }
+    const QString& GetHelpLink() const { return FHelpLink; }
+    // Path of a unit's frame view definition, relative to the unit's definition node.
+    const QString& GetUnitFrameViewRef() const { return FUnitFrameViewRef; }
+    // Path of the unit list's frame view definition from the definition root.
+    const QString& GetUnitListFrameViewPath() const { return FUnitListFrameViewPath; }
+
+    // [SECURITY] values that replace the built-in ones.
+    const QString& GetDeviceLogin() const { return FDeviceLogin; }
+    const QByteArray& GetDefinitionFileKey() const { return FDefinitionFileKey; }
+    const QByteArray& GetProjectKeyBase() const { return FProjectKeyBase; }
+    const QByteArray& GetProjectKeyMask() const { return FProjectKeyMask; }
+
+    // Values of the section named after a unit type, read at each call.
+    int GetLoginTimeout(const QString& unitType);
+    QString GetUsbDevVid(const QString& unitType);
+    QString GetUsbDevPid(const QString& unitType);
+    QStringList GetUsbDevPids(const QString& unitType);
+    QString GetDeviceInfoProductName(const QString& unitType);
+    // Replaces the unit class's own version choices with those of the file, where present. The default
+    // index is the file's when it names an entry, else the last entry.
+    void GetConfigVersions(const QString& unitType, TStringArray& options, TIntegerArray& values,
+                           int& defaultIndex);
+
+private:
+    void LoadKeys();
+    QByteArray ReadHexKey(const QString& key, const QString& defaultHex, int bytes);
+
+    TTranslator FExpansionTypes;
+    TTranslator FModuleTypes;
+    QString FProjectFileExt;
+    QString FProjectFileFilter;
+    QString FBrandStr;
+    bool FVersionBrandBlankBypass = false;
+    QString FTitle;
+    bool FShowBrand = false;
+    QString FBrand;
+    QString FRegistryKey;
+    int FRecentProjectsMax = 6;
+    QString FHelpLink;
+    QString FUnitFrameViewRef;
+    QString FUnitListFrameViewPath;
+    QString FDeviceLogin;
+    QByteArray FDefinitionFileKey;
+    QByteArray FProjectKeyBase;
+    QByteArray FProjectKeyMask;
+};
+
+// The optional developer INI beside the program; every value is read at each call.
+class TTessoraDevINI : public TINIObj {
+    T_DECLARE_CLASS(TTessoraDevINI)
+public:
+    explicit TTessoraDevINI(bool optional = true);
+
+    // The [Redirection] "INIFILE" path when the developer INI exists and that file exists, else empty.
+    // A relative path counts from the program's folder.
+    QString GetRedirectedIniFile();
+    bool GetAppBinConfig();
+    bool GetDevMode();
+    int GetDebugLevel();
+    QStringList GetXMLObjectFileNames();
+    QStringList GetXMLViewFileNames();
+    // [Dev] "TelnetPort" and "FtpPort": the module ports, 23 and 21 unless given.
+    int GetTelnetPort();
+    int GetFtpPort();
+
+private:
+    int ReadPort(const QString& key, int defaultPort);
+};
+
+// The settings objects; nullptr outside InitialiseIniUnit .. FinaliseIniUnit.
+TTessoraINI* TessoraINI();
+TTessoraDevINI* TessoraDevINI();
+// The settings file named by the developer INI, empty when none.
+const QString& RedirectedIniFile();
+// The extra definition files named in the redirection notice (view files first).
+const QStringList& RedirectedXMLFiles();
+
+// Creates and loads both settings objects, showing the notices and errors through TUiServices. The exit
+// code to end the program with, or nothing when it goes on.
+std::optional<int> InitialiseIniUnit();
+// Frees both settings objects and clears the globals.
+void FinaliseIniUnit();

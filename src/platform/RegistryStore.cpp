@@ -1,0 +1,98 @@
+#include "RegistryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+T_DEFINE_CLASS(ERegistryException, Exception)
+
+QString RegistryKeyPath(const QString& key) {
+    QString path = key;
+    path.replace(u'\\', u'/');
+    return path.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+namespace {
+
+QString ValuePath(const QString& key, const QString& name) {
+    return RegistryKeyPath(key) + u'/' + name;
+}
+
+void Commit(QSettings& settings, const QString& key) {
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(key));
+}
+
+} // namespace
+
+TFileRegistryStore::TFileRegistryStore(QString fileName) : FFileName(std::move(fileName)) {}
+
+QString TFileRegistryStore::DefaultFileName() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Tessora/registry.ini");
+}
+
+bool TFileRegistryStore::ReadString(const QString& key, const QString& name, QString& value) {
+    const QSettings settings(FFileName, QSettings::IniFormat);
+    const QVariant stored = settings.value(ValuePath(key, name));
+    if (stored.typeId() != QMetaType::QString)
+        return false;
+    value = stored.toString();
+    return true;
+}
+
+void TFileRegistryStore::WriteStrings(const QString& key, const TRegistryValues& values) {
+    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+    QSettings settings(FFileName, QSettings::IniFormat);
+    settings.setAtomicSyncRequired(true);
+    for (const auto& [name, value] : values)
+        settings.setValue(ValuePath(key, name), value);
+    Commit(settings, key);
+}
+
+bool TFileRegistryStore::ReplaceKey(const QString& key, const TRegistryValues& values) {
+    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
+        return false;
+    QSettings settings(FFileName, QSettings::IniFormat);
+    settings.setAtomicSyncRequired(true);
+    settings.remove(RegistryKeyPath(key));
+    for (const auto& [name, value] : values)
+        settings.setValue(ValuePath(key, name), value);
+    Commit(settings, key);
+    return true;
+}
+
+bool TMemoryRegistryStore::ReadString(const QString& key, const QString& name, QString& value) {
+    const auto k = FKeys.constFind(RegistryKeyPath(key));
+    if (k == FKeys.constEnd())
+        return false;
+    const auto v = k->constFind(name);
+    if (v == k->constEnd())
+        return false;
+    value = *v;
+    return true;
+}
+
+void TMemoryRegistryStore::WriteStrings(const QString& key, const TRegistryValues& values) {
+    auto& k = FKeys[RegistryKeyPath(key)];
+    for (const auto& [name, value] : values)
+        k.insert(name, value);
+}
+
+bool TMemoryRegistryStore::ReplaceKey(const QString& key, const TRegistryValues& values) {
+    const QString path = RegistryKeyPath(key);
+    const QString below = path + u'/';
+    for (auto it = FKeys.begin(); it != FKeys.end();)
+        it = it.key() == path || it.key().startsWith(below) ? FKeys.erase(it) : std::next(it);
+    FKeys[path];
+    WriteStrings(key, values);
+    return true;
+}
+
+bool TMemoryRegistryStore::KeyExists(const QString& key) const {
+    return FKeys.contains(RegistryKeyPath(key));
+}
