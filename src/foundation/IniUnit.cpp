@@ -84,22 +84,26 @@ bool TTessoraINI::Load() {
     return true;
 }
 
+template <std::size_t N>
+std::array<std::uint8_t, N> TTessoraINI::ReadKey(const QString& key,
+                                                 const std::array<std::uint8_t, N>& defaultKey) {
+    QString text;
+    ReadValue(QStringLiteral("SECURITY"), key, QString(), text);
+    if (text.size() != 2 * qsizetype(N) || !IsHex(text))
+        return defaultKey;
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    std::array<std::uint8_t, N> result{};
+    std::copy(bytes.cbegin(), bytes.cend(), result.begin());
+    return result;
+}
+
 void TTessoraINI::LoadKeys() {
     FDeviceLogin = ReadTrimmedText(QStringLiteral("SECURITY"), QStringLiteral("DeviceLogin"), QString());
     if (FDeviceLogin.isEmpty())
         FDeviceLogin = BuiltInSecrets::DeviceLogin;
-    FDefinitionFileKey =
-        ReadHexKey(QStringLiteral("DefinitionFileKey"), BuiltInSecrets::DefinitionFileKey, 32);
-    FProjectKeyBase = ReadHexKey(QStringLiteral("ProjectKeyBase"), BuiltInSecrets::ProjectKeyBase, 16);
-    FProjectKeyMask = ReadHexKey(QStringLiteral("ProjectKeyMask"), BuiltInSecrets::ProjectKeyMask, 16);
-}
-
-QByteArray TTessoraINI::ReadHexKey(const QString& key, const QString& defaultHex, int bytes) {
-    QString text;
-    ReadValue(QStringLiteral("SECURITY"), key, defaultHex, text);
-    if (text.size() != 2 * bytes || !IsHex(text))
-        text = defaultHex;
-    return QByteArray::fromHex(text.toLatin1());
+    FDefinitionFileKey = ReadKey(QStringLiteral("DefinitionFileKey"), BuiltInSecrets::DefinitionFileKey);
+    FProjectKeyBase = ReadKey(QStringLiteral("ProjectKeyBase"), BuiltInSecrets::ProjectKeyBase);
+    FProjectKeyMask = ReadKey(QStringLiteral("ProjectKeyMask"), BuiltInSecrets::ProjectKeyMask);
 }
 
 bool TTessoraINI::GetVESKADisabled() {

@@ -2,6 +2,8 @@
 
 #include "CommonTypesAndConstants.h"
 #include "INIObj.h"
+#include "KvAesUnt.h"
+#include "PasswordToAESKey.h"
 #include "TranslatorObject.h"
 
 #include <QByteArray>
@@ -15,12 +17,13 @@
 namespace BuiltInSecrets {
 // User name and password of a module's telnet and FTP login.
 inline const QString DeviceLogin = QStringLiteral("admin");
-// AES-256 key of the definition file (64 hexadecimal digits).
-inline const QString DefinitionFileKey =
-    QStringLiteral("79B35D1A43C50E12F88FE13D9CC398BBDF64D68E8B1DDF95B9C531B05103AB22");
-// Starting key and mask of the project-password key derivation (32 hexadecimal digits each).
-inline const QString ProjectKeyBase = QStringLiteral("63B6DCA69A83A1DDA52D657813A3E490");
-inline const QString ProjectKeyMask = QStringLiteral("0665B277307DA746FBADD7109F583B25");
+// AES-256 key of the definition file.
+inline constexpr TAESKey256 DefinitionFileKey = {
+    0x79, 0xB3, 0x5D, 0x1A, 0x43, 0xC5, 0x0E, 0x12, 0xF8, 0x8F, 0xE1, 0x3D, 0x9C, 0xC3, 0x98, 0xBB,
+    0xDF, 0x64, 0xD6, 0x8E, 0x8B, 0x1D, 0xDF, 0x95, 0xB9, 0xC5, 0x31, 0xB0, 0x51, 0x03, 0xAB, 0x22};
+// Key base and mask of the project-password key.
+inline constexpr TAESKey128 ProjectKeyBase = kPasswordKeyBase;
+inline constexpr TAESKey128 ProjectKeyMask = kPasswordKeyMask;
 } // namespace BuiltInSecrets
 
 // The settings INI beside the program.
@@ -56,9 +59,10 @@ public:
 
     // [SECURITY] values that replace the built-in ones.
     const QString& GetDeviceLogin() const { return FDeviceLogin; }
-    const QByteArray& GetDefinitionFileKey() const { return FDefinitionFileKey; }
-    const QByteArray& GetProjectKeyBase() const { return FProjectKeyBase; }
-    const QByteArray& GetProjectKeyMask() const { return FProjectKeyMask; }
+    // Each is given as hexadecimal digits; a value of the wrong length or not hexadecimal is ignored.
+    const TAESKey256& GetDefinitionFileKey() const { return FDefinitionFileKey; }
+    const TAESKey128& GetProjectKeyBase() const { return FProjectKeyBase; }
+    const TAESKey128& GetProjectKeyMask() const { return FProjectKeyMask; }
 
     // Values of the section named after a unit type, read at each call.
     int GetLoginTimeout(const QString& unitType);
@@ -73,7 +77,8 @@ public:
 
 private:
     void LoadKeys();
-    QByteArray ReadHexKey(const QString& key, const QString& defaultHex, int bytes);
+    template <std::size_t N>
+    std::array<std::uint8_t, N> ReadKey(const QString& key, const std::array<std::uint8_t, N>& defaultKey);
 
     TTranslator FExpansionTypes;
     TTranslator FModuleTypes;
@@ -90,9 +95,9 @@ private:
     QString FUnitFrameViewRef;
     QString FUnitListFrameViewPath;
     QString FDeviceLogin;
-    QByteArray FDefinitionFileKey;
-    QByteArray FProjectKeyBase;
-    QByteArray FProjectKeyMask;
+    TAESKey256 FDefinitionFileKey{};
+    TAESKey128 FProjectKeyBase{};
+    TAESKey128 FProjectKeyMask{};
 };
 
 // The optional developer INI beside the program; every value is read at each call.

@@ -1,4 +1,4 @@
-#include "RecordingUiServices.h"
+#include "platform/ScriptedUiServices.h"
 
 #include "foundation/IniUnit.h"
 #include "platform/ProgramFile.h"
@@ -13,9 +13,13 @@ namespace {
 // A program folder with its settings files.
 class IniUnitTest : public testing::Test {
 protected:
-    void SetUp() override { SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora"))); }
+    void SetUp() override {
+        SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
+        TUiServices::Install(&FUi);
+    }
     void TearDown() override {
         FinaliseIniUnit();
+        TUiServices::Install(nullptr);
         SetProgramFilePath(QString());
     }
 
@@ -47,7 +51,7 @@ protected:
     }
 
     QTemporaryDir FDir;
-    TRecordingUiServices FUi;
+    TScriptedUiServices FUi;
 };
 
 } // namespace
@@ -205,16 +209,16 @@ TEST_F(IniUnitTest, UnitFrameViewPaths) {
 TEST_F(IniUnitTest, BuiltInSecretsAreSettings) {
     auto ini = Loaded("[APPLICATION]\n");
     EXPECT_EQ(ini->GetDeviceLogin(), BuiltInSecrets::DeviceLogin);
-    EXPECT_EQ(ini->GetDefinitionFileKey(), QByteArray::fromHex(BuiltInSecrets::DefinitionFileKey.toLatin1()));
-    EXPECT_EQ(ini->GetDefinitionFileKey().size(), 32);
-    EXPECT_EQ(ini->GetProjectKeyBase().size(), 16);
-    EXPECT_EQ(ini->GetProjectKeyMask().size(), 16);
-    ini = Loaded("[SECURITY]\nDeviceLogin=op;1\nProjectKeyBase=000102030405060708090A0B0C0D0E0F\n"
-                 "ProjectKeyMask=0011\nDefinitionFileKey=zz\n");
+    EXPECT_EQ(ini->GetDefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
+    EXPECT_EQ(ini->GetProjectKeyBase(), kPasswordKeyBase);
+    EXPECT_EQ(ini->GetProjectKeyMask(), kPasswordKeyMask);
+    ini = Loaded("[SECURITY]\nDeviceLogin=op;1\nProjectKeyBase=000102030405060708090A0B0C0D0e0f ; new\n"
+                 "ProjectKeyMask=0011\nDefinitionFileKey=" +
+                 QByteArray(64, 'z') + "\n");
     EXPECT_EQ(ini->GetDeviceLogin(), QStringLiteral("op;1"));
-    EXPECT_EQ(ini->GetProjectKeyBase(), QByteArray::fromHex("000102030405060708090A0B0C0D0E0F"));
-    EXPECT_EQ(ini->GetProjectKeyMask(), QByteArray::fromHex(BuiltInSecrets::ProjectKeyMask.toLatin1()));
-    EXPECT_EQ(ini->GetDefinitionFileKey(), QByteArray::fromHex(BuiltInSecrets::DefinitionFileKey.toLatin1()));
+    EXPECT_EQ(ini->GetProjectKeyBase(), TAESKey128({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(ini->GetProjectKeyMask(), kPasswordKeyMask);
+    EXPECT_EQ(ini->GetDefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
 }
 
 TEST_F(IniUnitTest, DeveloperSettingsDefaultWithoutTheFile) {
@@ -249,15 +253,15 @@ TEST_F(IniUnitTest, OpeningAnUnreadableRequiredFileShowsAnError) {
     ini.UseProgramFolder();
     ini.UseProgramName();
     EXPECT_FALSE(ini.OpenIniFile());
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_EQ(FUi.Boxes[0].Type, TMsgDlgType::Error);
-    EXPECT_EQ(FUi.Boxes[0].Text, QStringLiteral("Error opening ") + ini.GetPath());
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_EQ(FUi.Requests()[0].Type, TMsgDlgType::Error);
+    EXPECT_EQ(FUi.Requests()[0].Text, QStringLiteral("Error opening ") + ini.GetPath());
 }
 
 TEST_F(IniUnitTest, StartUpLoadsTheSettings) {
     WriteSettings("[APPLICATION]\nTITLE=Tessora\n[MODULE_TYPES]\nD8M=Radio\n");
     EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
-    EXPECT_TRUE(FUi.Boxes.isEmpty());
+    EXPECT_TRUE(FUi.Requests().isEmpty());
     ASSERT_NE(TessoraINI(), nullptr);
     ASSERT_NE(TessoraDevINI(), nullptr);
     EXPECT_EQ(TessoraINI()->GetTitle(), QStringLiteral("Tessora"));
@@ -269,10 +273,10 @@ TEST_F(IniUnitTest, StartUpLoadsTheSettings) {
 
 TEST_F(IniUnitTest, StartUpWithoutTheSettingsEnds) {
     EXPECT_EQ(InitialiseIniUnit(), 0);
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_EQ(FUi.Boxes[0].Type, TMsgDlgType::Error);
-    EXPECT_EQ(FUi.Boxes[0].Text, QStringLiteral("Application INI Error: '") + FDir.path() +
-                                     QStringLiteral("/Tessora.INI' is missing"));
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_EQ(FUi.Requests()[0].Type, TMsgDlgType::Error);
+    EXPECT_EQ(FUi.Requests()[0].Text, QStringLiteral("Application INI Error: '") + FDir.path() +
+                                          QStringLiteral("/Tessora.INI' is missing"));
 }
 
 TEST_F(IniUnitTest, RedirectionNamesTheFileAndTheExtraDefinitions) {
@@ -281,12 +285,13 @@ TEST_F(IniUnitTest, RedirectionNamesTheFileAndTheExtraDefinitions) {
     WriteDev("[Redirection]\nINIFILE=" + other.toUtf8() +
              " ; note\n[Dev]\nXMLViewFileNames=v1.xml,v2.xml\nXMLObjectFileNames=o1.xml\n");
     EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_EQ(FUi.Boxes[0].Type, TMsgDlgType::Information);
-    EXPECT_EQ(FUi.Boxes[0].Buttons, unsigned(mbOK));
-    EXPECT_EQ(FUi.Boxes[0].Text, QStringLiteral("Development mode: Using alternate INI File '") + other +
-                                     QStringLiteral("'\r\n\r\nThe following XML definition files will be "
-                                                    "included:\r\n\r\nv1.xml\r\nv2.xml\r\no1.xml"));
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_EQ(FUi.Requests()[0].Type, TMsgDlgType::Information);
+    EXPECT_EQ(FUi.Requests()[0].Buttons, unsigned(mbOK));
+    EXPECT_EQ(FUi.Requests()[0].Text,
+              QStringLiteral("Development mode: Using alternate INI File '") + other +
+                  QStringLiteral("'\r\n\r\nThe following XML definition files will be "
+                                 "included:\r\n\r\nv1.xml\r\nv2.xml\r\no1.xml"));
     EXPECT_EQ(TessoraINI()->GetPath(), other);
     EXPECT_EQ(TessoraINI()->GetTitle(), QStringLiteral("Alternate"));
     EXPECT_EQ(RedirectedIniFile(), other);
@@ -299,24 +304,24 @@ TEST_F(IniUnitTest, RedirectionWithoutExtraFilesAndRelativeToTheProgram) {
     Write(QStringLiteral("Alt.ini"), "[APPLICATION]\nTITLE=Alternate\n");
     WriteDev("[Redirection]\nINIFILE=Alt.ini\n[Dev]\nXMLObjectFileNames=o1.xml\n");
     EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_EQ(FUi.Boxes[0].Text, QStringLiteral("Development mode: Using alternate INI File 'Alt.ini'"
-                                                "\r\n\r\nThe following XML definition files will be "
-                                                "included:\r\n\r\no1.xml"));
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_EQ(FUi.Requests()[0].Text, QStringLiteral("Development mode: Using alternate INI File 'Alt.ini'"
+                                                     "\r\n\r\nThe following XML definition files will be "
+                                                     "included:\r\n\r\no1.xml"));
     EXPECT_EQ(TessoraINI()->GetTitle(), QStringLiteral("Alternate"));
 
     WriteDev("[Redirection]\nINIFILE=Alt.ini\n");
-    FUi.Boxes.clear();
+    FUi.Clear();
     EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_EQ(FUi.Boxes[0].Text, QStringLiteral("Development mode: Using alternate INI File 'Alt.ini'"));
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_EQ(FUi.Requests()[0].Text, QStringLiteral("Development mode: Using alternate INI File 'Alt.ini'"));
 }
 
 TEST_F(IniUnitTest, RedirectionToAMissingFileIsIgnored) {
     WriteSettings("[APPLICATION]\nTITLE=Local\n");
     WriteDev("[Redirection]\nINIFILE=" + FDir.filePath(QStringLiteral("none/Alt.ini")).toUtf8() + "\n");
     EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
-    EXPECT_TRUE(FUi.Boxes.isEmpty());
+    EXPECT_TRUE(FUi.Requests().isEmpty());
     EXPECT_EQ(TessoraINI()->GetTitle(), QStringLiteral("Local"));
     EXPECT_EQ(RedirectedIniFile(), QString());
 }
@@ -325,9 +330,9 @@ TEST_F(IniUnitTest, DismissedRedirectionNoticeEnds) {
     WriteSettings("[APPLICATION]\n");
     Write(QStringLiteral("Alt.ini"), "[APPLICATION]\n");
     WriteDev("[Redirection]\nINIFILE=Alt.ini\n");
-    FUi.Answer = mrCancel;
+    FUi.QueueResult(mrCancel);
     EXPECT_EQ(InitialiseIniUnit(), 0);
-    EXPECT_EQ(FUi.Boxes.size(), 1);
+    EXPECT_EQ(FUi.Requests().size(), 1);
 }
 
 TEST_F(IniUnitTest, FailureWhileReadingEnds) {
@@ -337,7 +342,7 @@ TEST_F(IniUnitTest, FailureWhileReadingEnds) {
     if (QFile(dev).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "the file stays readable for this user";
     EXPECT_EQ(InitialiseIniUnit(), 0);
-    ASSERT_EQ(FUi.Boxes.size(), 1);
-    EXPECT_TRUE(FUi.Boxes[0].Text.startsWith(QStringLiteral("Application INI Error: '") + FDir.path() +
-                                             QStringLiteral("/Tessora.INI'\r\n\r\n")));
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + FDir.path() +
+                                                  QStringLiteral("/Tessora.INI'\r\n\r\n")));
 }
