@@ -1,0 +1,44 @@
+#include "platform/ScriptedUiServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptedUiServicesTest, AnswersFromQueuesAndRecordsEveryText) {
+    TScriptedUiServices ui;
+    TUiServicesScope scope(ui);
+    ui.QueueResult(mrNo);
+    ui.QueueInput(true, "pw");
+    ui.QueueFileName(true, "/tmp/a.tpr");
+    TUiServices& services = TUiServices::Instance();
+    EXPECT_FALSE(services.AskYesNo("Sure?"));
+    EXPECT_TRUE(services.AskOkCancel("Again?")); // empty queue: the default result
+    QString value;
+    EXPECT_TRUE(services.InputQuery("Password", "Enter", value, true));
+    EXPECT_EQ(value, "pw");
+    EXPECT_FALSE(services.InputQuery("Name", "Enter", value, false));
+    QString fileName;
+    EXPECT_TRUE(services.OpenFileDialog({"Open", "P|*.tpr"}, fileName));
+    EXPECT_EQ(fileName, "/tmp/a.tpr");
+    services.ShowError("bad");
+    services.ShowInformation("info");
+    EXPECT_EQ(ui.Texts(TMsgDlgType::Confirmation), QStringList({"Sure?", "Again?"}));
+    EXPECT_EQ(ui.Texts(TMsgDlgType::Error), QStringList{"bad"});
+    ASSERT_EQ(ui.Requests().size(), 7);
+    EXPECT_EQ(ui.Requests()[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_TRUE(ui.Requests()[2].Password);
+    EXPECT_EQ(ui.Requests()[2].Caption, "Password");
+    EXPECT_EQ(ui.Requests()[4].FileRequest.Filter, "P|*.tpr");
+}
+
+TEST(ScriptedUiServicesTest, ScopeRestoresThePreviousImplementation) {
+    TScriptedUiServices outer, inner;
+    TUiServicesScope a(outer);
+    {
+        TUiServicesScope b(inner);
+        EXPECT_EQ(&TUiServices::Instance(), &inner);
+    }
+    EXPECT_EQ(&TUiServices::Instance(), &outer);
+}
+
+} // namespace
