@@ -1,9 +1,9 @@
 #include "Variant.h"
 
+#include "FixedFormats.h"
 #include "platform/AnsiCodec.h"
 #include "platform/SysUtils.h"
 
-#include <QDate>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -16,8 +16,6 @@ T_DEFINE_CLASS(EVariantOverflowError, EVariantError)
 T_DEFINE_CLASS(EVariantBadIndexError, EVariantError)
 
 namespace {
-
-constexpr std::int64_t kDelphiEpochJulianDay = 2415019; // 30 December 1899
 
 template <class... F> struct TOverloaded : F... { using F::operator()...; };
 template <class... F> TOverloaded(F...) -> TOverloaded<F...>;
@@ -46,51 +44,13 @@ bool TryTextToBoolean(const QString& text, bool& value) {
     return true;
 }
 
-QString TwoDigits(int n) {
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
-}
-
-// "d/MM/yyyy" followed by " h:mm:ss AM" unless the time is exactly midnight.
-QString DateTimeText(TDateTime value) {
-    const double days = std::trunc(value);
-    const QDate date = QDate::fromJulianDay(kDelphiEpochJulianDay + std::int64_t(days));
-    QString text = QString::number(date.day()) + QLatin1Char('/') + TwoDigits(date.month()) +
-                   QLatin1Char('/') + QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
-    const std::int64_t ms = Round(std::fabs(value - days) * 86400000.0);
-    if (ms == 0)
-        return text;
-    const int seconds = int(ms / 1000);
-    const int hour = seconds / 3600;
-    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    return text + QLatin1Char(' ') + QString::number(hour12) + QLatin1Char(':') +
-           TwoDigits(seconds / 60 % 60) + QLatin1Char(':') + TwoDigits(seconds % 60) +
-           (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
-}
-
 bool TryTextToDateTime(const QString& text, TDateTime& value) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp])[Mm])?)?$"));
-    const auto match = pattern.match(Trim(text));
-    if (!match.hasMatch())
+    try {
+        value = FixedStrToDateTime(text);
+        return true;
+    } catch (const EConvertError&) {
         return false;
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
-    if (!date.isValid())
-        return false;
-    int hour = match.captured(4).toInt();
-    const int minute = match.captured(5).toInt();
-    const int second = match.captured(6).toInt();
-    const QString half = match.captured(7).toUpper();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return false;
-        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
     }
-    if (hour > 23 || minute > 59 || second > 59)
-        return false;
-    const double days = double(date.toJulianDay() - kDelphiEpochJulianDay);
-    const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
-    value = days < 0 ? days - time : days + time;
-    return true;
 }
 
 } // namespace
@@ -302,7 +262,7 @@ QString Variant::ToString() const {
                           [](std::int32_t v) { return IntToStr(v); },
                           [](std::int64_t v) { return IntToStr(v); },
                           [](double v) { return FloatToStrGeneral(v, 15); },
-                          [](TDate v) { return DateTimeText(v.Value); },
+                          [](TDate v) { return FixedDateTimeToStr(v.Value); },
                           [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); },
                           [](const QString& v) { return v; },
                           [](const QByteArray& v) { return FromAnsi(v); },

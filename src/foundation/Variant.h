@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 
 #include <QByteArray>
@@ -8,9 +9,6 @@
 
 #include <cstdint>
 #include <variant>
-
-// Days since 30 December 1899; the fraction is the time of day.
-using TDateTime = double;
 
 // Variant type codes, with the values the program's scripts and definitions know.
 enum TVarType : std::uint16_t {
