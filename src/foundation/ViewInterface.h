@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
+
+class QObject;
 
 // One change told to the views of an object, list or document. Receivers get a reference to the copy
 // that the delivering register made and treat it as read-only.
@@ -129,3 +132,34 @@ public:
     // Every registered view when the name is empty.
     virtual TObjectArray GetViews(const QString& name) const = 0;
 };
+
+// An object that answers interfaces on behalf of another object (a grid cell for its row, say).
+class IInterfaceBase {
+public:
+    virtual ~IInterfaceBase() = default;
+    // The object that provides the interface of this type; nil when none.
+    virtual TObject* GetInterfaceProvider(const std::type_info& type) = 0;
+};
+
+// The interface from the object itself, else from the provider it names; nil when neither has it.
+template <class I> I* GetInterfaceVia(TObject* object) {
+    if (!object)
+        return nullptr;
+    if (auto* direct = dynamic_cast<I*>(object))
+        return direct;
+    if (auto* base = dynamic_cast<IInterfaceBase*>(object))
+        return dynamic_cast<I*>(base->GetInterfaceProvider(typeid(I)));
+    return nullptr;
+}
+
+// An object that is no component (QObject) but belongs to one: result tables, non-visual views.
+class IOwnerComponent {
+public:
+    virtual ~IOwnerComponent() = default;
+    virtual QObject* GetOwnerComponent() const = 0;
+};
+
+// The object itself when it is a component, else the component it belongs to; nil when neither.
+QObject* ResolveComponent(TObject* object);
+// The first view on the way from the control up its parent chain, the control included; nil when none.
+IConfigObjView* FindConfigObjView(QObject* control);
