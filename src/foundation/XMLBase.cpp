@@ -1,8 +1,18 @@
 #include "XMLBase.h"
 
+#include "EncryptedFileStream.h"
 #include "Exceptions.h"
+#include "FixedFormats.h"
+#include "KvAesWrapperUnt.h"
+#include "PasswordToAESKey.h"
+#include "VersionObj.h"
+#include "ViewRegisterObject.h"
 
+#include "platform/LockedFile.h"
 #include "platform/SysUtils.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -49,11 +59,380 @@ int CompareNames(const QString& a, const QString& b, bool caseSensitive) {
 
 } // namespace
 
-TXMLBase::TXMLBase(TObject* owner) : FOwner(owner) {
+namespace {
+
+constexpr std::uint8_t BinaryEncryptionMode = 6;
+
+TXMLBase::TReferenceManagerFactory& ReferenceManagerFactory() {
+    static TXMLBase::TReferenceManagerFactory factory;
+    return factory;
+}
+
+[[noreturn]] void RaiseUnsupportedBinaryMode() {
+    throw Exception(QStringLiteral("Unsupport Binary file encryption mode"));
+}
+
+TDateTime Now() {
+    const QDateTime now = QDateTime::currentDateTime();
+    TDateTime date = 0;
+    TDateTime time = 0;
+    TryEncodeDate(now.date().year(), now.date().month(), now.date().day(), date);
+    TryEncodeTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec(), time);
+    return CombineDateTime(date, time);
+}
+
+QString AlreadyExists(const QString& fileName, const QString& question) {
+    return "The file '" + fileName + "' already exists !" + "\r\n\r\n" + question;
+}
+
+} // namespace
+
+void TXMLBase::SetReferenceManagerFactory(TReferenceManagerFactory factory) {
+    ReferenceManagerFactory() = std::move(factory);
+}
+
+TXMLBase::TXMLBase(TObject* owner)
+    : FOwner(owner), FAesWrapper(std::make_unique<TKvAesWrapper>()),
+      FViewRegister(std::make_unique<TViewRegisterObject>(this)) {
     EnableAutoIndent();
 }
 
-TXMLBase::~TXMLBase() = default;
+TXMLBase::~TXMLBase() {
+    FAesWrapper.reset();
+    FReferenceManager.reset();
+    FViewRegister.reset();
+}
+
+void TXMLBase::CreateReferenceManager() {
+    if (FReferenceManager)
+        return;
+    if (!ReferenceManagerFactory())
+        throw EXMLBase(QStringLiteral("No definition tree class is registered"));
+    FReferenceManager = ReferenceManagerFactory()(*this);
+}
+
+void TXMLBase::FreeReferenceManager() {
+    FReferenceManager.reset();
+}
+
+void TXMLBase::CreateAppVersion() {
+    FAppVersion = std::make_unique<TVersionObj>();
+}
+
+void TXMLBase::CreateFileVersion() {
+    FFileVersion = std::make_unique<TVersionObj>();
+}
+
+void TXMLBase::SetKeepFileOpen(bool value) {
+    if (!FFileStream)
+        FKeepFileOpen = value;
+}
+
+void TXMLBase::SetReadOnly(bool value) {
+    if (!FFileStream)
+        FReadOnly = value;
+}
+
+// Header
+
+QString TXMLBase::ReadHeaderAttribute(const QString& name) {
+    return FindAttribute(DocumentElement(), name, false).NodeValue();
+}
+
+void TXMLBase::WriteHeaderAttribute(const QString& name, const QString& text) {
+    const IXMLNode root = DocumentElement();
+    if (!root.IsNull())
+        FindOrAddAttribute(root, name, false).SetNodeValue(text);
+}
+
+void TXMLBase::WriteDate(TDateTime dateTime) {
+    WriteHeaderAttribute(DateAttrName, FixedDateTimeToStr(dateTime));
+}
+
+QString TXMLBase::GetAppVersionText() const {
+    return FAppVersion ? FAppVersion->GetText() : QString();
+}
+
+QString TXMLBase::ReadAppVersionAttribute() {
+    return ReadHeaderAttribute(AppVersionAttrName);
+}
+
+void TXMLBase::SetAppVersion(const QString& text) {
+    if (!FAppVersion)
+        return;
+    FAppVersion->Parse(text);
+    if (StoresAppVersion())
+        WriteAppVersionAttribute(text);
+}
+
+void TXMLBase::WriteAppVersionAttribute(const QString& text) {
+    WriteHeaderAttribute(AppVersionAttrName, text);
+}
+
+QString TXMLBase::GetFileVersionText() const {
+    return FFileVersion ? FFileVersion->GetText() : QString();
+}
+
+QString TXMLBase::ReadFileVersionAttribute() {
+    return ReadHeaderAttribute(FileVersionAttrName);
+}
+
+void TXMLBase::SetFileVersion(const QString& text) {
+    if (!FFileVersion)
+        return;
+    FFileVersion->Parse(text);
+    if (StoresFileVersion())
+        WriteFileVersionAttribute(text);
+}
+
+void TXMLBase::WriteFileVersionAttribute(const QString& text) {
+    WriteHeaderAttribute(FileVersionAttrName, text);
+}
+
+void TXMLBase::StampDate() {
+    WriteDate(Now());
+}
+
+void TXMLBase::UpdateBrand() {
+    if (ReadBrandAttribute() != Brand)
+        WriteBrandAttribute(Brand);
+}
+
+QString TXMLBase::ReadBrandAttribute() {
+    return ReadHeaderAttribute(BrandAttrName);
+}
+
+void TXMLBase::WriteBrandAttribute(const QString& text) {
+    WriteHeaderAttribute(BrandAttrName, text);
+}
+
+// Files
+
+void TXMLBase::Load() {
+    if (IsBinaryEncrypted()) {
+        LoadEncrypted(FReadOnly ? fmOpenRead : fmOpenReadWrite);
+        return;
+    }
+    try {
+        if (!FFileStream)
+            FFileStream = std::make_unique<TLockedFile>(FFileName, FReadOnly ? TLockedFile::ReadOnly
+                                                                             : TLockedFile::ReadWrite);
+        LoadFromBytes(FFileStream->ReadAll());
+        FModified = false;
+        FChangedSinceLoad = false;
+        if (!FKeepFileOpen)
+            FFileStream.reset();
+        EnableAutoIndent();
+        AfterLoad();
+        NotifyChanged();
+    } catch (...) {
+        FFileStream.reset();
+        throw;
+    }
+}
+
+std::unique_ptr<TEncryptedFileStream> TXMLBase::CreateEncryptedStream(std::uint16_t mode) {
+    auto stream = TEncryptedFileStream::CreateOfClass(*EncryptedStreamClass, FFileName, mode);
+    stream->SetCompressed(true);
+    stream->Cipher().SetKey256(BinaryEncryptionDetails.Details.Key256);
+    return stream;
+}
+
+void TXMLBase::LoadEncrypted(std::uint16_t mode) {
+    if (BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
+        RaiseUnsupportedBinaryMode();
+    if (!FEncryptedStream)
+        FEncryptedStream = CreateEncryptedStream(mode);
+    FEncryptedStream->SetPosition(0);
+    FEncryptedStream->Load();
+    LoadFromBytes(BytesOfStream(FEncryptedStream->Body()));
+    if (!FKeepFileOpen)
+        FEncryptedStream.reset();
+}
+
+void TXMLBase::Save() {
+    if (StampDateOnSave)
+        StampDate();
+    if (UpdateBrandOnSave)
+        UpdateBrand();
+    if (IsBinaryEncrypted())
+        SaveEncrypted();
+    else
+        SavePlain();
+}
+
+void TXMLBase::SavePlain() {
+    EnableAutoIndent();
+    if (FReadOnly)
+        return;
+    EncryptSubDocument();
+    WriteWholeFile();
+    FModified = false;
+    if (!FKeepFileOpen)
+        FFileStream.reset();
+    NotifyChanged();
+}
+
+// Replaces the file through a temporary file beside it, keeping it open and locked.
+void TXMLBase::WriteWholeFile() {
+    if (!FFileStream || FFileStream->Mode() == TLockedFile::ReadOnly) {
+        FFileStream.reset();
+        FFileStream = std::make_unique<TLockedFile>(FFileName, TLockedFile::ReadWriteCreate);
+    }
+    FFileStream->Replace(SaveToBytes());
+}
+
+void TXMLBase::SaveEncrypted() {
+    if (!FEncryptedStream) {
+        if (BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
+            RaiseUnsupportedBinaryMode();
+        if (FReadOnly)
+            throw Exception("'" + FFileName + "'Opened as readonly - can not save.");
+        FEncryptedStream = CreateEncryptedStream(fmCreate);
+    }
+    FEncryptedStream->Body().Clear();
+    FEncryptedStream->Body().WriteBytes(SaveToBytes());
+    FEncryptedStream->Save();
+}
+
+void TXMLBase::SetFileName(const QString& name) {
+    if (FFileStream && QFileInfo(name).absoluteFilePath() != QFileInfo(FFileName).absoluteFilePath()) {
+        auto opened = std::make_unique<TLockedFile>(name, FReadOnly ? TLockedFile::ReadOnly
+                                                                    : TLockedFile::ReadWriteCreate);
+        FFileStream = std::move(opened);
+    }
+    FFileName = name;
+    NotifyFileNameChanged();
+}
+
+void TXMLBase::Close() {
+    FEncryptedStream.reset();
+    FFileStream.reset();
+}
+
+void TXMLBase::CloseFile() {
+    FFileStream.reset();
+}
+
+// Dialogs
+
+bool TXMLBase::ConfirmOverwrite(const QString& chosen, const QString& question) {
+    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, AlreadyExists(chosen, question),
+                                              mbOK | mbCancel, mrCancel) == mrOk;
+}
+
+bool TXMLBase::SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, QString& name) {
+    if (name.isEmpty())
+        name = FFileName;
+    dialog.FileName = name;
+    QString chosen;
+    if (!TUiServices::Instance().SaveFileDialog(dialog, chosen))
+        return false;
+    if (chosen != FFileName && QFileInfo::exists(chosen) && confirmOverwrite &&
+        !ConfirmOverwrite(chosen, QStringLiteral("Over write it ?")))
+        return false;
+    name = chosen;
+    SetFileName(chosen);
+    EncryptSubDocument();
+    if (FFileStream && FFileStream->Mode() != TLockedFile::ReadOnly)
+        FFileStream->Replace(SaveToBytes());
+    else
+        SaveToFile(chosen);
+    NotifyChanged();
+    return true;
+}
+
+bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, bool useDialog, bool& isNew,
+                              QString& name) {
+    if (name.isEmpty())
+        name = FFileName;
+    QString chosen = name;
+    if (useDialog) {
+        const QFileInfo info(name);
+        dialog.InitialDir = info.path();
+        dialog.FileName = info.fileName();
+        if (!TUiServices::Instance().OpenFileDialog(dialog, chosen)) {
+            NotifyChanged();
+            return false;
+        }
+    }
+    const bool exists = QFileInfo::exists(chosen);
+    isNew = !exists;
+    if (chosen != FFileName && exists && confirmOverwrite &&
+        !ConfirmOverwrite(chosen, QStringLiteral("Update configuration")))
+        return false;
+    if (isNew) {
+        Clear();
+        SetFileName(chosen);
+    } else {
+        SetFileName(chosen);
+        LoadFromFile(chosen);
+    }
+    name = chosen;
+    NotifyChanged();
+    return true;
+}
+
+bool TXMLBase::LoadWithDialog(TFileDialogRequest dialog, QString& name) {
+    if (name.isEmpty())
+        name = FFileName;
+    const QFileInfo info(name);
+    dialog.InitialDir = info.path();
+    dialog.FileName = info.fileName();
+    QString chosen;
+    bool loaded = false;
+    try {
+        if (TUiServices::Instance().OpenFileDialog(dialog, chosen)) {
+            if (!QFileInfo::exists(chosen))
+                throw EFileDoesNotExist::Create(chosen);
+            LoadFromFile(chosen);
+            name = chosen;
+            loaded = true;
+        }
+    } catch (...) {
+        NotifyChanged();
+        throw;
+    }
+    NotifyChanged();
+    return loaded;
+}
+
+bool TXMLBase::SaveAsFromDialog(TFileDialogRequest dialog) {
+    dialog.FileName = FFileName;
+    QString chosen;
+    if (!TUiServices::Instance().SaveFileDialog(dialog, chosen) || chosen == FFileName)
+        return false;
+    if (QFileInfo::exists(chosen) && !ConfirmOverwrite(chosen, QStringLiteral("Over write it ?")))
+        return false;
+    SetFileName(chosen);
+    SavePlain();
+    NotifyChanged();
+    return true;
+}
+
+// Changes and views
+
+void TXMLBase::SetModified() {
+    FChangedSinceLoad = true;
+    FModified = true;
+    NotifyChanged();
+}
+
+void TXMLBase::NotifyChanged() {
+    FViewRegister->Notify(this, vnValueChanged, nullptr);
+}
+
+void TXMLBase::NotifyFileNameChanged() {
+    FViewRegister->Notify(this, vnNameChanged, nullptr);
+}
+
+void TXMLBase::AddViewer(TObject* view) {
+    FViewRegister->ViewRegister(view);
+}
+
+void TXMLBase::RemoveViewer(TObject* view) {
+    FViewRegister->ViewUnRegister(view);
+}
 
 void TXMLBase::EnableAutoIndent() {
     SetIndent(QStringLiteral("  "));
@@ -435,4 +814,160 @@ void TXMLBase::RemoveAttributeNode(const IXMLNode& attribute) {
 
 void TXMLBase::DeleteAttribute(const IXMLNode& element, const QString& name) {
     element.RemoveAttribute(element.AttributeNode(name));
+}
+
+// Overlay merge
+
+bool TXMLBase::NodesEqual(const IXMLNode& a, const IXMLNode& b) {
+    if (a == b)
+        return true;
+    if (a.IsNull() || b.IsNull() || a.NodeType() != b.NodeType())
+        return false;
+    switch (a.NodeType()) {
+    case ntElement: {
+        if (a.NodeName() != b.NodeName() || a.AttributeCount() != b.AttributeCount())
+            return false;
+        for (const IXMLNode& attribute : a.Attributes()) {
+            const IXMLNode other = b.AttributeNode(attribute.NodeName());
+            if (other.IsNull() || other.NodeValue() != attribute.NodeValue())
+                return false;
+        }
+        return true;
+    }
+    case ntAttribute:
+        return a.NodeName() == b.NodeName() && a.NodeValue() == b.NodeValue();
+    case ntText:
+    case ntCData:
+    case ntComment:
+        return a.NodeValue() == b.NodeValue();
+    default:
+        return false;
+    }
+}
+
+int TXMLBase::FindEqualChild(const IXMLNode& node, const IXMLNode& wanted, int startIndex, IXMLNode& found) {
+    int index = std::max(startIndex, 0);
+    for (IXMLNode child = node.ChildAt(index); child; child = child.NextSibling(), ++index)
+        if (NodesEqual(child, wanted)) {
+            found = child;
+            return index;
+        }
+    found = IXMLNode();
+    return -1;
+}
+
+void TXMLBase::MergeNodes(const IXMLNode& destination, const IXMLNode& source) {
+    for (const IXMLNode& child : source.ChildNodes()) {
+        IXMLNode equal;
+        if (FindEqualChild(destination, child, 0, equal) < 0)
+            destination.AppendChild(child.CloneNode(true));
+        else
+            MergeNodes(equal, child);
+    }
+}
+
+void TXMLBase::MergeDocument(const TXmlDocument& other) {
+    const IXMLNode root = DocumentElement();
+    const IXMLNode otherRoot = other.DocumentElement();
+    if (!root.IsNull() && !otherRoot.IsNull())
+        MergeNodes(root, otherRoot);
+}
+
+void TXMLBase::MergeFile(const QString& fileName) {
+    TXMLBase temporary(FOwner);
+    try {
+        temporary.SetFileName(fileName);
+        temporary.Load();
+        MergeDocument(temporary);
+    } catch (...) {
+        temporary.Close();
+        throw;
+    }
+    temporary.Close();
+}
+
+void TXMLBase::MergeFiles(const QStringList& fileNames) {
+    for (const QString& fileName : fileNames)
+        MergeFile(fileName);
+}
+
+void TXMLBase::AppendRootChildren(const TXmlDocument* other) {
+    const IXMLNode root = DocumentElement();
+    const IXMLNode otherRoot = other ? other->DocumentElement() : IXMLNode();
+    if (root.IsNull() || otherRoot.IsNull())
+        return;
+    for (const IXMLNode& child : otherRoot.ChildNodes())
+        root.AppendChild(child.CloneNode(true));
+}
+
+// The password-encrypted data element
+
+void TXMLBase::SetPassword(const QString& password) {
+    FEncryptionDetails.Mode = 1;
+    DisableAutoIndent();
+    FEncryptionDetails.Password = password;
+    FEncryptionDetails.Key128 = DeriveAESKeyFromPassword(password);
+    const IXMLNode root = DocumentElement();
+    if (root.IsNull())
+        return;
+    if (!PlainDataNode.ParentNode().IsNull())
+        PlainDataNode.Remove();
+    if (!EncryptedDataNode.IsNull())
+        root.InsertChild(0, EncryptedDataNode);
+}
+
+void TXMLBase::ClearPassword() {
+    FEncryptionDetails.Mode = 0;
+    EnableAutoIndent();
+    const IXMLNode root = DocumentElement();
+    if (root.IsNull())
+        return;
+    if (!PlainDataNode.IsNull())
+        PlainDataNode = root.InsertChild(0, PlainDataNode);
+    if (!EncryptedDataNode.IsNull()) {
+        EncryptedDataNode.Remove();
+        EncryptedDataNode = IXMLNode();
+    }
+}
+
+bool TXMLBase::EncryptSubDocument() {
+    if (FEncryptionDetails.Mode == 0)
+        return true;
+    if (FEncryptionDetails.Mode != 1)
+        throw EXMLBaseEncrypt::CreateEncrypt();
+    FAesWrapper->SetKey128(FEncryptionDetails.Key128);
+    BeforeEncrypt();
+    if (EncryptedDataNode.IsNull() || PlainDataNode.IsNull())
+        throw EXMLBaseEncrypt(QStringLiteral("The document has no data element to encrypt"));
+    WriteText(EncryptedDataNode, FAesWrapper->EncryptCompressedToHex(PlainDataNode.Xml()));
+    return true;
+}
+
+bool TXMLBase::DecryptSubDocument() {
+    switch (FEncryptionDetails.Mode) {
+    case 0:
+        return true;
+    case 1:
+        FAesWrapper->SetKey128(FEncryptionDetails.Key128);
+        break;
+    case 2:
+        FAesWrapper->SetKey192(FEncryptionDetails.Key192);
+        break;
+    case 3:
+        FAesWrapper->SetKey256(FEncryptionDetails.Key256);
+        break;
+    default:
+        throw EXMLBaseEncrypt::CreateDecrypt();
+    }
+    TXMLBase temporary(FOwner);
+    try {
+        temporary.LoadFromText(FAesWrapper->DecryptCompressedFromHex(ReadText(EncryptedDataNode)));
+    } catch (const std::exception&) {
+        return false;
+    }
+    const IXMLNode root = DocumentElement();
+    PlainDataNode = root.IsNull() ? ImportNode(temporary.DocumentElement(), true)
+                                  : root.AppendChild(temporary.DocumentElement());
+    PlainDataNode.Remove();
+    return true;
 }

@@ -1,27 +1,164 @@
 #pragma once
 
 #include "Globals.h"
+#include "KvAesUnt.h"
 #include "MSXMLFunctions.h"
 #include "XMLCommon.h"
 
+#include "platform/DateTime.h"
+#include "platform/UiServices.h"
 #include "platform/XmlDom.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-// The document class of every XML file of the program.
+class TEncryptedFileStream;
+class TKvAesWrapper;
+class TLockedFile;
+class TVersionObj;
+class TViewRegisterObject;
+
+// Encryption of the data element: Mode 0 none, 1 password (Key128 derived from Password); 2 and 3 key
+// with Key192 and Key256 and are accepted for decryption only.
+struct TEncryptionDetails {
+    std::uint8_t Mode = 0;
+    QString Password;
+    TAESKey128 Key128{};
+    TAESKey192 Key192{};
+    TAESKey256 Key256{};
+};
+
+// Whole-file encryption: Details.Mode must be 6; Details.Key256 keys the encrypted file stream.
+struct TBinaryEncryptionFileDetails {
+    TEncryptionDetails Details;
+};
+
+// The document class of every XML file of the program: its file (kept open and locked between load and
+// save), read-only mode, whole-file encryption, the password-encrypted data element, overlay merge, the
+// header attributes of the root, versions, the views told of changes and the typed node helpers.
 class TXMLBase : public TXmlDocument {
     T_DECLARE_CLASS(TXMLBase)
 public:
+    // Creates the root of the definition tree over a document; registered by the definitions library.
+    using TReferenceManagerFactory = std::function<std::unique_ptr<TObject>(TXMLBase& document)>;
+    static void SetReferenceManagerFactory(TReferenceManagerFactory factory);
+
     explicit TXMLBase(TObject* owner);
     ~TXMLBase() override;
 
     TObject* Owner() const { return FOwner; }
 
+    // Header attribute names of the root element.
+    QString AppVersionAttrName = QStringLiteral("SWV");
+    QString FileVersionAttrName = QStringLiteral("FV");
+    QString DateAttrName = QStringLiteral("Date");
+    QString BrandAttrName = QStringLiteral("Brand");
+    // The encrypted file stream class of whole-file encryption; nil when the kind offers none.
+    const TClassRef* EncryptedStreamClass = nullptr;
+    TBinaryEncryptionFileDetails BinaryEncryptionDetails;
+    bool StampDateOnSave = false;
+    // The running program's brand, written on save when UpdateBrandOnSave.
+    QString Brand;
+    bool UpdateBrandOnSave = false;
+    // The plain and the encrypted data element; set by the document kind.
+    IXMLNode PlainDataNode;
+    IXMLNode EncryptedDataNode;
+
+    const QString& FileName() const { return FFileName; }
+    // With the file open, opens the new name (creating it, never truncating it) and closes the old one;
+    // then sends 1103.
+    virtual void SetFileName(const QString& name);
+    bool KeepFileOpen() const { return FKeepFileOpen; }
+    bool ReadOnly() const { return FReadOnly; }
+    // Change the flag only while the file is not open.
+    void SetKeepFileOpen(bool value);
+    void SetReadOnly(bool value);
+    bool Modified() const { return FModified; }
+    bool ChangedSinceLoad() const { return FChangedSinceLoad; }
+    bool FileIsOpen() const { return FFileStream != nullptr; }
+    TEncryptedFileStream* EncryptedStream() const { return FEncryptedStream.get(); }
+    TKvAesWrapper& AesWrapper() const { return *FAesWrapper; }
+    TViewRegisterObject& ViewRegister() const { return *FViewRegister; }
+    TVersionObj* AppVersion() const { return FAppVersion.get(); }
+    TVersionObj* FileVersion() const { return FFileVersion.get(); }
+    const TEncryptionDetails& EncryptionDetails() const { return FEncryptionDetails; }
+
+    TObject* ReferenceManager() const { return FReferenceManager.get(); }
+    void CreateReferenceManager();
+    void FreeReferenceManager();
+    void CreateAppVersion();
+    void CreateFileVersion();
+
+    // Header of the root element.
+    virtual void WriteDate(TDateTime dateTime);
+    virtual QString GetAppVersionText() const;
+    virtual QString ReadAppVersionAttribute();
+    virtual void SetAppVersion(const QString& text);
+    virtual void WriteAppVersionAttribute(const QString& text);
+    virtual QString GetFileVersionText() const;
+    virtual QString ReadFileVersionAttribute();
+    virtual void SetFileVersion(const QString& text);
+    virtual void WriteFileVersionAttribute(const QString& text);
+    virtual bool StoresAppVersion() const { return false; }
+    virtual bool StoresFileVersion() const { return false; }
+    virtual bool CheckVersion() { return true; }
+    virtual void StampDate();
+    virtual void UpdateBrand();
+    virtual void StampVersions() {}
+    QString ReadBrandAttribute();
+    void WriteBrandAttribute(const QString& text);
+
+    virtual bool IsBinaryEncrypted() const { return FBinaryEncrypted && EncryptedStreamClass; }
+    virtual void SetBinaryEncrypted(bool on) { FBinaryEncrypted = on && EncryptedStreamClass; }
+
+    // Files.
+    virtual void Load();
+    virtual void Save();
+    void LoadEncrypted(std::uint16_t mode);
+    void SaveEncrypted();
+    void SavePlain();
+    virtual void Close();
+    void CloseFile();
+    // Dialogs; the request gives title and filter, the document fills in the file name and folder.
+    virtual bool SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, QString& name);
+    virtual bool OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, bool useDialog, bool& isNew,
+                                QString& name);
+    virtual bool LoadWithDialog(TFileDialogRequest dialog, QString& name);
+    bool SaveAsFromDialog(TFileDialogRequest dialog);
+
+    // Changes and views.
+    void SetModified();
+    void NotifyChanged();
+    void NotifyFileNameChanged();
+    void AddViewer(TObject* view);
+    void RemoveViewer(TObject* view);
+
     // Node auto-indent with two spaces per level, or none.
     void EnableAutoIndent();
     void DisableAutoIndent();
+
+    // Overlay merge.
+    void MergeNodes(const IXMLNode& destination, const IXMLNode& source);
+    static int FindEqualChild(const IXMLNode& node, const IXMLNode& wanted, int startIndex, IXMLNode& found);
+    // Type, name, attributes (in any order) and text; children are not compared.
+    static bool NodesEqual(const IXMLNode& a, const IXMLNode& b);
+    void MergeDocument(const TXmlDocument& other);
+    void MergeFile(const QString& fileName);
+    void MergeFiles(const QStringList& fileNames);
+    void AppendRootChildren(const TXmlDocument* other);
+
+    // The password-encrypted data element.
+    std::uint8_t GetEncryptionMode() const { return FEncryptionDetails.Mode; }
+    const QString& GetPassword() const { return FEncryptionDetails.Password; }
+    void SetPassword(const QString& password);
+    void ClearPassword();
+    bool EncryptSubDocument();
+    // False when the encrypted element does not decrypt (a wrong password); the document is unchanged.
+    bool DecryptSubDocument();
 
     // Values. None of these marks the document modified.
 
@@ -131,6 +268,32 @@ public:
     static void RemoveAttributeNode(const IXMLNode& attribute);
     static void DeleteAttribute(const IXMLNode& element, const QString& name);
 
+protected:
+    // Run after every plain load; document kinds bind their nodes here.
+    virtual void AfterLoad() {}
+    // Run before the plain data element is encrypted; the kind makes sure EncryptedDataNode exists.
+    virtual void BeforeEncrypt() {}
+
 private:
+    QString ReadHeaderAttribute(const QString& name);
+    void WriteHeaderAttribute(const QString& name, const QString& text);
+    std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(std::uint16_t mode);
+    void WriteWholeFile();
+    bool ConfirmOverwrite(const QString& chosen, const QString& question);
+
     TObject* FOwner;
+    bool FBinaryEncrypted = false;
+    std::unique_ptr<TObject> FReferenceManager;
+    std::unique_ptr<TLockedFile> FFileStream;
+    std::unique_ptr<TEncryptedFileStream> FEncryptedStream;
+    QString FFileName;
+    bool FKeepFileOpen = true;
+    bool FReadOnly = false;
+    bool FChangedSinceLoad = false;
+    bool FModified = false;
+    TEncryptionDetails FEncryptionDetails;
+    std::unique_ptr<TKvAesWrapper> FAesWrapper;
+    std::unique_ptr<TVersionObj> FAppVersion;
+    std::unique_ptr<TVersionObj> FFileVersion;
+    std::unique_ptr<TViewRegisterObject> FViewRegister;
 };

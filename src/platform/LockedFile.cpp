@@ -61,10 +61,12 @@ void RenameOver(QTemporaryFile& temp, const QString& fileName) {
 
 TLockedFile::TLockedFile(const QString& fileName, TMode mode)
     : FFileName(fileName), FMode(mode), FFile(std::make_unique<QFile>(fileName)) {
-    const QIODevice::OpenMode openMode = mode == ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    QIODevice::OpenMode openMode = mode == ReadOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite;
+    if (mode != ReadWriteCreate)
+        openMode |= QIODevice::ExistingOnly;
     if (!FFile->open(openMode))
         throw EFOpenError(OpenErrorText(fileName, FFile->errorString()));
-    if (!Lock(*FFile, mode == ReadWrite))
+    if (!Lock(*FFile, mode != ReadOnly))
         throw EFOpenError(OpenErrorText(fileName, QStringLiteral("The file is in use by another program.")));
 }
 

@@ -18,9 +18,10 @@ T_DECLARE_EXCEPTION(EFCreateError, Exception)
 // reading, so two program instances never both write one file.
 class TLockedFile {
 public:
-    enum TMode { ReadOnly, ReadWrite };
+    // ReadOnly and ReadWrite open an existing file; ReadWriteCreate also creates a missing one. None of
+    // them truncates.
+    enum TMode { ReadOnly, ReadWrite, ReadWriteCreate };
 
-    // ReadWrite creates a missing file but never truncates an existing one.
     TLockedFile(const QString& fileName, TMode mode);
     ~TLockedFile();
     TLockedFile(const TLockedFile&) = delete;

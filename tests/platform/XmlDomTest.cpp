@@ -200,7 +200,9 @@ TEST(LockedFile, OpeningForWritingNeverTruncates) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("keep.xml"));
     WriteFileAtomically(name, "keep me");
-    { TLockedFile f(name, TLockedFile::ReadWrite); }
+    { TLockedFile f(name, TLockedFile::ReadWriteCreate); }
+    EXPECT_THROW(TLockedFile(dir.filePath(QStringLiteral("missing")), TLockedFile::ReadWrite), EFOpenError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
     TLockedFile reader(name, TLockedFile::ReadOnly);
     EXPECT_EQ(reader.ReadAll(), QByteArray("keep me"));
     TLockedFile secondReader(name, TLockedFile::ReadOnly);

@@ -1,0 +1,238 @@
+#include "foundation/Exceptions.h"
+#include "foundation/XMLBase.h"
+
+#include "foundation/PasswordToAESKey.h"
+
+#include "platform/LockedFile.h"
+#include "platform/ScriptedUiServices.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class TProjectLike : public TXMLBase {
+public:
+    TProjectLike() : TXMLBase(nullptr) { SetEncoding(TXmlEncoding::Utf16); }
+
+protected:
+    void AfterLoad() override {
+        PlainDataNode = FindChildByName(DocumentElement(), QStringLiteral("DB"), true, 0);
+        EncryptedDataNode = FindChildByName(DocumentElement(), QStringLiteral("DBE"), true, 0);
+    }
+    void BeforeEncrypt() override {
+        if (EncryptedDataNode.IsNull())
+            EncryptedDataNode = AddChild(DocumentElement(), QStringLiteral("DBE"), 0);
+    }
+};
+
+IXMLNode Load(TXMLBase& doc, const char* text) {
+    doc.LoadFromText(QString::fromUtf8(text));
+    return doc.DocumentElement();
+}
+
+} // namespace
+
+TEST(XMLBaseMerge, NodesEqualComparesTypeNameAttributesAndText) {
+    TXMLBase doc(nullptr);
+    const IXMLNode r =
+        Load(doc, "<R><E a=\"1\" b=\"2\"><x/></E><E b=\"2\" a=\"1\"/><E a=\"1\"/><E a=\"1\" b=\"3\"/>"
+                  "<F a=\"1\" b=\"2\"/>t<![CDATA[t]]><!--t--><?p t?><?p t?></R>");
+    const IXMLNode e = r.ChildAt(0);
+    EXPECT_TRUE(TXMLBase::NodesEqual(e, r.ChildAt(1)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(e, r.ChildAt(2)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(r.ChildAt(2), e));
+    EXPECT_FALSE(TXMLBase::NodesEqual(e, r.ChildAt(3)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(e, r.ChildAt(4)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(r.ChildAt(5), r.ChildAt(6))); // text and CDATA differ in type
+    EXPECT_TRUE(TXMLBase::NodesEqual(r.ChildAt(5), r.ChildAt(5).CloneNode(true)));
+    EXPECT_TRUE(TXMLBase::NodesEqual(r.ChildAt(7), r.ChildAt(7).CloneNode(true)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(r.ChildAt(8), r.ChildAt(9)));
+    EXPECT_TRUE(TXMLBase::NodesEqual(r.ChildAt(8), r.ChildAt(8)));
+    EXPECT_TRUE(TXMLBase::NodesEqual(e.AttributeAt(0), r.ChildAt(1).AttributeAt(1)));
+    EXPECT_FALSE(TXMLBase::NodesEqual(e, IXMLNode()));
+
+    IXMLNode found;
+    EXPECT_EQ(TXMLBase::FindEqualChild(r, r.ChildAt(1), -3, found), 0);
+    EXPECT_EQ(found, e);
+    EXPECT_EQ(TXMLBase::FindEqualChild(r, r.ChildAt(1), 1, found), 1);
+    EXPECT_EQ(TXMLBase::FindEqualChild(r, r.ChildAt(3), 4, found), -1);
+    EXPECT_TRUE(found.IsNull());
+    EXPECT_EQ(TXMLBase::FindEqualChild(IXMLNode(), e, 0, found), -1);
+}
+
+TEST(XMLBaseMerge, MergeFileOverlaysEqualElementsAndAppendsTheRest) {
+    TXMLBase doc(nullptr);
+    doc.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    doc.MergeFile(QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml"));
+    const IXMLNode root = doc.DocumentElement();
+    EXPECT_EQ(S(root.ChildAt(0).Xml()), "<Views ID=\"Global\"><TVNView/><Extra Name=\"added\"/></Views>");
+    EXPECT_EQ(root.ChildAt(1).AttributeValue(QStringLiteral("ID")), QStringLiteral("D8M"));
+    EXPECT_EQ(S(root.ChildAt(2).Xml()), "<Views ID=\"Other\"><TVNView/></Views>");
+    EXPECT_EQ(root.ChildAt(3).NodeType(), ntProcessingInstruction);
+    EXPECT_EQ(root.ChildCount(), 4);
+
+    // A second merge adds only what is never equal: the processing instruction.
+    const QString before = root.ChildAt(0).Xml() + root.ChildAt(2).Xml();
+    doc.MergeFiles({QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml")});
+    EXPECT_EQ(root.ChildAt(0).Xml() + root.ChildAt(2).Xml(), before);
+    EXPECT_EQ(root.ChildCount(), 5);
+    EXPECT_EQ(root.ChildAt(4).NodeType(), ntProcessingInstruction);
+
+    EXPECT_THROW(doc.MergeFile(QStringLiteral(TESSORA_FIXTURES "/xml/none.xml")), EFOpenError);
+    // The merged file is not left open or locked.
+    EXPECT_NO_THROW(
+        TLockedFile(QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml"), TLockedFile::ReadOnly));
+}
+
+TEST(XMLBaseMerge, DifferentTextIsAddedEqualTextIsNot) {
+    TXMLBase doc(nullptr);
+    Load(doc, "<R><A k=\"1\">one</A></R>");
+    TXMLBase other(nullptr);
+    Load(other, "<X><A k=\"1\">two</A><A k=\"1\">one</A></X>");
+    doc.MergeDocument(other);
+    EXPECT_EQ(S(doc.DocumentElement().Xml()), "<R><A k=\"1\">onetwo</A></R>");
+    EXPECT_EQ(doc.DocumentElement().ChildAt(0).ChildCount(), 2);
+}
+
+TEST(XMLBaseMerge, AppendRootChildrenClonesWithoutMerging) {
+    TXMLBase doc(nullptr);
+    Load(doc, "<R><A/></R>");
+    TXMLBase other(nullptr);
+    Load(other, "<X><A/><B>b</B></X>");
+    doc.AppendRootChildren(&other);
+    doc.AppendRootChildren(nullptr);
+    EXPECT_EQ(S(doc.DocumentElement().Xml()), "<R><A/><A/><B>b</B></R>");
+    EXPECT_EQ(S(other.DocumentElement().Xml()), "<X><A/><B>b</B></X>");
+    TXMLBase empty(nullptr);
+    empty.AppendRootChildren(&other);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+class XMLBaseEncryptedElement : public testing::Test {
+protected:
+    void SetUp() override {
+        File = Dir.filePath(QStringLiteral("p.cdb"));
+        QFile::copy(QStringLiteral(TESSORA_FIXTURES "/xml/project.xml"), File);
+        QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QTemporaryDir Dir;
+    QString File;
+};
+
+TEST_F(XMLBaseEncryptedElement, SaveWithAPasswordThenDecrypt) {
+    QString plainXml;
+    {
+        TProjectLike doc;
+        doc.SetFileName(File);
+        doc.Load();
+        plainXml = doc.PlainDataNode.Xml();
+        doc.SetPassword(QStringLiteral("secret"));
+        EXPECT_EQ(doc.GetEncryptionMode(), 1);
+        EXPECT_EQ(doc.GetPassword(), QStringLiteral("secret"));
+        EXPECT_TRUE(doc.PlainDataNode.ParentNode().IsNull());
+        doc.Save();
+        doc.Close();
+    }
+    TXmlDocument raw;
+    raw.LoadFromFile(File);
+    const IXMLNode root = raw.DocumentElement();
+    EXPECT_TRUE(TXMLBase::FindChildByName(root, QStringLiteral("DB"), true, 0).IsNull());
+    const IXMLNode dbe = root.ChildAt(0);
+    ASSERT_EQ(dbe.NodeName(), QStringLiteral("DBE"));
+    const QString hex = TXMLBase::ReadText(dbe);
+    EXPECT_EQ(hex.size() % 32, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(hex).hasMatch());
+    EXPECT_FALSE(raw.XmlText().contains(QStringLiteral("Pump")));
+
+    TProjectLike wrong;
+    wrong.SetFileName(File);
+    wrong.Load();
+    wrong.SetPassword(QStringLiteral("guess"));
+    EXPECT_FALSE(wrong.DecryptSubDocument());
+    EXPECT_TRUE(wrong.PlainDataNode.IsNull());
+    EXPECT_EQ(wrong.DocumentElement().ChildAt(0), wrong.EncryptedDataNode);
+    wrong.Close();
+
+    TProjectLike right;
+    right.SetFileName(File);
+    right.Load();
+    right.SetPassword(QStringLiteral("secret"));
+    ASSERT_TRUE(right.DecryptSubDocument());
+    EXPECT_EQ(right.PlainDataNode.Xml(), plainXml);
+    EXPECT_TRUE(right.PlainDataNode.ParentNode().IsNull());
+    EXPECT_TRUE(right.PlainDataNode.SameDocument(right.DocumentNode()));
+
+    // Saving an unchanged decrypted document twice gives the same file.
+    right.Save();
+    const QByteArray first = ReadFile(File);
+    right.Save();
+    EXPECT_EQ(ReadFile(File), first);
+
+    // Clearing the password saves the data in plain text again.
+    right.ClearPassword();
+    EXPECT_EQ(right.GetEncryptionMode(), 0);
+    EXPECT_TRUE(right.EncryptedDataNode.IsNull());
+    right.Save();
+    right.Close();
+    TXmlDocument plain;
+    plain.LoadFromFile(File);
+    EXPECT_EQ(plain.DocumentElement().ChildAt(0).NodeName(), QStringLiteral("DB"));
+    EXPECT_EQ(plain.DocumentElement().ChildCount(), 1);
+    EXPECT_TRUE(plain.XmlText().contains(QStringLiteral("Pump station &amp; tank")));
+}
+
+TEST_F(XMLBaseEncryptedElement, SaveAsWithDialogWritesTheCurrentData) {
+    TProjectLike doc;
+    doc.SetFileName(File);
+    doc.Load();
+    doc.SetPassword(QStringLiteral("pw"));
+    doc.Save();
+    doc.WriteText(TXMLBase::FindPath(doc.PlainDataNode,
+                                     {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}},
+                                     true, true),
+                  QStringLiteral("After the save"));
+    const QString copy = Dir.filePath(QStringLiteral("copy.cdb"));
+    TScriptedUiServices ui;
+    TUiServices::Install(&ui);
+    ui.QueueFileName(true, copy);
+    QString name;
+    const bool saved = doc.SaveAsWithDialog({}, true, name);
+    TUiServices::Install(nullptr);
+    ASSERT_TRUE(saved);
+    doc.Close();
+
+    TProjectLike reader;
+    reader.SetFileName(copy);
+    reader.Load();
+    reader.SetPassword(QStringLiteral("pw"));
+    ASSERT_TRUE(reader.DecryptSubDocument());
+    EXPECT_TRUE(reader.PlainDataNode.Xml().contains(QStringLiteral("After the save")));
+    EXPECT_FALSE(ReadFile(copy).contains("After"));
+}
+
+TEST_F(XMLBaseEncryptedElement, ModesAndDocumentsWithoutRoot) {
+    TProjectLike doc;
+    EXPECT_TRUE(doc.EncryptSubDocument()); // mode 0 leaves the document untouched
+    EXPECT_TRUE(doc.DecryptSubDocument());
+    doc.SetPassword(QStringLiteral("x"));
+    EXPECT_TRUE(doc.IsEmpty());
+    EXPECT_EQ(doc.EncryptionDetails().Key128, DeriveAESKeyFromPassword(QStringLiteral("x")));
+    EXPECT_TRUE(doc.Indent().isEmpty());
+    doc.ClearPassword();
+    EXPECT_EQ(doc.Indent(), QStringLiteral("  "));
+}
