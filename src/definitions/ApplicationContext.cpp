@@ -1,0 +1,51 @@
+#include "ApplicationContext.h"
+
+#include "XMLReferenceClassRegistry.h"
+#include "XMLReferenceValueObject.h"
+#include "platform/Exception.h"
+
+// Start-up sections still to come, with the layer that brings each:
+// - object and field definitions: RegisterReferenceClass(TXMLReferenceTFieldID);
+// - view definitions: RegisterReferenceClass(TXMLReferenceFrameViewTableManager, TXMLRefControlBitBtn);
+// - view framework: RegisterReferenceClass(TXMLRefProjectTreeView), its field-view and view class pairs
+//   (scaling input/output frames, radio network edit form, first DNP3 frame, DNP3 scaling forms);
+// - script exports: the script export registry, whose constructor registers the built-in object, view,
+//   field, field-view and base classes into the class registries;
+// - project model: the register range lists, one instance of each, and the four radio tag paths of the
+//   module configuration document.
+
+namespace {
+
+// The definition tree's own definition classes named by "RefClass".
+void RegisterDefinitionTreeClasses() {
+    RegisterReferenceClass(TXMLReferenceBase::ClassRef());
+    RegisterReferenceClass(TXMLReferenceConstantString::ClassRef());
+    RegisterReferenceClass(TXMLReferenceConstantInteger::ClassRef());
+    RegisterReferenceClass(TXMLReferenceConstantCSV::ClassRef());
+    RegisterReferenceClass(TXMLReferenceConstantCSVData::ClassRef());
+}
+
+bool& ContextExists() {
+    static bool exists = false;
+    return exists;
+}
+
+} // namespace
+
+TApplicationContext::TApplicationContext() {
+    if (ContextExists())
+        throw Exception("The application context exists already");
+    RegisterDefinitionTreeClasses();
+    FClassRegistries = std::make_unique<TClassRegistries>();
+    ContextExists() = true;
+}
+
+TApplicationContext::~TApplicationContext() {
+    FClassRegistries.reset();
+    FreeReferenceClassRegistry();
+    ContextExists() = false;
+}
+
+bool TApplicationContext::Exists() {
+    return ContextExists();
+}

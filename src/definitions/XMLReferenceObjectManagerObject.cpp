@@ -1,0 +1,15 @@
+#include "XMLReferenceObjectManagerObject.h"
+
+T_DEFINE_CLASS(TXMLReferenceObjectManager, TXMLReferenceBase)
+
+std::unique_ptr<TXMLReferenceObjectManager> TXMLReferenceObjectManager::Create(TObject* owner,
+                                                                               TXmlDocument* document) {
+    auto manager = std::make_unique<TXMLReferenceObjectManager>(owner);
+    manager->InitList();
+    manager->FDocument = document;
+    if (document)
+        manager->FNode = document->DocumentElement();
+    manager->LoadVarList();
+    manager->LoadConstList();
+    return manager;
+}

@@ -1,0 +1,215 @@
+#include "definitions/ApplicationContext.h"
+#include "definitions/XMLReferenceClassRegistry.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
+#include "definitions/XMLReferenceValueObject.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTestExpected : public TXMLReferenceObject {
+    T_DECLARE_CLASS(TTestExpected)
+public:
+    using TXMLReferenceObject::TXMLReferenceObject;
+};
+class TTestFrameDef : public TTestExpected {
+    T_DECLARE_CLASS(TTestFrameDef)
+public:
+    using TTestExpected::TTestExpected;
+};
+class TTestFrame : public TObject {
+    T_DECLARE_CLASS(TTestFrame)
+};
+class TTestPlainFrame : public TObject {
+    T_DECLARE_CLASS(TTestPlainFrame)
+};
+T_DEFINE_REFERENCE_CLASS(TTestExpected, TXMLReferenceObject)
+T_DEFINE_REFERENCE_CLASS(TTestFrameDef, TTestExpected)
+T_DEFINE_CLASS(TTestFrame, TObject)
+T_DEFINE_CLASS(TTestPlainFrame, TObject)
+
+const TClassRef& ObjectClass() {
+    return TXMLReferenceObject::ClassRef();
+}
+
+class DefinitionTree : public testing::Test {
+protected:
+    void Load(const char* fixture) {
+        FDocument.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/definitions/") + fixture);
+        FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
+    }
+    TXMLReferenceObject* ByPath(TXMLReferenceBase* from, const QString& path) {
+        return from->FindOrCreateByPath(ObjectClass(), path, true);
+    }
+    QString StringConstant(TXMLReferenceObject* from, const QString& name) {
+        const auto* constant = AsConstantString(from->FindConstant(name));
+        return constant ? constant->Value() : QStringLiteral("<none>");
+    }
+
+    TApplicationContext FContext;
+    TXmlDocument FDocument;
+    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
+};
+
+} // namespace
+
+TEST(ApplicationContext, RegistersTheDefinitionTreeClassesForItsLifetime) {
+    {
+        TApplicationContext context;
+        EXPECT_THROW(TApplicationContext(), Exception);
+        for (const char* name :
+             {"TXMLReferenceBase", "TXMLReferenceConstantString", "TXMLReferenceConstantInteger",
+              "TXMLReferenceConstantCSV", "TXMLReferenceConstantCSVData"}) {
+            const TClassRef* found = FindReferenceClass(QString::fromLatin1(name));
+            ASSERT_NE(found, nullptr) << name;
+            EXPECT_EQ(found->ClassName(), QString::fromLatin1(name));
+            EXPECT_EQ(FindReferenceClass(QString::fromLatin1(name).toLower()), nullptr);
+        }
+        RegisterReferenceClass(TXMLReferenceBase::ClassRef());
+        EXPECT_NE(FindReferenceClass("TXMLReferenceBase"), nullptr);
+        RegisterViewClass(TTestFrame::ClassRef());
+    }
+    EXPECT_EQ(FindReferenceClass("TXMLReferenceConstantString"), nullptr);
+    EXPECT_EQ(FindViewClass("TTestFrame"), nullptr);
+    TApplicationContext again;
+    EXPECT_NE(FindReferenceClass("TXMLReferenceConstantString"), nullptr);
+}
+
+TEST_F(DefinitionTree, FactoryChoosesRefClassThenTypeThenTheExpectedClass) {
+    RegisterViewClass(TTestFrame::ClassRef(), &TTestFrameDef::ClassRef());
+    RegisterViewClass(TTestPlainFrame::ClassRef());
+    Load("Factory.xml");
+    struct Case {
+        const char* id;
+        const TClassRef& expected;
+        const char* created;
+    };
+    const Case cases[] = {
+        {"RefClassUnfitTypeFits", TTestExpected::ClassRef(), "TTestFrameDef"},
+        {"RefClassFits", ObjectClass(), "TXMLReferenceConstantString"},
+        {"RefClassBase", ObjectClass(), "TXMLReferenceObject"},
+        {"RefClassOtherCase", ObjectClass(), "TXMLReferenceObject"},
+        {"Unknown", TTestExpected::ClassRef(), "TTestExpected"},
+        {"TypeUnfit", TXMLReferenceValue::ClassRef(), "TXMLReferenceValue"},
+        {"TypeWithoutDefinition", ObjectClass(), "TXMLReferenceObject"},
+    };
+    for (const Case& c : cases) {
+        const QString xpath = QStringLiteral("Case[@ID=\"%1\"]").arg(QLatin1String(c.id));
+        auto made = FRoot->CreateReference(c.expected, &FDocument, FRoot->Node(), xpath);
+        ASSERT_NE(made, nullptr) << c.id;
+        EXPECT_EQ(made->ClassName(), QString::fromLatin1(c.created)) << c.id;
+        EXPECT_EQ(made->ID(), QString::fromLatin1(c.id));
+        EXPECT_EQ(made->Owner(), FRoot.get());
+        EXPECT_EQ(made->Manager(), FRoot.get());
+    }
+    EXPECT_EQ(FRoot->CreateReference(ObjectClass(), &FDocument, FRoot->Node(), "Case[@ID=\"None\"]"),
+              nullptr);
+    EXPECT_EQ(FRoot->CreateReference(ObjectClass(), &FDocument, TXmlNode(), {}), nullptr);
+    EXPECT_EQ(FRoot->Count(), 0);
+}
+
+TEST_F(DefinitionTree, AnXPathFindsTheSameDefinitionFromTheSameBaseNode) {
+    Load("Tree.xml");
+    const int before = FRoot->Count();
+    const QString obj = QStringLiteral("GlobalScript[@ID=\"Obj\"]");
+    TXMLReferenceObject* first = FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), obj, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), obj, true), first);
+    EXPECT_EQ(FRoot->FindOrCreateByPath(ObjectClass(), obj, true), first);
+    EXPECT_EQ(first->ElementName(), "GlobalScript");
+    EXPECT_EQ(first->XPath(), obj);
+    EXPECT_EQ(FRoot->Count(), before + 1);
+
+    // The same relative XPath from another base node is another definition; an absolute one is not.
+    const TXmlNode views = FRoot->Node().SelectSingleNode("Views");
+    const QString relative = QStringLiteral("ancestor-or-self::TessoraDef/GlobalScript[@ID=\"Obj\"]");
+    TXMLReferenceObject* fromRoot = FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), relative, true);
+    TXMLReferenceObject* fromViews = FRoot->FindOrCreateChild(ObjectClass(), views, relative, true);
+    EXPECT_NE(fromRoot, fromViews);
+    EXPECT_TRUE(fromRoot->Node() == fromViews->Node());
+    const QString absolute = QStringLiteral("/TessoraDef/GlobalScript[@ID=\"Obj\"]");
+    TXMLReferenceObject* absoluteFromRoot =
+        FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), absolute, true);
+    EXPECT_EQ(FRoot->FindOrCreateChild(ObjectClass(), views, absolute, true), absoluteFromRoot);
+    EXPECT_EQ(FRoot->Count(), before + 4);
+
+    // A definition of another class is not found by a narrower class.
+    EXPECT_EQ(FRoot->FindOrCreateChild(TXMLReferenceValue::ClassRef(), FRoot->Node(), obj, false), nullptr);
+}
+
+TEST_F(DefinitionTree, FindOrCreateWithCreateOffCreatesNothing) {
+    Load("Tree.xml");
+    const int before = FRoot->Count();
+    EXPECT_EQ(FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), "GlobalScript[@ID=\"View\"]", false),
+              nullptr);
+    EXPECT_EQ(FRoot->FindOrCreateByPath(ObjectClass(), "GlobalScript[@ID=\"View\"]", false), nullptr);
+    EXPECT_EQ(FRoot->FindOrCreateChild(ObjectClass(), FRoot->Node(), "NoSuchElement", true), nullptr);
+    EXPECT_EQ(FRoot->Count(), before);
+}
+
+TEST_F(DefinitionTree, LeadingParentStepsClimbToTheOwners) {
+    Load("Tree.xml");
+    TXMLReferenceObject* views = ByPath(FRoot.get(), "Views[@ID=\"Global\"]");
+    TXMLReferenceObject* tree = ByPath(views, "TVNView[@ID=\"Tree\"]");
+    TXMLReferenceObject* frame = ByPath(tree, "UnitFrameView");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->OwnerObject(), tree);
+    EXPECT_EQ(frame->Manager(), FRoot.get());
+    EXPECT_EQ(views->OwnerObject(), nullptr);
+
+    EXPECT_EQ(ByPath(frame, "../../TVNView[@ID=\"Tree\"]"), tree);
+    TXMLReferenceObject* onGrandparent = ByPath(frame, "../../ConstList");
+    ASSERT_NE(onGrandparent, nullptr);
+    EXPECT_EQ(onGrandparent->Owner(), views);
+    EXPECT_EQ(ByPath(frame, "../../../GlobalScript[@ID=\"View\"]")->Owner(), FRoot.get());
+}
+
+TEST_F(DefinitionTree, ConstantScopesAndKinds) {
+    Load("Tree.xml");
+    TXMLReferenceObject* views = ByPath(FRoot.get(), "Views[@ID=\"Global\"]");
+    TXMLReferenceObject* frame = ByPath(ByPath(views, "TVNView"), "UnitFrameView");
+    TXMLReferenceObject* script = ByPath(FRoot.get(), "GlobalScript[@ID=\"Obj\"]");
+
+    EXPECT_EQ(StringConstant(frame, "Greeting"), "Hello");
+    EXPECT_EQ(StringConstant(script, "Greeting"), "Hello");
+    EXPECT_EQ(StringConstant(frame, "Shadowed"), "views");
+    EXPECT_EQ(StringConstant(views, "Shadowed"), "views");
+    EXPECT_EQ(StringConstant(script, "Shadowed"), "root");
+    EXPECT_EQ(FRoot->ConstLists().size(), 2);
+    EXPECT_EQ(frame->FindConstant("Second"), nullptr);
+    EXPECT_EQ(FRoot->FindConstant("Second"), nullptr);
+    EXPECT_NE(FRoot->FindValueInList(FRoot->ConstLists().at(1), "Second"), nullptr);
+
+    const auto* integer = AsConstantInteger(frame->FindConstant("ResetBootTime"));
+    ASSERT_NE(integer, nullptr);
+    EXPECT_EQ(integer->Value(), 45);
+    const auto* csv = dynamic_cast<TXMLReferenceConstantCSV*>(frame->FindConstant("Modes"));
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->Values(), TStringArray({"a", "b,c", "d"}));
+    const auto* data = dynamic_cast<TXMLReferenceConstantCSVData*>(frame->FindConstant("CountryTable"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Rows(), TStringArrayArray({{"AU", "Australia"}, {"NZ"}}));
+    TXMLReferenceObject* plain = frame->FindConstant("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ClassName(), "TXMLReferenceConstant");
+    EXPECT_EQ(AsConstantString(plain), nullptr);
+
+    TXMLReferenceObject* counter = frame->FindVariable("Counter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->ClassName(), "TXMLReferenceVariable");
+    EXPECT_EQ(frame->FindVariable("Greeting"), nullptr);
+}
+
+TEST_F(DefinitionTree, IntegerConstantWithoutNumberRaisesAndWithoutNodeRecordsIt) {
+    FDocument.LoadFromText(
+        "<TessoraDef><ConstList><Const ID=\"N\" RefClass=\"TXMLReferenceConstantInteger\">4x</Const>"
+        "</ConstList></TessoraDef>");
+    EXPECT_THROW(TXMLReferenceObjectManager::Create(&FDocument, &FDocument), EConvertError);
+    TXMLReferenceObjectManager root(&FDocument);
+    auto missing = TXMLReferenceObject::NewInstance(TXMLReferenceConstantInteger::ClassRef(), &root,
+                                                    &FDocument, TXmlNode(), {});
+    const auto* constant = AsConstantInteger(missing.get());
+    EXPECT_EQ(constant->ErrorText(), "No XML Node");
+    EXPECT_FALSE(constant->IsValid());
+}
