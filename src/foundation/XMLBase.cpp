@@ -8,6 +8,7 @@
 #include "VersionObj.h"
 #include "ViewRegisterObject.h"
 
+#include "platform/AnsiCodec.h"
 #include "platform/LockedFile.h"
 #include "platform/SysUtils.h"
 
@@ -51,6 +52,43 @@ QString LongDoubleToStrGeneral(long double value, int precision) {
     if (digits.size() <= exponent)
         return out + digits + QString(exponent - digits.size(), QLatin1Char('0'));
     return out + digits.left(exponent) + QLatin1Char('.') + digits.mid(exponent);
+}
+
+bool IsAnsi(QStringView text) {
+    return FromAnsi(ToAnsi(text.toString())) == text;
+}
+
+// The XML text with every character the ANSI code page cannot hold written as a character reference,
+// except inside CDATA sections, comments and processing instructions, where references do not apply.
+QString AnsiSafeXml(const QString& xml) {
+    static const std::pair<QStringView, QStringView> rawSections[] = {
+        {u"<![CDATA[", u"]]>"}, {u"<!--", u"-->"}, {u"<?", u"?>"}};
+    QString out;
+    out.reserve(xml.size());
+    qsizetype i = 0;
+    while (i < xml.size()) {
+        bool copied = false;
+        for (const auto& [open, close] : rawSections) {
+            if (!QStringView(xml).mid(i).startsWith(open))
+                continue;
+            const qsizetype end = xml.indexOf(close, i + open.size());
+            const qsizetype next = end < 0 ? xml.size() : end + close.size();
+            out += QStringView(xml).mid(i, next - i);
+            i = next;
+            copied = true;
+            break;
+        }
+        if (copied)
+            continue;
+        const bool pair = xml.at(i).isHighSurrogate() && i + 1 < xml.size() && xml.at(i + 1).isLowSurrogate();
+        const QStringView character = QStringView(xml).mid(i, pair ? 2 : 1);
+        if (IsAnsi(character))
+            out += character;
+        else
+            out += QStringLiteral("&#%1;").arg(character.toUcs4().value(0));
+        i += character.size();
+    }
+    return out;
 }
 
 int CompareNames(const QString& a, const QString& b, bool caseSensitive) {
@@ -939,7 +977,7 @@ bool TXMLBase::EncryptSubDocument() {
     BeforeEncrypt();
     if (EncryptedDataNode.IsNull() || PlainDataNode.IsNull())
         throw EXMLBaseEncrypt(QStringLiteral("The document has no data element to encrypt"));
-    WriteText(EncryptedDataNode, FAesWrapper->EncryptCompressedToHex(PlainDataNode.Xml()));
+    WriteText(EncryptedDataNode, FAesWrapper->EncryptCompressedToHex(AnsiSafeXml(PlainDataNode.Xml())));
     return true;
 }
 

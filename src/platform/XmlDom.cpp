@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <unordered_map>
+
 T_DEFINE_CLASS(EXmlDomError, Exception)
 T_DEFINE_CLASS(TXmlDocument, TObject)
 
@@ -16,9 +18,20 @@ struct TXmlTree {
     pugi::xml_document Doc;
     pugi::xml_node Holder;
     TXmlDocument* Owner = nullptr;
+    // How often the memory of each deleted attribute was freed, so a handle to a deleted attribute never
+    // takes a later attribute placed at the same address for its own.
+    std::unordered_map<const pugi::xml_attribute_struct*, std::uint32_t> DeletedAttributes;
 
     TXmlTree() { AddHolder(); }
     void AddHolder() { Holder = Doc.append_child(pugi::node_element); }
+    std::uint32_t AttributeSerial(const pugi::xml_attribute_struct* attr) const {
+        const auto it = DeletedAttributes.find(attr);
+        return it == DeletedAttributes.end() ? 0 : it->second;
+    }
+    void DeleteAttribute(pugi::xml_node owner, pugi::xml_attribute attr) {
+        ++DeletedAttributes[attr.internal_object()];
+        owner.remove_attribute(attr);
+    }
 };
 
 namespace {
@@ -81,7 +94,8 @@ QString EscapeAttribute(const QString& value) {
 
 TXmlNode::TXmlNode(std::shared_ptr<TXmlTree> tree, pugi::xml_node_struct* node,
                    pugi::xml_attribute_struct* attr)
-    : FTree(std::move(tree)), FNode(node), FAttr(attr) {}
+    : FTree(std::move(tree)), FNode(node), FAttr(attr), FAttrSerial(attr ? FTree->AttributeSerial(attr) : 0) {
+}
 
 namespace {
 
@@ -118,7 +132,7 @@ bool TXmlNode::IsHolder(pugi::xml_node_struct* node) const {
 bool TXmlNode::IsNull() const {
     if (!FTree || !FNode)
         return true;
-    return FAttr && !LiveAttribute(FNode, FAttr);
+    return FAttr && (FTree->AttributeSerial(FAttr) != FAttrSerial || !LiveAttribute(FNode, FAttr));
 }
 
 bool operator==(const TXmlNode& a, const TXmlNode& b) {
@@ -353,7 +367,7 @@ TXmlNode TXmlNode::AddAttribute(const QString& name) const {
 void TXmlNode::RemoveAttribute(const TXmlNode& attribute) const {
     if (NodeType() != ntElement || attribute.IsNull() || attribute.OwnerElement() != *this)
         return;
-    Node(FNode).remove_attribute(pugi::xml_attribute(attribute.FAttr));
+    FTree->DeleteAttribute(Node(FNode), pugi::xml_attribute(attribute.FAttr));
 }
 
 TXmlNode TXmlNode::AppendChild(const TXmlNode& child) const {
@@ -396,7 +410,7 @@ void TXmlNode::Remove() const {
     if (IsNull())
         return;
     if (IsAttribute()) {
-        Node(FNode).remove_attribute(pugi::xml_attribute(FAttr));
+        FTree->DeleteAttribute(Node(FNode), pugi::xml_attribute(FAttr));
         return;
     }
     if (!ParentNode().IsNull())

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,7 @@ private:
     std::shared_ptr<TXmlTree> FTree;
     pugi::xml_node_struct* FNode = nullptr; // for an attribute: its owner element
     pugi::xml_attribute_struct* FAttr = nullptr;
+    std::uint32_t FAttrSerial = 0;
 };
 
 // An XML document: load and save from file, device, bytes and text, node creation, and the output form

@@ -225,6 +225,37 @@ TEST_F(XMLBaseEncryptedElement, SaveAsWithDialogWritesTheCurrentData) {
     EXPECT_FALSE(ReadFile(copy).contains("After"));
 }
 
+TEST_F(XMLBaseEncryptedElement, CharactersOutsideTheAnsiCodePageSurviveEncryption) {
+    const QString name = QStringLiteral("\u03A9mega \u4E2D \U0001F600 \u00C4 &lt;");
+    {
+        TProjectLike doc;
+        doc.SetFileName(File);
+        doc.Load();
+        doc.WriteText(
+            TXMLBase::FindPath(doc.PlainDataNode,
+                               {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}}, true,
+                               true),
+            name);
+        TXMLBase::SetAttribute(doc.PlainDataNode, QStringLiteral("note"), true, name);
+        doc.SetPassword(QStringLiteral("pw"));
+        doc.Save();
+        doc.Close();
+    }
+    TProjectLike reader;
+    reader.SetFileName(File);
+    reader.Load();
+    reader.SetPassword(QStringLiteral("pw"));
+    ASSERT_TRUE(reader.DecryptSubDocument());
+    EXPECT_EQ(TXMLBase::ReadText(TXMLBase::FindPath(
+                  reader.PlainDataNode,
+                  {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}}, true, true)),
+              name);
+    EXPECT_EQ(reader.PlainDataNode.AttributeValue(QStringLiteral("note")), name);
+    // The CDATA section is carried unchanged.
+    EXPECT_TRUE(
+        reader.PlainDataNode.Xml().contains(QStringLiteral("<![CDATA[Line 1\nLine 2 <with> markup]]>")));
+}
+
 TEST_F(XMLBaseEncryptedElement, ModesAndDocumentsWithoutRoot) {
     TProjectLike doc;
     EXPECT_TRUE(doc.EncryptSubDocument()); // mode 0 leaves the document untouched

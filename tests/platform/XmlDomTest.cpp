@@ -114,6 +114,11 @@ TEST(XmlDom, DeletedAttributeHandleBecomesNil) {
     EXPECT_EQ(a.NodeValue(), QString());
     a.SetNodeValue(QStringLiteral("x"));
     EXPECT_EQ(root.AttributeCount(), 1);
+    // New attributes may reuse the freed memory; the old handle still never denotes them.
+    for (int i = 0; i < 8; ++i)
+        root.AddAttribute(QStringLiteral("n%1").arg(i));
+    EXPECT_TRUE(a.IsNull());
+    EXPECT_EQ(root.AttributeCount(), 9);
 }
 
 TEST(XmlDom, CloneAndImport) {
