@@ -1,5 +1,6 @@
 #include "PasswordToAESKey.h"
 
+#include "IniUnit.h"
 #include "KvAesWrapperUnt.h"
 
 #include <algorithm>
@@ -57,5 +58,7 @@ TAESKey128 DeriveAESKeyFromPassword(const QString& password, const TAESKey128& k
 }
 
 TAESKey128 DeriveAESKeyFromPassword(const QString& password) {
+    if (const TTessoraINI* ini = TessoraINI())
+        return DeriveAESKeyFromPassword(password, ini->GetProjectKeyBase(), ini->GetProjectKeyMask());
     return DeriveAESKeyFromPassword(password, kPasswordKeyBase, kPasswordKeyMask);
 }

@@ -26,4 +26,5 @@ QByteArray EncryptPasswordHalves(const TAESKey128& key, const QByteArray& bytes)
 // key base, the second XORed with the mask and encrypted under that; the key is the first cipher block.
 TAESKey128 DeriveAESKeyFromPassword(const QString& password, const TAESKey128& keyBase,
                                     const TAESKey128& mask);
+// With the key base and mask of the loaded settings, else with the built-in defaults.
 TAESKey128 DeriveAESKeyFromPassword(const QString& password);

@@ -219,7 +219,7 @@ QString FloatToStrGeneral(double value, int precision, int exponentDigits) {
         precision = 15;
     const DecimalDigits d = ToDecimal(value, precision);
     QString out = d.negative ? QStringLiteral("-") : QString();
-    if (d.exponent > precision || d.exponent < -3) {
+    if (d.exponent > precision || d.exponent < -4) {
         out += d.digits.left(1);
         if (d.digits.size() > 1)
             out += QLatin1Char('.') + d.digits.mid(1);

@@ -35,8 +35,8 @@ std::int64_t Round(double value);
 std::int64_t Trunc(double value);
 
 // General float format: the shortest of fixed and scientific notation with the given significant digits;
-// scientific below 1E-4 or above the precision, exponent without "+" and without leading zeros
-// (1E20, 1.5E-5), or padded with zeros to exponentDigits (0..4). Decimal separator ".".
+// scientific below 1E-5 or with more integer digits than the precision, exponent without "+" and without
+// leading zeros (1E20, 1.5E-6), or padded with zeros to exponentDigits (0..4). Decimal separator ".".
 QString FloatToStrGeneral(double value, int precision = 15, int exponentDigits = 0);
 
 // One argument of Format.

@@ -71,7 +71,8 @@ TEST(FixedFormats, FloatToStrPrecisionFixed) {
         {4, 1234.4, "1234"},
         {4, 0.5, "0.5"},
         {3, 12345, "1.23E4"},
-        {4, 0.00001234, "1.234E-0005"},
+        {4, 0.00001234, "0.00001234"},
+        {4, 0.000001234, "1.234E-0006"},
         {8, 0.25, "0.25"},
         {16, 0.1, "0.1"},
         {20, 0.1, "0.100000000000000006"},
@@ -79,7 +80,8 @@ TEST(FixedFormats, FloatToStrPrecisionFixed) {
         {16, -2.5, "-2.5"},
         {16, 0, "0"},
         {4, 99999, "1E5"},
-        {2, 1e-5, "1E-05"},
+        {2, 1e-5, "0.00001"},
+        {2, 1e-6, "1E-06"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStrPrecisionFixed(c.precision, c.x), QString::fromLatin1(c.text)) << c.x;

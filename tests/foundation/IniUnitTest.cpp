@@ -1,6 +1,7 @@
 #include "platform/ScriptedUiServices.h"
 
 #include "foundation/IniUnit.h"
+#include "foundation/PasswordToAESKey.h"
 #include "platform/ProgramFile.h"
 
 #include <QDir>
@@ -345,4 +346,16 @@ TEST_F(IniUnitTest, FailureWhileReadingEnds) {
     ASSERT_EQ(FUi.Requests().size(), 1);
     EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + FDir.path() +
                                                   QStringLiteral("/Tessora.INI'\r\n\r\n")));
+}
+
+TEST_F(IniUnitTest, PasswordKeysFollowTheLoadedSettings) {
+    const QString password = QStringLiteral("secret");
+    const TAESKey128 builtIn = DeriveAESKeyFromPassword(password);
+    EXPECT_EQ(builtIn, DeriveAESKeyFromPassword(password, kPasswordKeyBase, kPasswordKeyMask));
+
+    WriteSettings("[SECURITY]\nProjectKeyBase=000102030405060708090A0B0C0D0E0F\n");
+    ASSERT_EQ(InitialiseIniUnit(), std::nullopt);
+    const TAESKey128 base = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(DeriveAESKeyFromPassword(password), DeriveAESKeyFromPassword(password, base, kPasswordKeyMask));
+    EXPECT_NE(DeriveAESKeyFromPassword(password), builtIn);
 }

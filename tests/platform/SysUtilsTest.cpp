@@ -68,18 +68,19 @@ TEST(SysUtils, RoundTiesToEven) {
 
 TEST(SysUtils, FloatToStrGeneral) {
     const std::pair<double, const char*> cases[] = {
-        {0.0, "0"},         {1.0, "1"},
-        {-2.5, "-2.5"},     {0.1, "0.1"},
-        {1e20, "1E20"},     {1.5e-5, "1.5E-5"},
-        {0.0001, "0.0001"}, {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"},     {1234.5678, "1234.5678"},
+        {0.0, "0"},           {1.0, "1"},
+        {-2.5, "-2.5"},       {0.1, "0.1"},
+        {1e20, "1E20"},       {1.5e-6, "1.5E-6"},
+        {1.5e-5, "0.000015"}, {1e-5, "0.00001"},
+        {0.0001, "0.0001"},   {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},       {1234.5678, "1234.5678"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(FloatToStrGeneral(in), QString::fromLatin1(out)) << in;
     EXPECT_EQ(FloatToStrGeneral(1234.4, 4), QStringLiteral("1234"));
     EXPECT_EQ(FloatToStrGeneral(12345.0, 4), QStringLiteral("1.235E4"));
     EXPECT_EQ(FloatToStrGeneral(1e20, 15, 3), QStringLiteral("1E020"));
-    EXPECT_EQ(FloatToStrGeneral(-1.5e-5, 15, 9), QStringLiteral("-1.5E-0005"));
+    EXPECT_EQ(FloatToStrGeneral(-1.5e-6, 15, 9), QStringLiteral("-1.5E-0006"));
     EXPECT_EQ(FloatToStrGeneral(0.25, 15, 4), QStringLiteral("0.25"));
 }
 
