@@ -83,6 +83,8 @@ public:
                                                 const TViewNotification& record, TObject* except)>;
 
     TObjectViewNotificationManager(TFieldLookupManager* lookupManager, TObject* target);
+    TObjectViewNotificationManager(const TObjectViewNotificationManager&) = delete;
+    TObjectViewNotificationManager& operator=(const TObjectViewNotificationManager&) = delete;
 
     // Construct and run AfterCreate.
     template <class T = TObjectViewNotificationManager, class... A>

@@ -14,7 +14,7 @@ template <class T> bool TakeFront(std::deque<T>& queue, T& value) {
 
 int TScriptedUiServices::MessageBox(TMsgDlgType type, const QString& text, unsigned buttons,
                                     int defaultResult) {
-    TRequest request{TRequestKind::MessageBox};
+    TRequest request;
     request.Type = type;
     request.Text = text;
     request.Buttons = buttons;
@@ -26,7 +26,8 @@ int TScriptedUiServices::MessageBox(TMsgDlgType type, const QString& text, unsig
 
 bool TScriptedUiServices::InputQuery(const QString& caption, const QString& prompt, QString& value,
                                      bool password) {
-    TRequest request{TRequestKind::InputQuery};
+    TRequest request;
+    request.Kind = TRequestKind::InputQuery;
     request.Caption = caption;
     request.Text = prompt;
     request.Password = password;
@@ -48,7 +49,8 @@ bool TScriptedUiServices::SaveFileDialog(const TFileDialogRequest& request, QStr
 
 bool TScriptedUiServices::FileDialog(TRequestKind kind, const TFileDialogRequest& fileRequest,
                                      QString& fileName) {
-    TRequest request{kind};
+    TRequest request;
+    request.Kind = kind;
     request.Caption = fileRequest.Title;
     request.FileRequest = fileRequest;
     FRequests.append(request);

@@ -14,7 +14,7 @@ class TScriptedUiServices : public TUiServices {
 public:
     enum class TRequestKind { MessageBox, InputQuery, OpenFile, SaveFile };
     struct TRequest {
-        TRequestKind Kind;
+        TRequestKind Kind = TRequestKind::MessageBox;
         TMsgDlgType Type = TMsgDlgType::Information;
         QString Text;    // message text or prompt
         QString Caption; // prompt or dialog caption

@@ -95,6 +95,8 @@ TEST(VariantTest, RaisesWhereConversionIsImpossible) {
          "Could not convert variant of type (UnicodeString) into type (Integer)", false},
         {"word to double", QByteArray("x1"), AsDouble,
          "Could not convert variant of type (String) into type (Double)", false},
+        {"empty text to integer", "", AsInteger,
+         "Could not convert variant of type (UnicodeString) into type (Integer)", false},
         {"comma decimal", "1,5", AsDouble,
          "Could not convert variant of type (UnicodeString) into type (Double)", false},
         {"word to boolean", "yes", AsBoolean,

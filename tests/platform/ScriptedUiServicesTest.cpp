@@ -18,7 +18,10 @@ TEST(ScriptedUiServicesTest, AnswersFromQueuesAndRecordsEveryText) {
     EXPECT_EQ(value, "pw");
     EXPECT_FALSE(services.InputQuery("Name", "Enter", value, false));
     QString fileName;
-    EXPECT_TRUE(services.OpenFileDialog({"Open", "P|*.tpr"}, fileName));
+    TFileDialogRequest request;
+    request.Title = "Open";
+    request.Filter = "P|*.tpr";
+    EXPECT_TRUE(services.OpenFileDialog(request, fileName));
     EXPECT_EQ(fileName, "/tmp/a.tpr");
     services.ShowError("bad");
     services.ShowInformation("info");
