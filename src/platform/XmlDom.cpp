@@ -36,8 +36,9 @@ struct TXmlTree {
 
 namespace {
 
-constexpr unsigned ParseOptions =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+// Whitespace between elements is layout and is dropped; a whitespace-only value of an element is kept.
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                  pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
 QByteArray Utf8(const QString& text) {
     return text.toUtf8();

@@ -162,6 +162,17 @@ TEST(XmlDom, OutputFormsPerDocumentKind) {
     EXPECT_TRUE(back.XmlText().contains(QStringLiteral("encoding=\"UTF-8\"")));
 }
 
+TEST(XmlDom, LayoutWhitespaceIsDroppedAWhitespaceValueIsKept) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R>\n  <A> </A>\n  <B>\n    <C/>\n  </B>\n</R>").DocumentElement();
+    EXPECT_EQ(root.ChildCount(), 2);
+    EXPECT_EQ(root.ChildAt(0).NodeValue(), QStringLiteral(" "));
+    EXPECT_EQ(root.ChildAt(1).ChildCount(), 1);
+    EXPECT_EQ(
+        S(doc.XmlText()),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n  <A> </A>\n  <B>\n    <C />\n  </B>\n</R>\n");
+}
+
 TEST(XmlDom, StableRoundTripThroughFiles) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("doc.xml"));
