@@ -1,7 +1,9 @@
 #include "ApplicationContext.h"
 
 #include "XMLReferenceClassRegistry.h"
+#include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceValueObject.h"
+#include "foundation/XMLBase.h"
 #include "platform/Exception.h"
 
 // Start-up sections still to come, with the layer that brings each:
@@ -11,8 +13,7 @@
 //   (scaling input/output frames, radio network edit form, first DNP3 frame, DNP3 scaling forms);
 // - script exports: the script export registry, whose constructor registers the built-in object, view,
 //   field, field-view and base classes into the class registries;
-// - project model: the register range lists, one instance of each, and the four radio tag paths of the
-//   module configuration document.
+// - project model: the register range lists, one instance of each.
 
 namespace {
 
@@ -37,10 +38,14 @@ TApplicationContext::TApplicationContext() {
         throw Exception("The application context exists already");
     RegisterDefinitionTreeClasses();
     FClassRegistries = std::make_unique<TClassRegistries>();
+    TXMLBase::SetReferenceManagerFactory([](TXMLBase& document) -> std::unique_ptr<TObject> {
+        return TXMLReferenceObjectManager::Create(&document, &document);
+    });
     ContextExists() = true;
 }
 
 TApplicationContext::~TApplicationContext() {
+    TXMLBase::SetReferenceManagerFactory({});
     FClassRegistries.reset();
     FreeReferenceClassRegistry();
     ContextExists() = false;

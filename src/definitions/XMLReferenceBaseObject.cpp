@@ -8,6 +8,8 @@
 #include "foundation/MSXMLFunctions.h"
 #include "foundation/Utilities.h"
 #include "foundation/VersionObj.h"
+#include "foundation/XMLBase.h"
+#include "objectmodel/ErrorListObject.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -86,6 +88,8 @@ QString ResolveDefinitionFilePath(const QString& name, const QString& documentFi
 TXMLReferenceBase::TXMLReferenceBase(TObject* owner) : TListBase(owner) {
     SetOwnsObjects(true);
 }
+
+TXMLReferenceBase::~TXMLReferenceBase() = default;
 
 TXMLReferenceBase* TXMLReferenceBase::OwnerDefinition() const {
     return dynamic_cast<TXMLReferenceBase*>(Owner());
@@ -251,6 +255,13 @@ TXMLReferenceObject* TXMLReferenceBase::FindByID(const TXMLReferenceObjectArray&
         if (items[i] && items[i]->ID() == id)
             return items[i];
     return nullptr;
+}
+
+bool TXMLReferenceBase::EnsureErrorList() {
+    if (FErrorList)
+        return false;
+    FErrorList = std::make_unique<TErrorListObject>(this);
+    return true;
 }
 
 TXMLReferenceConstantList* TXMLReferenceBase::GetConstList(const QString& id) const {
@@ -458,6 +469,11 @@ QString TXMLReferenceBase::GetNodePath() const {
 
 QString TXMLReferenceBase::FormatError(const std::exception& failure) const {
     return DefinitionErrorText(GetNodePath(), ExceptionMessage(failure), FNode ? FNode.Xml() : QString());
+}
+
+QString TXMLReferenceBase::ResolveFilePath(const QString& name) const {
+    const auto* document = dynamic_cast<const TXMLBase*>(FDocument);
+    return ResolveDefinitionFilePath(name, document ? document->FileName() : QString());
 }
 
 void TXMLReferenceBase::ReadTypeFrom(const std::function<const TClassRef*(const QString&)>& find) {

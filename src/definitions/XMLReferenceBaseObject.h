@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class TErrorListObject;
 class TXMLReferenceObject;
 class TXMLReferenceObjectManager;
 class TXMLReferenceValueList;
@@ -36,6 +37,9 @@ class TXMLReferenceBase : public TListBase {
     T_DECLARE_CLASS(TXMLReferenceBase)
 public:
     explicit TXMLReferenceBase(TObject* owner);
+    ~TXMLReferenceBase() override;
+
+    TErrorListObject* ErrorList() const { return FErrorList.get(); }
 
     const QList<TXMLReferenceVariableList*>& VarLists() const { return FVarLists; }
     const QList<TXMLReferenceConstantList*>& ConstLists() const { return FConstLists; }
@@ -94,6 +98,8 @@ public:
     TXMLReferenceObject* FirstChildOfClass(const TClassRef& classRef) const;
     TXMLReferenceObject* FindChildByNameAndID(const QString& elementName, const QString& id, int start) const;
     static TXMLReferenceObject* FindByID(const TXMLReferenceObjectArray& items, const QString& id, int start);
+    // Creates the error list when missing; true when it was created now.
+    bool EnsureErrorList();
 
     // The list with that ID, or the first one for an empty ID; nullptr when there is none.
     TXMLReferenceConstantList* GetConstList(const QString& id = {}) const;
@@ -128,6 +134,9 @@ public:
     QString GetNodeValueChecked() const;
     QString GetNodePath() const;
     QString FormatError(const std::exception& failure) const;
+    // A name with a drive colon, a leading "\\" or a leading "/" as it is; any other name in the folder
+    // of the document's file ("\" separators become "/").
+    QString ResolveFilePath(const QString& name) const;
     void ReadFieldType();
     void ReadFieldViewType();
     void ReadObjectType();
@@ -138,6 +147,7 @@ protected:
     TXMLReferenceObject* AddChild(std::unique_ptr<TXMLReferenceObject> child);
     void ReadTypeFrom(const std::function<const TClassRef*(const QString&)>& find);
 
+    std::unique_ptr<TErrorListObject> FErrorList;
     QList<TXMLReferenceVariableList*> FVarLists;
     QList<TXMLReferenceConstantList*> FConstLists;
     TXmlNode FBaseNode;

@@ -1,7 +1,9 @@
 #include "definitions/ApplicationContext.h"
+#include "definitions/ConfigTagPaths.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceValueObject.h"
+#include "foundation/XMLBase.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +214,45 @@ TEST_F(DefinitionTree, IntegerConstantWithoutNumberRaisesAndWithoutNodeRecordsIt
     const auto* constant = AsConstantInteger(missing.get());
     EXPECT_EQ(constant->ErrorText(), "No XML Node");
     EXPECT_FALSE(constant->IsValid());
+}
+
+TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext) {
+    TApplicationContext context;
+    TXMLBase document(nullptr);
+    document.SetReadOnly(true);
+    document.SetFileName(QStringLiteral(TESSORA_FIXTURES "/definitions/Tree.xml"));
+    document.Load();
+    document.CreateReferenceManager();
+    auto* root = dynamic_cast<TXMLReferenceObjectManager*>(document.ReferenceManager());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Owner(), &document);
+    EXPECT_TRUE(root->Node() == document.DocumentElement());
+    EXPECT_NE(AsConstantString(root->FindConstant("Greeting")), nullptr);
+    TXMLReferenceObject* script = root->FindOrCreateByPath(ObjectClass(), "GlobalScript[@ID=\"Obj\"]", true);
+    EXPECT_EQ(script->ResolveFilePath("Scripts\\Obj.pas"), TESSORA_FIXTURES "/definitions/Scripts/Obj.pas");
+    EXPECT_EQ(script->ResolveFilePath("/srv/Obj.pas"), "/srv/Obj.pas");
+
+    EXPECT_TRUE(script->EnsureErrorList());
+    EXPECT_NE(script->ErrorList(), nullptr);
+    EXPECT_FALSE(script->EnsureErrorList());
+    document.Close();
+}
+
+TEST(ConfigTagPaths, RadioPathsReachTheirElements) {
+    TXmlDocument document;
+    document.LoadFromText("<group name=\"D8Config\"><group name=\"Radio\">"
+                          "<item name=\"Encryption\"><val>1</val></item>"
+                          "<group name=\"Transmit\"><item name=\"Hopset\"><val>5</val></item></group>"
+                          "</group></group>");
+    const TXmlNode root = document.DocumentElement();
+    const TXmlNode hopset = TXMLBase::FindPath(root, RadioHopsetPath(), true, true);
+    ASSERT_FALSE(hopset.IsNull());
+    EXPECT_EQ(hopset.NodeName(), "val");
+    EXPECT_EQ(hopset.NodeValue(), "5");
+    const TXmlNode encryption = TXMLBase::FindPath(root, RadioEncryptionPath(), true, true);
+    ASSERT_FALSE(encryption.IsNull());
+    EXPECT_EQ(encryption.NodeName(), "item");
+    EXPECT_EQ(encryption.AttributeValue("name"), "Encryption");
+    EXPECT_TRUE(TXMLBase::FindPath(root, RadioEncryptionKeyPath(), true, true).IsNull());
+    EXPECT_EQ(RadioPreamblePeriodPath().size(), 3);
 }
