@@ -227,7 +227,12 @@ TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Owner(), &document);
     EXPECT_TRUE(root->Node() == document.DocumentElement());
-    EXPECT_NE(AsConstantString(root->FindConstant("Greeting")), nullptr);
+    for (const TXMLReferenceConstantList* list : root->ConstLists())
+        for (const TXMLReferenceObject* constant : list->Items()) {
+            const QString refClass = constant->Node().AttributeValue("RefClass");
+            EXPECT_EQ(constant->ClassName(), refClass.isEmpty() ? "TXMLReferenceConstant" : refClass);
+        }
+    EXPECT_EQ(root->GetConstList()->Items().size(), 6);
     TXMLReferenceObject* script = root->FindOrCreateByPath(ObjectClass(), "GlobalScript[@ID=\"Obj\"]", true);
     EXPECT_EQ(script->ResolveFilePath("Scripts\\Obj.pas"), TESSORA_FIXTURES "/definitions/Scripts/Obj.pas");
     EXPECT_EQ(script->ResolveFilePath("/srv/Obj.pas"), "/srv/Obj.pas");
