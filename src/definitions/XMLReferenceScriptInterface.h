@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ScriptEngine.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TScriptInterface;
+
+// What a script wrapper needs of its script definition.
+class IScriptDefinition {
+public:
+    virtual ~IScriptDefinition() = default;
+    // The definition's node path, the head of its compile error messages.
+    virtual QString ScriptNodePath() const = 0;
+    // The script text (empty when there is none or its file cannot be read).
+    virtual QString LoadScriptSource() const = 0;
+    // Above 1, run-time errors reach the caller.
+    virtual int DebugMode() const = 0;
+    // "OnExecute" opens the script window on every call.
+    virtual QString SourceForm() const = 0;
+    // Registers the definition's includes into the engine, in document order.
+    virtual void RegisterIncludes(TScriptEngine& engine) const = 0;
+};
+
+// The script window as the script interface drives it. It is owned by the component it was opened for;
+// the interface only keeps a checked reference to it.
+class TScriptDebugger : public TObject {
+public:
+    // Works on the interface's engine from now on and shows itself (not modally).
+    virtual void AttachScript(TScriptInterface& script) = 0;
+    virtual void ShowCompileResult(bool compiled) = 0;
+    virtual void MarkRunning() = 0;
+    virtual void MarkException() = 0;
+};
+
+// Creates the script window for a component (the window's owner); nil when there is none.
+using TScriptDebuggerFactory = std::function<TScriptDebugger*(TObject* component)>;
+
+// Adds a compile error to the error list of the error-list owner (the system object).
+using TScriptErrorReporter = std::function<void(TObject* owner, const Exception& error, const QString& text)>;
+
+// What the include items of a script definition do to an engine.
+// "Module": the export module of that name registers all its items; nothing when there is none.
+void RegisterModuleInclude(TScriptEngine& engine, const QString& moduleName);
+// "Class": the registered class of that name, with its members when the module exports it, else bare;
+// nothing when the class is unknown or the ancestor name empty.
+void RegisterClassInclude(TScriptEngine& engine, const QString& moduleName, const QString& className,
+                          const QString& ancestorName);
+// "RTTI": the engine's standard class library.
+void RegisterRTTIInclude(TScriptEngine& engine);
+// "FS_Global": the script sees the global unit; nothing for the global unit itself.
+void RegisterGlobalUnitInclude(TScriptEngine& engine);
+
+// One engine per script definition: compiles the definition's script on first use and calls its
+// functions. The argument arrays and the by-reference convention are TScriptEngine's.
+class TScriptInterface : public TObject {
+    T_DECLARE_CLASS(TScriptInterface)
+public:
+    explicit TScriptInterface(IScriptDefinition& definition);
+    ~TScriptInterface() override;
+
+    // Creates the wrapper of the class (TScriptInterface or a descendant) for the definition.
+    static std::unique_ptr<TScriptInterface> Create(const TClassRef& wrapperClass,
+                                                    IScriptDefinition& definition);
+
+    IScriptDefinition& Definition() const { return FDefinition; }
+    TScriptEngine& Engine() const { return *FEngine; }
+
+    // Registers the definition's includes into the engine.
+    virtual void AddIncludes();
+    bool IsCompiled() const { return FCompiled; }
+    // Compiles when forced or not compiled yet; the compiled state.
+    bool EnsureCompiled(bool force = false);
+    // The script window's recompile: compiles the given text instead of the definition's.
+    bool CompileText(const QString& text);
+
+    // Calls the function by value; Null when there is no such function or it returns nothing. A name
+    // that begins with "+" calls the rest of the name in debug mode (the script window opens).
+    TScriptValue RunFunction(TObject* component, const QString& name, const TScriptArgs& args);
+    // The same; the arguments with a name in names are passed by reference and written back.
+    TScriptValue RunFunctionVar(TObject* component, const QString& name, TScriptArgs& args,
+                                const QStringList& names);
+    [[noreturn]] void RaiseCompileError() const;
+    void ShowDebugger(TObject* component);
+
+    // The call shapes of the script events.
+    bool CallBoolFunction(TObject* component, const QString& name, TObject* object, bool defaultValue);
+    bool CallBoolFunction2(TObject* component, const QString& name, TObject* object1, TObject* object2,
+                           bool defaultValue);
+    int CallCompareFunction(TObject* component, const QString& name, TObject* object, TObject* item1,
+                            TObject* item2, int value1, int value2);
+    // A nil component becomes the main form.
+    void CallProcedure(TObject* component, const QString& name, TObject* control);
+    // The script sees Var.Allow.
+    void CallAllowChange(TObject* component, const QString& name, TObject* fieldFrame, bool& allow);
+    // The script sees Var.Delete and Var.Confirm.
+    void CallAllowDelete(TObject* component, const QString& name, TObject* object, TObject* item,
+                         bool& deleteItem, bool& confirm);
+    // The function's result (Null when none) for the calculation arguments (the script gets a copy).
+    void CallCalculate(TObject* component, const QString& name, TScriptValue& result,
+                       const TScriptArgs& args);
+
+    // The component that stands in for a nil component (the main form).
+    static void SetMainForm(TObject* mainForm);
+    static TObject* MainForm();
+    static void SetDebuggerFactory(TScriptDebuggerFactory factory);
+
+    // The system object whose error list receives compile errors.
+    static void SetErrorListOwner(TObject* systemObject);
+    static bool HasErrorListOwner();
+    static void SetErrorReporter(TScriptErrorReporter reporter);
+    // Adds the exception to the error-list owner's list; whether it did.
+    static bool ReportScriptError(const Exception& error, const QString& text = QString());
+
+private:
+    TScriptValue Run(TObject* component, QString name, TScriptArgs& args, const QStringList& names);
+    TScriptDebugger* Debugger() const;
+
+    IScriptDefinition& FDefinition;
+    std::unique_ptr<TScriptEngine> FEngine;
+    bool FCompiled = false;
+    TObjectRef FDebugger;
+};
+
+// The wrapper of a view definition's script.
+class TScriptObjectViewInterface : public TScriptInterface {
+    T_DECLARE_CLASS(TScriptObjectViewInterface)
+public:
+    using TScriptInterface::TScriptInterface;
+};
+
+// The wrapper of a grid description's script.
+class TScriptObjectGridViewInterface : public TScriptObjectViewInterface {
+    T_DECLARE_CLASS(TScriptObjectGridViewInterface)
+public:
+    using TScriptObjectViewInterface::TScriptObjectViewInterface;
+    // "OnGridViewShowRow" (component, grid item, row object); true for Null.
+    bool GridViewShowRow(TObject* component, TObject* gridItem, TObject* rowObject);
+};
+
+// The wrapper of an object definition's script.
+class TScriptObjectInterface : public TScriptInterface {
+    T_DECLARE_CLASS(TScriptObjectInterface)
+public:
+    using TScriptInterface::TScriptInterface;
+};
