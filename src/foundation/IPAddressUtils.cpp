@@ -26,17 +26,6 @@ std::uint32_t RangeEnd(std::uint32_t start, std::uint32_t mask) {
     return start | ~mask;
 }
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 QString IPAddressToStr(std::uint32_t address) {
@@ -263,8 +252,8 @@ TMACAddress ParseMACAddress(const QString& text) {
     for (int k = 0; k < 6; ++k) {
         if (k < 5 && t[3 * k + 2] != QLatin1Char(':'))
             throw EMACAddressStr::Create();
-        const int high = HexDigit(t[3 * k]);
-        const int low = HexDigit(t[3 * k + 1]);
+        const int high = HexDigitValue(t[3 * k]);
+        const int low = HexDigitValue(t[3 * k + 1]);
         if (high < 0 || low < 0)
             throw EMACAddressStr::Create();
         mac.Bytes[5 - k] = std::uint8_t(16 * high + low);

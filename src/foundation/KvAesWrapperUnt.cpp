@@ -3,6 +3,7 @@
 #include "AnsiStringBytesUnit.h"
 #include "BytesStreamRedef.h"
 #include "CompressionUnit.h"
+#include "Utilities.h"
 #include "platform/AnsiCodec.h"
 #include "platform/SysUtils.h"
 
@@ -15,23 +16,13 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexDigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + QChar(c) + QLatin1Char('\''));
-}
-
 // Groups of `width` digits give one value each; a final partial group is checked and gives 0.
 template <class Text>
 std::vector<unsigned> HexGroups(const Text& hex, qsizetype width, char16_t (*at)(const Text&, qsizetype)) {
     std::vector<unsigned> values(std::size_t((hex.size() + width - 1) / width), 0);
     const qsizetype whole = hex.size() / width * width;
     for (qsizetype i = 0; i < hex.size(); ++i) {
-        const int digit = HexDigitValue(at(hex, i));
+        const int digit = HexDigitChecked(QChar(at(hex, i)));
         if (i < whole)
             values[std::size_t(i / width)] = values[std::size_t(i / width)] << 4 | unsigned(digit);
     }

@@ -30,17 +30,6 @@ template <class IsSeparator> TStringArray SplitWords(const QString& text, IsSepa
     return result;
 }
 
-int HexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + c + QLatin1Char('\''));
-}
-
 } // namespace
 
 TCharSet::TCharSet(std::initializer_list<QChar> chars) {
@@ -416,6 +405,13 @@ QString UnicodeStrToHex4(const QString& text) {
     return result;
 }
 
+int HexDigitChecked(QChar c) {
+    const int d = HexDigitValue(c);
+    if (d >= 0)
+        return d;
+    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + c + QLatin1Char('\''));
+}
+
 QString Hex4ToWideStr(const QString& hex) {
     const qsizetype groups = hex.size() / 4;
     // A trailing partial group gives a U+0000 unit.
@@ -423,7 +419,7 @@ QString Hex4ToWideStr(const QString& hex) {
     for (qsizetype g = 0; g < groups; ++g) {
         char16_t unit = 0;
         for (qsizetype j = 0; j < 4; ++j)
-            unit = char16_t(unit * 16 + HexDigitValue(hex[g * 4 + j]));
+            unit = char16_t(unit * 16 + HexDigitChecked(hex[g * 4 + j]));
         result[g] = QChar(unit);
     }
     return result;

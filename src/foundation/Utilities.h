@@ -91,6 +91,8 @@ QString AnsiStrToHex(const QByteArray& text);
 // EConvertError for a pair that is no hexadecimal number.
 QByteArray HexToAnsiStr(const QString& hex);
 QString UnicodeStrToHex4(const QString& text);
+// The value of a hexadecimal digit; raises "Invalid Hexidecimal Value '<c>'" for any other character.
+int HexDigitChecked(QChar c);
 // Exception "Invalid Hexidecimal Value '<c>'" for a character that is no hex digit.
 QString Hex4ToWideStr(const QString& hex);
 

@@ -13,17 +13,6 @@ bool IsTrimmed(QChar c) {
     return c.unicode() <= 32;
 }
 
-int DigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Parses the integer text rules of TryStrToInt into a 64-bit magnitude; false on any bad character.
 bool ParseInteger(const QString& text, bool& negative, bool& hex, std::uint64_t& magnitude) {
     qsizetype i = 0;
@@ -50,7 +39,7 @@ bool ParseInteger(const QString& text, bool& negative, bool& hex, std::uint64_t&
     const int base = hex ? 16 : 10;
     magnitude = 0;
     for (; i < n; ++i) {
-        const int d = DigitValue(text[i]);
+        const int d = HexDigitValue(text[i]);
         if (d < 0 || d >= base)
             return false;
         if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / base)
@@ -65,6 +54,17 @@ bool ParseInteger(const QString& text, bool& negative, bool& hex, std::uint64_t&
 }
 
 } // namespace
+
+int HexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
 
 QString TrimLeft(const QString& text) {
     qsizetype i = 0;

@@ -8,6 +8,9 @@
 
 // Run-time helpers with the semantics the program's texts and numbers were written for.
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(QChar c);
+
 // Removes leading and trailing characters with codes 0..32.
 QString Trim(const QString& text);
 QString TrimLeft(const QString& text);
