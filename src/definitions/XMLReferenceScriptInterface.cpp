@@ -3,12 +3,28 @@
 #include "ClassListRegisterer.h"
 #include "ScriptExports.h"
 
+#include "foundation/XMLBase.h"
+#include "platform/AnsiCodec.h"
+
 #include <QDebug>
+#include <QFile>
 
 T_DEFINE_CLASS(TScriptInterface, TObject)
 T_DEFINE_CLASS(TScriptObjectViewInterface, TScriptInterface)
 T_DEFINE_CLASS(TScriptObjectGridViewInterface, TScriptObjectViewInterface)
 T_DEFINE_CLASS(TScriptObjectInterface, TScriptInterface)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptInclude, TXMLReferenceObject)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptInclude_Module, TXMLRefScriptInclude)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptIncludedClass, TXMLRefScriptInclude)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptIncludeRTTI, TXMLRefScriptInclude)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptInclude_fsGlobalUnit, TXMLRefScriptInclude)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptIncludes, TXMLReferenceObject)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptGlobalIncludes, TXMLRefScriptIncludes)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptInterface, TXMLReferenceObject)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptObjectView, TXMLRefScriptInterface)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptGridView, TXMLRefScriptObjectView)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptConfigObject, TXMLRefScriptInterface)
+T_DEFINE_REFERENCE_CLASS(TXMLRefScriptGlobalObject, TXMLRefScriptInterface)
 
 namespace {
 
@@ -255,4 +271,187 @@ void RegisterRTTIInclude(TScriptEngine& engine) {
 void RegisterGlobalUnitInclude(TScriptEngine& engine) {
     if (&engine != &TScriptEngine::GlobalUnit())
         engine.SetParent(&TScriptEngine::GlobalUnit());
+}
+
+// ---- include definitions ------------------------------------------------------------------------------
+
+namespace {
+
+// The first child element of exactly that name.
+TXmlNode FirstChildNamed(const TXmlNode& node, const QString& name) {
+    if (node)
+        for (const TXmlNode& child : node.ChildNodes())
+            if (child.NodeType() == ntElement && child.NodeName() == name)
+                return child;
+    return TXmlNode();
+}
+
+// The definition class of an include item element; nil for other names.
+const TClassRef* IncludeItemClass(const QString& elementName) {
+    if (elementName == "Module")
+        return &TXMLRefScriptInclude_Module::ClassRef();
+    if (elementName == "Class")
+        return &TXMLRefScriptIncludedClass::ClassRef();
+    if (elementName == "RTTI")
+        return &TXMLRefScriptIncludeRTTI::ClassRef();
+    if (elementName == "FS_Global")
+        return &TXMLRefScriptInclude_fsGlobalUnit::ClassRef();
+    return nullptr;
+}
+
+} // namespace
+
+void TXMLRefScriptInclude::RegisterInto(TScriptEngine&) {}
+
+void TXMLRefScriptInclude_Module::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
+    TXMLRefScriptInclude::Create(document, node, xpath);
+    ReadAttribute(Node(), QStringLiteral("Name"), FModuleName);
+}
+
+void TXMLRefScriptInclude_Module::RegisterInto(TScriptEngine& engine) {
+    RegisterModuleInclude(engine, FModuleName);
+}
+
+void TXMLRefScriptIncludedClass::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
+    TXMLRefScriptInclude::Create(document, node, xpath);
+    ReadAttribute(Node(), QStringLiteral("Module"), FModuleName);
+    FClassName = ReadTextOrDefault(Node(), QStringLiteral("Name"), QString());
+    FAncestorName = ReadTextOrDefault(Node(), QStringLiteral("Ancestor"), QString());
+}
+
+void TXMLRefScriptIncludedClass::RegisterInto(TScriptEngine& engine) {
+    RegisterClassInclude(engine, FModuleName, FClassName, FAncestorName);
+}
+
+void TXMLRefScriptIncludeRTTI::RegisterInto(TScriptEngine& engine) {
+    RegisterRTTIInclude(engine);
+}
+
+void TXMLRefScriptInclude_fsGlobalUnit::RegisterInto(TScriptEngine& engine) {
+    RegisterGlobalUnitInclude(engine);
+}
+
+void TXMLRefScriptIncludes::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
+    TXMLReferenceObject::Create(document, node, xpath);
+    if (!Node())
+        return;
+    for (const TXmlNode& child : Node().ChildNodes())
+        if (child.NodeType() == ntElement)
+            if (const TClassRef* itemClass = IncludeItemClass(child.NodeName()))
+                if (auto item = CreateReference(*itemClass, Document(), child, {}))
+                    AddChild(std::move(item));
+}
+
+void TXMLRefScriptIncludes::RegisterInto(TScriptEngine& engine) {
+    bool rtti = false;
+    bool globalUnit = false;
+    for (TXMLReferenceObject* child : GetItems()) {
+        auto* item = dynamic_cast<TXMLRefScriptInclude*>(child);
+        if (!item)
+            continue;
+        bool* once = item->Is<TXMLRefScriptIncludeRTTI>()            ? &rtti
+                     : item->Is<TXMLRefScriptInclude_fsGlobalUnit>() ? &globalUnit
+                                                                     : nullptr;
+        if (once && *once)
+            continue;
+        if (once)
+            *once = true;
+        item->RegisterInto(engine);
+    }
+}
+
+// ---- script definitions -------------------------------------------------------------------------------
+
+TXMLRefScriptInterface::~TXMLRefScriptInterface() = default;
+
+void TXMLRefScriptInterface::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
+    TXMLReferenceObject::Create(document, node, xpath);
+    FCode = FirstChildNamed(Node(), QStringLiteral("Code"));
+    ReadAttribute(Node(), QStringLiteral("SourceFile"), FSourceFile);
+    FDebugMode = 0;
+    ReadIntegerAttribute(Node(), QStringLiteral("DebugMode"), FDebugMode);
+    ReadAttribute(Node(), QStringLiteral("SourceForm"), FSourceForm);
+    TXMLReferenceObject* includes = nullptr;
+    if (CreateChildByPath(QStringLiteral("Includes"), TXMLRefScriptIncludes::ClassRef(), includes))
+        FIncludes = dynamic_cast<TXMLRefScriptIncludes*>(includes);
+    SetWrapperClass();
+    CreateWrapper();
+}
+
+void TXMLRefScriptInterface::CreateWrapper() {
+    FWrapper = TScriptInterface::Create(FWrapperClass ? *FWrapperClass : TScriptInterface::ClassRef(), *this);
+}
+
+void TXMLRefScriptInterface::SetWrapperClass() {
+    FWrapperClass = &TScriptInterface::ClassRef();
+}
+
+QString TXMLRefScriptInterface::ScriptNodePath() const {
+    return GetNodePath();
+}
+
+QString TXMLRefScriptInterface::LoadScriptSource() const {
+    if (!FSourceFile.isEmpty()) {
+        QFile file(ResolveFilePath(FSourceFile));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return FromAnsi(file.readAll());
+    }
+    if (FCode)
+        return FromAnsi(ToAnsi(TXMLBase::ReadCDataText(FCode)));
+    return QString();
+}
+
+void TXMLRefScriptInterface::RegisterIncludes(TScriptEngine& engine) const {
+    if (FIncludes)
+        FIncludes->RegisterInto(engine);
+}
+
+void TXMLRefScriptObjectView::SetWrapperClass() {
+    FWrapperClass = &TScriptObjectViewInterface::ClassRef();
+}
+
+TScriptObjectViewInterface* TXMLRefScriptObjectView::AsScriptObjectViewInterface() const {
+    return dynamic_cast<TScriptObjectViewInterface*>(ScriptInterface());
+}
+
+void TXMLRefScriptGridView::SetWrapperClass() {
+    FWrapperClass = &TScriptObjectGridViewInterface::ClassRef();
+}
+
+TScriptObjectGridViewInterface* TXMLRefScriptGridView::ScriptObjectGridViewInterface() const {
+    return dynamic_cast<TScriptObjectGridViewInterface*>(ScriptInterface());
+}
+
+void TXMLRefScriptConfigObject::SetWrapperClass() {
+    FWrapperClass = &TScriptObjectInterface::ClassRef();
+}
+
+TScriptObjectInterface* TXMLRefScriptConfigObject::AsScriptObjectInterface() const {
+    return dynamic_cast<TScriptObjectInterface*>(ScriptInterface());
+}
+
+void TXMLRefScriptGlobalObject::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
+    TXMLRefScriptInterface::Create(document, node, xpath);
+    TXMLReferenceObject* includes = nullptr;
+    if (CreateChildByPath(QStringLiteral("GlobalIncludes"), TXMLRefScriptGlobalIncludes::ClassRef(),
+                          includes))
+        FGlobalIncludes = dynamic_cast<TXMLRefScriptGlobalIncludes*>(includes);
+}
+
+void RegisterGlobalIncludes(TXMLRefScriptGlobalObject& globalScript) {
+    if (TXMLRefScriptGlobalIncludes* includes = globalScript.GlobalIncludes())
+        includes->RegisterInto(TScriptEngine::GlobalUnit());
+}
+
+std::pair<TXMLRefScriptGlobalObject*, TXMLRefScriptGlobalObject*>
+RegisterGlobalScripts(TXMLReferenceBase& root) {
+    auto* obj =
+        root.FindOrCreateByPath<TXMLRefScriptGlobalObject>(QStringLiteral("GlobalScript[@ID=\"Obj\"]"), true);
+    auto* view = root.FindOrCreateByPath<TXMLRefScriptGlobalObject>(
+        QStringLiteral("GlobalScript[@ID=\"View\"]"), true);
+    for (TXMLRefScriptGlobalObject* script : {obj, view})
+        if (script)
+            RegisterGlobalIncludes(*script);
+    return {obj, view};
 }

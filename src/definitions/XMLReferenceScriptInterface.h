@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptEngine.h"
+#include "XMLReferenceBaseObject.h"
 
 #include <QStringList>
 
@@ -147,3 +148,158 @@ class TScriptObjectInterface : public TScriptInterface {
 public:
     using TScriptInterface::TScriptInterface;
 };
+
+// ---- script definitions -------------------------------------------------------------------------------
+
+// An item of a script's "Includes" or "GlobalIncludes".
+class TXMLRefScriptInclude : public TXMLReferenceObject {
+    T_DECLARE_CLASS(TXMLRefScriptInclude)
+public:
+    using TXMLReferenceObject::TXMLReferenceObject;
+    virtual void RegisterInto(TScriptEngine& engine);
+};
+
+// "Module" with its "Name".
+class TXMLRefScriptInclude_Module : public TXMLRefScriptInclude {
+    T_DECLARE_CLASS(TXMLRefScriptInclude_Module)
+public:
+    using TXMLRefScriptInclude::TXMLRefScriptInclude;
+    void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) override;
+    void RegisterInto(TScriptEngine& engine) override;
+    const QString& ModuleName() const { return FModuleName; }
+
+private:
+    QString FModuleName;
+};
+
+// "Class" with its "Module" and the child texts "Name" and "Ancestor".
+class TXMLRefScriptIncludedClass : public TXMLRefScriptInclude {
+    T_DECLARE_CLASS(TXMLRefScriptIncludedClass)
+public:
+    using TXMLRefScriptInclude::TXMLRefScriptInclude;
+    void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) override;
+    void RegisterInto(TScriptEngine& engine) override;
+
+private:
+    QString FModuleName;
+    QString FClassName;
+    QString FAncestorName;
+};
+
+// "RTTI": the engine's standard class library.
+class TXMLRefScriptIncludeRTTI : public TXMLRefScriptInclude {
+    T_DECLARE_CLASS(TXMLRefScriptIncludeRTTI)
+public:
+    using TXMLRefScriptInclude::TXMLRefScriptInclude;
+    void RegisterInto(TScriptEngine& engine) override;
+};
+
+// "FS_Global": the script sees the global unit.
+class TXMLRefScriptInclude_fsGlobalUnit : public TXMLRefScriptInclude {
+    T_DECLARE_CLASS(TXMLRefScriptInclude_fsGlobalUnit)
+public:
+    using TXMLRefScriptInclude::TXMLRefScriptInclude;
+    void RegisterInto(TScriptEngine& engine) override;
+};
+
+// "Includes": the include items in document order; other child elements are ignored.
+class TXMLRefScriptIncludes : public TXMLReferenceObject {
+    T_DECLARE_CLASS(TXMLRefScriptIncludes)
+public:
+    using TXMLReferenceObject::TXMLReferenceObject;
+    void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) override;
+    // Every item's RegisterInto in order; only the first "RTTI" and the first "FS_Global" count.
+    virtual void RegisterInto(TScriptEngine& engine);
+};
+
+// "GlobalIncludes" of a global script.
+class TXMLRefScriptGlobalIncludes : public TXMLRefScriptIncludes {
+    T_DECLARE_CLASS(TXMLRefScriptGlobalIncludes)
+public:
+    using TXMLRefScriptIncludes::TXMLRefScriptIncludes;
+};
+
+// A "Script" element: its text ("Code" or "@SourceFile"), "@DebugMode", "@SourceForm" and "Includes",
+// and the wrapper that compiles and runs it.
+class TXMLRefScriptInterface : public TXMLReferenceObject, public IScriptDefinition {
+    T_DECLARE_CLASS(TXMLRefScriptInterface)
+public:
+    using TXMLReferenceObject::TXMLReferenceObject;
+    ~TXMLRefScriptInterface() override;
+    void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) override;
+
+    // Creates the wrapper of the fixed class.
+    virtual void CreateWrapper();
+    // Fixes the wrapper class.
+    virtual void SetWrapperClass();
+
+    TScriptInterface* ScriptInterface() const { return FWrapper.get(); }
+    const TClassRef* WrapperClass() const { return FWrapperClass; }
+    const QString& SourceFile() const { return FSourceFile; }
+    TXMLRefScriptIncludes* Includes() const { return FIncludes; }
+
+    QString ScriptNodePath() const override;
+    // "@SourceFile" when given (empty when missing or unreadable), else "Code" (its CDATA, else its
+    // text), in both cases as 8-bit text of the ANSI code page.
+    QString LoadScriptSource() const override;
+    int DebugMode() const override { return FDebugMode; }
+    QString SourceForm() const override { return FSourceForm; }
+    void RegisterIncludes(TScriptEngine& engine) const override;
+
+protected:
+    const TClassRef* FWrapperClass = nullptr;
+
+private:
+    TXmlNode FCode;
+    QString FSourceFile;
+    int FDebugMode = 0;
+    QString FSourceForm;
+    TXMLRefScriptIncludes* FIncludes = nullptr;
+    std::unique_ptr<TScriptInterface> FWrapper;
+};
+
+// The script of a view definition.
+class TXMLRefScriptObjectView : public TXMLRefScriptInterface {
+    T_DECLARE_CLASS(TXMLRefScriptObjectView)
+public:
+    using TXMLRefScriptInterface::TXMLRefScriptInterface;
+    void SetWrapperClass() override;
+    TScriptObjectViewInterface* AsScriptObjectViewInterface() const;
+};
+
+// The script of a grid description.
+class TXMLRefScriptGridView : public TXMLRefScriptObjectView {
+    T_DECLARE_CLASS(TXMLRefScriptGridView)
+public:
+    using TXMLRefScriptObjectView::TXMLRefScriptObjectView;
+    void SetWrapperClass() override;
+    TScriptObjectGridViewInterface* ScriptObjectGridViewInterface() const;
+};
+
+// The script of an object definition.
+class TXMLRefScriptConfigObject : public TXMLRefScriptInterface {
+    T_DECLARE_CLASS(TXMLRefScriptConfigObject)
+public:
+    using TXMLRefScriptInterface::TXMLRefScriptInterface;
+    void SetWrapperClass() override;
+    TScriptObjectInterface* AsScriptObjectInterface() const;
+};
+
+// A "GlobalScript", with its "GlobalIncludes".
+class TXMLRefScriptGlobalObject : public TXMLRefScriptInterface {
+    T_DECLARE_CLASS(TXMLRefScriptGlobalObject)
+public:
+    using TXMLRefScriptInterface::TXMLRefScriptInterface;
+    void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) override;
+    TXMLRefScriptGlobalIncludes* GlobalIncludes() const { return FGlobalIncludes; }
+
+private:
+    TXMLRefScriptGlobalIncludes* FGlobalIncludes = nullptr;
+};
+
+// Registers the global script's "GlobalIncludes" into the global unit.
+void RegisterGlobalIncludes(TXMLRefScriptGlobalObject& globalScript);
+// Finds or creates GlobalScript[@ID="Obj"] and GlobalScript[@ID="View"] below the root and registers
+// the global includes of each; returns the two.
+std::pair<TXMLRefScriptGlobalObject*, TXMLRefScriptGlobalObject*>
+RegisterGlobalScripts(TXMLReferenceBase& root);
