@@ -1,0 +1,251 @@
+#include "XMLApp.h"
+
+#include "TessoraAppEncryptedFileStream.h"
+#include "XMLReferenceBaseObject.h"
+
+#include "foundation/Exceptions.h"
+#include "foundation/IniUnit.h"
+#include "platform/AnsiCodec.h"
+#include "platform/ProgramFile.h"
+#include "platform/UiServices.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+T_DEFINE_CLASS(TXMLApp, TXMLBase)
+
+namespace {
+
+constexpr std::uint8_t DefinitionFileEncryptionMode = 6;
+const QString ScriptTag = QStringLiteral("Script");
+const QString SourceFileAttribute = QStringLiteral("SourceFile");
+const QString ObjScriptPath = QStringLiteral("GlobalScript[@ID=\"Obj\"]");
+const QString ViewScriptPath = QStringLiteral("GlobalScript[@ID=\"View\"]");
+
+// The program base name: the program file's full name without its extension.
+QString ProgramBasePath() {
+    return ProgramFolder() + ProgramBaseName();
+}
+
+TXMLReferenceObject* FindOrCreateGlobalScript(const TXMLApp& document, const QString& xpath) {
+    TXMLReferenceBase* definitions = document.Definitions();
+    if (!definitions)
+        return nullptr;
+    return definitions->FindOrCreateChild(TXMLReferenceObject::ClassRef(), document.DocumentElement(), xpath,
+                                          true);
+}
+
+} // namespace
+
+TAESKey256 DefinitionFileKey() {
+    return TessoraINI() ? TessoraINI()->GetDefinitionFileKey() : BuiltInSecrets::DefinitionFileKey;
+}
+
+QString MatchFileNameCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
+TXMLApp::TXMLApp(TObject* owner) : TXMLBase(owner) {
+    RegisterAppEncryptedFileStreamClass();
+    BinaryEncryptionDetails.Details.Mode = DefinitionFileEncryptionMode;
+    BinaryEncryptionDetails.Details.Key256 = DefinitionFileKey();
+    EncryptedStreamClass = &TTessoraAppEncryptedFileStream::ClassRef();
+    SetDefaultExtension();
+    SetKeepFileOpen(false);
+}
+
+void TXMLApp::SetFileExtension(const QString& ending) {
+    FAppFileName = MatchFileNameCase(ProgramBasePath() + ending);
+    SetFileName(FAppFileName);
+}
+
+void TXMLApp::SetFileSuffix(const QString& suffix) {
+    SetFileExtension(suffix + QStringLiteral(".XML"));
+}
+
+void TXMLApp::SetDefaultExtension() {
+    SetFileExtension(QStringLiteral(".XML"));
+}
+
+bool TXMLApp::FileExists() const {
+    return QFileInfo(FAppFileName).isFile();
+}
+
+void TXMLApp::Load() {
+    if (!FileExists())
+        throw EApplicationXMLLoad::CreateMissing(FAppFileName);
+    try {
+        TXMLBase::Load();
+        MergeFiles(FMergeFiles);
+        CreateReferenceManager();
+    } catch (const std::exception& failure) {
+        throw EApplicationXMLLoad::CreateError(FAppFileName, failure);
+    }
+}
+
+TXMLReferenceBase* TXMLApp::Definitions() const {
+    return AsReferenceBase(ReferenceManager());
+}
+
+void TXMLApp::InlineScriptSources(const IXMLNode& node) {
+    if (node.NodeType() != ntElement)
+        return;
+    if (node.NodeName() == ScriptTag) {
+        InlineScriptSource(node);
+        return;
+    }
+    for (const IXMLNode& child : node.ChildNodes())
+        InlineScriptSources(child);
+}
+
+void TXMLApp::InlineScriptSource(const IXMLNode& script) {
+    try {
+        const IXMLNode source = script.AttributeNode(SourceFileAttribute);
+        if (source.IsNull())
+            return;
+        QFile file(ResolveDefinitionFilePath(source.NodeValue(), FileName()));
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            return;
+        const QString text = FromAnsi(file.readAll());
+        const IXMLNode code = FindOrAddChild(script, QStringLiteral("Code"), true, 0);
+        for (const IXMLNode& child : code.ChildNodes())
+            child.Remove();
+        code.AppendChild(CreateTextNode(text));
+        script.AddAttribute(QStringLiteral("SourceFileX")).SetNodeValue(source.NodeValue());
+        script.RemoveAttribute(source);
+    } catch (const std::exception&) {
+        return;
+    }
+}
+
+TApplicationDefinitions::TApplicationDefinitions() = default;
+
+TApplicationDefinitions::~TApplicationDefinitions() = default;
+
+TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
+    return FViewDefinitions ? FViewDefinitions.get() : FObjectDefinitions.get();
+}
+
+void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
+                                   const QStringList& viewFiles) {
+    FObjScript = nullptr;
+    FViewScript = nullptr;
+    FViewDefinitions.reset();
+    FObjectDefinitions = std::make_unique<TXMLApp>(nullptr);
+    if (binary) {
+        FObjectDefinitions->SetFileExtension(QStringLiteral(".bin"));
+        FObjectDefinitions->SetBinaryEncrypted(true);
+        FObjectDefinitions->SetMergeFiles(objectFiles + viewFiles);
+    } else {
+        FObjectDefinitions->SetFileSuffix(QStringLiteral("O"));
+        FObjectDefinitions->SetMergeFiles(objectFiles);
+    }
+    FObjectDefinitions->SetReadOnly(true);
+    FObjectDefinitions->SetKeepFileOpen(false);
+    FObjectDefinitions->Load();
+    FObjScript = FindOrCreateGlobalScript(*FObjectDefinitions, ObjScriptPath);
+    if (!binary) {
+        FViewDefinitions = std::make_unique<TXMLApp>(nullptr);
+        FViewDefinitions->SetFileSuffix(QStringLiteral("V"));
+        FViewDefinitions->SetMergeFiles(viewFiles);
+        FViewDefinitions->SetReadOnly(true);
+        FViewDefinitions->Load();
+    }
+    FViewScript = FindOrCreateGlobalScript(*ViewDefinitions(), ViewScriptPath);
+}
+
+namespace {
+
+const QString BuildErrorPrefix = QStringLiteral("Application Configuration File Generation : Error ");
+
+int BuildError(const QString& cause, int exitCode) {
+    TUiServices::Instance().ShowError(BuildErrorPrefix + cause);
+    return exitCode;
+}
+
+QDateTime FileDate(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() ? info.lastModified() : QDateTime();
+}
+
+QString DeveloperFileName(const QString& suffix) {
+    TXMLApp document(nullptr);
+    document.SetFileSuffix(suffix);
+    return document.GetFileName();
+}
+
+// The exit code when the date check ends the build, else 0.
+int CheckDates() {
+    const QDateTime binDate = FileDate(MatchFileNameCase(ProgramBasePath() + QStringLiteral(".bin")));
+    if (!binDate.isValid())
+        return 0;
+    const QDateTime objectDate = FileDate(DeveloperFileName(QStringLiteral("O")));
+    if (!objectDate.isValid())
+        return BuildError(QStringLiteral(" object defintions date"), acObjectDefinitions);
+    if (objectDate >= binDate)
+        return 0;
+    const QDateTime viewDate = FileDate(DeveloperFileName(QStringLiteral("V")));
+    if (!viewDate.isValid())
+        return BuildError(QStringLiteral(" view defintions date"), acViewDefinitions);
+    return viewDate >= binDate ? 0 : int(acUpToDate);
+}
+
+std::unique_ptr<TXMLApp> LoadDeveloperFile(const QString& suffix) {
+    auto document = std::make_unique<TXMLApp>(nullptr);
+    document->SetFileSuffix(suffix);
+    document->SetReadOnly(true);
+    document->Load();
+    return document;
+}
+
+void WriteBinFile(const TXMLApp& objects, const TXMLApp& views, const QStringList& objectFiles,
+                  const QStringList& viewFiles) {
+    TXMLApp bin(nullptr);
+    bin.SetFileExtension(QStringLiteral(".bin"));
+    bin.SetBinaryEncrypted(true);
+    bin.Clear();
+    bin.SetDocumentElement(bin.CreateElement(QStringLiteral("TessoraDef")));
+    bin.AppendRootChildren(&objects);
+    bin.AppendRootChildren(&views);
+    bin.MergeFiles(objectFiles);
+    bin.MergeFiles(viewFiles);
+    bin.InlineScriptSources(bin.DocumentElement());
+    bin.Save();
+    bin.Close();
+}
+
+} // namespace
+
+int BuildApplicationConfig(bool dateCheck, const QStringList& objectFiles, const QStringList& viewFiles) {
+    if (dateCheck) {
+        if (const int exitCode = CheckDates())
+            return exitCode;
+    }
+    std::unique_ptr<TXMLApp> objects;
+    try {
+        objects = LoadDeveloperFile(QStringLiteral("O"));
+    } catch (const std::exception&) {
+        return BuildError(QStringLiteral(" opening object defintions"), acObjectDefinitions);
+    }
+    std::unique_ptr<TXMLApp> views;
+    try {
+        views = LoadDeveloperFile(QStringLiteral("V"));
+    } catch (const std::exception&) {
+        return BuildError(QStringLiteral(" opening view defintions"), acViewDefinitions);
+    }
+    try {
+        WriteBinFile(*objects, *views, objectFiles, viewFiles);
+    } catch (const std::exception&) {
+        return BuildError(QStringLiteral(" opening bin file"), acBinFile);
+    }
+    return acBuilt;
+}
