@@ -2,6 +2,7 @@
 
 #include "TessoraAppEncryptedFileStream.h"
 #include "XMLReferenceBaseObject.h"
+#include "XMLReferenceScriptInterface.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
@@ -29,12 +30,15 @@ QString ProgramBasePath() {
     return ProgramFolder() + ProgramBaseName();
 }
 
-TXMLReferenceObject* FindOrCreateGlobalScript(const TXMLApp& document, const QString& xpath) {
+// The global script of the XPath below the document element, its global includes registered.
+TXMLRefScriptGlobalObject* PrepareGlobalScript(const TXMLApp& document, const QString& xpath) {
     TXMLReferenceBase* definitions = document.Definitions();
     if (!definitions)
         return nullptr;
-    return definitions->FindOrCreateChild(TXMLReferenceObject::ClassRef(), document.DocumentElement(), xpath,
-                                          true);
+    auto* script = definitions->FindOrCreateByPath<TXMLRefScriptGlobalObject>(xpath, true);
+    if (script)
+        RegisterGlobalIncludes(*script);
+    return script;
 }
 
 } // namespace
@@ -152,7 +156,7 @@ void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
     FObjectDefinitions->SetReadOnly(true);
     FObjectDefinitions->SetKeepFileOpen(false);
     FObjectDefinitions->Load();
-    FObjScript = FindOrCreateGlobalScript(*FObjectDefinitions, ObjScriptPath);
+    FObjScript = PrepareGlobalScript(*FObjectDefinitions, ObjScriptPath);
     if (!binary) {
         FViewDefinitions = std::make_unique<TXMLApp>(nullptr);
         FViewDefinitions->SetFileSuffix(QStringLiteral("V"));
@@ -160,7 +164,7 @@ void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
         FViewDefinitions->SetReadOnly(true);
         FViewDefinitions->Load();
     }
-    FViewScript = FindOrCreateGlobalScript(*ViewDefinitions(), ViewScriptPath);
+    FViewScript = PrepareGlobalScript(*ViewDefinitions(), ViewScriptPath);
 }
 
 namespace {

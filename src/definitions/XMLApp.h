@@ -8,7 +8,7 @@
 #include <memory>
 
 class TXMLReferenceBase;
-class TXMLReferenceObject;
+class TXMLRefScriptGlobalObject;
 
 // The AES-256 key of the definition file: the settings' [SECURITY] "DefinitionFileKey", or its built-in
 // default while no settings are loaded. The build mode and the loader both take it from here.
@@ -58,7 +58,8 @@ private:
 };
 
 // The application definitions of the running program: the object and the view definitions (one document
-// in the normal mode) with their global script definitions "Obj" and "View".
+// in the normal mode) with their global script definitions "Obj" and "View", whose global includes are
+// registered into the script engine's global unit. No script is compiled here.
 class TApplicationDefinitions {
 public:
     TApplicationDefinitions();
@@ -72,15 +73,15 @@ public:
 
     TXMLApp* ObjectDefinitions() const { return FObjectDefinitions.get(); }
     TXMLApp* ViewDefinitions() const;
-    // The global script definitions; nullptr before Load.
-    TXMLReferenceObject* ObjScript() const { return FObjScript; }
-    TXMLReferenceObject* ViewScript() const { return FViewScript; }
+    // The global script definitions; nullptr before Load and when the document has none.
+    TXMLRefScriptGlobalObject* ObjScript() const { return FObjScript; }
+    TXMLRefScriptGlobalObject* ViewScript() const { return FViewScript; }
 
 private:
     std::unique_ptr<TXMLApp> FObjectDefinitions;
     std::unique_ptr<TXMLApp> FViewDefinitions;
-    TXMLReferenceObject* FObjScript = nullptr;
-    TXMLReferenceObject* FViewScript = nullptr;
+    TXMLRefScriptGlobalObject* FObjScript = nullptr;
+    TXMLRefScriptGlobalObject* FViewScript = nullptr;
 };
 
 // Exit codes of the definition build mode.

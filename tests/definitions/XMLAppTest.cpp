@@ -2,6 +2,7 @@
 #include "definitions/ApplicationContext.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringTableLookup.h"
@@ -260,9 +261,13 @@ TEST_F(XMLAppTest, ShippedDefinitionsLoadInBothModes) {
         ASSERT_NE(definitions.ViewScript(), nullptr);
         const IXMLNode objScript = definitions.ObjScript()->Node();
         EXPECT_FALSE(objScript.SelectSingleNode("GlobalIncludes/Module[@Name=\"Common\"]").IsNull());
-        EXPECT_TRUE(objScript.SelectSingleNode("Code").NodeValue().contains("function IsBlank"));
-        EXPECT_TRUE(definitions.ViewScript()->Node().SelectSingleNode("Code").NodeValue().contains(
-            "function JoinNonEmpty"));
+        ASSERT_NE(definitions.ObjScript()->GlobalIncludes(), nullptr);
+        EXPECT_TRUE(definitions.ObjScript()->LoadScriptSource().contains("function IsBlank"));
+        EXPECT_TRUE(definitions.ViewScript()->LoadScriptSource().contains("function JoinNonEmpty"));
+        for (TXMLRefScriptGlobalObject* script : {definitions.ObjScript(), definitions.ViewScript()}) {
+            EXPECT_FALSE(script->ScriptInterface()->IsCompiled());
+            EXPECT_TRUE(script->ScriptInterface()->EnsureCompiled());
+        }
 
         TXMLReferenceBase& root = *definitions.ObjectDefinitions()->Definitions();
         const TStringArrayArray& countries = TableRows(root, "CountryTable");

@@ -1,6 +1,7 @@
 #include "definitions/ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceBaseObject.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "platform/ProgramFile.h"
 
@@ -113,8 +114,9 @@ TEST_F(BuildModeTest, RoundTripThroughTheNormalMode) {
     SetProgramFilePath(QString());
     EXPECT_EQ(definitions.ObjectDefinitions(), definitions.ViewDefinitions());
     ASSERT_NE(definitions.ObjScript(), nullptr);
-    EXPECT_TRUE(
-        definitions.ObjScript()->Node().SelectSingleNode("Code").NodeValue().contains("function IsBlank"));
+    EXPECT_TRUE(definitions.ObjScript()->LoadScriptSource().contains("function IsBlank"));
+    EXPECT_FALSE(definitions.ObjScript()->ScriptInterface()->IsCompiled());
+    ASSERT_NE(definitions.ViewScript(), nullptr);
     EXPECT_NE(definitions.ObjectDefinitions()->Definitions()->FindConstant("CountryTable"), nullptr);
 }
 
