@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -38,7 +39,13 @@ int RunBuildMode(const QStringList& arguments) {
 }
 
 QString Title() {
-    return TessoraINI() ? TessoraINI()->GetTitle() : QCoreApplication::applicationName();
+    return TessoraINI() ? TessoraINI()->GetTitle() : ApplicationTitle;
+}
+
+// The title of every window; none without a GUI.
+void SetApplicationTitle(const QString& title) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setApplicationDisplayName(title);
 }
 
 } // namespace
@@ -67,12 +74,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 int RunProgram(const QStringList& arguments) {
-    QCoreApplication::setApplicationName(ApplicationTitle);
     if (const std::optional<int> exitCode = InitialiseIniUnit())
         return *exitCode;
     const TIniUnitScope iniScope;
     const TApplicationContext context;
-    QCoreApplication::setApplicationName(TessoraINI()->GetTitle());
+    SetApplicationTitle(TessoraINI()->GetTitle());
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (commandLine.ExitCode)
         return *commandLine.ExitCode;

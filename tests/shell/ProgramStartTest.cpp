@@ -61,3 +61,64 @@ TEST_F(ProgramStartTest, BuildModeNeedsEncryptDumpExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// The whole start-up, with its own settings and application context.
+class RunProgramTest : public testing::Test {
+protected:
+    void SetUp() override { SetProgramFilePath(Dir.filePath("Tessora")); }
+    void TearDown() override { SetProgramFilePath(QString()); }
+
+    void WriteIni(const QByteArray& text) const {
+        QFile file(Dir.filePath("Tessora.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir Dir;
+    TScriptedUiServices Ui;
+    TUiServicesScope UiScope{Ui};
+};
+
+TEST_F(RunProgramTest, MissingSettingsEnd) {
+    EXPECT_EQ(RunProgram({"Tessora"}), 0);
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error),
+              QStringList{"Application INI Error: '" + Dir.filePath("Tessora.INI") + "' is missing"});
+}
+
+TEST_F(RunProgramTest, HelpComesBeforeTheRegistryKeyCheck) {
+    WriteIni("[APPLICATION]\r\nTITLE=Test Title\r\n");
+    EXPECT_EQ(RunProgram({"Tessora", "/H"}), 0);
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Information),
+              QStringList{"Test Title: Files name may be specified on the command line."});
+    EXPECT_TRUE(Ui.Texts(TMsgDlgType::Error).isEmpty());
+}
+
+TEST_F(RunProgramTest, MissingRegistryKeyEnds) {
+    WriteIni("[APPLICATION]\r\nTITLE=Test Title\r\n");
+    EXPECT_EQ(RunProgram({"Tessora", "project.cdb"}), 0);
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error),
+              QStringList{"Application INI 'REGISTRY_KEY' entry missing\r\n\r\nApplication is terminating"});
+}
+
+TEST_F(RunProgramTest, DefinitionsThatCannotBeLoadedEnd) {
+    WriteIni("[APPLICATION]\r\nREGISTRY_KEY=Test\\Tessora\r\n");
+    EXPECT_EQ(RunProgram({"Tessora"}), 0);
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error),
+              QStringList{"Application configuration file is missing!\r\n\r\nFile name: '" +
+                          Dir.filePath("Tessora.bin") + "'"});
+}
+
+TEST_F(RunProgramTest, DeveloperModeLoadsTheShippedXmlFiles) {
+    for (const char* name : {"Tessora.INI", "TessoraO.XML", "TessoraV.XML"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_DATA "/") + name, Dir.filePath(name)));
+    QFile devIni(Dir.filePath("Tessora.ini._Dev.INI"));
+    ASSERT_TRUE(devIni.open(QIODevice::WriteOnly));
+    devIni.write("[Dev]\r\nAppBinConfig=no\r\n");
+    devIni.close();
+    EXPECT_EQ(RunProgram({"Tessora"}), 0);
+    EXPECT_TRUE(Ui.Requests().isEmpty());
+}
+
+} // namespace
