@@ -443,15 +443,3 @@ void RegisterGlobalIncludes(TXMLRefScriptGlobalObject& globalScript) {
     if (TXMLRefScriptGlobalIncludes* includes = globalScript.GlobalIncludes())
         includes->RegisterInto(TScriptEngine::GlobalUnit());
 }
-
-std::pair<TXMLRefScriptGlobalObject*, TXMLRefScriptGlobalObject*>
-RegisterGlobalScripts(TXMLReferenceBase& root) {
-    auto* obj =
-        root.FindOrCreateByPath<TXMLRefScriptGlobalObject>(QStringLiteral("GlobalScript[@ID=\"Obj\"]"), true);
-    auto* view = root.FindOrCreateByPath<TXMLRefScriptGlobalObject>(
-        QStringLiteral("GlobalScript[@ID=\"View\"]"), true);
-    for (TXMLRefScriptGlobalObject* script : {obj, view})
-        if (script)
-            RegisterGlobalIncludes(*script);
-    return {obj, view};
-}

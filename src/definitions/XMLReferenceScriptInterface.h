@@ -299,7 +299,3 @@ private:
 
 // Registers the global script's "GlobalIncludes" into the global unit.
 void RegisterGlobalIncludes(TXMLRefScriptGlobalObject& globalScript);
-// Finds or creates GlobalScript[@ID="Obj"] and GlobalScript[@ID="View"] below the root and registers
-// the global includes of each; returns the two.
-std::pair<TXMLRefScriptGlobalObject*, TXMLRefScriptGlobalObject*>
-RegisterGlobalScripts(TXMLReferenceBase& root);

@@ -90,9 +90,8 @@ TEST_F(ScriptDefinitions, EachKindReadsItsAttributesAndMakesItsWrapper) {
 }
 
 TEST_F(ScriptDefinitions, IncludesDecideWhatTheScriptSees) {
-    auto [obj, view] = RegisterGlobalScripts(*FRoot);
-    ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(view, nullptr);
+    auto* obj = Script<TXMLRefScriptGlobalObject>("GlobalScript[@ID=\"Obj\"]");
+    RegisterGlobalIncludes(*obj);
     auto* main = Script<TXMLRefScriptObjectView>("Views/View[@ID=\"Main\"]/Script");
     EXPECT_EQ(Call(main, "Seen"), Variant(QString("function,function,object,number")));
     TScriptedProbe probe;

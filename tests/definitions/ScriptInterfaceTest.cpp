@@ -3,6 +3,7 @@
 #include "definitions/XMLReferenceScriptInterface.h"
 
 #include "foundation/Exceptions.h"
+#include "objectmodel/ErrorListObject.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -71,9 +72,10 @@ class ScriptInterfaceTest : public testing::Test {
 protected:
     ScriptInterfaceTest() {
         TScriptInterface::SetErrorListOwner(&System);
-        TScriptInterface::SetErrorReporter([this](TObject* owner, const Exception& e, const QString&) {
+        TScriptInterface::SetErrorReporter([this](TObject* owner, const Exception& e, const QString& text) {
             EXPECT_EQ(owner, &System);
             Reported.append(e.ClassName() + ": " + e.Message());
+            ErrorList.AddMessage(TErrorMessageObject::CreateException(&ErrorList, false, text, e), false);
         });
         auto* probe = Registry.AddModule("Probe", 0xF0)->AddClassExport(0xF0, TProbe::ClassRef(), "TObject");
         probe->AddMethodExport(0xF0, "Function Twice(n :Integer) :Integer;", [](TScriptCall& call) {
@@ -92,10 +94,32 @@ protected:
     TClassRegistries Registries;
     TExportListRegistryTessora Registry;
     TObject System;
+    TErrorListObject ErrorList{&System};
     QStringList Reported;
     TProbe Form;
     TProbe Probe;
     TProbeChild Child;
+};
+
+QStringList& DebugOutput() {
+    static QStringList output;
+    return output;
+}
+
+// Collects the program's debug output while it lives.
+class TDebugOutputCapture {
+public:
+    TDebugOutputCapture() {
+        DebugOutput().clear();
+        FPrevious = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { DebugOutput().append(text); });
+    }
+    ~TDebugOutputCapture() { qInstallMessageHandler(FPrevious); }
+    TDebugOutputCapture(const TDebugOutputCapture&) = delete;
+    TDebugOutputCapture& operator=(const TDebugOutputCapture&) = delete;
+
+private:
+    QtMessageHandler FPrevious;
 };
 
 class TRecordingDebugger : public TScriptDebugger {
@@ -188,6 +212,10 @@ TEST_F(ScriptInterfaceTest, SyntaxErrorRaisesOnEveryCallAndIsReportedEachTime) {
         EXPECT_FALSE(script.IsCompiled());
         ASSERT_EQ(Reported.size(), call);
         EXPECT_EQ(Reported.last(), "EScriptCompileError: " + expected);
+        ASSERT_EQ(ErrorList.CountExceptions(), call);
+        const TErrorMessageObject* entry = ErrorList.GetErrorMessage(call - 1);
+        EXPECT_EQ(entry->ExceptionClass(), &EScriptCompileError::ClassRef());
+        EXPECT_EQ(entry->Text(), expected);
     }
     // Reported only while an error-list owner lives.
     TScriptInterface::SetErrorListOwner(nullptr);
@@ -205,8 +233,13 @@ TEST_F(ScriptInterfaceTest, RuntimeErrorsReachTheCallerOnlyAboveDebugModeOne) {
             EXPECT_THROW(script.CallProcedure(&Form, "OnChanged", &Probe), EScriptRuntimeError);
             EXPECT_THROW(script.CallBoolFunction(&Form, "OnInitNew", &Probe, true), EScriptRuntimeError);
         } else {
+            const TDebugOutputCapture capture;
             EXPECT_NO_THROW(script.CallProcedure(&Form, "OnChanged", &Probe));
             EXPECT_TRUE(script.CallBoolFunction(&Form, "OnInitNew", &Probe, true));
+            ASSERT_EQ(DebugOutput().size(), 2);
+            EXPECT_TRUE(DebugOutput()[1].contains("ReferenceError: missing is not defined"))
+                << DebugOutput()[1].toStdString();
+            EXPECT_TRUE(DebugOutput()[1].contains("OnInitNew"));
         }
         EXPECT_EQ(definition.Notes, QStringList{"before"});
         EXPECT_TRUE(Reported.isEmpty());
