@@ -3,12 +3,14 @@
 #include "platform/PointerList.h"
 #include "platform/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QJSValueIterator>
 #include <QObject>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cmath>
 #include <map>
@@ -757,6 +759,13 @@ private:
     int& FDepth;
 };
 
+// The JavaScript engine belongs to the GUI thread.
+void CheckGuiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        throw EScriptError(QStringLiteral("Scripts run in the GUI thread only"));
+}
+
 } // namespace
 
 TScriptEngine::TScriptEngine() = default;
@@ -815,6 +824,7 @@ void TScriptEngine::SetLines(QString text) {
 }
 
 bool TScriptEngine::Compile() {
+    CheckGuiThread();
     if (FRunDepth > 0)
         throw EScriptError(QStringLiteral("A running script cannot be compiled"));
     FRuntime.reset();
@@ -832,6 +842,7 @@ bool TScriptEngine::IsCompiled() const {
 }
 
 void TScriptEngine::Execute() {
+    CheckGuiThread();
     if (!FRuntime)
         throw EScriptError(QStringLiteral("Script is not compiled"));
     const TRunScope scope(FRunDepth);
@@ -841,6 +852,7 @@ void TScriptEngine::Execute() {
 }
 
 TScriptValue TScriptEngine::CallFunction(const QString& name, TScriptArgs& args, const QStringList& names) {
+    CheckGuiThread();
     if (!FRuntime)
         throw EScriptError(QStringLiteral("Script is not compiled"));
     const TRunScope scope(FRunDepth);
@@ -848,6 +860,7 @@ TScriptValue TScriptEngine::CallFunction(const QString& name, TScriptArgs& args,
 }
 
 TScriptValue TScriptEngine::Evaluate(const QString& expression) {
+    CheckGuiThread();
     if (!FRuntime)
         throw EScriptError(QStringLiteral("Script is not compiled"));
     const TRunScope scope(FRunDepth);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -211,4 +212,20 @@ TEST(ScriptEngine, ClassesAreValuesAndKnownOnce) {
         "function C() { return TProbe; }\nfunction N() { return TProbe.ClassName + TObject.ClassName; }");
     EXPECT_EQ(CallJs(engine, "C").AsClass(), &TProbe::ClassRef());
     EXPECT_EQ(CallJs(engine, "N").AsVariant(), Variant(QString("TProbeTObject")));
+}
+
+TEST(ScriptEngine, RunsOnlyInTheGuiThread) {
+    TScriptEngine engine;
+    Compiled(engine, "function F() { return 1; }");
+    bool refused = false;
+    std::thread worker([&] {
+        try {
+            engine.Execute();
+        } catch (const EScriptError&) {
+            refused = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(CallJs(engine, "F").AsVariant(), Variant(1));
 }
