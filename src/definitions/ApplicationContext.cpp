@@ -1,8 +1,10 @@
 #include "ApplicationContext.h"
 
+#include "TessoraAppEncryptedFileStream.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceValueObject.h"
+#include "foundation/EncryptedFileStream.h"
 #include "foundation/XMLBase.h"
 #include "platform/Exception.h"
 
@@ -11,8 +13,8 @@
 // - view definitions: RegisterReferenceClass(TXMLReferenceFrameViewTableManager, TXMLRefControlBitBtn);
 // - view framework: RegisterReferenceClass(TXMLRefProjectTreeView), its field-view and view class pairs
 //   (scaling input/output frames, radio network edit form, first DNP3 frame, DNP3 scaling forms);
-// - script exports: the script export registry, whose constructor registers the built-in object, view,
-//   field, field-view and base classes into the class registries;
+// - script exports: the built-in object, view, field, field-view and base classes that the script export
+//   registry registers into the class registries, and the modules other than "Common";
 // - project model: the register range lists, one instance of each.
 
 namespace {
@@ -36,8 +38,11 @@ bool& ContextExists() {
 TApplicationContext::TApplicationContext() {
     if (ContextExists())
         throw Exception("The application context exists already");
+    RegisterEncryptedFileStreamClasses();
+    RegisterAppEncryptedFileStreamClass();
     RegisterDefinitionTreeClasses();
     FClassRegistries = std::make_unique<TClassRegistries>();
+    FScriptExports = std::make_unique<TExportListRegistryTessora>();
     TXMLBase::SetReferenceManagerFactory([](TXMLBase& document) -> std::unique_ptr<TObject> {
         return TXMLReferenceObjectManager::Create(&document, &document);
     });
@@ -47,6 +52,7 @@ TApplicationContext::TApplicationContext() {
 TApplicationContext::~TApplicationContext() {
     TXMLBase::SetReferenceManagerFactory({});
     FClassRegistries.reset();
+    FScriptExports.reset();
     FreeReferenceClassRegistry();
     ContextExists() = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassListRegisterer.h"
+#include "ClassListRegistererCommon.h"
 
 #include <memory>
 
@@ -16,6 +17,9 @@ public:
 
     static bool Exists();
 
+    TExportListRegistryTessora& ScriptExports() const { return *FScriptExports; }
+
 private:
     std::unique_ptr<TClassRegistries> FClassRegistries;
+    std::unique_ptr<TExportListRegistryTessora> FScriptExports;
 };

@@ -59,7 +59,6 @@ QString MatchFileNameCase(const QString& path) {
 }
 
 TXMLApp::TXMLApp(TObject* owner) : TXMLBase(owner) {
-    RegisterAppEncryptedFileStreamClass();
     BinaryEncryptionDetails.Details.Mode = DefinitionFileEncryptionMode;
     BinaryEncryptionDetails.Details.Key256 = DefinitionFileKey();
     EncryptedStreamClass = &TTessoraAppEncryptedFileStream::ClassRef();

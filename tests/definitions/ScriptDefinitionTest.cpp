@@ -29,12 +29,14 @@ protected:
         FDocument.SetFileName(QStringLiteral(TESSORA_FIXTURES "/scripts/Scripts.xml"));
         FDocument.Load();
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
-        auto* probe =
-            FRegistry.AddModule("Probe", 0xF0)->AddClassExport(0xF0, TScriptedProbe::ClassRef(), "TObject");
+        auto* probe = FContext.ScriptExports()
+                          .AddModule("Probe", 0xF0)
+                          ->AddClassExport(0xF0, TScriptedProbe::ClassRef(), "TObject");
         probe->AddMethodExport(0xF0, "Function Twice(n :Integer) :Integer;", [](TScriptCall& call) {
             return TScriptValue(call.Args[0].AsVariant().ToInteger() * 2);
         });
-        FRegistry.AddModule("Globals", 0xF0)
+        FContext.ScriptExports()
+            .AddModule("Globals", 0xF0)
             ->AddItem(std::make_unique<TConstantExport>(nullptr, 0xF0, "Answer", "Integer", 42));
         RegisterObjectClass(TScriptedProbe::ClassRef());
         TScriptInterface::SetErrorListOwner(&FSystem);
@@ -57,7 +59,6 @@ protected:
     }
 
     TApplicationContext FContext;
-    TExportListRegistryTessora FRegistry;
     TXMLBase FDocument;
     std::unique_ptr<TXMLReferenceObjectManager> FRoot;
     TObject FSystem;
