@@ -44,8 +44,12 @@ bool TINIObj::FileExists() const {
 }
 
 bool TINIObj::OpenIniFile() {
-    if (FOptional && !FileExists())
-        return false;
+    if (FOptional) {
+        if (!FileExists())
+            return false;
+        FIniFile = std::make_unique<TIniFile>(GetPath());
+        return true;
+    }
     try {
         FIniFile = std::make_unique<TIniFile>(GetPath());
         return true;

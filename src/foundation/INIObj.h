@@ -37,8 +37,8 @@ public:
     bool FileExists() const;
     bool IsOptional() const { return FOptional; }
 
-    // Opens the file for a series of reads. An optional file: whether it exists. Otherwise true, or
-    // false after an error box when it cannot be opened.
+    // Opens the file for a series of reads. An optional file: whether it exists (a failure to read an
+    // existing one propagates). Otherwise true, or false after an error box when it cannot be opened.
     bool OpenIniFile();
     void CloseIniFile();
     // The open file, or nullptr.

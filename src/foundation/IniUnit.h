@@ -57,7 +57,7 @@ public:
     // Path of the unit list's frame view definition from the definition root.
     const QString& GetUnitListFrameViewPath() const { return FUnitListFrameViewPath; }
 
-    // [SECURITY] values that replace the built-in ones.
+    // [SECURITY] values that replace the built-in ones; the built-in ones until loaded.
     const QString& GetDeviceLogin() const { return FDeviceLogin; }
     // Each is given as hexadecimal digits; a value of the wrong length or not hexadecimal is ignored.
     const TAESKey256& GetDefinitionFileKey() const { return FDefinitionFileKey; }
@@ -94,10 +94,10 @@ private:
     QString FHelpLink;
     QString FUnitFrameViewRef;
     QString FUnitListFrameViewPath;
-    QString FDeviceLogin;
-    TAESKey256 FDefinitionFileKey{};
-    TAESKey128 FProjectKeyBase{};
-    TAESKey128 FProjectKeyMask{};
+    QString FDeviceLogin = BuiltInSecrets::DeviceLogin;
+    TAESKey256 FDefinitionFileKey = BuiltInSecrets::DefinitionFileKey;
+    TAESKey128 FProjectKeyBase = BuiltInSecrets::ProjectKeyBase;
+    TAESKey128 FProjectKeyMask = BuiltInSecrets::ProjectKeyMask;
 };
 
 // The optional developer INI beside the program; every value is read at each call.

@@ -208,6 +208,11 @@ TEST_F(IniUnitTest, UnitFrameViewPaths) {
 }
 
 TEST_F(IniUnitTest, BuiltInSecretsAreSettings) {
+    const TTessoraINI unloaded;
+    EXPECT_EQ(unloaded.GetDeviceLogin(), BuiltInSecrets::DeviceLogin);
+    EXPECT_EQ(unloaded.GetDefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
+    EXPECT_EQ(unloaded.GetProjectKeyBase(), kPasswordKeyBase);
+    EXPECT_EQ(unloaded.GetProjectKeyMask(), kPasswordKeyMask);
     auto ini = Loaded("[APPLICATION]\n");
     EXPECT_EQ(ini->GetDeviceLogin(), BuiltInSecrets::DeviceLogin);
     EXPECT_EQ(ini->GetDefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
@@ -346,6 +351,30 @@ TEST_F(IniUnitTest, FailureWhileReadingEnds) {
     ASSERT_EQ(FUi.Requests().size(), 1);
     EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + FDir.path() +
                                                   QStringLiteral("/Tessora.INI'\r\n\r\n")));
+}
+
+TEST_F(IniUnitTest, UnreadableSettingsEndWithTheFailure) {
+    const QString path = WriteSettings("[APPLICATION]\n");
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    if (QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the file stays readable for this user";
+    EXPECT_EQ(InitialiseIniUnit(), 0);
+    ASSERT_EQ(FUi.Requests().size(), 1);
+    EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + path +
+                                                  QStringLiteral("'\r\n\r\n")));
+}
+
+// The shipped settings must name the same keys as the built-in values, or saved projects and the
+// definition file become unreadable.
+TEST_F(IniUnitTest, ShippedSettingsKeepTheBuiltInSecrets) {
+    QFile shipped(QStringLiteral(TESSORA_DATA "/Tessora.INI"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const auto ini = Loaded(shipped.readAll());
+    EXPECT_EQ(ini->GetDeviceLogin(), BuiltInSecrets::DeviceLogin);
+    EXPECT_EQ(ini->GetDefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
+    EXPECT_EQ(ini->GetProjectKeyBase(), BuiltInSecrets::ProjectKeyBase);
+    EXPECT_EQ(ini->GetProjectKeyMask(), BuiltInSecrets::ProjectKeyMask);
+    EXPECT_FALSE(ini->GetRegistryKey().isEmpty());
 }
 
 TEST_F(IniUnitTest, PasswordKeysFollowTheLoadedSettings) {
