@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <exception>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 class QEvent;
@@ -28,10 +31,36 @@ template <class F> bool GuardedCall(F&& fn) noexcept {
     }
 }
 
-// Wraps a slot, callback or thread function in GuardedCall.
+namespace GuardedDetail {
+
+template <class F, class Tuple, std::size_t... I> constexpr bool InvocableWith(std::index_sequence<I...>) {
+    return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>...>;
+}
+
+template <class F, class Tuple, std::size_t... I>
+void InvokeWith(F& fn, Tuple& args, std::index_sequence<I...>) {
+    fn(std::get<I>(std::move(args))...);
+}
+
+// Calls fn with as many of the leading arguments as it takes, as a Qt slot takes fewer than its signal gives.
+template <std::size_t N, class F, class Tuple> void CallWithLeading(F& fn, Tuple& args) {
+    if constexpr (InvocableWith<F, Tuple>(std::make_index_sequence<N>{}))
+        InvokeWith(fn, args, std::make_index_sequence<N>{});
+    else if constexpr (N > 0)
+        CallWithLeading<N - 1>(fn, args);
+    else
+        static_assert(N > 0, "the function takes none of the leading arguments");
+}
+
+} // namespace GuardedDetail
+
+// Wraps a slot, callback or thread function in GuardedCall. Arguments beyond those fn takes are dropped.
 template <class F> auto Guarded(F fn) {
     return [fn = std::move(fn)](auto&&... args) mutable {
-        GuardedCall([&] { fn(std::forward<decltype(args)>(args)...); });
+        GuardedCall([&] {
+            auto all = std::forward_as_tuple(std::forward<decltype(args)>(args)...);
+            GuardedDetail::CallWithLeading<sizeof...(args)>(fn, all);
+        });
     };
 }
 

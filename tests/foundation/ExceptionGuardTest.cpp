@@ -36,6 +36,21 @@ TEST_F(ExceptionGuardTest, GuardedSlotPassesArguments) {
     EXPECT_EQ(Ui.Texts(TMsgDlgType::Error), QStringList{"after"});
 }
 
+TEST_F(ExceptionGuardTest, GuardedSlotConnectedToASignalKeepsItsException) {
+    QObject sender;
+    QString seen;
+    QObject::connect(&sender, &QObject::objectNameChanged, Guarded([&](const QString& name) {
+        seen = name;
+        throw EApplication(QStringLiteral("slot failed"));
+    }));
+    int calls = 0;
+    QObject::connect(&sender, &QObject::objectNameChanged, Guarded([&] { ++calls; }));
+    sender.setObjectName(QStringLiteral("renamed"));
+    EXPECT_EQ(seen, "renamed");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error), QStringList{"slot failed"});
+}
+
 TEST_F(ExceptionGuardTest, ErrorBoxWaitsForTheOutermostDelivery) {
     {
         TNotificationDeliveryScope outer;
