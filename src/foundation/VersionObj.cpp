@@ -2,12 +2,11 @@
 
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+#include <array>
+
 T_DEFINE_CLASS(TIntegerDotObj, TObject)
 T_DEFINE_CLASS(TVersionObj, TIntegerDotObj)
-
-#ifndef TESSORA_VERSION_TWEAK
-#define TESSORA_VERSION_TWEAK 0
-#endif
 
 namespace {
 
@@ -140,15 +139,25 @@ QString AppVersionText(int major, int minor, int release, int build) {
     return text;
 }
 
+namespace {
+
+// major, minor, release and build of the build's project version; numbers it leaves out are 0.
+std::array<int, 4> AppVersionNumbers() {
+    TIntegerDotObj version;
+    version.Parse(QStringLiteral(TESSORA_VERSION));
+    std::array<int, 4> numbers{};
+    std::copy(version.Parts().cbegin(), version.Parts().cend(), numbers.begin());
+    return numbers;
+}
+
+} // namespace
+
 QString GetAppVersionText() {
-    return AppVersionText(TESSORA_VERSION_MAJOR, TESSORA_VERSION_MINOR, TESSORA_VERSION_PATCH,
-                          TESSORA_VERSION_TWEAK);
+    const auto [major, minor, release, build] = AppVersionNumbers();
+    return AppVersionText(major, minor, release, build);
 }
 
 QString GetAppVersionFull() {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(TESSORA_VERSION_MAJOR)
-        .arg(TESSORA_VERSION_MINOR)
-        .arg(TESSORA_VERSION_PATCH)
-        .arg(TESSORA_VERSION_TWEAK);
+    const auto [major, minor, release, build] = AppVersionNumbers();
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
 }

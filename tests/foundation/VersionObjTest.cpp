@@ -83,7 +83,10 @@ TEST(VersionObj, AppVersion) {
     EXPECT_EQ(AppVersionText(1, 9, 0, 190), QStringLiteral("1.9 build 190"));
     EXPECT_EQ(AppVersionText(1, 9, 1, 0), QStringLiteral("1.9.1"));
     EXPECT_EQ(AppVersionText(2, 0, 3, 4), QStringLiteral("2.0.3 build 4"));
-    EXPECT_TRUE(GetAppVersionFull().startsWith(QStringLiteral(TESSORA_VERSION)));
-    EXPECT_EQ(GetAppVersionFull().count(QLatin1Char('.')), 3);
+    // Every number of the project version is kept, the build included; missing ones are 0.
+    QString full = QStringLiteral(TESSORA_VERSION);
+    while (full.count(QLatin1Char('.')) < 3)
+        full += QStringLiteral(".0");
+    EXPECT_EQ(GetAppVersionFull(), full);
     EXPECT_TRUE(GetAppVersionFull().startsWith(GetAppVersionText().section(QLatin1Char(' '), 0, 0)));
 }
