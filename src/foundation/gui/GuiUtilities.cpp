@@ -4,6 +4,7 @@
 #include "SpinEdit.h"
 #include "foundation/MappingKindCaption.h"
 #include "foundation/SafeFree.h"
+#include "platform/ProgramFile.h"
 #include "platform/SysUtils.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ Qt::CursorShape GetCurrentCursor() {
 std::int32_t GetFileDateStamp(const QString& path) {
     const QFileInfo pattern(path);
     const QDir dir(pattern.path(), pattern.fileName(), QDir::NoSort,
-                   QDir::Files | QDir::Hidden | QDir::System);
+                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QFileInfoList matches = dir.entryInfoList();
     return matches.isEmpty() ? 0 : DosDateTime(matches.first().lastModified());
 }
@@ -269,5 +270,5 @@ const QString& ImageFolder() {
 }
 
 void InitImageFolder() {
-    ImageFolderValue() = QCoreApplication::applicationDirPath() + QStringLiteral("/IMG/");
+    ImageFolderValue() = ProgramFolder() + QStringLiteral("IMG/");
 }

@@ -52,8 +52,8 @@ int GetStatusPanelAt(const QWidget* statusBar, const QList<int>& panelWidths, co
                      QPoint& panelPoint);
 // The application's current (override) cursor; the arrow when none is set.
 Qt::CursorShape GetCurrentCursor();
-// The packed date and time (DOS format, local time) of the first file matching the path (wildcards
-// allowed); 0 when none.
+// The packed date and time (DOS format, local time) of the first file or folder matching the path
+// (wildcards allowed); 0 when none.
 std::int32_t GetFileDateStamp(const QString& path);
 
 // Spin edits.
@@ -78,6 +78,6 @@ int SelectComboItemByText(QComboBox* combo);
 // thread, then frees it and clears the reference. nullptr does nothing.
 void StopAndFreeThread(QThread*& thread);
 
-// The folder of the program's pictures: "IMG" beside the program file, ending with "/".
+// The folder of the program's pictures: "IMG" beside the program file, ending with "/"; set at start.
 const QString& ImageFolder();
 void InitImageFolder();

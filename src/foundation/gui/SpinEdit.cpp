@@ -8,9 +8,13 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
 }
 
 std::int32_t TSpinEdit::CheckValue(std::int64_t value) const {
-    if (FMinValue == FMaxValue)
-        return std::int32_t(std::clamp<std::int64_t>(value, minimum(), maximum()));
-    return std::int32_t(std::clamp<std::int64_t>(value, FMinValue, FMaxValue));
+    if (FMinValue != FMaxValue) {
+        if (value < FMinValue)
+            return FMinValue;
+        if (value > FMaxValue)
+            return FMaxValue;
+    }
+    return std::int32_t(std::clamp<std::int64_t>(value, minimum(), maximum()));
 }
 
 void TSpinEdit::stepBy(int steps) {

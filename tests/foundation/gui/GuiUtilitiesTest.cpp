@@ -1,9 +1,11 @@
 #include "foundation/gui/GuiUtilities.h"
 
 #include "foundation/gui/SpinEdit.h"
+#include "platform/ProgramFile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -134,6 +136,10 @@ TEST(GuiUtilities, SpinEditRanges) {
     EXPECT_TRUE(IsSpinEditValueInRange(&spin));
     SetSpinEditLimits(&spin, {5, 5, 5});
     EXPECT_FALSE(spin.isEnabled());
+    SetSpinEditLimits(&spin, {9, 3, 0}); // an empty range brings a low stepped value to its minimum
+    spin.SetValue(5);
+    spin.stepBy(1);
+    EXPECT_EQ(spin.Value(), 9);
     const TIntRange range{1, 9, 1};
     EXPECT_EQ(CompareToRange(0, range), -1);
     EXPECT_EQ(CompareToRange(1, range), 0);
@@ -174,9 +180,15 @@ TEST(GuiUtilities, FileDateStampOfTheFirstMatch) {
     const std::int32_t expected = (41 << 25) | (3 << 21) | (4 << 16) | (5 << 11) | (6 << 5) | 4;
     EXPECT_EQ(GetFileDateStamp(dir.path() + "/*.txt"), expected);
     EXPECT_EQ(GetFileDateStamp(dir.path() + "/a.txt"), expected);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    EXPECT_NE(GetFileDateStamp(dir.path() + "/sub"), 0);
 }
 
 TEST(GuiUtilities, ImageFolderBesideTheProgram) {
     InitImageFolder();
     EXPECT_EQ(ImageFolder(), QCoreApplication::applicationDirPath() + "/IMG/");
+    SetProgramFilePath(QStringLiteral("/opt/tessora/Tessora"));
+    InitImageFolder();
+    EXPECT_EQ(ImageFolder(), "/opt/tessora/IMG/");
+    SetProgramFilePath(QString());
 }
