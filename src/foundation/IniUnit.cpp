@@ -79,6 +79,7 @@ bool TTessoraINI::Load() {
                                     : UnitListFrameViewPathDefault;
     FUnitListFrameViewPath = ReadTrimmedText(d8, QStringLiteral("UnitListFrameViewPath"), listDefault);
     LoadKeys();
+    LoadComPorts();
     FModuleTypes.LoadFromIni(IniFile(), QStringLiteral("MODULE_TYPES"));
     FExpansionTypes.LoadFromIni(IniFile(), QStringLiteral("EXPANSION_TYPES"));
     return true;
@@ -104,6 +105,21 @@ void TTessoraINI::LoadKeys() {
     FDefinitionFileKey = ReadKey(QStringLiteral("DefinitionFileKey"), BuiltInSecrets::DefinitionFileKey);
     FProjectKeyBase = ReadKey(QStringLiteral("ProjectKeyBase"), BuiltInSecrets::ProjectKeyBase);
     FProjectKeyMask = ReadKey(QStringLiteral("ProjectKeyMask"), BuiltInSecrets::ProjectKeyMask);
+}
+
+void TTessoraINI::LoadComPorts() {
+    const QString section = QStringLiteral("COM_PORTS");
+    const QString prefix = QStringLiteral("COM");
+    FComPorts.clear();
+    for (const QString& key : IniFile()->ReadSection(section)) {
+        std::int32_t port = 0;
+        QString device;
+        if (!key.startsWith(prefix, Qt::CaseInsensitive) || !TryStrToInt(key.mid(prefix.size()), port) ||
+            port < 1 || FComPorts.contains(port))
+            continue;
+        if (ReadValue(section, key, QString(), device) && !device.isEmpty())
+            FComPorts.insert(port, device);
+    }
 }
 
 bool TTessoraINI::GetVESKADisabled() {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,8 @@ public:
     const QString& GetUnitFrameViewRef() const { return FUnitFrameViewRef; }
     // Path of the unit list's frame view definition from the definition root.
     const QString& GetUnitListFrameViewPath() const { return FUnitListFrameViewPath; }
+    // [COM_PORTS] "COM<n>=<device>": serial devices given their port numbers; other lines are ignored.
+    const QMap<int, QString>& GetComPorts() const { return FComPorts; }
 
     // [SECURITY] values that replace the built-in ones; the built-in ones until loaded.
     const QString& GetDeviceLogin() const { return FDeviceLogin; }
@@ -77,6 +80,7 @@ public:
 
 private:
     void LoadKeys();
+    void LoadComPorts();
     template <std::size_t N>
     std::array<std::uint8_t, N> ReadKey(const QString& key, const std::array<std::uint8_t, N>& defaultKey);
 
@@ -94,6 +98,7 @@ private:
     QString FHelpLink;
     QString FUnitFrameViewRef;
     QString FUnitListFrameViewPath;
+    QMap<int, QString> FComPorts;
     QString FDeviceLogin = BuiltInSecrets::DeviceLogin;
     TAESKey256 FDefinitionFileKey = BuiltInSecrets::DefinitionFileKey;
     TAESKey128 FProjectKeyBase = BuiltInSecrets::ProjectKeyBase;

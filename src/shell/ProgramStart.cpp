@@ -5,6 +5,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
 #include "foundation/TessoraRegistryUnit.h"
+#include "foundation/gui/ComPorts.h"
+#include "foundation/gui/GuiUtilities.h"
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,8 @@ int RunProgram(const QStringList& arguments) {
     const TIniUnitScope iniScope;
     const TApplicationContext context;
     SetApplicationTitle(TessoraINI()->GetTitle());
+    InitImageFolder();
+    TComPortResolver::Instance().SetMappedPorts(TessoraINI()->GetComPorts());
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (commandLine.ExitCode)
         return *commandLine.ExitCode;

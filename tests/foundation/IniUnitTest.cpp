@@ -70,6 +70,14 @@ TEST_F(IniUnitTest, FilesAreNamedAfterTheProgram) {
     EXPECT_EQ(ini.GetFolder(), QString());
 }
 
+TEST_F(IniUnitTest, ComPortsMapPortNumbersToDevices) {
+    const auto ini = Loaded("[com_ports]\nCOM3=/dev/ttyUSB1 ; adapter\ncom12 = /dev/pts/4\nCOM3=/dev/other\n"
+                            "COM03=/dev/third\nCOMX=/dev/x\nCOM0=/dev/y\nCOM5=\nLPT1=/dev/lp0\n");
+    const QMap<int, QString> expected = {{3, "/dev/ttyUSB1"}, {12, "/dev/pts/4"}};
+    EXPECT_EQ(ini->GetComPorts(), expected);
+    EXPECT_TRUE(Loaded("[APPLICATION]\n")->GetComPorts().isEmpty());
+}
+
 TEST_F(IniUnitTest, RecentProjectsMaxIsClamped) {
     const struct {
         const char* line;

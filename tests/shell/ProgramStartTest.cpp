@@ -2,6 +2,8 @@
 #include "definitions/ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "foundation/IniUnit.h"
+#include "foundation/gui/ComPorts.h"
+#include "foundation/gui/GuiUtilities.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
 
@@ -100,6 +102,14 @@ TEST_F(RunProgramTest, MissingRegistryKeyEnds) {
     EXPECT_EQ(RunProgram({"Tessora", "project.cdb"}), 0);
     EXPECT_EQ(Ui.Texts(TMsgDlgType::Error),
               QStringList{"Application INI 'REGISTRY_KEY' entry missing\r\n\r\nApplication is terminating"});
+}
+
+TEST_F(RunProgramTest, StartSetsThePictureFolderAndTheComPortMap) {
+    WriteIni("[APPLICATION]\r\nTITLE=Test Title\r\n[COM_PORTS]\r\nCOM7=/dev/pts/9\r\n");
+    EXPECT_EQ(RunProgram({"Tessora", "/H"}), 0);
+    EXPECT_EQ(ImageFolder(), Dir.filePath("IMG/"));
+    EXPECT_EQ(TComPortResolver::Instance().DevicePath(7), "/dev/pts/9");
+    TComPortResolver::Instance().SetMappedPorts({});
 }
 
 TEST_F(RunProgramTest, DefinitionsThatCannotBeLoadedEnd) {
