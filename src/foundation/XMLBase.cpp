@@ -26,7 +26,8 @@ const QString ValTag = QStringLiteral("val");
 const QString ItemTag = QStringLiteral("item");
 const QString NameAttribute = QStringLiteral("name");
 
-// The general float format of a long double with the given significant digits (at most 18).
+// The general float format of a long double with the given significant digits (at most 18): fixed
+// notation from 0.00001 up to that many integer digits, else scientific.
 QString LongDoubleToStrGeneral(long double value, int precision) {
     if (value == 0.0L || !std::isfinite(value))
         return FloatToStrGeneral(double(value), precision);
@@ -41,7 +42,7 @@ QString LongDoubleToStrGeneral(long double value, int precision) {
         digits.chop(1);
     const int exponent = text.mid(e + 1).toInt() + 1; // decimal point position after the first digits
     QString out = negative ? QStringLiteral("-") : QString();
-    if (exponent > precision || exponent < -3) {
+    if (exponent > precision || exponent < -4) {
         out += digits.left(1);
         if (digits.size() > 1)
             out += QLatin1Char('.') + digits.mid(1);
@@ -196,9 +197,8 @@ QString TXMLBase::ReadAppVersionAttribute() {
 }
 
 void TXMLBase::SetAppVersion(const QString& text) {
-    if (!FAppVersion)
-        return;
-    FAppVersion->Parse(text);
+    if (FAppVersion)
+        FAppVersion->Parse(text);
     if (StoresAppVersion())
         WriteAppVersionAttribute(text);
 }
@@ -216,9 +216,8 @@ QString TXMLBase::ReadFileVersionAttribute() {
 }
 
 void TXMLBase::SetFileVersion(const QString& text) {
-    if (!FFileVersion)
-        return;
-    FFileVersion->Parse(text);
+    if (FFileVersion)
+        FFileVersion->Parse(text);
     if (StoresFileVersion())
         WriteFileVersionAttribute(text);
 }

@@ -1,9 +1,11 @@
 #include "XmlDom.h"
 
+#include "AnsiCodec.h"
 #include "LockedFile.h"
 
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -65,6 +67,20 @@ private:
 
 [[noreturn]] void RaiseDom(const QString& text) {
     throw EXmlDomError(text);
+}
+
+// pugixml detects UTF-8, UTF-16, UTF-32 and Latin-1 itself; a document whose declaration names the
+// Windows ANSI code page is decoded by us.
+bool DeclaresAnsiCodePage(const QByteArray& bytes) {
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return false;
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QString name = encoding.match(QString::fromLatin1(bytes.left(end))).captured(1);
+    return name.compare(QStringLiteral("windows-1252"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QStringLiteral("cp1252"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsTextLike(pugi::xml_node_type type) {
@@ -602,6 +618,10 @@ void TXmlDocument::LoadFromText(const QString& text) {
 }
 
 void TXmlDocument::LoadFromBytes(const QByteArray& bytes) {
+    if (DeclaresAnsiCodePage(bytes)) {
+        LoadFromText(FromAnsi(bytes));
+        return;
+    }
     auto tree = std::make_shared<TXmlTree>();
     const pugi::xml_parse_result result =
         tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, pugi::encoding_auto);

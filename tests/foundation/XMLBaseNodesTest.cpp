@@ -144,6 +144,13 @@ TEST_F(XMLBaseNodes, WrittenNumbersUseTheFixedFormat) {
     EXPECT_EQ(written(), "1.5E-20");
     Doc.WriteExtended(node, 0.0L);
     EXPECT_EQ(written(), "0");
+    // Fixed notation reaches down to 0.00001 for every width.
+    Doc.WriteExtended(node, 0.00001L);
+    EXPECT_EQ(written(), "0.00001");
+    Doc.WriteExtended(node, 0.0000015L);
+    EXPECT_EQ(written(), "1.5E-6");
+    Doc.WriteDouble(node, 0.00001);
+    EXPECT_EQ(written(), "0.00001");
     Doc.WriteInteger(node, std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(written(), "-9223372036854775808");
     Doc.WriteBoolean(node, true);

@@ -272,6 +272,16 @@ TEST_F(XMLBaseTest, HeaderAttributesIgnoreCase) {
     doc.WriteDate(CombineDateTime(date, time));
     EXPECT_EQ(S(doc.DocumentElement().AttributeValue(QStringLiteral("Date"))), "5/03/2026 2:07:09 PM");
 
+    // A kind that stores its file version writes it even without a version object.
+    class TStoresOnly : public TXMLBase {
+    public:
+        TStoresOnly() : TXMLBase(nullptr) {}
+        bool StoresFileVersion() const override { return true; }
+    } storesOnly;
+    storesOnly.LoadFromText(QStringLiteral("<R/>"));
+    storesOnly.SetFileVersion(QStringLiteral("1.0"));
+    EXPECT_EQ(S(storesOnly.ReadFileVersionAttribute()), "1.0");
+
     TXMLBase empty(nullptr);
     EXPECT_EQ(S(empty.ReadBrandAttribute()), "");
     empty.WriteBrandAttribute(QStringLiteral("x"));

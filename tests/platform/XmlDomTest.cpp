@@ -173,6 +173,24 @@ TEST(XmlDom, LayoutWhitespaceIsDroppedAWhitespaceValueIsKept) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n  <A> </A>\n  <B>\n    <C />\n  </B>\n</R>\n");
 }
 
+TEST(XmlDom, DeclaredEncodingsAreRead) {
+    const struct {
+        QByteArray bytes;
+        const char* encoding;
+    } cases[] = {
+        {QByteArray("<?xml version=\"1.0\" encoding=\"Windows-1252\"?><R a=\"\x80\">\xC4</R>"), "cp1252"},
+        {QByteArray("<?xml version='1.0' encoding='cp1252' ?><R a=\"\x80\">\xC4</R>"), "cp1252 short"},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"\xE2\x82\xAC\">\xC3\x84</R>"), "utf8"},
+    };
+    for (const auto& c : cases) {
+        TXmlDocument doc;
+        doc.LoadFromBytes(c.bytes);
+        EXPECT_EQ(doc.DocumentElement().NodeValue(), QStringLiteral("\u00C4")) << c.encoding;
+        EXPECT_EQ(doc.DocumentElement().AttributeValue(QStringLiteral("a")), QStringLiteral("\u20AC"))
+            << c.encoding;
+    }
+}
+
 TEST(XmlDom, StableRoundTripThroughFiles) {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("doc.xml"));
