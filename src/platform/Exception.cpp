@@ -2,6 +2,7 @@
 
 T_DEFINE_CLASS(Exception, TObject)
 T_DEFINE_CLASS(EConvertError, Exception)
+T_DEFINE_CLASS(EInvalidOp, Exception)
 
 Exception::Exception(QString message) {
     SetMessage(std::move(message));

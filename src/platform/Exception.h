@@ -33,3 +33,5 @@ private:
 
 // A text that is not a valid number or format argument.
 T_DECLARE_EXCEPTION(EConvertError, Exception)
+// A floating-point value that an operation cannot take (not finite, or out of the integer range).
+T_DECLARE_EXCEPTION(EInvalidOp, Exception)

@@ -168,7 +168,18 @@ QString IntToHex(std::uint64_t value, int digits) {
     return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
+namespace {
+
+// 2^63 itself does not fit; every double below it does.
+void CheckInt64Range(double value) {
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+}
+
+} // namespace
+
 std::int64_t Round(double value) {
+    CheckInt64Range(value);
     const double floor = std::floor(value);
     const double diff = value - floor;
     double result = floor;
@@ -178,6 +189,7 @@ std::int64_t Round(double value) {
 }
 
 std::int64_t Trunc(double value) {
+    CheckInt64Range(value);
     return static_cast<std::int64_t>(std::trunc(value));
 }
 

@@ -32,7 +32,8 @@ QString IntToStr(std::int64_t value);
 // Upper-case hexadecimal with at least the given number of digits.
 QString IntToHex(std::uint64_t value, int digits);
 
-// Rounds to the nearest integer, ties to the even neighbour.
+// Rounds to the nearest integer, ties to the even neighbour. Raises EInvalidOp "Invalid floating point
+// operation" for a value that is not finite or lies outside the 64-bit range (so does Trunc).
 std::int64_t Round(double value);
 // Drops the fraction.
 std::int64_t Trunc(double value);

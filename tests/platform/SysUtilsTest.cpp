@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(SysUtils, TrimRemovesCodesUpTo32) {
     EXPECT_EQ(Trim(QString::fromUtf16(u"\x01 \tab c\r\n\x20")), QStringLiteral("ab c"));
     EXPECT_EQ(Trim(QStringLiteral("\u00A0x")), QStringLiteral("\u00A0x"));
@@ -64,6 +66,16 @@ TEST(SysUtils, RoundTiesToEven) {
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Round(in), out) << in;
     EXPECT_EQ(Trunc(-2.7), -2);
+}
+
+TEST(SysUtils, RoundAndTruncRejectValuesWithoutAnInteger) {
+    const double cases[] = {std::nan(""), INFINITY, -INFINITY, 9223372036854775808.0, -1e19};
+    for (const double value : cases) {
+        EXPECT_THROW(Round(value), EInvalidOp) << value;
+        EXPECT_THROW(Trunc(value), EInvalidOp) << value;
+    }
+    EXPECT_EQ(Round(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(Trunc(9223372036854774784.0), 9223372036854774784);
 }
 
 TEST(SysUtils, FloatToStrGeneral) {
