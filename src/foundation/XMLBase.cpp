@@ -912,6 +912,8 @@ void TXMLBase::MergeDocument(const TXmlDocument& other) {
 
 void TXMLBase::MergeFile(const QString& fileName) {
     TXMLBase temporary(FOwner);
+    // A read-only document (definitions while loading) reads its overlays read-only too.
+    temporary.SetReadOnly(FReadOnly);
     try {
         temporary.SetFileName(fileName);
         temporary.Load();

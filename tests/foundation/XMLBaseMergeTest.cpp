@@ -99,6 +99,20 @@ TEST(XMLBaseMerge, MergeFileOverlaysEqualElementsAndAppendsTheRest) {
         TLockedFile(QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml"), TLockedFile::ReadOnly));
 }
 
+TEST(XMLBaseMerge, ReadOnlyDocumentReadsItsOverlaysReadOnly) {
+    const QString extra = QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml");
+    const TLockedFile reader(extra, TLockedFile::ReadOnly);
+    TXMLBase writable(nullptr);
+    writable.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    EXPECT_THROW(writable.MergeFile(extra), EFOpenError);
+
+    TXMLBase readOnly(nullptr);
+    readOnly.SetReadOnly(true);
+    readOnly.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    readOnly.MergeFile(extra);
+    EXPECT_EQ(readOnly.DocumentElement().ChildCount(), 4);
+}
+
 TEST(XMLBaseMerge, DifferentTextIsAddedEqualTextIsNot) {
     TXMLBase doc(nullptr);
     Load(doc, "<R><A k=\"1\">one</A></R>");
