@@ -1,5 +1,7 @@
 #include "ClassListRegisterer.h"
 
+#include "XMLReferenceObjectManagerObject.h"
+#include "foundation/XMLBase.h"
 #include "platform/Exception.h"
 
 #include <array>
@@ -33,6 +35,32 @@ const TClassRef* FindIn(TRegistryKind kind, const QString& name) {
     return registry ? registry->FindClass(name) : nullptr;
 }
 
+// A document of the application definitions, checked for life before each use.
+struct TDefinitionDocument {
+    const TXMLBase* Document = nullptr;
+    std::uint64_t InstanceId = 0;
+
+    void Set(const TXMLBase* document) {
+        Document = document;
+        InstanceId = document ? document->InstanceId() : 0;
+    }
+    TXMLReferenceObjectManager* Root() const {
+        if (!Document || !LiveInstances::IsAlive(Document, InstanceId))
+            return nullptr;
+        return dynamic_cast<TXMLReferenceObjectManager*>(Document->ReferenceManager());
+    }
+};
+
+TDefinitionDocument& ObjectDefinitionDocument() {
+    static TDefinitionDocument document;
+    return document;
+}
+
+TDefinitionDocument& ViewDefinitionDocument() {
+    static TDefinitionDocument document;
+    return document;
+}
+
 } // namespace
 
 TClassRegistries::TClassRegistries() {
@@ -43,6 +71,7 @@ TClassRegistries::TClassRegistries() {
 TClassRegistries::~TClassRegistries() {
     for (auto& registry : Registries())
         registry.reset();
+    SetApplicationDefinitionDocuments(nullptr, nullptr);
 }
 
 void RegisterBaseClass(const TClassRef& c, const TClassRef* d) {
@@ -105,4 +134,17 @@ const TClassRefInfo* FindRegisteredClassInfo(const QString& name) {
         if (const TClassRefInfo* info = FindInfoIn(TRegistryKind(kind), name))
             return info;
     return nullptr;
+}
+
+void SetApplicationDefinitionDocuments(const TXMLBase* objects, const TXMLBase* views) {
+    ObjectDefinitionDocument().Set(objects);
+    ViewDefinitionDocument().Set(views);
+}
+
+TXMLReferenceObjectManager* GetObjectDefinitions() {
+    return ObjectDefinitionDocument().Root();
+}
+
+TXMLReferenceObjectManager* GetViewDefinitions() {
+    return ViewDefinitionDocument().Root();
 }

@@ -2,6 +2,9 @@
 
 #include "ClassListRegistry.h"
 
+class TXMLBase;
+class TXMLReferenceObjectManager;
+
 // The program-wide class registries. A TClassRegistries scope creates the base, field, object and view
 // class registries and frees all five when it ends; the field-view class registry is created by its first
 // registration. Registering into a registry that does not exist raises.
@@ -34,3 +37,11 @@ const TClassRefInfo* FindViewClassInfo(const QString& name);
 // Searches the field, field-view, object, view and base class registries in this order.
 const TClassRef* FindRegisteredClass(const QString& name);
 const TClassRefInfo* FindRegisteredClassInfo(const QString& name);
+
+// The documents that hold the running program's object and view definitions (one document in the normal
+// mode); their holder names them after loading and passes nullptr when it lets them go.
+void SetApplicationDefinitionDocuments(const TXMLBase* objects, const TXMLBase* views);
+// The definition tree roots of those documents; nullptr while a document is not loaded or no longer
+// exists.
+TXMLReferenceObjectManager* GetObjectDefinitions();
+TXMLReferenceObjectManager* GetViewDefinitions();

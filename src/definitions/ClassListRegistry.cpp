@@ -44,7 +44,7 @@ void TClassListRegistry::Sort() {
 const TClassRef* TClassListRegistry::FindFrom(const QString& name, int& index) {
     if (!FSorted)
         Sort();
-    for (; index < Count(); ++index) {
+    for (index = std::max(index, 0); index < Count(); ++index) {
         const TClassRef* c = FEntries[index]->ClassRef;
         const int cmp = c ? QString::compare(c->ClassName(), name, Qt::CaseSensitive) : 0;
         if (cmp > 0)

@@ -53,6 +53,9 @@ TEST(ClassListRegistry, RegisterAddAndExactCaseLookup) {
     index = 0;
     EXPECT_EQ(r.FindFrom("TZ", index), nullptr);
     EXPECT_EQ(index, 3);
+    index = -5;
+    EXPECT_EQ(r.FindFrom("TAlpha", index), &TAlpha::ClassRef());
+    EXPECT_EQ(index, 0);
 }
 
 TEST(ClassRegistries, SearchOrderAndLifetime) {

@@ -218,6 +218,7 @@ TEST_F(DefinitionTree, IntegerConstantWithoutNumberRaisesAndWithoutNodeRecordsIt
 
 TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext) {
     TApplicationContext context;
+    RegisterViewClass(TTestFrame::ClassRef(), &TTestFrameDef::ClassRef());
     TXMLBase document(nullptr);
     document.SetReadOnly(true);
     document.SetFileName(QStringLiteral(TESSORA_FIXTURES "/definitions/Tree.xml"));
@@ -233,6 +234,9 @@ TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext
             EXPECT_EQ(constant->ClassName(), refClass.isEmpty() ? "TXMLReferenceConstant" : refClass);
         }
     EXPECT_EQ(root->GetConstList()->Items().size(), 6);
+    TXMLReferenceObject* typed = root->FindOrCreateByPath<TTestExpected>("Frame[@ID=\"Typed\"]", true);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->ClassName(), "TTestFrameDef");
     TXMLReferenceObject* script = root->FindOrCreateByPath(ObjectClass(), "GlobalScript[@ID=\"Obj\"]", true);
     EXPECT_EQ(script->ResolveFilePath("Scripts\\Obj.pas"), TESSORA_FIXTURES "/definitions/Scripts/Obj.pas");
     EXPECT_EQ(script->ResolveFilePath("/srv/Obj.pas"), "/srv/Obj.pas");
@@ -241,6 +245,23 @@ TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext
     EXPECT_NE(script->ErrorList(), nullptr);
     EXPECT_FALSE(script->EnsureErrorList());
     document.Close();
+}
+
+TEST(DefinitionDocument, TheProgramWideDefinitionRootsFollowTheirDocuments) {
+    TApplicationContext context;
+    auto objects = std::make_unique<TXMLBase>(nullptr);
+    TXMLBase views(nullptr);
+    SetApplicationDefinitionDocuments(objects.get(), &views);
+    EXPECT_EQ(GetObjectDefinitions(), nullptr);
+    objects->SetReadOnly(true);
+    objects->SetFileName(QStringLiteral(TESSORA_FIXTURES "/definitions/Tree.xml"));
+    objects->Load();
+    objects->CreateReferenceManager();
+    ASSERT_NE(GetObjectDefinitions(), nullptr);
+    EXPECT_EQ(GetObjectDefinitions(), objects->ReferenceManager());
+    EXPECT_EQ(GetViewDefinitions(), nullptr);
+    objects.reset();
+    EXPECT_EQ(GetObjectDefinitions(), nullptr);
 }
 
 TEST(ConfigTagPaths, RadioPathsReachTheirElements) {
