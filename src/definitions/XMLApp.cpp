@@ -132,7 +132,10 @@ void TXMLApp::InlineScriptSource(const IXMLNode& script) {
 
 TApplicationDefinitions::TApplicationDefinitions() = default;
 
-TApplicationDefinitions::~TApplicationDefinitions() = default;
+// The global includes go with the definitions that registered them.
+TApplicationDefinitions::~TApplicationDefinitions() {
+    TScriptEngine::GlobalUnit().Clear();
+}
 
 TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
     return FViewDefinitions ? FViewDefinitions.get() : FObjectDefinitions.get();
@@ -143,6 +146,8 @@ void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
     FObjScript = nullptr;
     FViewScript = nullptr;
     FViewDefinitions.reset();
+    FObjectDefinitions.reset();
+    TScriptEngine::GlobalUnit().Clear();
     FObjectDefinitions = std::make_unique<TXMLApp>(nullptr);
     if (binary) {
         FObjectDefinitions->SetFileExtension(QStringLiteral(".bin"));

@@ -59,7 +59,8 @@ private:
 
 // The application definitions of the running program: the object and the view definitions (one document
 // in the normal mode) with their global script definitions "Obj" and "View", whose global includes are
-// registered into the script engine's global unit. No script is compiled here.
+// registered into the script engine's global unit (emptied by each Load and when the definitions are
+// freed). No script is compiled here.
 class TApplicationDefinitions {
 public:
     TApplicationDefinitions();

@@ -7,10 +7,13 @@
 #include "foundation/TessoraRegistryUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
+#include "platform/ProgramFile.h"
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 
 namespace {
 
@@ -50,6 +53,15 @@ void SetApplicationTitle(const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
 }
 
+// The program's icon: the file beside it named after it with the ending ".ICO", when there is one.
+void LoadApplicationIcon() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QString path = MatchFileNameCase(ProgramFolder() + ProgramBaseName() + QStringLiteral(".ICO"));
+    if (QFileInfo(path).isFile())
+        QGuiApplication::setWindowIcon(QIcon(path));
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -80,6 +92,7 @@ int RunProgram(const QStringList& arguments) {
         return *exitCode;
     const TIniUnitScope iniScope;
     const TApplicationContext context;
+    LoadApplicationIcon();
     SetApplicationTitle(TessoraINI()->GetTitle());
     InitImageFolder();
     TComPortResolver::Instance().SetMappedPorts(TessoraINI()->GetComPorts());

@@ -249,6 +249,24 @@ TEST_F(XMLAppTest, DateCheckUsesTheLoadersFileNames) {
               "Application Configuration File Generation : Error  view defintions date");
 }
 
+TEST_F(XMLAppTest, GlobalIncludesLastAsLongAsTheDefinitions) {
+    CopyShippedData();
+    const auto seenThroughGlobalUnit = [] {
+        TScriptEngine script;
+        script.SetParent(&TScriptEngine::GlobalUnit());
+        script.SetLines("function Seen() { return typeof RandomInt; }");
+        EXPECT_TRUE(script.Compile());
+        TScriptArgs none;
+        return script.CallFunction("Seen", none).AsVariant().ToString();
+    };
+    {
+        TApplicationDefinitions definitions;
+        definitions.Load(false, {}, {});
+        EXPECT_EQ(seenThroughGlobalUnit(), "function");
+    }
+    EXPECT_EQ(seenThroughGlobalUnit(), "undefined");
+}
+
 TEST_F(XMLAppTest, ShippedDefinitionsLoadInBothModes) {
     CopyShippedData();
     for (const bool binary : {false, true}) {

@@ -8,6 +8,9 @@
 #include "platform/ScriptedUiServices.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,17 @@ TEST_F(RunProgramTest, HelpComesBeforeTheRegistryKeyCheck) {
     EXPECT_EQ(Ui.Texts(TMsgDlgType::Information),
               QStringList{"Test Title: Files name may be specified on the command line."});
     EXPECT_TRUE(Ui.Texts(TMsgDlgType::Error).isEmpty());
+}
+
+TEST_F(RunProgramTest, IconBesideTheProgramBecomesTheApplicationIcon) {
+    WriteIni("[APPLICATION]\r\nTITLE=Test Title\r\n");
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(Dir.filePath("tessora.ico"), "PNG"));
+    QGuiApplication::setWindowIcon(QIcon());
+    EXPECT_EQ(RunProgram({"Tessora", "/?"}), 0);
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(RunProgramTest, MissingRegistryKeyEnds) {
