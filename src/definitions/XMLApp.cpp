@@ -1,5 +1,6 @@
 #include "XMLApp.h"
 
+#include "ClassListRegisterer.h"
 #include "TessoraAppEncryptedFileStream.h"
 #include "XMLReferenceBaseObject.h"
 #include "XMLReferenceScriptInterface.h"
@@ -134,6 +135,7 @@ TApplicationDefinitions::TApplicationDefinitions() = default;
 
 // The global includes go with the definitions that registered them.
 TApplicationDefinitions::~TApplicationDefinitions() {
+    SetApplicationDefinitionDocuments(nullptr, nullptr);
     TScriptEngine::GlobalUnit().Clear();
 }
 
@@ -143,6 +145,7 @@ TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
 
 void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
                                    const QStringList& viewFiles) {
+    SetApplicationDefinitionDocuments(nullptr, nullptr);
     FObjScript = nullptr;
     FViewScript = nullptr;
     FViewDefinitions.reset();
@@ -169,6 +172,7 @@ void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
         FViewDefinitions->Load();
     }
     FViewScript = PrepareGlobalScript(*ViewDefinitions(), ViewScriptPath);
+    SetApplicationDefinitionDocuments(FObjectDefinitions.get(), ViewDefinitions());
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "definitions/XMLApp.h"
 #include "definitions/ApplicationContext.h"
+#include "definitions/ClassListRegisterer.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
@@ -139,6 +141,8 @@ TEST_F(XMLAppTest, DeveloperModeMergesExtraFilesBeforeBuildingTheTree) {
     ASSERT_NE(definitions.ViewScript(), nullptr);
     EXPECT_EQ(definitions.ViewScript()->Node().AttributeValue("ID"), "View");
     EXPECT_TRUE(definitions.ViewScript()->Node().SameDocument(views->DocumentElement()));
+    EXPECT_EQ(GetObjectDefinitions(), objects->Definitions());
+    EXPECT_EQ(GetViewDefinitions(), views->Definitions());
 }
 
 TEST_F(XMLAppTest, ExtraFileThatCannotBeMergedFailsTheLoad) {
@@ -151,6 +155,7 @@ TEST_F(XMLAppTest, ExtraFileThatCannotBeMergedFailsTheLoad) {
         EXPECT_TRUE(e.Message().startsWith("Application configuration file error \r\n\r\nFile name: '" +
                                            Path("TessoraO.XML") + "'\r\n\r\n    Error: "));
     }
+    EXPECT_EQ(GetObjectDefinitions(), nullptr);
 }
 
 TEST_F(XMLAppTest, HeaderFailuresAreWrappedWithTheExactText) {
