@@ -302,40 +302,35 @@ std::vector<TXmlNode> TXmlNode::ChildNodes() const {
     return children;
 }
 
+TXmlNode TXmlNode::SkipHolder(pugi::xml_node_struct* node, bool forward) const {
+    pugi::xml_node n(node);
+    if (n && IsHolder(n.internal_object()))
+        n = forward ? n.next_sibling() : n.previous_sibling();
+    return n ? TXmlNode(FTree, n.internal_object(), nullptr) : TXmlNode();
+}
+
 TXmlNode TXmlNode::FirstChild() const {
     if (IsNull() || IsAttribute())
         return {};
-    pugi::xml_node c = Node(FNode).first_child();
-    if (c && IsHolder(c.internal_object()))
-        c = c.next_sibling();
-    return c ? TXmlNode(FTree, c.internal_object(), nullptr) : TXmlNode();
+    return SkipHolder(Node(FNode).first_child().internal_object(), true);
 }
 
 TXmlNode TXmlNode::LastChild() const {
     if (IsNull() || IsAttribute())
         return {};
-    pugi::xml_node c = Node(FNode).last_child();
-    if (c && IsHolder(c.internal_object()))
-        c = c.previous_sibling();
-    return c ? TXmlNode(FTree, c.internal_object(), nullptr) : TXmlNode();
+    return SkipHolder(Node(FNode).last_child().internal_object(), false);
 }
 
 TXmlNode TXmlNode::NextSibling() const {
     if (ParentNode().IsNull())
         return {};
-    pugi::xml_node s = Node(FNode).next_sibling();
-    if (s && IsHolder(s.internal_object()))
-        s = s.next_sibling();
-    return s ? TXmlNode(FTree, s.internal_object(), nullptr) : TXmlNode();
+    return SkipHolder(Node(FNode).next_sibling().internal_object(), true);
 }
 
 TXmlNode TXmlNode::PreviousSibling() const {
     if (ParentNode().IsNull())
         return {};
-    pugi::xml_node s = Node(FNode).previous_sibling();
-    if (s && IsHolder(s.internal_object()))
-        s = s.previous_sibling();
-    return s ? TXmlNode(FTree, s.internal_object(), nullptr) : TXmlNode();
+    return SkipHolder(Node(FNode).previous_sibling().internal_object(), false);
 }
 
 int TXmlNode::AttributeCount() const {

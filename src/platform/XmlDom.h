@@ -121,6 +121,8 @@ private:
 
     bool IsAttribute() const { return FAttr != nullptr; }
     bool IsHolder(pugi::xml_node_struct* node) const;
+    // A handle to the node, or to its next (forward) or previous neighbour when it is the hidden holder.
+    TXmlNode SkipHolder(pugi::xml_node_struct* node, bool forward) const;
 
     std::shared_ptr<TXmlTree> FTree;
     pugi::xml_node_struct* FNode = nullptr; // for an attribute: its owner element
