@@ -65,6 +65,18 @@ private:
     QByteArray& FOut;
 };
 
+// A copy of the node (with its subtree when deep, else with its attributes only) in the holder.
+pugi::xml_node CopyIntoHolder(pugi::xml_node holder, const pugi::xml_node& source, bool deep) {
+    if (deep)
+        return holder.append_copy(source);
+    pugi::xml_node copy = holder.append_child(source.type());
+    copy.set_name(source.name());
+    copy.set_value(source.value());
+    for (const pugi::xml_attribute a : source.attributes())
+        copy.append_copy(a);
+    return copy;
+}
+
 [[noreturn]] void RaiseDom(const QString& text) {
     throw EXmlDomError(text);
 }
@@ -435,17 +447,7 @@ TXmlNode TXmlNode::CloneNode(bool deep) const {
     if (IsAttribute() || NodeType() == ntDocument)
         RaiseDom(QStringLiteral("This node cannot be cloned"));
     const pugi::xml_node source = Node(FNode);
-    pugi::xml_node copy;
-    if (deep) {
-        copy = FTree->Holder.append_copy(source);
-    } else {
-        copy = FTree->Holder.append_child(source.type());
-        copy.set_name(source.name());
-        copy.set_value(source.value());
-        for (const pugi::xml_attribute a : source.attributes())
-            copy.append_copy(a);
-    }
-    return TXmlNode(FTree, copy.internal_object(), nullptr);
+    return TXmlNode(FTree, CopyIntoHolder(FTree->Holder, source, deep).internal_object(), nullptr);
 }
 
 QString TXmlNode::Xml() const {
@@ -586,17 +588,7 @@ TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {
     if (node.IsAttribute() || node.NodeType() == ntDocument)
         RaiseDom(QStringLiteral("This node cannot be imported"));
     const pugi::xml_node source(node.FNode);
-    pugi::xml_node copy;
-    if (deep) {
-        copy = FTree->Holder.append_copy(source);
-    } else {
-        copy = FTree->Holder.append_child(source.type());
-        copy.set_name(source.name());
-        copy.set_value(source.value());
-        for (const pugi::xml_attribute a : source.attributes())
-            copy.append_copy(a);
-    }
-    return TXmlNode(FTree, copy.internal_object(), nullptr);
+    return TXmlNode(FTree, CopyIntoHolder(FTree->Holder, source, deep).internal_object(), nullptr);
 }
 
 void TXmlDocument::LoadFromText(const QString& text) {
