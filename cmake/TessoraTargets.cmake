@@ -17,8 +17,6 @@ function(tessora_tests name)
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tessora_test_main ${ARG_DEPS})
-  target_compile_definitions(${name} PRIVATE
-    TESSORA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8")

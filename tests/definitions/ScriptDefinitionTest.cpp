@@ -4,6 +4,8 @@
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/XMLBase.h"
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,7 +28,7 @@ protected:
     ScriptDefinitions() : FDocument(nullptr) {
         TScriptEngine::GlobalUnit().Clear();
         FDocument.SetReadOnly(true);
-        FDocument.SetFileName(QStringLiteral(TESSORA_FIXTURES "/scripts/Scripts.xml"));
+        FDocument.SetFileName(FixturesFolder() + QStringLiteral("/scripts/Scripts.xml"));
         FDocument.Load();
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
         auto* probe = FContext.ScriptExports()

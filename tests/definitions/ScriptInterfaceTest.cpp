@@ -5,7 +5,9 @@
 #include "foundation/Exceptions.h"
 #include "objectmodel/ErrorListObject.h"
 
+#include "common/Fixtures.h"
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,7 +33,7 @@ class TProbeChild : public TProbe {
 T_DEFINE_CLASS(TProbeChild, TProbe)
 
 QString Fixture(const QString& name) {
-    QFile file(QStringLiteral(TESSORA_FIXTURES) + "/scripts/" + name);
+    QFile file(FixturesFolder() + "/scripts/" + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return QString::fromUtf8(file.readAll());
 }

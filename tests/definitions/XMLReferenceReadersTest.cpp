@@ -5,6 +5,8 @@
 #include "foundation/Exceptions.h"
 #include "platform/SysUtils.h"
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 class DefinitionReaders : public testing::Test {
 protected:
     void SetUp() override {
-        FDocument.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/definitions/Readers.xml"));
+        FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/Readers.xml"));
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
         FItem = FRoot->FindOrCreateByPath(TXMLReferenceObject::ClassRef(), "Item", true);
         ASSERT_NE(FItem, nullptr);

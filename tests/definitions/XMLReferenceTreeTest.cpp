@@ -6,6 +6,8 @@
 #include "foundation/XMLBase.h"
 #include "platform/Exception.h"
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +40,7 @@ const TClassRef& ObjectClass() {
 class DefinitionTree : public testing::Test {
 protected:
     void Load(const char* fixture) {
-        FDocument.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/definitions/") + fixture);
+        FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/") + fixture);
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
     }
     TXMLReferenceObject* ByPath(TXMLReferenceBase* from, const QString& path) {
@@ -221,7 +223,7 @@ TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext
     RegisterViewClass(TTestFrame::ClassRef(), &TTestFrameDef::ClassRef());
     TXMLBase document(nullptr);
     document.SetReadOnly(true);
-    document.SetFileName(QStringLiteral(TESSORA_FIXTURES "/definitions/Tree.xml"));
+    document.SetFileName(FixturesFolder() + QStringLiteral("/definitions/Tree.xml"));
     document.Load();
     document.CreateReferenceManager();
     auto* root = dynamic_cast<TXMLReferenceObjectManager*>(document.ReferenceManager());
@@ -238,7 +240,7 @@ TEST(DefinitionDocument, TheDocumentBaseBuildsItsDefinitionTreeThroughTheContext
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->ClassName(), "TTestFrameDef");
     TXMLReferenceObject* script = root->FindOrCreateByPath(ObjectClass(), "GlobalScript[@ID=\"Obj\"]", true);
-    EXPECT_EQ(script->ResolveFilePath("Scripts\\Obj.pas"), TESSORA_FIXTURES "/definitions/Scripts/Obj.pas");
+    EXPECT_EQ(script->ResolveFilePath("Scripts\\Obj.pas"), FixturesFolder() + "/definitions/Scripts/Obj.pas");
     EXPECT_EQ(script->ResolveFilePath("/srv/Obj.pas"), "/srv/Obj.pas");
 
     EXPECT_TRUE(script->EnsureErrorList());
@@ -254,7 +256,7 @@ TEST(DefinitionDocument, TheProgramWideDefinitionRootsFollowTheirDocuments) {
     SetApplicationDefinitionDocuments(objects.get(), &views);
     EXPECT_EQ(GetObjectDefinitions(), nullptr);
     objects->SetReadOnly(true);
-    objects->SetFileName(QStringLiteral(TESSORA_FIXTURES "/definitions/Tree.xml"));
+    objects->SetFileName(FixturesFolder() + QStringLiteral("/definitions/Tree.xml"));
     objects->Load();
     objects->CreateReferenceManager();
     ASSERT_NE(GetObjectDefinitions(), nullptr);

@@ -1,5 +1,7 @@
 #include "foundation/MSXMLFunctions.h"
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,7 +71,7 @@ TEST(MSXMLFunctions, SameXMLNode) {
 
 TEST(MSXMLFunctions, XPathRelativeToTheRoot) {
     TXmlDocument doc;
-    doc.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    doc.LoadFromFile(FixturesFolder() + QStringLiteral("/xml/views.xml"));
     const IXMLNode view = SelectSingleXMLNode(
         doc.DocumentElement(), QStringLiteral("Views[@ID=\"D8M\"]/TVNView/UnitFrameView[@ID=\"Default\"]"));
     ASSERT_FALSE(view.IsNull());

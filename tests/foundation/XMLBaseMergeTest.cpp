@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,8 +79,8 @@ TEST(XMLBaseMerge, NodesEqualComparesTypeNameAttributesAndText) {
 
 TEST(XMLBaseMerge, MergeFileOverlaysEqualElementsAndAppendsTheRest) {
     TXMLBase doc(nullptr);
-    doc.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
-    doc.MergeFile(QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml"));
+    doc.LoadFromFile(FixturesFolder() + QStringLiteral("/xml/views.xml"));
+    doc.MergeFile(FixturesFolder() + QStringLiteral("/xml/merge-extra.xml"));
     const IXMLNode root = doc.DocumentElement();
     EXPECT_EQ(S(root.ChildAt(0).Xml()), "<Views ID=\"Global\"><TVNView/><Extra Name=\"added\"/></Views>");
     EXPECT_EQ(root.ChildAt(1).AttributeValue(QStringLiteral("ID")), QStringLiteral("D8M"));
@@ -88,27 +90,27 @@ TEST(XMLBaseMerge, MergeFileOverlaysEqualElementsAndAppendsTheRest) {
 
     // A second merge adds only what is never equal: the processing instruction.
     const QString before = root.ChildAt(0).Xml() + root.ChildAt(2).Xml();
-    doc.MergeFiles({QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml")});
+    doc.MergeFiles({FixturesFolder() + QStringLiteral("/xml/merge-extra.xml")});
     EXPECT_EQ(root.ChildAt(0).Xml() + root.ChildAt(2).Xml(), before);
     EXPECT_EQ(root.ChildCount(), 5);
     EXPECT_EQ(root.ChildAt(4).NodeType(), ntProcessingInstruction);
 
-    EXPECT_THROW(doc.MergeFile(QStringLiteral(TESSORA_FIXTURES "/xml/none.xml")), EFOpenError);
+    EXPECT_THROW(doc.MergeFile(FixturesFolder() + QStringLiteral("/xml/none.xml")), EFOpenError);
     // The merged file is not left open or locked.
     EXPECT_NO_THROW(
-        TLockedFile(QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml"), TLockedFile::ReadOnly));
+        TLockedFile(FixturesFolder() + QStringLiteral("/xml/merge-extra.xml"), TLockedFile::ReadOnly));
 }
 
 TEST(XMLBaseMerge, ReadOnlyDocumentReadsItsOverlaysReadOnly) {
-    const QString extra = QStringLiteral(TESSORA_FIXTURES "/xml/merge-extra.xml");
+    const QString extra = FixturesFolder() + QStringLiteral("/xml/merge-extra.xml");
     const TLockedFile reader(extra, TLockedFile::ReadOnly);
     TXMLBase writable(nullptr);
-    writable.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    writable.LoadFromFile(FixturesFolder() + QStringLiteral("/xml/views.xml"));
     EXPECT_THROW(writable.MergeFile(extra), EFOpenError);
 
     TXMLBase readOnly(nullptr);
     readOnly.SetReadOnly(true);
-    readOnly.LoadFromFile(QStringLiteral(TESSORA_FIXTURES "/xml/views.xml"));
+    readOnly.LoadFromFile(FixturesFolder() + QStringLiteral("/xml/views.xml"));
     readOnly.MergeFile(extra);
     EXPECT_EQ(readOnly.DocumentElement().ChildCount(), 4);
 }
@@ -141,7 +143,7 @@ class XMLBaseEncryptedElement : public testing::Test {
 protected:
     void SetUp() override {
         File = Dir.filePath(QStringLiteral("p.cdb"));
-        QFile::copy(QStringLiteral(TESSORA_FIXTURES "/xml/project.xml"), File);
+        QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), File);
         QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
     }
     QTemporaryDir Dir;

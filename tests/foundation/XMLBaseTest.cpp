@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,7 +77,7 @@ protected:
     void SetUp() override {
         TUiServices::Install(&Ui);
         Project = Dir.filePath(QStringLiteral("project.cdb"));
-        QFile::copy(QStringLiteral(TESSORA_FIXTURES "/xml/project.xml"), Project);
+        QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), Project);
         QFile::setPermissions(Project, QFile::ReadOwner | QFile::WriteOwner);
     }
     void TearDown() override { TUiServices::Install(nullptr); }
