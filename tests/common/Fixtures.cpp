@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
-
 bool CopyFolder(const QString& source, const QString& target) {
     QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -19,8 +17,6 @@ bool CopyFolder(const QString& source, const QString& target) {
     }
     return true;
 }
-
-} // namespace
 
 QString FixturesFolder() {
     static const QTemporaryDir folder;

@@ -11,9 +11,10 @@
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "common/Fixtures.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,15 +48,7 @@ protected:
         Write("TessoraV.XML", "<TessoraDef><GlobalScript ID=\"View\"/><Views ID=\"Global\"/></TessoraDef>");
     }
 
-    void CopyShippedData() const {
-        QDirIterator it(QStringLiteral(TESSORA_DATA), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = Path(QDir(QStringLiteral(TESSORA_DATA)).relativeFilePath(source));
-            QDir().mkpath(QFileInfo(target).path());
-            ASSERT_TRUE(QFile::copy(source, target));
-        }
-    }
+    void CopyShippedData() const { ASSERT_TRUE(CopyFolder(QStringLiteral(TESSORA_DATA), Dir.path())); }
 
     // The message of Load's failure on the ".bin" file.
     QString BinLoadFailure(const TAESKey256* key = nullptr) const {

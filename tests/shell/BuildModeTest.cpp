@@ -5,8 +5,9 @@
 #include "definitions/XMLReferenceValueObject.h"
 #include "platform/ProgramFile.h"
 
+#include "common/Fixtures.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,13 +32,7 @@ protected:
         if (::link(TESSORA_PROGRAM, QFile::encodeName(program).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_PROGRAM), program));
         }
-        QDirIterator it(QStringLiteral(TESSORA_DATA), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = Path(QDir(QStringLiteral(TESSORA_DATA)).relativeFilePath(source));
-            QDir().mkpath(QFileInfo(target).path());
-            ASSERT_TRUE(QFile::copy(source, target));
-        }
+        ASSERT_TRUE(CopyFolder(QStringLiteral(TESSORA_DATA), Dir.path()));
     }
 
     QString Path(const QString& name) const { return Dir.filePath(name); }
