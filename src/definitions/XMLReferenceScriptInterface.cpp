@@ -3,6 +3,7 @@
 #include "ClassListRegisterer.h"
 #include "ScriptExports.h"
 
+#include "foundation/MSXMLFunctions.h"
 #include "foundation/XMLBase.h"
 #include "platform/AnsiCodec.h"
 
@@ -277,15 +278,6 @@ void RegisterGlobalUnitInclude(TScriptEngine& engine) {
 
 namespace {
 
-// The first child element of exactly that name.
-TXmlNode FirstChildNamed(const TXmlNode& node, const QString& name) {
-    if (node)
-        for (const TXmlNode& child : node.ChildNodes())
-            if (child.NodeType() == ntElement && child.NodeName() == name)
-                return child;
-    return TXmlNode();
-}
-
 // The definition class of an include item element; nil for other names.
 const TClassRef* IncludeItemClass(const QString& elementName) {
     if (elementName == "Module")
@@ -366,7 +358,7 @@ TXMLRefScriptInterface::~TXMLRefScriptInterface() = default;
 
 void TXMLRefScriptInterface::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceObject::Create(document, node, xpath);
-    FCode = FirstChildNamed(Node(), QStringLiteral("Code"));
+    FCode = FindChildNodeFrom(Node(), QStringLiteral("Code"), 0, true);
     ReadAttribute(Node(), QStringLiteral("SourceFile"), FSourceFile);
     FDebugMode = 0;
     ReadIntegerAttribute(Node(), QStringLiteral("DebugMode"), FDebugMode);
