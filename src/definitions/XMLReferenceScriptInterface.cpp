@@ -33,7 +33,6 @@ struct TProgramHooks {
     TObjectRef MainForm;
     TScriptDebuggerFactory DebuggerFactory;
     TObjectRef ErrorListOwner;
-    bool HasErrorListOwner = false;
     TScriptErrorReporter ErrorReporter;
 };
 
@@ -226,11 +225,10 @@ void TScriptInterface::SetDebuggerFactory(TScriptDebuggerFactory factory) {
 
 void TScriptInterface::SetErrorListOwner(TObject* systemObject) {
     Hooks().ErrorListOwner = TObjectRef(systemObject);
-    Hooks().HasErrorListOwner = systemObject != nullptr;
 }
 
 bool TScriptInterface::HasErrorListOwner() {
-    return Hooks().HasErrorListOwner && Hooks().ErrorListOwner.Get();
+    return Hooks().ErrorListOwner.Get() != nullptr;
 }
 
 void TScriptInterface::SetErrorReporter(TScriptErrorReporter reporter) {
@@ -238,7 +236,7 @@ void TScriptInterface::SetErrorReporter(TScriptErrorReporter reporter) {
 }
 
 bool TScriptInterface::ReportScriptError(const Exception& error, const QString& text) {
-    TObject* owner = Hooks().HasErrorListOwner ? Hooks().ErrorListOwner.Get() : nullptr;
+    TObject* owner = Hooks().ErrorListOwner.Get();
     if (!owner || !Hooks().ErrorReporter)
         return false;
     Hooks().ErrorReporter(owner, error, text);
