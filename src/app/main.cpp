@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 
 #include <cstring>
-#include <memory>
 
 int main(int argc, char* argv[]) {
     // The definition build mode runs without a display; its messages go to stderr.

@@ -4,10 +4,8 @@
 #include "platform/SysUtils.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QJSEngine>
 #include <QJSValue>
-#include <QJSValueIterator>
 #include <QObject>
 #include <QRegularExpression>
 #include <QThread>

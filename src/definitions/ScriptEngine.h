@@ -41,7 +41,6 @@ public:
     TObjectRef() = default;
     explicit TObjectRef(TObject* object);
     TObject* Get() const;
-    bool IsNil() const { return !FObject; }
 
 private:
     TObject* FObject = nullptr;
@@ -184,7 +183,6 @@ public:
     void AddConstant(const QString& name, const QString& typeName, TScriptValue value);
     // The standard class library: the classes TObject, TList and Exception.
     void AddRTTI();
-    bool HasRTTI() const { return FRtti; }
     // The script also sees everything registered in the parent (the global unit).
     void SetParent(TScriptEngine* parent);
     TScriptEngine* Parent() const { return FParent; }

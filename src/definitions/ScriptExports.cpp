@@ -44,10 +44,6 @@ TItemExport* TExportNode::ParentItem() const {
     return dynamic_cast<TItemExport*>(FOwner);
 }
 
-TExportNode* TExportNode::Child(int index) const {
-    return dynamic_cast<TExportNode*>(Items(index));
-}
-
 void TExportNode::RegisterChildren(const TExportTarget& target, std::uint8_t mask) {
     for (TObject* item : *this)
         if (auto* node = dynamic_cast<TExportNode*>(item))

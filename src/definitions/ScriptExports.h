@@ -40,7 +40,6 @@ public:
     TExportNode* Owner() const { return FOwner; }
     // The owner when it is an item export, else nil.
     TItemExport* ParentItem() const;
-    TExportNode* Child(int index) const;
 
     // Every child that is an export node registers into the target.
     virtual void RegisterChildren(const TExportTarget& target, std::uint8_t mask);
