@@ -5,14 +5,9 @@
 #include "foundation/XMLBase.h"
 
 #include "common/Fixtures.h"
+#include "common/Printers.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -6,17 +6,13 @@
 #include "objectmodel/ErrorListObject.h"
 
 #include "common/Fixtures.h"
+#include "common/Printers.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Readable failures (found by argument-dependent lookup: QString is in the global namespace).
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
