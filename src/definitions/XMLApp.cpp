@@ -133,10 +133,18 @@ void TXMLApp::InlineScriptSource(const IXMLNode& script) {
 
 TApplicationDefinitions::TApplicationDefinitions() = default;
 
-// The global includes go with the definitions that registered them.
 TApplicationDefinitions::~TApplicationDefinitions() {
+    Unload();
+}
+
+// The global includes go with the definitions that registered them.
+void TApplicationDefinitions::Unload() {
     SetApplicationDefinitionDocuments(nullptr, nullptr);
     TScriptEngine::GlobalUnit().Clear();
+    FObjScript = nullptr;
+    FViewScript = nullptr;
+    FViewDefinitions.reset();
+    FObjectDefinitions.reset();
 }
 
 TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
@@ -145,12 +153,7 @@ TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
 
 void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
                                    const QStringList& viewFiles) {
-    SetApplicationDefinitionDocuments(nullptr, nullptr);
-    FObjScript = nullptr;
-    FViewScript = nullptr;
-    FViewDefinitions.reset();
-    FObjectDefinitions.reset();
-    TScriptEngine::GlobalUnit().Clear();
+    Unload();
     FObjectDefinitions = std::make_unique<TXMLApp>(nullptr);
     if (binary) {
         FObjectDefinitions->SetFileExtension(QStringLiteral(".bin"));

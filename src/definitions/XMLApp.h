@@ -79,6 +79,8 @@ public:
     TXMLRefScriptGlobalObject* ViewScript() const { return FViewScript; }
 
 private:
+    void Unload();
+
     std::unique_ptr<TXMLApp> FObjectDefinitions;
     std::unique_ptr<TXMLApp> FViewDefinitions;
     TXMLRefScriptGlobalObject* FObjScript = nullptr;
