@@ -164,7 +164,6 @@ void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
         FObjectDefinitions->SetMergeFiles(objectFiles);
     }
     FObjectDefinitions->SetReadOnly(true);
-    FObjectDefinitions->SetKeepFileOpen(false);
     FObjectDefinitions->Load();
     FObjScript = PrepareGlobalScript(*FObjectDefinitions, ObjScriptPath);
     if (!binary) {
