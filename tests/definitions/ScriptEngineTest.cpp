@@ -150,6 +150,25 @@ TEST(ScriptEngine, ObjectsAreHandlesWithTheirClassMembers) {
     EXPECT_EQ(back.AsVariant(), Variant(false));
 }
 
+TEST(ScriptEngine, MemberCalledOnAnObjectOfAnotherClassGivesNullAndDoesNothing) {
+    TScriptEngine engine;
+    AddProbeClass(engine);
+    Compiled(engine, "function Borrowed(p, o) {\n"
+                     "    const proto = Object.getPrototypeOf(p);\n"
+                     "    const value = Object.getOwnPropertyDescriptor(proto, 'Value');\n"
+                     "    value.set.call(o, 9);\n"
+                     "    return [proto.Twice.call(o, 1), value.get.call(o)];\n"
+                     "}");
+    TProbe probe;
+    TObject other;
+    const TScriptValue result =
+        CallJs(engine, "Borrowed", {TScriptValue::Object(&probe), TScriptValue::Object(&other)});
+    ASSERT_EQ(result.AsArray().size(), 2);
+    EXPECT_TRUE(result.AsArray()[0].IsNull());
+    EXPECT_TRUE(result.AsArray()[1].IsNull());
+    EXPECT_EQ(probe.Value, 0);
+}
+
 TEST(ScriptEngine, HandleOfAFreedObjectIsNullOrAScriptException) {
     TScriptEngine engine;
     AddProbeClass(engine);

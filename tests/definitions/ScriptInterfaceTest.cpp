@@ -340,6 +340,8 @@ TEST_F(ScriptInterfaceTest, ExceptionFeatureRecordsAndReRaisesByClass) {
         }
     }
     EXPECT_EQ(script.RunFunction(&Form, "ClearThenReRaise", {}).AsVariant(), Variant(true));
+    EXPECT_EQ(script.RunFunction(&Form, "RaisesNothingWithoutARecordOrAClass", {}).AsVariant(),
+              Variant(true));
 }
 
 TEST_F(ScriptInterfaceTest, HandleOfADeletedObjectIsSafe) {
