@@ -117,7 +117,7 @@ void TXMLApp::InlineScriptSource(const IXMLNode& script) {
         if (source.IsNull())
             return;
         QFile file(ResolveDefinitionFilePath(source.NodeValue(), FileName()));
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly))
             return;
         const QString text = FromAnsi(file.readAll());
         const IXMLNode code = FindOrAddChild(script, QStringLiteral("Code"), true, 0);
