@@ -33,8 +33,6 @@ void TScriptExceptionRecord::ReRaise() const {
 
 namespace {
 
-using TRecord = std::shared_ptr<TScriptExceptionRecord>;
-
 struct TFeatureFunction {
     const char* Declaration;
     std::function<TScriptValue(TScriptExceptionRecord& record, const TScriptArgs& args)> Run;
