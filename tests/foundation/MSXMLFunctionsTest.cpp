@@ -1,16 +1,12 @@
+#include "XmlTestSupport.h"
+
 #include "foundation/MSXMLFunctions.h"
 
 #include "common/Fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace {
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
 
 struct TDoc {
     explicit TDoc(const char* text) { Doc.LoadFromText(QString::fromUtf8(text)); }

@@ -1,3 +1,5 @@
+#include "XmlTestSupport.h"
+
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 
@@ -14,33 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace {
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
-
-QByteArray ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class TProjectLike : public TXMLBase {
-public:
-    TProjectLike() : TXMLBase(nullptr) { SetEncoding(TXmlEncoding::Utf16); }
-
-protected:
-    void AfterLoad() override {
-        PlainDataNode = FindChildByName(DocumentElement(), QStringLiteral("DB"), true, 0);
-        EncryptedDataNode = FindChildByName(DocumentElement(), QStringLiteral("DBE"), true, 0);
-    }
-    void BeforeEncrypt() override {
-        if (EncryptedDataNode.IsNull())
-            EncryptedDataNode = AddChild(DocumentElement(), QStringLiteral("DBE"), 0);
-    }
-};
 
 IXMLNode Load(TXMLBase& doc, const char* text) {
     doc.LoadFromText(QString::fromUtf8(text));
@@ -146,6 +122,19 @@ protected:
         QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), File);
         QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
     }
+    // Loads the file and decrypts its data element with the password.
+    static bool OpenDecrypted(TTestProjectXML& doc, const QString& file, const QString& password) {
+        doc.SetFileName(file);
+        doc.Load();
+        doc.SetPassword(password);
+        return doc.DecryptSubDocument();
+    }
+    // The project's "Details/Name" element.
+    static IXMLNode NameNode(const TTestProjectXML& doc) {
+        return TXMLBase::FindPath(doc.PlainDataNode,
+                                  {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}},
+                                  true, true);
+    }
     QTemporaryDir Dir;
     QString File;
 };
@@ -153,7 +142,7 @@ protected:
 TEST_F(XMLBaseEncryptedElement, SaveWithAPasswordThenDecrypt) {
     QString plainXml;
     {
-        TProjectLike doc;
+        TTestProjectXML doc;
         doc.SetFileName(File);
         doc.Load();
         plainXml = doc.PlainDataNode.Xml();
@@ -175,20 +164,14 @@ TEST_F(XMLBaseEncryptedElement, SaveWithAPasswordThenDecrypt) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(hex).hasMatch());
     EXPECT_FALSE(raw.XmlText().contains(QStringLiteral("Pump")));
 
-    TProjectLike wrong;
-    wrong.SetFileName(File);
-    wrong.Load();
-    wrong.SetPassword(QStringLiteral("guess"));
-    EXPECT_FALSE(wrong.DecryptSubDocument());
+    TTestProjectXML wrong;
+    EXPECT_FALSE(OpenDecrypted(wrong, File, QStringLiteral("guess")));
     EXPECT_TRUE(wrong.PlainDataNode.IsNull());
     EXPECT_EQ(wrong.DocumentElement().ChildAt(0), wrong.EncryptedDataNode);
     wrong.Close();
 
-    TProjectLike right;
-    right.SetFileName(File);
-    right.Load();
-    right.SetPassword(QStringLiteral("secret"));
-    ASSERT_TRUE(right.DecryptSubDocument());
+    TTestProjectXML right;
+    ASSERT_TRUE(OpenDecrypted(right, File, QStringLiteral("secret")));
     EXPECT_EQ(right.PlainDataNode.Xml(), plainXml);
     EXPECT_TRUE(right.PlainDataNode.ParentNode().IsNull());
     EXPECT_TRUE(right.PlainDataNode.SameDocument(right.DocumentNode()));
@@ -213,15 +196,12 @@ TEST_F(XMLBaseEncryptedElement, SaveWithAPasswordThenDecrypt) {
 }
 
 TEST_F(XMLBaseEncryptedElement, SaveAsWithDialogWritesTheCurrentData) {
-    TProjectLike doc;
+    TTestProjectXML doc;
     doc.SetFileName(File);
     doc.Load();
     doc.SetPassword(QStringLiteral("pw"));
     doc.Save();
-    doc.WriteText(TXMLBase::FindPath(doc.PlainDataNode,
-                                     {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}},
-                                     true, true),
-                  QStringLiteral("After the save"));
+    doc.WriteText(NameNode(doc), QStringLiteral("After the save"));
     const QString copy = Dir.filePath(QStringLiteral("copy.cdb"));
     TScriptedUiServices ui;
     TUiServices::Install(&ui);
@@ -232,11 +212,8 @@ TEST_F(XMLBaseEncryptedElement, SaveAsWithDialogWritesTheCurrentData) {
     ASSERT_TRUE(saved);
     doc.Close();
 
-    TProjectLike reader;
-    reader.SetFileName(copy);
-    reader.Load();
-    reader.SetPassword(QStringLiteral("pw"));
-    ASSERT_TRUE(reader.DecryptSubDocument());
+    TTestProjectXML reader;
+    ASSERT_TRUE(OpenDecrypted(reader, copy, QStringLiteral("pw")));
     EXPECT_TRUE(reader.PlainDataNode.Xml().contains(QStringLiteral("After the save")));
     EXPECT_FALSE(ReadFile(copy).contains("After"));
 }
@@ -244,28 +221,18 @@ TEST_F(XMLBaseEncryptedElement, SaveAsWithDialogWritesTheCurrentData) {
 TEST_F(XMLBaseEncryptedElement, CharactersOutsideTheAnsiCodePageSurviveEncryption) {
     const QString name = QStringLiteral("\u03A9mega \u4E2D \U0001F600 \u00C4 &lt;");
     {
-        TProjectLike doc;
+        TTestProjectXML doc;
         doc.SetFileName(File);
         doc.Load();
-        doc.WriteText(
-            TXMLBase::FindPath(doc.PlainDataNode,
-                               {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}}, true,
-                               true),
-            name);
+        doc.WriteText(NameNode(doc), name);
         TXMLBase::SetAttribute(doc.PlainDataNode, QStringLiteral("note"), true, name);
         doc.SetPassword(QStringLiteral("pw"));
         doc.Save();
         doc.Close();
     }
-    TProjectLike reader;
-    reader.SetFileName(File);
-    reader.Load();
-    reader.SetPassword(QStringLiteral("pw"));
-    ASSERT_TRUE(reader.DecryptSubDocument());
-    EXPECT_EQ(TXMLBase::ReadText(TXMLBase::FindPath(
-                  reader.PlainDataNode,
-                  {{QStringLiteral("Details"), {}, {}}, {QStringLiteral("Name"), {}, {}}}, true, true)),
-              name);
+    TTestProjectXML reader;
+    ASSERT_TRUE(OpenDecrypted(reader, File, QStringLiteral("pw")));
+    EXPECT_EQ(TXMLBase::ReadText(NameNode(reader)), name);
     EXPECT_EQ(reader.PlainDataNode.AttributeValue(QStringLiteral("note")), name);
     // The CDATA section is carried unchanged.
     EXPECT_TRUE(
@@ -273,7 +240,7 @@ TEST_F(XMLBaseEncryptedElement, CharactersOutsideTheAnsiCodePageSurviveEncryptio
 }
 
 TEST_F(XMLBaseEncryptedElement, ModesAndDocumentsWithoutRoot) {
-    TProjectLike doc;
+    TTestProjectXML doc;
     EXPECT_TRUE(doc.EncryptSubDocument()); // mode 0 leaves the document untouched
     EXPECT_TRUE(doc.DecryptSubDocument());
     doc.SetPassword(QStringLiteral("x"));

@@ -1,16 +1,13 @@
+#include "XmlTestSupport.h"
+
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string>
 
 namespace {
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
 
 class XMLBaseNodes : public testing::Test {
 protected:

@@ -1,8 +1,10 @@
-#include "foundation/XMLBase.h"
+#include "XmlTestSupport.h"
+
 #include "foundation/EncryptedFileStream.h"
 #include "foundation/Exceptions.h"
 #include "foundation/VersionObj.h"
 #include "foundation/ViewRegisterObject.h"
+#include "foundation/XMLBase.h"
 
 #include "platform/LockedFile.h"
 #include "platform/ScriptedUiServices.h"
@@ -17,19 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
-
-QByteArray ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
@@ -52,24 +44,6 @@ struct TKindRecorder {
     }
     std::unique_ptr<TObjectViewNotificationManager> Manager;
     std::vector<int> Kinds;
-};
-
-// A project-like document kind: data element "DB", encrypted element "DBE", UTF-16.
-class TTestProjectXML : public TXMLBase {
-public:
-    TTestProjectXML() : TXMLBase(nullptr) { SetEncoding(TXmlEncoding::Utf16); }
-    int AfterLoadCount = 0;
-
-protected:
-    void AfterLoad() override {
-        ++AfterLoadCount;
-        PlainDataNode = FindChildByName(DocumentElement(), QStringLiteral("DB"), true, 0);
-        EncryptedDataNode = FindChildByName(DocumentElement(), QStringLiteral("DBE"), true, 0);
-    }
-    void BeforeEncrypt() override {
-        if (EncryptedDataNode.IsNull())
-            EncryptedDataNode = AddChild(DocumentElement(), QStringLiteral("DBE"), 0);
-    }
 };
 
 class XMLBaseTest : public testing::Test {
@@ -440,23 +414,23 @@ TEST_F(XMLBaseTest, WholeFileEncryption) {
     EXPECT_FALSE(ReadFile(file).contains("plain words"));
     EXPECT_FALSE(ReadFile(file).isEmpty());
 
+    // A read-only document of the encrypted file, keyed like the writer.
+    const auto prepareReadOnly = [&](TTestProjectXML& other) {
+        other.EncryptedStreamClass = &TEncryptedFileStream::ClassRef();
+        other.SetBinaryEncrypted(true);
+        other.BinaryEncryptionDetails = doc.BinaryEncryptionDetails;
+        other.SetReadOnly(true);
+        other.SetFileName(file);
+    };
     TTestProjectXML reader;
-    reader.EncryptedStreamClass = &TEncryptedFileStream::ClassRef();
-    reader.SetBinaryEncrypted(true);
-    reader.BinaryEncryptionDetails = doc.BinaryEncryptionDetails;
-    reader.SetReadOnly(true);
-    reader.SetFileName(file);
+    prepareReadOnly(reader);
     reader.Load();
     EXPECT_EQ(reader.ReadText(reader.DocumentElement().ChildAt(0)), QStringLiteral("plain words"));
     EXPECT_EQ(reader.AfterLoadCount, 0);
     reader.Close();
 
     TTestProjectXML readOnly;
-    readOnly.EncryptedStreamClass = &TEncryptedFileStream::ClassRef();
-    readOnly.SetBinaryEncrypted(true);
-    readOnly.BinaryEncryptionDetails = doc.BinaryEncryptionDetails;
-    readOnly.SetReadOnly(true);
-    readOnly.SetFileName(file);
+    prepareReadOnly(readOnly);
     try {
         readOnly.Save();
         FAIL() << "no exception";
