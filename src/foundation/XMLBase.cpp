@@ -897,7 +897,7 @@ void TXMLBase::MergeNodes(const IXMLNode& destination, const IXMLNode& source) {
     for (const IXMLNode& child : source.ChildNodes()) {
         IXMLNode equal;
         if (FindEqualChild(destination, child, 0, equal) < 0)
-            destination.AppendChild(child.CloneNode(true));
+            destination.AppendChild(ImportNode(child, true));
         else
             MergeNodes(equal, child);
     }
@@ -936,7 +936,7 @@ void TXMLBase::AppendRootChildren(const TXmlDocument* other) {
     if (root.IsNull() || otherRoot.IsNull())
         return;
     for (const IXMLNode& child : otherRoot.ChildNodes())
-        root.AppendChild(child.CloneNode(true));
+        root.AppendChild(ImportNode(child, true));
 }
 
 // The password-encrypted data element
