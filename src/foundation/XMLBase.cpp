@@ -998,15 +998,12 @@ bool TXMLBase::DecryptSubDocument() {
     default:
         throw EXMLBaseEncrypt::CreateDecrypt();
     }
-    TXMLBase temporary(FOwner);
+    TXmlDocument decrypted;
     try {
-        temporary.LoadFromText(FAesWrapper->DecryptCompressedFromHex(ReadText(EncryptedDataNode)));
+        decrypted.LoadFromText(FAesWrapper->DecryptCompressedFromHex(ReadText(EncryptedDataNode)));
     } catch (const std::exception&) {
         return false;
     }
-    const IXMLNode root = DocumentElement();
-    PlainDataNode = root.IsNull() ? ImportNode(temporary.DocumentElement(), true)
-                                  : root.AppendChild(temporary.DocumentElement());
-    PlainDataNode.Remove();
+    PlainDataNode = ImportNode(decrypted.DocumentElement(), true);
     return true;
 }
