@@ -911,18 +911,13 @@ void TXMLBase::MergeDocument(const TXmlDocument& other) {
 }
 
 void TXMLBase::MergeFile(const QString& fileName) {
+    // The temporary document closes its file when it goes, also on failure.
     TXMLBase temporary(FOwner);
     // A read-only document (definitions while loading) reads its overlays read-only too.
     temporary.SetReadOnly(FReadOnly);
-    try {
-        temporary.SetFileName(fileName);
-        temporary.Load();
-        MergeDocument(temporary);
-    } catch (...) {
-        temporary.Close();
-        throw;
-    }
-    temporary.Close();
+    temporary.SetFileName(fileName);
+    temporary.Load();
+    MergeDocument(temporary);
 }
 
 void TXMLBase::MergeFiles(const QStringList& fileNames) {
