@@ -92,10 +92,6 @@ QString AnsiSafeXml(const QString& xml) {
     return out;
 }
 
-int CompareNames(const QString& a, const QString& b, bool caseSensitive) {
-    return caseSensitive ? a.compare(b) : UpperCase(a).compare(UpperCase(b));
-}
-
 } // namespace
 
 namespace {
@@ -751,15 +747,14 @@ IXMLNode TXMLBase::FindPath(const IXMLNode& node, const TXMLTagDescriptionArray&
 int TXMLBase::CompareTagDescription(const IXMLNode& node, const TXMLTagDescription& description,
                                     bool tagCaseSensitive, bool attributeNameCaseSensitive,
                                     bool valueCaseSensitive) {
-    if (node.IsNull())
+    if (node.IsNull() || !SameNodeName(node.NodeName(), description.Tag, tagCaseSensitive))
         return 1;
-    const int byName = CompareNames(node.NodeName(), description.Tag, tagCaseSensitive);
-    if (byName != 0 || description.AttributeName.isEmpty())
-        return byName;
+    if (description.AttributeName.isEmpty())
+        return 0;
     const IXMLNode attribute = FindAttribute(node, description.AttributeName, attributeNameCaseSensitive);
-    if (attribute.IsNull())
-        return 1;
-    return CompareNames(attribute.NodeValue(), description.AttributeValue, valueCaseSensitive);
+    const bool matches = !attribute.IsNull() &&
+                         SameNodeName(attribute.NodeValue(), description.AttributeValue, valueCaseSensitive);
+    return matches ? 0 : 1;
 }
 
 int TXMLBase::MatchesTag(const IXMLNode& node, const QString& tag, const QString& attributeName,
