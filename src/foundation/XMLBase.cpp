@@ -833,11 +833,7 @@ void TXMLBase::RemoveNode(IXMLNode& node) {
 }
 
 void TXMLBase::DeleteAttributeNode(const IXMLNode& element, const IXMLNode& attribute) {
-    for (const IXMLNode& candidate : element.Attributes())
-        if (candidate == attribute) {
-            element.RemoveAttribute(candidate);
-            return;
-        }
+    element.RemoveAttribute(attribute);
 }
 
 void TXMLBase::RemoveAttributeNode(const IXMLNode& attribute) {
