@@ -15,9 +15,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <charconv>
-#include <cmath>
-
 T_DEFINE_CLASS(TXMLBase, TXmlDocument)
 
 namespace {
@@ -25,35 +22,6 @@ namespace {
 const QString ValTag = QStringLiteral("val");
 const QString ItemTag = QStringLiteral("item");
 const QString NameAttribute = QStringLiteral("name");
-
-// The general float format of a long double with the given significant digits (at most 18): fixed
-// notation from 0.00001 up to that many integer digits, else scientific.
-QString LongDoubleToStrGeneral(long double value, int precision) {
-    if (value == 0.0L || !std::isfinite(value))
-        return FloatToStrGeneral(double(value), precision);
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
-    const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    QString digits = text.left(e).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    const int exponent = text.mid(e + 1).toInt() + 1; // decimal point position after the first digits
-    QString out = negative ? QStringLiteral("-") : QString();
-    if (exponent > precision || exponent < -4) {
-        out += digits.left(1);
-        if (digits.size() > 1)
-            out += QLatin1Char('.') + digits.mid(1);
-        return out + QLatin1Char('E') + QString::number(exponent - 1);
-    }
-    if (exponent <= 0)
-        return out + QStringLiteral("0.") + QString(-exponent, QLatin1Char('0')) + digits;
-    if (digits.size() <= exponent)
-        return out + digits + QString(exponent - digits.size(), QLatin1Char('0'));
-    return out + digits.left(exponent) + QLatin1Char('.') + digits.mid(exponent);
-}
 
 bool IsAnsi(QStringView text) {
     return FromAnsi(ToAnsi(text.toString())) == text;
@@ -91,10 +59,6 @@ QString AnsiSafeXml(const QString& xml) {
     }
     return out;
 }
-
-} // namespace
-
-namespace {
 
 constexpr std::uint8_t BinaryEncryptionMode = 6;
 
@@ -636,7 +600,7 @@ void TXMLBase::WriteDouble(const IXMLNode& node, double value) {
 }
 
 void TXMLBase::WriteExtended(const IXMLNode& node, long double value) {
-    WriteText(node, LongDoubleToStrGeneral(value, 18));
+    WriteText(node, FloatToStrGeneral(value, 18));
 }
 
 // Creation

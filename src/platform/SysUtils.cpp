@@ -3,8 +3,10 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -202,10 +204,10 @@ struct DecimalDigits {
     bool negative = false;
 };
 
-DecimalDigits ToDecimal(double value, int precision) {
+// Digits and exponent from the scientific text d.ddde[+-]xx of the magnitude.
+DecimalDigits FromScientific(const QString& e, bool negative) {
     DecimalDigits d;
-    d.negative = std::signbit(value) && value != 0.0;
-    const QString e = QString::number(std::fabs(value), 'e', precision - 1); // d.ddde[+-]xx
+    d.negative = negative;
     const qsizetype ePos = e.indexOf(QLatin1Char('e'));
     d.digits = e.left(ePos).remove(QLatin1Char('.'));
     d.exponent = e.mid(ePos + 1).toInt() + 1;
@@ -214,18 +216,27 @@ DecimalDigits ToDecimal(double value, int precision) {
     return d;
 }
 
+DecimalDigits ToDecimal(double value, int precision) {
+    return FromScientific(QString::number(std::fabs(value), 'e', precision - 1), std::signbit(value));
+}
+
+DecimalDigits ToDecimal(long double value, int precision) {
+    char buffer[64];
+    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(value),
+                                      std::chars_format::scientific, precision - 1);
+    return FromScientific(QString::fromLatin1(buffer, result.ptr - buffer), std::signbit(value));
+}
+
 QString SpecialFloat(double value) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-} // namespace
-
-QString FloatToStrGeneral(double value, int precision, int exponentDigits) {
+template <class Float> QString GeneralFloatText(Float value, int precision, int exponentDigits) {
     if (!std::isfinite(value))
-        return SpecialFloat(value);
-    if (value == 0.0)
+        return SpecialFloat(double(value));
+    if (value == 0)
         return QStringLiteral("0");
     if (precision < 1 || precision > 18)
         precision = 15;
@@ -246,6 +257,16 @@ QString FloatToStrGeneral(double value, int precision, int exponentDigits) {
     if (d.digits.size() <= d.exponent)
         return out + d.digits + QString(d.exponent - d.digits.size(), QLatin1Char('0'));
     return out + d.digits.left(d.exponent) + QLatin1Char('.') + d.digits.mid(d.exponent);
+}
+
+} // namespace
+
+QString FloatToStrGeneral(double value, int precision, int exponentDigits) {
+    return GeneralFloatText(value, precision, exponentDigits);
+}
+
+QString FloatToStrGeneral(long double value, int precision, int exponentDigits) {
+    return GeneralFloatText(value, precision, exponentDigits);
 }
 
 namespace {
