@@ -526,8 +526,7 @@ void TXMLBase::RemoveNonElementChildren(const IXMLNode& node) {
 }
 
 QString TXMLBase::ReadValChild(const IXMLNode& node) {
-    const IXMLNode val = FindChildByName(node, ValTag, true, 0);
-    return val.IsNull() ? QString() : ReadCDataText(val);
+    return ReadCDataText(FindChildByName(node, ValTag, true, 0));
 }
 
 QString TXMLBase::ReadTagValue(const IXMLNode& node, const TXMLTagDescription& description) {
