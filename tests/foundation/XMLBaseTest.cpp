@@ -257,6 +257,9 @@ TEST_F(XMLBaseTest, HeaderAttributesIgnoreCase) {
     storesOnly.LoadFromText(QStringLiteral("<R/>"));
     storesOnly.SetFileVersion(QStringLiteral("1.0"));
     EXPECT_EQ(S(storesOnly.ReadFileVersionAttribute()), "1.0");
+    storesOnly.Brand = QStringLiteral("B");
+    storesOnly.UpdateBrand(); // a missing attribute is created
+    EXPECT_EQ(S(storesOnly.DocumentElement().Xml()), "<R FV=\"1.0\" Brand=\"B\"/>");
 
     TXMLBase empty(nullptr);
     EXPECT_EQ(S(empty.ReadBrandAttribute()), "");
@@ -378,6 +381,15 @@ TEST_F(XMLBaseTest, OpenWithDialog) {
     EXPECT_EQ(Ui.Texts(TMsgDlgType::Warning),
               QStringList{"The file '" + Project + "' already exists !\r\n\r\nUpdate configuration"});
     EXPECT_EQ(Ui.Requests().at(0).FileRequest.FileName, QStringLiteral("current.cdb"));
+
+    // Declining to update another existing file keeps the document as it is.
+    const QString other = Path("other.cdb");
+    WriteFile(other, "<Other/>");
+    Ui.QueueFileName(true, other);
+    Ui.QueueResult(mrCancel);
+    EXPECT_FALSE(doc.OpenWithDialog({}, true, true, isNew, name));
+    EXPECT_EQ(doc.FileName(), Project);
+    EXPECT_EQ(doc.DocumentElement().NodeName(), QStringLiteral("Tessora"));
 
     name = Path("fresh.cdb");
     EXPECT_TRUE(doc.OpenWithDialog({}, true, false, isNew, name));
