@@ -383,7 +383,7 @@ TScriptEngine::TRuntime::TRuntime(TScriptEngine& owner)
     FBaseProto = ShimCall("proto", {});
     FCallables.push_back(Callable(TKind::ClassName, nullptr));
     ShimCall("method", {FBaseProto, QStringLiteral("ClassName"), 0});
-    if (owner.FParent && owner.FParent != &owner)
+    if (owner.FParent)
         Install(*owner.FParent);
     Install(owner);
     LinkPrototypes();
