@@ -5,7 +5,6 @@
 #include "CompressionUnit.h"
 #include "Utilities.h"
 #include "platform/AnsiCodec.h"
-#include "platform/SysUtils.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,27 +13,16 @@ T_DEFINE_CLASS(TKvAesWrapper, TAesWrapper)
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // Groups of `width` digits give one value each; a final partial group is checked and gives 0.
-template <class Text>
-std::vector<unsigned> HexGroups(const Text& hex, qsizetype width, char16_t (*at)(const Text&, qsizetype)) {
+std::vector<unsigned> HexGroups(const QString& hex, qsizetype width) {
     std::vector<unsigned> values(std::size_t((hex.size() + width - 1) / width), 0);
     const qsizetype whole = hex.size() / width * width;
     for (qsizetype i = 0; i < hex.size(); ++i) {
-        const int digit = HexDigitChecked(QChar(at(hex, i)));
+        const int digit = HexDigitChecked(hex[i]);
         if (i < whole)
             values[std::size_t(i / width)] = values[std::size_t(i / width)] << 4 | unsigned(digit);
     }
     return values;
-}
-
-char16_t AnsiCharAt(const QByteArray& text, qsizetype i) {
-    return FromAnsi(text.mid(i, 1)).at(0).unicode();
-}
-
-char16_t CharAt(const QString& text, qsizetype i) {
-    return text.at(i).unicode();
 }
 
 QString RemoveTrailingNulls(QString text) {
@@ -180,18 +168,12 @@ QString TKvAesWrapper::DecryptCompressedFromHex(const QString& hex) {
 }
 
 QByteArray TKvAesWrapper::BytesToHex(const QByteArray& bytes) {
-    QByteArray hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        hex.append(kHexDigits[b >> 4]).append(kHexDigits[b & 0x0F]);
-    }
-    return hex;
+    return bytes.toHex().toUpper();
 }
 
 QByteArray TKvAesWrapper::HexToBytes(const QByteArray& hex) {
     QByteArray bytes;
-    for (const unsigned value : HexGroups<QByteArray>(hex, 2, AnsiCharAt))
+    for (const unsigned value : HexGroups(FromAnsi(hex), 2))
         bytes.append(char(value));
     return bytes;
 }
@@ -201,23 +183,16 @@ QByteArray TKvAesWrapper::AnsiToHex(const QByteArray& text) {
 }
 
 QByteArray TKvAesWrapper::HexToAnsi(const QByteArray& hex) {
-    QByteArray text;
-    for (qsizetype i = 0; i < hex.size(); i += 2)
-        text.append(char(StrToInt(QStringLiteral("0x") + FromAnsi(hex.mid(i, 2)))));
-    return text;
+    return HexToAnsiStr(FromAnsi(hex));
 }
 
 QString TKvAesWrapper::TextToHex4(const QString& text) {
-    QString hex;
-    hex.reserve(text.size() * 4);
-    for (const QChar c : text)
-        hex.append(IntToHex(c.unicode(), 4));
-    return hex;
+    return UnicodeStrToHex4(text);
 }
 
 QString TKvAesWrapper::Hex4ToText(const QString& hex) {
     QString text;
-    for (const unsigned value : HexGroups<QString>(hex, 4, CharAt))
+    for (const unsigned value : HexGroups(hex, 4))
         text.append(QChar(char16_t(value)));
     return text;
 }
