@@ -38,6 +38,18 @@ template <std::size_t N> void CopyKey(const QByteArray& bytes, std::array<std::u
     std::copy_n(bytes.constData(), std::min<std::size_t>(N, std::size_t(bytes.size())), key.begin());
 }
 
+// Calls action with the key that KeySize selects.
+template <class Action> void WithKeyInUse(const TKvAesWrapper& wrapper, Action action) {
+    switch (wrapper.KeySize()) {
+    case TKvAesWrapper::ks128:
+        return action(wrapper.Key128());
+    case TKvAesWrapper::ks192:
+        return action(wrapper.Key192());
+    case TKvAesWrapper::ks256:
+        return action(wrapper.Key256());
+    }
+}
+
 } // namespace
 
 TKvAesWrapper::TKvAesWrapper(const QString& key) {
@@ -87,25 +99,11 @@ void TKvAesWrapper::SetKeyAnsi(const QByteArray& key) {
 }
 
 void TKvAesWrapper::EncryptStream(TStream& source, TStream& dest, std::int64_t count) {
-    switch (FKeySize) {
-    case ks128:
-        return AesCbcEncryptStream(source, count, FKey128, dest, FIV);
-    case ks192:
-        return AesCbcEncryptStream(source, count, FKey192, dest, FIV);
-    case ks256:
-        return AesCbcEncryptStream(source, count, FKey256, dest, FIV);
-    }
+    WithKeyInUse(*this, [&](const auto& key) { AesCbcEncryptStream(source, count, key, dest, FIV); });
 }
 
 void TKvAesWrapper::DecryptStream(TStream& source, TStream& dest, std::int64_t count) {
-    switch (FKeySize) {
-    case ks128:
-        return AesCbcDecryptStream(source, count, FKey128, dest, FIV);
-    case ks192:
-        return AesCbcDecryptStream(source, count, FKey192, dest, FIV);
-    case ks256:
-        return AesCbcDecryptStream(source, count, FKey256, dest, FIV);
-    }
+    WithKeyInUse(*this, [&](const auto& key) { AesCbcDecryptStream(source, count, key, dest, FIV); });
 }
 
 // The bytes go through a memory stream, which is then processed whole.
