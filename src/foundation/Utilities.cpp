@@ -30,6 +30,15 @@ template <class IsSeparator> TStringArray SplitWords(const QString& text, IsSepa
     return result;
 }
 
+// A negative index does nothing; past the end the list grows with default items up to it.
+template <class T> void InsertGrowing(QList<T>& items, int index, const T& item) {
+    if (index < 0)
+        return;
+    if (index > items.size())
+        items.resize(index);
+    items.insert(index, item);
+}
+
 } // namespace
 
 TCharSet::TCharSet(std::initializer_list<QChar> chars) {
@@ -233,14 +242,7 @@ bool ExtractNthToken(const QString& text, const TCharSet& delimiters, int n, QSt
 }
 
 void InsertStringAt(TStringArray& items, int index, const QString& item) {
-    if (index < 0)
-        return;
-    if (index > items.size()) {
-        items.resize(index + 1);
-        items[index] = item;
-    } else {
-        items.insert(index, item);
-    }
+    InsertGrowing(items, index, item);
 }
 
 void AppendString(TStringArray& items, const QString& item) {
@@ -267,11 +269,7 @@ int AppendUniqueStrings(TStringArray& target, const TStringArray& source) {
 }
 
 int IndexOfStringFrom(const TStringArray& items, const QString& item, int start) {
-    for (int i = std::max(start, 0); i < items.size(); ++i) {
-        if (items[i] == item)
-            return i;
-    }
-    return -1;
+    return int(items.indexOf(item, std::max(start, 0)));
 }
 
 int IndexOfStr(const TStringArray& items, const QString& item, int start) {
@@ -302,14 +300,7 @@ void TrimStrings(TStringArray& items) {
 }
 
 void InsertIntegerAt(TIntegerArray& items, int index, std::int32_t value) {
-    if (index < 0)
-        return;
-    if (index > items.size()) {
-        items.resize(index + 1);
-        items[index] = value;
-    } else {
-        items.insert(index, value);
-    }
+    InsertGrowing(items, index, value);
 }
 
 void AppendInteger(TIntegerArray& items, std::int32_t value) {
@@ -333,11 +324,7 @@ int InsertSortedIntegerUnique(TIntegerArray& items, int start, std::int32_t valu
 }
 
 int IndexOfInteger(const TIntegerArray& items, std::int32_t value, int start) {
-    for (int i = std::max(start, 0); i < items.size(); ++i) {
-        if (items[i] == value)
-            return i;
-    }
-    return -1;
+    return int(items.indexOf(value, std::max(start, 0)));
 }
 
 std::int32_t MaxIntegerOfArray(const TIntegerArray& items) {
