@@ -5,6 +5,7 @@
 #include "platform/UiServices.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -27,18 +28,6 @@ std::unique_ptr<TTessoraDevINI> gTessoraDevINI;
 QString gRedirectedIniFile;
 QStringList gRedirectedXMLFiles;
 
-// Closes the settings file when a load ends, however it ends.
-class TIniFileCloser {
-public:
-    explicit TIniFileCloser(TINIObj& ini) : FIni(ini) {}
-    ~TIniFileCloser() { FIni.CloseIniFile(); }
-    TIniFileCloser(const TIniFileCloser&) = delete;
-    TIniFileCloser& operator=(const TIniFileCloser&) = delete;
-
-private:
-    TINIObj& FIni;
-};
-
 QString FromProgramFolder(const QString& path) {
     return QFileInfo(path).isAbsolute() ? path : ProgramFolder() + path;
 }
@@ -57,7 +46,7 @@ TTessoraINI::TTessoraINI(bool optional) : TINIObj(optional) {}
 bool TTessoraINI::Load() {
     if (!OpenIniFile())
         return false;
-    const TIniFileCloser closer(*this);
+    const auto closer = qScopeGuard([this] { CloseIniFile(); });
     FHelpLink = ReadTrimmedText(QStringLiteral("HELP_ABOUT"), QStringLiteral("LINK"), QString());
     const QString application = QStringLiteral("APPLICATION");
     FTitle = ReadTrimmedText(application, QStringLiteral("TITLE"), QString());
