@@ -33,10 +33,7 @@ QString FromProgramFolder(const QString& path) {
 }
 
 bool IsHex(const QString& text) {
-    for (const QChar c : text)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
-            return false;
-    return true;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return HexDigitValue(c) >= 0; });
 }
 
 } // namespace
