@@ -32,6 +32,20 @@ QString FromProgramFolder(const QString& path) {
     return QFileInfo(path).isAbsolute() ? path : ProgramFolder() + path;
 }
 
+// The key's Boolean; the default when it is absent or no Boolean word.
+bool BooleanOf(TINIObj& ini, const QString& section, const QString& key, bool defaultValue) {
+    bool value = defaultValue;
+    ini.ReadBoolean(section, key, defaultValue, value);
+    return value;
+}
+
+// The key's list; empty when it is absent.
+QStringList ListOf(TINIObj& ini, const QString& section, const QString& key) {
+    QStringList list;
+    ini.ReadList(section, key, list);
+    return list;
+}
+
 bool IsHex(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return HexDigitValue(c) >= 0; });
 }
@@ -109,15 +123,11 @@ void TTessoraINI::LoadComPorts() {
 }
 
 bool TTessoraINI::GetVESKADisabled() {
-    bool value = true;
-    ReadBoolean(QStringLiteral("APPLICATION"), QStringLiteral("VESKADisabled"), true, value);
-    return value;
+    return BooleanOf(*this, QStringLiteral("APPLICATION"), QStringLiteral("VESKADisabled"), true);
 }
 
 bool TTessoraINI::GetDisplayAOTScaling() {
-    bool value = false;
-    ReadBoolean(QStringLiteral("D8"), QStringLiteral("DisplayAOTScaling"), false, value);
-    return value;
+    return BooleanOf(*this, QStringLiteral("D8"), QStringLiteral("DisplayAOTScaling"), false);
 }
 
 int TTessoraINI::GetLoginTimeout(const QString& unitType) {
@@ -135,9 +145,7 @@ QString TTessoraINI::GetUsbDevPid(const QString& unitType) {
 }
 
 QStringList TTessoraINI::GetUsbDevPids(const QString& unitType) {
-    QStringList list;
-    ReadList(unitType, QStringLiteral("USB_DEV_PIDs"), list);
-    return list;
+    return ListOf(*this, unitType, QStringLiteral("USB_DEV_PIDs"));
 }
 
 QString TTessoraINI::GetDeviceInfoProductName(const QString& unitType) {
@@ -178,15 +186,11 @@ QString TTessoraDevINI::GetRedirectedIniFile() {
 }
 
 bool TTessoraDevINI::GetAppBinConfig() {
-    bool value = true;
-    ReadBoolean(QStringLiteral("Dev"), QStringLiteral("AppBinConfig"), true, value);
-    return value;
+    return BooleanOf(*this, QStringLiteral("Dev"), QStringLiteral("AppBinConfig"), true);
 }
 
 bool TTessoraDevINI::GetDevMode() {
-    bool value = false;
-    ReadBoolean(QStringLiteral("Dev"), QStringLiteral("DevMode"), false, value);
-    return value;
+    return BooleanOf(*this, QStringLiteral("Dev"), QStringLiteral("DevMode"), false);
 }
 
 int TTessoraDevINI::GetDebugLevel() {
@@ -196,15 +200,11 @@ int TTessoraDevINI::GetDebugLevel() {
 }
 
 QStringList TTessoraDevINI::GetXMLObjectFileNames() {
-    QStringList list;
-    ReadList(QStringLiteral("Dev"), QStringLiteral("XMLObjectFileNames"), list);
-    return list;
+    return ListOf(*this, QStringLiteral("Dev"), QStringLiteral("XMLObjectFileNames"));
 }
 
 QStringList TTessoraDevINI::GetXMLViewFileNames() {
-    QStringList list;
-    ReadList(QStringLiteral("Dev"), QStringLiteral("XMLViewFileNames"), list);
-    return list;
+    return ListOf(*this, QStringLiteral("Dev"), QStringLiteral("XMLViewFileNames"));
 }
 
 int TTessoraDevINI::GetTelnetPort() {
