@@ -6,8 +6,6 @@
 #include "PasswordToAESKey.h"
 #include "TranslatorObject.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
