@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,18 +28,6 @@ namespace {
 const char* const kAnchorsProperty = "anchors";
 const char* const kScaledProperty = "scaled";
 const char* const kFollowerProperty = "anchorsFollowed";
-
-// Frees a collected tree when the scope ends.
-class TControlDetailsGuard {
-public:
-    explicit TControlDetailsGuard(TControlDetailsArray& details) : FDetails(details) {}
-    TControlDetailsGuard(const TControlDetailsGuard&) = delete;
-    TControlDetailsGuard& operator=(const TControlDetailsGuard&) = delete;
-    ~TControlDetailsGuard() { FreeControlDetails(FDetails); }
-
-private:
-    TControlDetailsArray& FDetails;
-};
 
 std::int32_t Scaled(double factor, std::int32_t value) {
     return std::int32_t(Round(factor * value));
@@ -307,7 +296,7 @@ void RescaleFormClientArea(QWidget* form, double factor) {
 void RescaleFormControls(QWidget* form, const TWidgetClassArray& includeClasses,
                          const TWidgetClassArray& excludeClasses, double factor) {
     TControlDetailsArray tree = CollectControlDetails(form, includeClasses, excludeClasses, false);
-    const TControlDetailsGuard guard(tree);
+    const auto guard = qScopeGuard([&tree] { FreeControlDetails(tree); });
     StoreControlBounds(tree);
     RescaleFormClientArea(form, factor);
     auto* rescale = dynamic_cast<IRescaleControl*>(form);
@@ -324,7 +313,7 @@ void RescaleFrameControls(QWidget* frame, const TWidgetClassArray& includeClasse
     if (rescale && !rescale->NeedsRescale())
         return;
     TControlDetailsArray collected;
-    const TControlDetailsGuard guard(collected);
+    const auto guard = qScopeGuard([&collected] { FreeControlDetails(collected); });
     if (!storedDetails) {
         collected = CollectControlDetails(frame, includeClasses, excludeClasses, includeAll);
         StoreControlBounds(collected);
