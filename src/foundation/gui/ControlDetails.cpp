@@ -217,7 +217,7 @@ TControlDetailsArray CollectControlDetails(const QWidget* control, const TWidget
         try {
             node->Children = CollectControlDetails(child, includeClasses, excludeClasses, false);
         } catch (...) {
-            FreeControlDetails(node->Children);
+            // A subtree that cannot be collected stays empty.
         }
         result.append(node.release());
     }
