@@ -88,8 +88,8 @@ TClassifiedLine ClassifyLine(const TDFMObjectStringList& lines, int index) {
     result.Name = Trim(line.left(equals - 1));
     result.Value = Trim(line.mid(equals));
     const int taken = ContinuationCount(lines, index + 1, result.Value);
-    for (int i = index + 1; i <= index + taken; ++i)
-        result.Value += (i == index + 1 ? kCrLf : QString()) + lines[i];
+    if (taken > 0)
+        result.Value += kCrLf + lines.mid(index + 1, taken).join(QString());
     result.Next = index + 1 + taken;
     return result;
 }
