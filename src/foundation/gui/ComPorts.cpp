@@ -1,5 +1,6 @@
 #include "ComPorts.h"
 
+#include "GuiUtilities.h"
 #include "foundation/Utilities.h"
 #include "platform/SysUtils.h"
 
@@ -109,10 +110,7 @@ void RefreshCOMPortCombo(QComboBox* combo) {
 }
 
 int SelectCOMPort(QComboBox* combo, int port) {
-    const int index = combo->findText(QStringLiteral("COM") + QString::number(port), Qt::MatchExactly);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-    return index;
+    return SelectComboItem(combo, QStringLiteral("COM") + QString::number(port));
 }
 
 int GetSelectedCOMPort(const QComboBox* combo) {

@@ -233,15 +233,15 @@ QString MappingKindCaptionAdapter(std::int32_t kind) {
     return text;
 }
 
+int SelectComboItem(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchExactly);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    return index;
+}
+
 int SelectComboItemByText(QComboBox* combo) {
-    const QString text = combo->currentText();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
-            combo->setCurrentIndex(i);
-            return i;
-        }
-    }
-    return -1;
+    return SelectComboItem(combo, combo->currentText());
 }
 
 void StopAndFreeThread(QThread*& thread) {

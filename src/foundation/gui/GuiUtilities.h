@@ -71,6 +71,8 @@ using TIntegerFormat = std::function<QString(std::int32_t)>;
 void FillComboWithIntegers(QComboBox* combo, const TIntegerArray& integers, const TIntegerFormat& format);
 // The caption of a mapping kind, as a format routine for FillComboWithIntegers.
 QString MappingKindCaptionAdapter(std::int32_t kind);
+// Selects the first item equal to the text; -1 (selection unchanged) when none.
+int SelectComboItem(QComboBox* combo, const QString& text);
 // Selects the first item equal to the combo's text; -1 (selection unchanged) when none.
 int SelectComboItemByText(QComboBox* combo);
 
