@@ -66,6 +66,12 @@ TEST(DFMObject, ClientHeightFromTheChainOrDefault) {
               0);
 }
 
+TEST(DFMObject, NonIntegerValueRaisesTheConversionError) {
+    EXPECT_THROW(
+        GetDesignPropertyInt(TestDerivedClass(), TFormClass::ClassRef(), QStringLiteral("Font.Name"), 0),
+        EConvertError);
+}
+
 TEST(DFMObject, MissingResourceOfAnAncestorRaises) {
     static const TClassRef orphan(QStringLiteral("TForm_NoResource"), &TFormClass::ClassRef());
     try {
@@ -88,6 +94,10 @@ TEST(DFMObject, TreeOfObjectsAndContinuedValues) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->LineIndex(), 4);
     EXPECT_EQ(caption->Value(), kCrLf + "    'abc' +    'def'");
+    int index = -1;
+    EXPECT_EQ(root->Properties().FindByKey(QStringLiteral("Caption"), 1, &index), caption);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(root->Properties().FindByKey(QStringLiteral("Left"), 1), nullptr);
     const TDFMPropertyValue* font = root->FindProperty(QStringLiteral("Font.Name"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->LineIndex(), 7);

@@ -180,6 +180,24 @@ TEST(ControlDetails, FrameRescaleScalesItselfWithRoundUp) {
     EXPECT_EQ(BoundsOf(&frame), (Bounds{5, 8, 152, 77}));
 }
 
+TEST(ControlDetails, FrameRescaleFromItsStoredDetails) {
+    QWidget frame;
+    frame.setGeometry(2, 4, 100, 50);
+    QWidget* inner = Place(&frame, QStringLiteral("inner"), {10, 10, 10, 10});
+    TControlDetails stored;
+    stored.Control = &frame;
+    stored.Children = CollectControlDetails(&frame, {}, {}, true);
+    StoreControlBounds({&stored});
+    frame.setGeometry(0, 0, 10, 10);
+    inner->setGeometry(0, 0, 1, 1);
+    RescaleFrameControls(&frame, {}, {}, false, false, false, &stored, 1.5);
+    EXPECT_EQ(BoundsOf(&frame), (Bounds{3, 6, 150, 75}));
+    EXPECT_EQ(BoundsOf(inner), (Bounds{15, 15, 15, 15}));
+    // The frame keeps its details.
+    ASSERT_EQ(stored.Children.size(), 1);
+    FreeControlDetails(stored.Children);
+}
+
 TEST(ControlDetails, FormClientAreaAndControls) {
     QWidget form;
     form.resize(400, 200);

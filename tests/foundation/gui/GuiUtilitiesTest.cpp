@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -165,6 +166,14 @@ TEST(GuiUtilities, ComboHelpers) {
     combo.setEditText(QStringLiteral("none"));
     EXPECT_EQ(SelectComboItemByText(&combo), -1);
     EXPECT_EQ(combo.currentIndex(), 2);
+}
+
+TEST(GuiUtilities, CurrentCursorIsTheOverrideOrTheArrow) {
+    EXPECT_EQ(GetCurrentCursor(), Qt::ArrowCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    EXPECT_EQ(GetCurrentCursor(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(GetCurrentCursor(), Qt::ArrowCursor);
 }
 
 TEST(GuiUtilities, FileDateStampOfTheFirstMatch) {
