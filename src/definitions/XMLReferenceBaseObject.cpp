@@ -42,18 +42,6 @@ QString LastPathComponent(const QString& path) {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-// The first step of a path ("/" and "!" are steps of their own) and what follows its separator.
-void SplitFirstStep(const QString& path, QString& step, QString& rest) {
-    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('!'))) {
-        step = path.left(1);
-        rest = path.mid(1);
-        return;
-    }
-    const qsizetype slash = path.indexOf(QLatin1Char('/'));
-    step = slash < 0 ? path : path.left(slash);
-    rest = slash < 0 ? QString() : path.mid(slash + 1);
-}
-
 TXmlNode FirstChildElement(const TXmlNode& node, const QString& name) {
     return FindChildNodeFrom(node, name, 0, true);
 }
@@ -208,12 +196,9 @@ TXMLReferenceObject* TXMLReferenceBase::FindOrCreateChild(const TClassRef& class
 
 TXMLReferenceObject* TXMLReferenceBase::FindOrCreateByPath(const TClassRef& classRef, const QString& path,
                                                            bool create) {
-    QString step;
-    QString rest;
-    SplitFirstStep(path, step, rest);
-    if (step == u"..")
+    if (path == u".." || path.startsWith(u"../"))
         if (TXMLReferenceBase* owner = OwnerDefinition())
-            return owner->FindOrCreateByPath(classRef, rest, create);
+            return owner->FindOrCreateByPath(classRef, path.mid(3), create);
     return FindOrCreateChild(classRef, FNode, path, create);
 }
 
