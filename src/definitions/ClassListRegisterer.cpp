@@ -123,10 +123,8 @@ const TClassRefInfo* FindViewClassInfo(const QString& name) {
 }
 
 const TClassRef* FindRegisteredClass(const QString& name) {
-    for (int kind = 0; kind < rkCount; ++kind)
-        if (const TClassRef* c = FindIn(TRegistryKind(kind), name))
-            return c;
-    return nullptr;
+    const TClassRefInfo* info = FindRegisteredClassInfo(name);
+    return info ? info->ClassRef : nullptr;
 }
 
 const TClassRefInfo* FindRegisteredClassInfo(const QString& name) {
