@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-int CompareNames(const TClassRefInfo& a, const TClassRefInfo& b) {
-    if (!a.ClassRef || !b.ClassRef)
-        return 0;
-    return QString::compare(a.ClassRef->ClassName(), b.ClassRef->ClassName(), Qt::CaseSensitive);
-}
-
-} // namespace
-
 bool TClassListRegistry::Contains(const TClassRef* classRef) const {
     return std::any_of(FEntries.begin(), FEntries.end(),
                        [&](const auto& e) { return e->ClassRef == classRef; });
@@ -36,8 +26,9 @@ void TClassListRegistry::Add(const TClassRef* classRef) {
 }
 
 void TClassListRegistry::Sort() {
-    std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [](const auto& a, const auto& b) { return CompareNames(*a, *b) < 0; });
+    std::stable_sort(FEntries.begin(), FEntries.end(), [](const auto& a, const auto& b) {
+        return a->ClassRef->ClassName() < b->ClassRef->ClassName();
+    });
     FSorted = true;
 }
 
@@ -46,7 +37,7 @@ const TClassRef* TClassListRegistry::FindFrom(const QString& name, int& index) {
         Sort();
     for (index = std::max(index, 0); index < Count(); ++index) {
         const TClassRef* c = FEntries[index]->ClassRef;
-        const int cmp = c ? QString::compare(c->ClassName(), name, Qt::CaseSensitive) : 0;
+        const int cmp = QString::compare(c->ClassName(), name, Qt::CaseSensitive);
         if (cmp > 0)
             return nullptr;
         if (cmp == 0)
