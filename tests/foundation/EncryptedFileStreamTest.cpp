@@ -1,4 +1,5 @@
 #include "CryptoOracle.h"
+#include "common/Raised.h"
 
 #include "foundation/CompressionUnit.h"
 #include "foundation/EncryptedFileStream.h"
@@ -135,12 +136,7 @@ TEST_F(EncryptedFileStreamTest, HeaderOnlyFileGivesAnEmptyBody) {
     TEncryptedFileStream compressed(Path("h.bin"), fmOpenRead);
     compressed.SetCompressed(true);
     compressed.SetPosition(header.size());
-    try {
-        compressed.ReadBody();
-        FAIL() << "no exception";
-    } catch (const EZDecompressionError& e) {
-        EXPECT_EQ(e.Message(), "buffer error");
-    }
+    EXPECT_EQ(RaisedText([&] { compressed.ReadBody(); }), "EZDecompressionError: buffer error");
     EXPECT_EQ(compressed.Body().Size(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "CryptoOracle.h"
+#include "common/Raised.h"
 
 #include "foundation/KvAesUnt.h"
 #include "platform/Streams.h"
@@ -169,12 +170,8 @@ TEST(KvAes, DecryptionRejectsPartialBlocksBeforeReading) {
     const TAESKey128 key{};
     TMemoryStream source(QByteArray(31, 'x'));
     TMemoryStream dest;
-    try {
-        AesCbcDecryptStream(source, 31, key, dest, TAESBuffer{});
-        FAIL() << "no exception";
-    } catch (const EAESError& e) {
-        EXPECT_EQ(e.Message(), "Invalid buffer size for decryption");
-    }
+    EXPECT_EQ(RaisedText([&] { AesCbcDecryptStream(source, 31, key, dest, TAESBuffer{}); }),
+              "EAESError: Invalid buffer size for decryption");
     EXPECT_EQ(source.Position(), 0);
     EXPECT_EQ(dest.Size(), 0);
 
@@ -207,10 +204,6 @@ TEST(KvAes, ShortReadsAndWritesRaise) {
 
     TMemoryStream source(QByteArray(32, 'a'));
     TShortStream full;
-    try {
-        AesCbcEncryptStream(source, 0, key, full, TAESBuffer{});
-        FAIL() << "no exception";
-    } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Stream write error");
-    }
+    EXPECT_EQ(RaisedText([&] { AesCbcEncryptStream(source, 0, key, full, TAESBuffer{}); }),
+              "EWriteError: Stream write error");
 }

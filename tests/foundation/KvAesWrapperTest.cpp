@@ -1,4 +1,5 @@
 #include "CryptoOracle.h"
+#include "common/Raised.h"
 
 #include "foundation/CompressionUnit.h"
 #include "foundation/KvAesWrapperUnt.h"
@@ -7,23 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 TAESKey128 Key128Of(const char* text) {
     TAESKey128 key{};
     std::copy_n(text, 16, key.begin());
     return key;
-}
-
-QString MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.ClassName() + ": " + e.Message();
-    }
-    return QStringLiteral("no exception");
 }
 
 } // namespace
@@ -72,7 +62,7 @@ TEST(KvAesWrapper, BytesFollowTheStreamRules) {
     EXPECT_EQ(cipher, oracle::AesCbc(QByteArray(16, '\0'), oracle::ZeroFilled(data), true));
     EXPECT_EQ(wrapper.EncryptBytes(data, 5).size(), 16);
     EXPECT_EQ(wrapper.DecryptBytes(cipher, 32), oracle::ZeroFilled(data));
-    EXPECT_EQ(MessageOf([&] { wrapper.DecryptBytes(cipher, 31); }),
+    EXPECT_EQ(RaisedText([&] { wrapper.DecryptBytes(cipher, 31); }),
               "EAESError: Invalid buffer size for decryption");
     EXPECT_EQ(wrapper.EncryptBytesToHex(QByteArray(16, '\0'), 16), "66E94BD4EF8A2C3B884CFA59CA342B2E");
 }
@@ -112,12 +102,13 @@ TEST(KvAesWrapper, HexForms) {
     EXPECT_EQ(TKvAesWrapper::Hex4ToText("004120ac"), QString::fromUtf8("A\u20ac"));
     EXPECT_EQ(TKvAesWrapper::Hex4ToText("00410"), QStringLiteral("A") + QChar(0));
 
-    EXPECT_EQ(MessageOf([] { TKvAesWrapper::HexToBytes("0G"); }), "Exception: Invalid Hexidecimal Value 'G'");
-    EXPECT_EQ(MessageOf([] { TKvAesWrapper::HexToBytes("A 00"); }),
+    EXPECT_EQ(RaisedText([] { TKvAesWrapper::HexToBytes("0G"); }),
+              "Exception: Invalid Hexidecimal Value 'G'");
+    EXPECT_EQ(RaisedText([] { TKvAesWrapper::HexToBytes("A 00"); }),
               "Exception: Invalid Hexidecimal Value ' '");
-    EXPECT_EQ(MessageOf([] { TKvAesWrapper::Hex4ToText("00x0"); }),
+    EXPECT_EQ(RaisedText([] { TKvAesWrapper::Hex4ToText("00x0"); }),
               "Exception: Invalid Hexidecimal Value 'x'");
-    EXPECT_EQ(MessageOf([] { TKvAesWrapper::HexToAnsi("4G"); }),
+    EXPECT_EQ(RaisedText([] { TKvAesWrapper::HexToAnsi("4G"); }),
               "EConvertError: '0x4G' is not a valid integer value");
 }
 
@@ -156,13 +147,13 @@ TEST(KvAesWrapper, CompressedHexDecryptsIndependently) {
 TEST(KvAesWrapper, CompressedHexFailures) {
     TKvAesWrapper wrapper;
     const QString hex = wrapper.EncryptCompressedToHex(QStringLiteral("some text"));
-    EXPECT_EQ(MessageOf([&] { wrapper.DecryptCompressedFromHex(hex.left(30)); }),
+    EXPECT_EQ(RaisedText([&] { wrapper.DecryptCompressedFromHex(hex.left(30)); }),
               "EAESError: Invalid buffer size for decryption");
-    EXPECT_EQ(MessageOf([&] { wrapper.DecryptCompressedFromHex(QStringLiteral("G") + hex.mid(1)); }),
+    EXPECT_EQ(RaisedText([&] { wrapper.DecryptCompressedFromHex(QStringLiteral("G") + hex.mid(1)); }),
               "Exception: Invalid Hexidecimal Value 'G'");
-    EXPECT_EQ(MessageOf([&] { wrapper.DecryptCompressedFromHex(QStringLiteral("G")); }),
+    EXPECT_EQ(RaisedText([&] { wrapper.DecryptCompressedFromHex(QStringLiteral("G")); }),
               "Exception: Invalid Hexidecimal Value 'G'");
-    EXPECT_EQ(MessageOf([&] { wrapper.DecryptCompressedFromHex(hex.left(31) + " "); }),
+    EXPECT_EQ(RaisedText([&] { wrapper.DecryptCompressedFromHex(hex.left(31) + " "); }),
               "Exception: Invalid Hexidecimal Value ' '");
 
     TKvAesWrapper wrongKey;
@@ -193,9 +184,9 @@ TEST(Compression, WritesZlibAtBestLevelAndReadsToTheStreamEnd) {
 
 TEST(Compression, FailuresCarryZlibTexts) {
     const QByteArray packed = CompressTextToBytes(QStringLiteral("some longer text to compress"));
-    EXPECT_EQ(MessageOf([&] { DecompressBytesToText(packed.left(packed.size() - 3)); }),
+    EXPECT_EQ(RaisedText([&] { DecompressBytesToText(packed.left(packed.size() - 3)); }),
               "EZDecompressionError: buffer error");
-    EXPECT_EQ(MessageOf([] { DecompressBytesToText(QByteArray()); }), "EZDecompressionError: buffer error");
-    EXPECT_EQ(MessageOf([] { DecompressBytesToText(QByteArray(16, '\x55')); }),
+    EXPECT_EQ(RaisedText([] { DecompressBytesToText(QByteArray()); }), "EZDecompressionError: buffer error");
+    EXPECT_EQ(RaisedText([] { DecompressBytesToText(QByteArray(16, '\x55')); }),
               "EZDecompressionError: data error");
 }

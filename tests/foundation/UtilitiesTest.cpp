@@ -1,5 +1,6 @@
 #include "foundation/Utilities.h"
 
+#include "common/Raised.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -209,13 +210,7 @@ TEST(Utilities, HexCodecs) {
     EXPECT_EQ(Hex4ToWideStr("0041"), "A");
     EXPECT_EQ(Hex4ToWideStr("00e920ac"), QString(QChar(0xE9)) + QChar(0x20AC));
     EXPECT_EQ(Hex4ToWideStr("004100"), QString("A") + QChar(0));
-    try {
-        Hex4ToWideStr("00G1");
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.ClassType().ClassName(), "Exception");
-        EXPECT_EQ(e.Message(), "Invalid Hexidecimal Value 'G'");
-    }
+    EXPECT_EQ(RaisedText([] { Hex4ToWideStr("00G1"); }), "Exception: Invalid Hexidecimal Value 'G'");
 }
 
 TEST(Utilities, Numbers) {
