@@ -4,9 +4,6 @@
 #include "platform/AnsiCodec.h"
 #include "platform/SysUtils.h"
 
-#include <QRegularExpression>
-
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,17 +17,9 @@ namespace {
 template <class... F> struct TOverloaded : F... { using F::operator()...; };
 template <class... F> TOverloaded(F...) -> TOverloaded<F...>;
 
-// Fixed-format real text: blanks, sign, digits with "." and an optional exponent.
+// Fixed-format real text; too large a number or a special value is no real text.
 bool TryTextToDouble(const QString& text, double& value) {
-    const QByteArray bytes = Trim(text).toLatin1();
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!pattern.match(QString::fromLatin1(bytes)).hasMatch())
-        return false;
-    const char* begin = bytes.constData();
-    if (*begin == '+')
-        ++begin;
-    const auto result = std::from_chars(begin, bytes.constData() + bytes.size(), value);
-    return result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
+    return TryStrToFloat(text, value, FixedFormatSettings()) && std::isfinite(value);
 }
 
 bool TryTextToBoolean(const QString& text, bool& value) {
@@ -45,12 +34,7 @@ bool TryTextToBoolean(const QString& text, bool& value) {
 }
 
 bool TryTextToDateTime(const QString& text, TDateTime& value) {
-    try {
-        value = FixedStrToDateTime(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
+    return TryStrToDateTime(text, value, FixedFormatSettings());
 }
 
 } // namespace
@@ -193,11 +177,8 @@ double Variant::ToReal(TVarType target) const {
         double d = 0;
         bool b = false;
         TDateTime date = 0;
-        if (TryTextToDouble(text, d)) {
-            if (!std::isfinite(d))
-                OverflowError(target);
+        if (TryTextToDouble(text, d))
             return d;
-        }
         if (target == varDate && TryTextToDateTime(text, date))
             return date;
         if (TryTextToBoolean(text, b))
