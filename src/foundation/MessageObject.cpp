@@ -64,10 +64,15 @@ TMessageObject* TMessageManagerObject::GetMessage(int index) const {
     return index < 0 || index >= Count() ? nullptr : AsMessageObject(Items(index));
 }
 
+bool TMessageManagerObject::FreesMessage(const TObject* item) const {
+    const auto* message = dynamic_cast<const TMessageObject*>(item);
+    return message && (message->OwnedByList() || message->Owner() == this);
+}
+
 void TMessageManagerObject::Delete(int index) {
-    TMessageObject* const message = AsMessageObject(Items(index));
-    const bool freeIt = message && (message->OwnedByList() || message->Owner() == this);
+    TObject* const item = Items(index);
+    const bool freeIt = FreesMessage(item);
     TList::Delete(index);
     if (freeIt)
-        delete message;
+        delete item;
 }

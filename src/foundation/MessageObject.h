@@ -67,6 +67,8 @@ public:
     TMessageObject* GetMessage(int index) const;
     // Frees a message that is owned by the list or belongs to it, and removes the entry.
     virtual void Delete(int index);
+    // Whether the item is a message that this list frees when it lets go of it.
+    bool FreesMessage(const TObject* item) const;
 
 private:
     TObject* FOwner;

@@ -6,16 +6,6 @@
 T_DEFINE_CLASS(TErrorMessageObject, TMessageObject)
 T_DEFINE_CLASS(TErrorListObject, TMessageManagerObject)
 
-namespace {
-
-// Whether the list frees the message when it lets go of it.
-bool ListOwns(const TMessageManagerObject* list, TObject* item) {
-    const TMessageObject* message = AsMessageObject(item);
-    return message && (message->OwnedByList() || message->Owner() == list);
-}
-
-} // namespace
-
 TErrorMessageObject::TErrorMessageObject(TObject* list, bool ownedByList, std::uint8_t kind, QString text,
                                          QString key, TObject* viewDefinition)
     : TMessageObject(list, ownedByList), FText(std::move(text)), FKey(std::move(key)),
@@ -70,7 +60,7 @@ int TErrorListObject::AddMessage(TMessageBasicObject* message, bool replace) {
     TErrorMessageObject* old = nullptr;
     int index = -1;
     if (replace && error && !error->Key().isEmpty() && FindByKey(error->Key(), 0, old, index)) {
-        const bool freeOld = ListOwns(this, old);
+        const bool freeOld = FreesMessage(old);
         AssignSequence(message);
         SetItems(index, message);
         if (freeOld)
