@@ -14,41 +14,23 @@ bool IsDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-class VersionWordReader {
-public:
-    int Read(const QString& text, int& value) {
-        value = -1;
-        FValue = &value;
-        for (const QChar c : text) {
-            if (c == QLatin1Char('.')) {
-                if (FPart.isEmpty() || !FinishPart())
-                    return FPos;
-            } else if (IsDigit(c)) {
-                FPart += c;
-            } else {
-                return FPos;
-            }
-            ++FPos;
+// Walks "part.part..." handing each part's digits to finishPart. Returns 0 when every part was taken, else
+// the 1-based position of the fault (length + 1 for a fault in the last part).
+template <class FinishPart> int ScanDottedNumber(const QString& text, FinishPart finishPart) {
+    QString part;
+    int pos = 1;
+    for (const QChar c : text) {
+        if (IsDigit(c)) {
+            part += c;
+        } else if (c != QLatin1Char('.') || part.isEmpty() || !finishPart(part)) {
+            return pos;
+        } else {
+            part.clear();
         }
-        return FinishPart() ? 0 : FPos;
+        ++pos;
     }
-
-private:
-    int* FValue = nullptr;
-    QString FPart;
-    int FPos = 1;
-    int FDone = 0;
-
-    bool FinishPart() {
-        std::int32_t number = 0;
-        if (FDone >= 2 || !TryStrToInt(FPart, number) || number < 0 || number >= 256)
-            return false;
-        *FValue = FDone == 0 ? number * 256 : *FValue + number;
-        FPart.clear();
-        ++FDone;
-        return true;
-    }
-};
+    return finishPart(part) ? 0 : pos;
+}
 
 } // namespace
 
@@ -66,43 +48,29 @@ QString VersionWordToStr(std::uint16_t word) {
 }
 
 int StrToVersionWord(const QString& text, int& value) {
-    return VersionWordReader().Read(text, value);
+    value = -1;
+    int done = 0;
+    return ScanDottedNumber(text, [&](const QString& part) {
+        std::int32_t number = 0;
+        if (done >= 2 || !TryStrToInt(part, number) || number < 0 || number >= 256)
+            return false;
+        value = done == 0 ? number * 256 : value + number;
+        ++done;
+        return true;
+    });
 }
 
 bool TIntegerDotObj::Parse(const QString& text) {
     FParts.clear();
-    QString part;
-    int pos = 1;
-    for (const QChar c : text) {
-        if (IsDigit(c)) {
-            part += c;
-        } else if (c == QLatin1Char('.') && !part.isEmpty()) {
-            if (!AddPart(part, pos))
-                return false;
-        } else {
-            FErrorPos = pos;
+    const int errorPos = ScanDottedNumber(text, [this](const QString& part) {
+        if (FParts.size() >= 4)
             return false;
-        }
-        ++pos;
-    }
-    return AddPart(part, pos);
-}
-
-bool TIntegerDotObj::AddPart(QString& part, int pos) {
-    if (FParts.size() >= 4) {
-        FErrorPos = pos;
-        return false;
-    }
-    FParts.append(0);
-    std::int32_t number = 0;
-    const bool converted = TryStrToInt(part, number);
-    part.clear();
-    if (!converted) {
-        FErrorPos = pos;
-        return false;
-    }
-    FParts.last() = number;
-    return true;
+        FParts.append(0);
+        return TryStrToInt(part, FParts.last());
+    });
+    if (errorPos != 0)
+        FErrorPos = errorPos;
+    return errorPos == 0;
 }
 
 QString TIntegerDotObj::GetText() const {

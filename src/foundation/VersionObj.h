@@ -33,8 +33,6 @@ public:
 private:
     TIntegerArray FParts;
     int FErrorPos = 0;
-
-    bool AddPart(QString& part, int pos);
 };
 
 // A software or file-format version.
