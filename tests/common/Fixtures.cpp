@@ -1,21 +1,14 @@
 #include "Fixtures.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 bool CopyFolder(const QString& source, const QString& target) {
-    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = target + '/' + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).path());
-        if (!QFile::copy(file, copy))
-            return false;
-    }
-    return true;
+    std::error_code error;
+    std::filesystem::copy(source.toStdString(), target.toStdString(),
+                          std::filesystem::copy_options::recursive, error);
+    return !error;
 }
 
 QString FixturesFolder() {
