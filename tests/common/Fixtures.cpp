@@ -1,7 +1,5 @@
 #include "Fixtures.h"
 
-#include <QTemporaryDir>
-
 #include <filesystem>
 
 bool CopyFolder(const QString& source, const QString& target) {
@@ -16,4 +14,12 @@ QString FixturesFolder() {
     static const bool copied =
         folder.isValid() && CopyFolder(QStringLiteral(TESSORA_FIXTURES_SOURCE), folder.path());
     return copied ? folder.path() : QString();
+}
+
+TTempConfigHome::TTempConfigHome() : FOldValue(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
+}
+
+TTempConfigHome::~TTempConfigHome() {
+    qputenv("XDG_CONFIG_HOME", FOldValue);
 }

@@ -1,7 +1,7 @@
 #include "foundation/TessoraRegistryUnit.h"
+#include "common/Fixtures.h"
 
 #include <QMenu>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,12 +12,6 @@ const QString SettingsKey = QStringLiteral("\\Software\\KavroTech\\Tessora\\Sett
 // Registry entries over a per-user file in a temporary config folder.
 class RegistryTest : public testing::Test {
 protected:
-    void SetUp() override {
-        FOldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", FOldConfig); }
-
     void StoreFiles(const QStringList& names, const QStringList& paths) {
         TRegistryValues values;
         for (int i = 0; i < names.size(); ++i)
@@ -29,8 +23,7 @@ protected:
         return TFileRegistryStore().ReadString(key, name, value) ? value : QStringLiteral("<none>");
     }
 
-    QTemporaryDir FDir;
-    QByteArray FOldConfig;
+    TTempConfigHome FConfigHome;
 };
 
 QStringList Paths(int count) {

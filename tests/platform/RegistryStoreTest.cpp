@@ -1,8 +1,8 @@
 #include "platform/RegistryStore.h"
+#include "common/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,25 +14,19 @@ const QString RecentKey = QStringLiteral("\\Software\\KavroTech\\Tessora\\Recent
 
 class RegistryStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        FOldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", FOldConfig); }
-
     static ino_t Inode(const QString& path) {
         struct stat info {};
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
     }
 
-    QTemporaryDir FDir;
-    QByteArray FOldConfig;
+    TTempConfigHome FConfigHome;
 };
 
 } // namespace
 
 TEST_F(RegistryStoreTest, FileLivesUnderTheConfigFolder) {
-    EXPECT_EQ(TFileRegistryStore::DefaultFileName(), FDir.path() + QStringLiteral("/Tessora/registry.ini"));
+    EXPECT_EQ(TFileRegistryStore::DefaultFileName(),
+              FConfigHome.Path() + QStringLiteral("/Tessora/registry.ini"));
     TFileRegistryStore store;
     store.WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("800"));
     EXPECT_TRUE(QFile::exists(store.FileName()));
@@ -83,7 +77,7 @@ TEST_F(RegistryStoreTest, ReplaceKeyRewritesThroughANewFile) {
 }
 
 TEST_F(RegistryStoreTest, WriteFailureRaises) {
-    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("Tessora/registry.ini")));
+    ASSERT_TRUE(QDir(FConfigHome.Path()).mkpath(QStringLiteral("Tessora/registry.ini")));
     TFileRegistryStore store;
     EXPECT_THROW(store.WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("1")),
                  ERegistryException);
