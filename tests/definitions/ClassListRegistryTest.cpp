@@ -72,3 +72,13 @@ TEST(ClassRegistries, SearchOrderAndLifetime) {
     EXPECT_EQ(FindRegisteredClass("TAlpha"), nullptr);
     EXPECT_THROW(RegisterObjectClass(TAlpha::ClassRef()), Exception);
 }
+
+TEST(ClassRegistries, TheFieldViewRegistryIsCreatedByItsFirstRegistration) {
+    RegisterFieldViewClass(TGamma::ClassRef(), &TGammaDef::ClassRef());
+    EXPECT_EQ(FindFieldViewClassInfo("TGamma")->DataClass, &TGammaDef::ClassRef());
+    {
+        const TClassRegistries scope;
+        EXPECT_EQ(FindRegisteredClass("TGamma"), &TGamma::ClassRef());
+    }
+    EXPECT_EQ(FindFieldViewClass("TGamma"), nullptr);
+}

@@ -205,6 +205,68 @@ TEST_F(DefinitionTree, ConstantScopesAndKinds) {
     EXPECT_EQ(frame->FindVariable("Greeting"), nullptr);
 }
 
+TEST_F(DefinitionTree, ChildLookupsAndListsByID) {
+    FDocument.LoadFromText("<TessoraDef><VarList ID=\"V\"/><ConstList ID=\"A\"/><ConstList ID=\"B\"/>"
+                           "<Unit ID=\"U1\"/><Unit ID=\"U2\"/><Script ID=\"U1\"/>"
+                           "<Units><Unit ID=\"a\"/><Unit ID=\"b\"/></Units></TessoraDef>");
+    FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
+    EXPECT_EQ(FRoot->GetConstList()->ID(), "A");
+    EXPECT_EQ(FRoot->GetConstList("B")->ID(), "B");
+    EXPECT_EQ(FRoot->GetConstList("C"), nullptr);
+    EXPECT_EQ(FRoot->GetVarList("V"), FRoot->GetVarList());
+    EXPECT_EQ(FRoot->GetVarList("A"), nullptr);
+
+    const auto unit = FRoot->CreateChildElement(ObjectClass(), "Unit");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->ID(), "U1");
+    EXPECT_EQ(FRoot->CreateChildElement(ObjectClass(), "None"), nullptr);
+    EXPECT_EQ(FRoot->Count(), 3);
+
+    TXMLReferenceObject* script = nullptr;
+    EXPECT_FALSE(FRoot->CreateChildByPath("None", ObjectClass(), script));
+    EXPECT_EQ(script, nullptr);
+    ASSERT_TRUE(FRoot->CreateChildByPath("Script", ObjectClass(), script));
+    EXPECT_EQ(script->XPath(), "Script");
+    TXMLReferenceObject* unit2 = ByPath(FRoot.get(), "Unit[@ID=\"U2\"]");
+    EXPECT_EQ(FRoot->Count(), 5);
+
+    EXPECT_EQ(FRoot->FindChildByNameAndID("Script", "U1", 0), script);
+    EXPECT_EQ(FRoot->FindChildByNameAndID("Unit", "U1", 0), nullptr);
+    EXPECT_EQ(FRoot->FindChildByNameAndID("Unit", "U2", 0), unit2);
+    EXPECT_EQ(FRoot->FindChildByNameAndID("Unit", "U2", 5), nullptr);
+    const TXMLReferenceObjectArray items = FRoot->GetItems();
+    EXPECT_EQ(items.size(), 5);
+    EXPECT_EQ(TXMLReferenceBase::FindByID(items, "U1", 0), script);
+    EXPECT_EQ(TXMLReferenceBase::FindByID(items, "A", 2), nullptr);
+    EXPECT_EQ(TXMLReferenceBase::FindByID(items, "U2", 5), nullptr);
+    EXPECT_EQ(FRoot->GetChildrenOfClass(TXMLReferenceConstantList::ClassRef()).size(), 2);
+    EXPECT_EQ(FRoot->GetChildrenOfClass(TXMLReferenceValueList::ClassRef()).size(), 3);
+    EXPECT_EQ(FRoot->FirstChildOfClass(TXMLReferenceConstantList::ClassRef()), FRoot->GetConstList());
+    EXPECT_EQ(FRoot->FirstChildOfClass(TXMLReferenceValue::ClassRef()), nullptr);
+
+    TXMLReferenceObject* units = ByPath(FRoot.get(), "Units");
+    EXPECT_TRUE(units->LoadItemsOfClass("", &ObjectClass()).isEmpty());
+    EXPECT_TRUE(units->LoadItemsOfClass("Unit", nullptr).isEmpty());
+    const TXMLReferenceObjectArray loaded = units->LoadItemsOfClass("Unit", &ObjectClass());
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[1]->ID(), "b");
+    EXPECT_EQ(units->GetItems(), loaded);
+}
+
+TEST_F(DefinitionTree, TypeCastsAnswerOnlyTheirClass) {
+    Load("Tree.xml");
+    EXPECT_EQ(AsReferenceBase(FRoot.get()), FRoot.get());
+    EXPECT_EQ(AsReferenceObject(FRoot.get()), nullptr);
+    TXMLReferenceObject* script = ByPath(FRoot.get(), "GlobalScript[@ID=\"Obj\"]");
+    EXPECT_EQ(AsReferenceObject(script), script);
+    EXPECT_EQ(AsReferenceObjectClass(&TXMLReferenceBase::ClassRef()), nullptr);
+    EXPECT_EQ(AsReferenceObjectClass(&TXMLReferenceConstantCSV::ClassRef()),
+              &TXMLReferenceConstantCSV::ClassRef());
+    EXPECT_EQ(AsReferenceObjectClass(nullptr), nullptr);
+    EXPECT_EQ(AsConstantInteger(script), nullptr);
+    EXPECT_NE(AsConstantInteger(script->FindConstant("ResetBootTime")), nullptr);
+}
+
 TEST_F(DefinitionTree, IntegerConstantWithoutNumberRaisesAndWithoutNodeRecordsIt) {
     FDocument.LoadFromText(
         "<TessoraDef><ConstList><Const ID=\"N\" RefClass=\"TXMLReferenceConstantInteger\">4x</Const>"
