@@ -9,11 +9,37 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// While it lives this thread cannot bypass file permissions: the capabilities that let the superuser
+// read and search any file leave its effective set (they stay permitted and come back at the end).
+class TFilePermissionsHold {
+public:
+    TFilePermissionsHold() {
+        if (syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct held[2] = {FSaved[0], FSaved[1]};
+        held[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        FDropped = syscall(SYS_capset, &FHeader, held) == 0;
+    }
+    ~TFilePermissionsHold() {
+        if (FDropped)
+            syscall(SYS_capset, &FHeader, FSaved);
+    }
+    TFilePermissionsHold(const TFilePermissionsHold&) = delete;
+    TFilePermissionsHold& operator=(const TFilePermissionsHold&) = delete;
+
+private:
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FSaved[2]{};
+    bool FDropped = false;
+};
 
 // A program folder with its settings files.
 class IniUnitTest : public testing::Test {
@@ -55,32 +81,16 @@ protected:
         return dev;
     }
 
+    // Takes the read permission from the file for the rest of the test; false when it stays readable.
+    bool MakeUnreadable(const QString& path) {
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        FPermissionsHold.emplace();
+        return !QFile(path).open(QIODevice::ReadOnly);
+    }
+
     QTemporaryDir FDir;
     TScriptedUiServices FUi;
-};
-
-// While it lives this thread cannot bypass file permissions: the capabilities that let the superuser
-// read and search any file leave its effective set (they stay permitted and come back at the end).
-class TFilePermissionsHold {
-public:
-    TFilePermissionsHold() {
-        if (syscall(SYS_capget, &FHeader, FSaved) != 0)
-            return;
-        __user_cap_data_struct held[2] = {FSaved[0], FSaved[1]};
-        held[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        FDropped = syscall(SYS_capset, &FHeader, held) == 0;
-    }
-    ~TFilePermissionsHold() {
-        if (FDropped)
-            syscall(SYS_capset, &FHeader, FSaved);
-    }
-    TFilePermissionsHold(const TFilePermissionsHold&) = delete;
-    TFilePermissionsHold& operator=(const TFilePermissionsHold&) = delete;
-
-private:
-    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct FSaved[2]{};
-    bool FDropped = false;
+    std::optional<TFilePermissionsHold> FPermissionsHold;
 };
 
 } // namespace
@@ -380,9 +390,7 @@ TEST_F(IniUnitTest, DismissedRedirectionNoticeEnds) {
 TEST_F(IniUnitTest, FailureWhileReadingEnds) {
     WriteSettings("[APPLICATION]\n");
     const QString dev = WriteDev("[Redirection]\nINIFILE=Alt.ini\n");
-    QFile::setPermissions(dev, QFileDevice::Permissions());
-    const TFilePermissionsHold permissionsHold;
-    if (QFile(dev).open(QIODevice::ReadOnly))
+    if (!MakeUnreadable(dev))
         GTEST_SKIP() << "the file stays readable for this user";
     EXPECT_EQ(InitialiseIniUnit(), 0);
     ASSERT_EQ(FUi.Requests().size(), 1);
@@ -392,9 +400,7 @@ TEST_F(IniUnitTest, FailureWhileReadingEnds) {
 
 TEST_F(IniUnitTest, UnreadableSettingsEndWithTheFailure) {
     const QString path = WriteSettings("[APPLICATION]\n");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    const TFilePermissionsHold permissionsHold;
-    if (QFile(path).open(QIODevice::ReadOnly))
+    if (!MakeUnreadable(path))
         GTEST_SKIP() << "the file stays readable for this user";
     EXPECT_EQ(InitialiseIniUnit(), 0);
     ASSERT_EQ(FUi.Requests().size(), 1);
