@@ -9,25 +9,6 @@ void RegisterEncryptedFileStreamClasses() {
     TFileStreamRedef::RegisterClass<TEncryptedFileStream>();
 }
 
-TEncryptedFileStream::TEncryptedFileStream(const QString& fileName, std::uint16_t mode)
-    : TFileStreamRedef(fileName, mode) {
-    Init();
-}
-
-TEncryptedFileStream::TEncryptedFileStream(const QString& fileName, std::uint16_t mode, std::uint32_t rights)
-    : TFileStreamRedef(fileName, mode, rights) {
-    Init();
-}
-
-TEncryptedFileStream::~TEncryptedFileStream() = default;
-
-void TEncryptedFileStream::Init() {
-    FBody = std::make_unique<TBytesStreamRedef>();
-    FHeader = std::make_unique<TBytesStreamRedef>();
-    FCipher = std::make_unique<TKvAesWrapper>();
-    FWasEmpty = Size() == 0;
-}
-
 std::unique_ptr<TEncryptedFileStream>
 TEncryptedFileStream::CreateOfClass(const TClassRef& cls, const QString& fileName, std::uint16_t mode) {
     if (!cls.InheritsFrom(ClassRef()))
@@ -37,42 +18,42 @@ TEncryptedFileStream::CreateOfClass(const TClassRef& cls, const QString& fileNam
 }
 
 QByteArray TEncryptedFileStream::GetHeaderBytes() {
-    return BytesOfStream(*FHeader);
+    return BytesOfStream(FHeader);
 }
 
 void TEncryptedFileStream::ReadHeader() {}
 
 void TEncryptedFileStream::ReadBody() {
-    FBody->Clear();
+    FBody.Clear();
     const std::int64_t count = Size() - Position();
     if (!FCompressed) {
         if (count > 0)
-            FCipher->DecryptStream(*this, *FBody, count);
+            FCipher.DecryptStream(*this, FBody, count);
         return;
     }
     TBytesStreamRedef plain;
     if (count > 0)
-        FCipher->DecryptStream(*this, plain, count);
-    DecompressStream(plain, *FBody);
+        FCipher.DecryptStream(*this, plain, count);
+    DecompressStream(plain, FBody);
 }
 
 void TEncryptedFileStream::PrepareNew() {}
 
 void TEncryptedFileStream::WriteHeader() {
-    FHeader->SetPosition(0);
-    WriteBytes(BytesOfStream(*FHeader));
+    FHeader.SetPosition(0);
+    WriteBytes(BytesOfStream(FHeader));
 }
 
 void TEncryptedFileStream::WriteBody() {
-    FBody->SetPosition(0);
+    FBody.SetPosition(0);
     if (!FCompressed) {
-        FCipher->EncryptStream(*FBody, *this, FBody->Size());
+        FCipher.EncryptStream(FBody, *this, FBody.Size());
         return;
     }
     TBytesStreamRedef compressed;
-    CompressStream(*FBody, compressed);
+    CompressStream(FBody, compressed);
     compressed.SetPosition(0);
-    FCipher->EncryptStream(compressed, *this, compressed.Size());
+    FCipher.EncryptStream(compressed, *this, compressed.Size());
 }
 
 void TEncryptedFileStream::OpenByMode() {

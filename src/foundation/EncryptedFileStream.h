@@ -12,9 +12,7 @@
 class TEncryptedFileStream : public TFileStreamRedef {
     T_DECLARE_CLASS(TEncryptedFileStream)
 public:
-    TEncryptedFileStream(const QString& fileName, std::uint16_t mode);
-    TEncryptedFileStream(const QString& fileName, std::uint16_t mode, std::uint32_t rights);
-    ~TEncryptedFileStream() override;
+    using TFileStreamRedef::TFileStreamRedef;
 
     // Creates a stream of a registered descendant class (else EStreamError).
     static std::unique_ptr<TEncryptedFileStream> CreateOfClass(const TClassRef& cls, const QString& fileName,
@@ -23,9 +21,9 @@ public:
     bool Compressed() const { return FCompressed; }
     void SetCompressed(bool compressed) { FCompressed = compressed; }
     // Starts with an all-zero 128-bit key.
-    TKvAesWrapper& Cipher() { return *FCipher; }
-    TBytesStreamRedef& Body() { return *FBody; }
-    TBytesStreamRedef& Header() { return *FHeader; }
+    TKvAesWrapper& Cipher() { return FCipher; }
+    TBytesStreamRedef& Body() { return FBody; }
+    TBytesStreamRedef& Header() { return FHeader; }
 
     virtual QByteArray GetHeaderBytes();
     // Hook: reads the header from the file position, leaving the file at the body; the base reads nothing.
@@ -48,13 +46,11 @@ public:
     virtual void Save();
 
 private:
-    void Init();
-
     bool FCompressed = false;
-    std::unique_ptr<TKvAesWrapper> FCipher;
-    std::unique_ptr<TBytesStreamRedef> FBody;
-    std::unique_ptr<TBytesStreamRedef> FHeader;
-    bool FWasEmpty = false;
+    TKvAesWrapper FCipher;
+    TBytesStreamRedef FBody;
+    TBytesStreamRedef FHeader;
+    bool FWasEmpty = Size() == 0;
 };
 
 // Sets the factories of TFileStreamRedef and TEncryptedFileStream.
