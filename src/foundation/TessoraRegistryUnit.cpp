@@ -2,6 +2,9 @@
 
 #include "platform/SysUtils.h"
 
+#include <array>
+#include <utility>
+
 T_DEFINE_CLASS(TTessoraRegEntries, TObject)
 
 namespace {
@@ -19,6 +22,15 @@ QString FileValueName(int index) {
 QString EntryCaption(const QString& path) {
     QString caption = path;
     return caption.replace(u'&', QStringLiteral("&&"));
+}
+
+// The stored names of the placement's values, in their stored order.
+std::array<std::pair<QString, int*>, 5> PlacementValues(TWindowPlacement& placement) {
+    return {{{QStringLiteral("Width"), &placement.Width},
+             {QStringLiteral("Height"), &placement.Height},
+             {QStringLiteral("Left"), &placement.Left},
+             {QStringLiteral("Top"), &placement.Top},
+             {QStringLiteral("Splitter"), &placement.Splitter}}};
 }
 
 void ShowEntry(QAction& entry, const QString& path, int index) {
@@ -93,15 +105,10 @@ void TTessoraRegEntries::SetCountryCodeDefault(const QString& code) {
 
 bool TTessoraRegEntries::ReadWindowPlacement() {
     const QString key = SettingsKey();
-    const std::pair<const char16_t*, int*> fields[] = {{u"Width", &FPlacement.Width},
-                                                       {u"Height", &FPlacement.Height},
-                                                       {u"Left", &FPlacement.Left},
-                                                       {u"Top", &FPlacement.Top},
-                                                       {u"Splitter", &FPlacement.Splitter}};
-    for (const auto& [name, field] : fields) {
+    for (const auto& [name, field] : PlacementValues(FPlacement)) {
         QString text;
         std::int32_t value = 0;
-        if (!FStore->ReadString(key, QString::fromUtf16(name), text) || !TryStrToInt(text, value))
+        if (!FStore->ReadString(key, name, text) || !TryStrToInt(text, value))
             return false;
         *field = value;
     }
@@ -109,11 +116,10 @@ bool TTessoraRegEntries::ReadWindowPlacement() {
 }
 
 void TTessoraRegEntries::WriteWindowPlacement() {
-    FStore->WriteStrings(SettingsKey(), {{QStringLiteral("Width"), IntToStr(FPlacement.Width)},
-                                         {QStringLiteral("Height"), IntToStr(FPlacement.Height)},
-                                         {QStringLiteral("Left"), IntToStr(FPlacement.Left)},
-                                         {QStringLiteral("Top"), IntToStr(FPlacement.Top)},
-                                         {QStringLiteral("Splitter"), IntToStr(FPlacement.Splitter)}});
+    TRegistryValues values;
+    for (const auto& [name, field] : PlacementValues(FPlacement))
+        values.append({name, IntToStr(*field)});
+    FStore->WriteStrings(SettingsKey(), values);
 }
 
 const QList<QPointer<QAction>>& TTessoraRegEntries::BuildRecentFilesMenu(QObject* fileMenu, QAction* anchor,
