@@ -32,6 +32,12 @@ QWidget* Place(QWidget* parent, const QString& name, Bounds b) {
     return w;
 }
 
+// Anchors of a control and its bounds after a change.
+struct AnchorCase {
+    TAnchors anchors;
+    Bounds expected;
+};
+
 // Scales the children of the parent by the factor, the way a form base does.
 void ScaleChildren(QWidget* parent, double factor, bool keepHeight = false, bool moveVertically = true) {
     TControlDetailsArray tree = CollectControlDetails(parent, {}, {}, false);
@@ -57,15 +63,12 @@ public:
 TEST(ControlDetails, AnchorsDecideWhetherTheSizeScales) {
     QWidget parent;
     parent.resize(800, 600);
-    struct Case {
-        TAnchors anchors;
-        Bounds expected;
-    } cases[] = {
+    const AnchorCase cases[] = {
         {akLeft | akTop, {15, 30, 150, 60}},
         {akLeft | akRight | akTop, {15, 30, 100, 60}},
         {akLeft | akTop | akBottom, {15, 30, 150, 40}},
     };
-    for (const Case& c : cases) {
+    for (const AnchorCase& c : cases) {
         QWidget* w = Place(&parent, QStringLiteral("w"), {10, 20, 100, 40});
         SetAnchors(w, c.anchors);
         ScaleChildren(&parent, 1.5);
@@ -230,17 +233,14 @@ TEST(ControlDetails, FactorComesFromLogicalDpi) {
 TEST(ControlDetails, AnchoredChildrenFollowTheParentsSize) {
     QWidget parent;
     parent.resize(200, 100);
-    struct Case {
-        TAnchors anchors;
-        Bounds expected;
-    } cases[] = {
+    const AnchorCase cases[] = {
         {akLeft | akTop, {10, 10, 50, 20}},
         {akRight | akTop, {60, 10, 50, 20}},
         {akLeft | akRight | akTop | akBottom, {10, 10, 100, 40}},
         {akLeft | akBottom, {10, 30, 50, 20}},
     };
     QList<QWidget*> children;
-    for (const Case& c : cases) {
+    for (const AnchorCase& c : cases) {
         children.append(Place(&parent, QStringLiteral("c"), {10, 10, 50, 20}));
         SetAnchors(children.last(), c.anchors);
     }
