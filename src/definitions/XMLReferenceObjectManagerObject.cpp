@@ -4,8 +4,7 @@ T_DEFINE_CLASS(TXMLReferenceObjectManager, TXMLReferenceBase)
 
 std::unique_ptr<TXMLReferenceObjectManager> TXMLReferenceObjectManager::Create(TObject* owner,
                                                                                TXmlDocument* document) {
-    auto manager = std::make_unique<TXMLReferenceObjectManager>(owner);
-    manager->InitList();
+    auto manager = CreateOwned<TXMLReferenceObjectManager>(owner);
     manager->FDocument = document;
     if (document)
         manager->FNode = document->DocumentElement();
