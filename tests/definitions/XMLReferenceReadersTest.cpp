@@ -130,6 +130,15 @@ TEST_F(DefinitionReaders, TextAndCsvReaders) {
     EXPECT_TRUE(values.isEmpty());
 }
 
+TEST_F(DefinitionReaders, AnUnparsableXPathGivesTheDefaultOnlyWhenSwallowed) {
+    EXPECT_EQ(FItem->ReadIntegerPath(Node(), "[[", true, 5), 5);
+    EXPECT_ANY_THROW(FItem->ReadIntegerPath(Node(), "[[", false, 5));
+    EXPECT_ANY_THROW(FItem->ReadTextPath(Node(), "[[", false, "d"));
+    TStringArray values{"x"};
+    EXPECT_FALSE(FItem->ReadCSVPath(Node(), "[[", values));
+    EXPECT_TRUE(values.isEmpty());
+}
+
 TEST_F(DefinitionReaders, VersionAttribute) {
     EXPECT_EQ(FItem->ReadVersionAttribute("Version"), 258);
     EXPECT_EQ(FItem->ReadVersionAttribute("Missing"), -1);
