@@ -16,7 +16,6 @@ std::uint8_t EditModeFromText(const QString& text) {
 void TXMLReferenceViewObject::InitClasses() {
     TXMLReferenceObjectMulti::InitClasses();
     FReferenceItemClass = &TXMLReferenceViewObject::ClassRef();
-    FStructRefsClass = &TXMLReferenceObject::ClassRef();
 }
 
 void TXMLReferenceViewObject::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
