@@ -551,35 +551,33 @@ void TXmlDocument::Clear() {
     ReplaceTree(std::make_shared<TXmlTree>());
 }
 
-TXmlNode TXmlDocument::CreateElement(const QString& name) {
-    pugi::xml_node n = FTree->Holder.append_child(pugi::node_element);
-    n.set_name(Utf8(name).constData());
+TXmlNode TXmlDocument::CreateDetached(int type, const QString& name, const QString& value) {
+    pugi::xml_node n = FTree->Holder.append_child(pugi::xml_node_type(type));
+    if (!name.isNull())
+        n.set_name(Utf8(name).constData());
+    if (!value.isNull())
+        n.set_value(Utf8(value).constData());
     return TXmlNode(FTree, n.internal_object(), nullptr);
+}
+
+TXmlNode TXmlDocument::CreateElement(const QString& name) {
+    return CreateDetached(pugi::node_element, name, {});
 }
 
 TXmlNode TXmlDocument::CreateTextNode(const QString& text) {
-    pugi::xml_node n = FTree->Holder.append_child(pugi::node_pcdata);
-    n.set_value(Utf8(text).constData());
-    return TXmlNode(FTree, n.internal_object(), nullptr);
+    return CreateDetached(pugi::node_pcdata, {}, text);
 }
 
 TXmlNode TXmlDocument::CreateCDataSection(const QString& text) {
-    pugi::xml_node n = FTree->Holder.append_child(pugi::node_cdata);
-    n.set_value(Utf8(text).constData());
-    return TXmlNode(FTree, n.internal_object(), nullptr);
+    return CreateDetached(pugi::node_cdata, {}, text);
 }
 
 TXmlNode TXmlDocument::CreateComment(const QString& text) {
-    pugi::xml_node n = FTree->Holder.append_child(pugi::node_comment);
-    n.set_value(Utf8(text).constData());
-    return TXmlNode(FTree, n.internal_object(), nullptr);
+    return CreateDetached(pugi::node_comment, {}, text);
 }
 
 TXmlNode TXmlDocument::CreateProcessingInstruction(const QString& target, const QString& data) {
-    pugi::xml_node n = FTree->Holder.append_child(pugi::node_pi);
-    n.set_name(Utf8(target).constData());
-    n.set_value(Utf8(data).constData());
-    return TXmlNode(FTree, n.internal_object(), nullptr);
+    return CreateDetached(pugi::node_pi, target, data);
 }
 
 TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {

@@ -178,6 +178,8 @@ public:
     void SetIndent(const QString& indent) { FIndent = indent; }
 
 private:
+    // A node of the given pugixml type in the holder, with the name and value that are not null.
+    TXmlNode CreateDetached(int type, const QString& name, const QString& value);
     void ReplaceTree(std::shared_ptr<TXmlTree> tree);
     QByteArray SaveUtf8() const;
 
