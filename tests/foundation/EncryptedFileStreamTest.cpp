@@ -197,3 +197,26 @@ TEST_F(EncryptedFileStreamTest, CreatedByClass) {
     EXPECT_THROW(TEncryptedFileStream::CreateOfClass(TFileStreamRedef::ClassRef(), Path("d.bin"), fmCreate),
                  EStreamError);
 }
+
+TEST_F(EncryptedFileStreamTest, KeepsOpenModeAndRightsWhenGiven) {
+    RegisterEncryptedFileStreamClasses();
+    const auto plain =
+        TFileStreamRedef::CreateOfClass(TEncryptedFileStream::ClassRef(), Path("p.bin"), fmCreate);
+    EXPECT_EQ(plain->ClassName(), "TEncryptedFileStream");
+    EXPECT_EQ(plain->OpenMode(), fmCreate);
+    EXPECT_FALSE(plain->RightsGiven());
+    EXPECT_EQ(plain->Rights(), 0u);
+
+    const auto withRights =
+        TFileStreamRedef::CreateOfClass(TEncryptedFileStream::ClassRef(), Path("r.bin"), fmCreate, 0600);
+    EXPECT_EQ(withRights->ClassName(), "TEncryptedFileStream");
+    EXPECT_EQ(withRights->OpenMode(), fmCreate);
+    EXPECT_TRUE(withRights->RightsGiven());
+    EXPECT_EQ(withRights->Rights(), 0600u);
+    // The rights apply to the created file.
+    EXPECT_FALSE(QFile::permissions(Path("r.bin")) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    const TFileStreamRedef reopened(Path("r.bin"), fmOpenReadWrite | fmShareDenyNone);
+    EXPECT_EQ(reopened.OpenMode(), fmOpenReadWrite | fmShareDenyNone);
+    EXPECT_FALSE(reopened.RightsGiven());
+}
