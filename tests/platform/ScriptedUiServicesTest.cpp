@@ -25,10 +25,15 @@ TEST(ScriptedUiServicesTest, AnswersFromQueuesAndRecordsEveryText) {
     EXPECT_EQ(fileName, "/tmp/a.tpr");
     services.ShowError("bad");
     services.ShowInformation("info");
-    EXPECT_EQ(ui.Texts(TMsgDlgType::Confirmation), QStringList({"Sure?", "Again?"}));
+    ui.QueueResult(mrCancel);
+    EXPECT_FALSE(services.AskYesCancel("Keep?"));
+    EXPECT_TRUE(services.AskYesCancel("Keep again?"));
+    EXPECT_EQ(ui.Texts(TMsgDlgType::Confirmation), QStringList({"Sure?", "Again?", "Keep?", "Keep again?"}));
     EXPECT_EQ(ui.Texts(TMsgDlgType::Error), QStringList{"bad"});
-    ASSERT_EQ(ui.Requests().size(), 7);
+    ASSERT_EQ(ui.Requests().size(), 9);
     EXPECT_EQ(ui.Requests()[0].Buttons, unsigned(mbYes | mbNo));
+    EXPECT_EQ(ui.Requests()[1].Buttons, unsigned(mbOK | mbCancel));
+    EXPECT_EQ(ui.Requests()[7].Buttons, unsigned(mbYes | mbCancel));
     EXPECT_TRUE(ui.Requests()[2].Password);
     EXPECT_EQ(ui.Requests()[2].Caption, "Password");
     EXPECT_EQ(ui.Requests()[4].FileRequest.Filter, "P|*.tpr");
