@@ -247,12 +247,21 @@ TEST_F(ViewRegisterTest, GetViewersByNameMatchesExactly) {
 }
 
 TEST(ViewNotificationTest, FillRoutines) {
-    TViewNotification r = MakeViewNotificationEx(5, nullptr, 7, nullptr, 9, nullptr);
+    TObject o, d, e;
+    TViewNotification r = MakeViewNotificationEx(1505, &o, 7, &d, 9, &e);
+    EXPECT_EQ(r.Kind, 1505);
+    EXPECT_EQ(r.Obj, &o);
+    EXPECT_EQ(r.Value, 7);
+    EXPECT_EQ(r.Data, &d);
+    EXPECT_EQ(r.Index, 9);
+    EXPECT_EQ(r.Extra, &e);
     InitViewNotification(r);
     EXPECT_EQ(r.Kind, 0);
+    EXPECT_EQ(r.Obj, nullptr);
     EXPECT_EQ(r.Value, -1);
+    EXPECT_EQ(r.Data, nullptr);
     EXPECT_EQ(r.Index, -1);
-    TObject o;
+    EXPECT_EQ(r.Extra, nullptr);
     r = MakeViewNotification(1109, &o, 40001);
     EXPECT_EQ(r.Obj, &o);
     EXPECT_EQ(r.Value, 40001);
