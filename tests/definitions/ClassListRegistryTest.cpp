@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TAlpha : public TObject {
@@ -81,4 +83,30 @@ TEST(ClassRegistries, TheFieldViewRegistryIsCreatedByItsFirstRegistration) {
         EXPECT_EQ(FindRegisteredClass("TGamma"), &TGamma::ClassRef());
     }
     EXPECT_EQ(FindFieldViewClass("TGamma"), nullptr);
+}
+
+TEST(ClassRegistries, ANameInTwoRegistriesIsAnsweredInSearchOrder) {
+    using TRegister = std::function<void(const TClassRef&, const TClassRef*)>;
+    // In search order; each registry marks its registrations with its own data class.
+    const TRegister registers[] = {RegisterFieldClass, RegisterFieldViewClass, RegisterObjectClass,
+                                   RegisterViewClass, RegisterBaseClass};
+    const TClassRef marks[] = {{"TInField", nullptr},
+                               {"TInFieldView", nullptr},
+                               {"TInObject", nullptr},
+                               {"TInView", nullptr},
+                               {"TInBase", nullptr}};
+    // Class i is registered in registries i + 1 and i, later one first.
+    const TClassRef classes[] = {
+        {"TShared0", nullptr}, {"TShared1", nullptr}, {"TShared2", nullptr}, {"TShared3", nullptr}};
+    const TClassRegistries scope;
+    for (int i = 0; i < 4; ++i) {
+        registers[i + 1](classes[i], &marks[i + 1]);
+        registers[i](classes[i], &marks[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString name = classes[i].ClassName();
+        ASSERT_NE(FindRegisteredClassInfo(name), nullptr) << i;
+        EXPECT_EQ(FindRegisteredClassInfo(name)->DataClass, &marks[i]) << i;
+        EXPECT_EQ(FindRegisteredClass(name), &classes[i]) << i;
+    }
 }
