@@ -43,3 +43,22 @@ TEST(ComPorts, ComboKeepsTheSelectionWhileItExists) {
     combo.setCurrentIndex(1);
     EXPECT_EQ(GetSelectedCOMPort(&combo), 0);
 }
+
+TEST(ComPorts, RefreshListsThePortsOfTheProgramWideResolver) {
+    TComPortResolver& resolver = TComPortResolver::Instance();
+    resolver.SetDeviceLister([] { return QStringList{"/dev/ttyUSB0", "/dev/ttyS1"}; });
+    resolver.SetMappedPorts({{7, "/dev/pts/3"}});
+    QComboBox combo;
+    RefreshCOMPortCombo(&combo);
+    const QStringList items = {combo.itemText(0), combo.itemText(1), combo.itemText(2)};
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(items, QStringList({"COM1", "COM2", "COM7"}));
+    EXPECT_EQ(resolver.DevicePath(2), "/dev/ttyUSB0");
+    EXPECT_EQ(SelectCOMPort(&combo, 7), 2);
+
+    resolver.SetMappedPorts({});
+    RefreshCOMPortCombo(&combo);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    resolver.SetDeviceLister(nullptr);
+}
