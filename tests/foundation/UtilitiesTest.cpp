@@ -204,7 +204,7 @@ TEST(Utilities, HexCodecs) {
                                                  "a",
                                                  3));
     EXPECT_EQ(HexToAnsiStr("414"), QByteArray("A\x04"));
-    EXPECT_THROW(HexToAnsiStr("4G"), EConvertError);
+    EXPECT_EQ(RaisedText([] { HexToAnsiStr("4G"); }), "EConvertError: '0x4G' is not a valid integer value");
 
     EXPECT_EQ(UnicodeStrToHex4(QString(QChar(0xE9)) + QChar(0x20AC)), "00E920AC");
     EXPECT_EQ(Hex4ToWideStr("0041"), "A");
