@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
+#include "foundation/IniUnit.h"
 #include "foundation/StringTableLookup.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
@@ -184,6 +185,21 @@ TEST_F(XMLAppTest, WrongKeyOrDamagedBodyFailsWithTheFailuresText) {
     EXPECT_TRUE(BinLoadFailure().startsWith(LoadErrorPrefix()));
 }
 
+TEST_F(XMLAppTest, BuildAndLoadTakeTheKeyFromTheSettings) {
+    WriteDeveloperFiles();
+    Write("Tessora.INI",
+          "[SECURITY]\r\nDefinitionFileKey=" + QByteArray(32, '5') + QByteArray(32, 'A') + "\r\n");
+    struct TIniScope {
+        ~TIniScope() { FinaliseIniUnit(); }
+    } iniScope;
+    ASSERT_FALSE(InitialiseIniUnit().has_value());
+    ASSERT_NE(DefinitionFileKey(), BuiltInSecrets::DefinitionFileKey);
+    ASSERT_EQ(BuildApplicationConfig(false, {}, {}), acBuilt);
+    EXPECT_EQ(BinLoadFailure(), QString());
+    const TAESKey256 builtIn = BuiltInSecrets::DefinitionFileKey;
+    EXPECT_TRUE(BinLoadFailure(&builtIn).startsWith(LoadErrorPrefix()));
+}
+
 TEST_F(XMLAppTest, InlineScriptSources) {
     Write("s.js", "function f() { return '\xE9'; }");
     TXMLApp document(nullptr);
@@ -238,6 +254,13 @@ TEST_F(XMLAppTest, DateCheckUsesTheLoadersFileNames) {
     setDate("TessoraO.XML", built.addSecs(-60));
     setDate("TessoraV.XML", built.addSecs(-60));
     EXPECT_EQ(BuildApplicationConfig(true, {}, {}), acUpToDate);
+    // Developer files in another letter case are found all the same.
+    for (const char* name : {"TessoraO.XML", "TessoraV.XML"})
+        ASSERT_TRUE(QFile::rename(Path(name), Path(QString::fromLatin1(name).toLower())));
+    EXPECT_EQ(BuildApplicationConfig(true, {}, {}), acUpToDate);
+    EXPECT_TRUE(Ui.Texts(TMsgDlgType::Error).isEmpty());
+    for (const char* name : {"TessoraO.XML", "TessoraV.XML"})
+        ASSERT_TRUE(QFile::rename(Path(QString::fromLatin1(name).toLower()), Path(name)));
     setDate("TessoraV.XML", built.addSecs(60));
     EXPECT_EQ(BuildApplicationConfig(true, {}, {}), acBuilt);
     QFile::remove(Path("TessoraV.XML"));
