@@ -13,6 +13,7 @@
 #include "platform/SysUtils.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 T_DEFINE_CLASS(TXMLBase, TXmlDocument)
@@ -228,8 +229,9 @@ void TXMLBase::Load() {
     }
 }
 
-std::unique_ptr<TEncryptedFileStream> TXMLBase::CreateEncryptedStream(std::uint16_t mode) {
-    auto stream = TEncryptedFileStream::CreateOfClass(*EncryptedStreamClass, FFileName, mode);
+std::unique_ptr<TEncryptedFileStream> TXMLBase::CreateEncryptedStream(const QString& fileName,
+                                                                      std::uint16_t mode) {
+    auto stream = TEncryptedFileStream::CreateOfClass(*EncryptedStreamClass, fileName, mode);
     stream->SetCompressed(true);
     stream->Cipher().SetKey256(BinaryEncryptionDetails.Details.Key256);
     return stream;
@@ -239,7 +241,7 @@ void TXMLBase::LoadEncrypted(std::uint16_t mode) {
     if (BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
         RaiseUnsupportedBinaryMode();
     if (!FEncryptedStream)
-        FEncryptedStream = CreateEncryptedStream(mode);
+        FEncryptedStream = CreateEncryptedStream(FFileName, mode);
     FEncryptedStream->SetPosition(0);
     FEncryptedStream->Load();
     LoadFromBytes(BytesOfStream(FEncryptedStream->Body()));
@@ -279,17 +281,26 @@ void TXMLBase::WriteWholeFile() {
     FFileStream->Replace(SaveToBytes());
 }
 
+// Writes a new stream beside the file and renames it over the file, so a failed save leaves the old file
+// whole; the new stream, keeping the old one's header, stays open in its place.
 void TXMLBase::SaveEncrypted() {
-    if (!FEncryptedStream) {
-        if (BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
-            RaiseUnsupportedBinaryMode();
-        if (FReadOnly)
-            throw Exception("'" + FFileName + "'Opened as readonly - can not save.");
-        FEncryptedStream = CreateEncryptedStream(fmCreate);
+    if (!FEncryptedStream && BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
+        RaiseUnsupportedBinaryMode();
+    if (FReadOnly)
+        throw Exception("'" + FFileName + "'Opened as readonly - can not save.");
+    const QString beside = CreateFileBeside(FFileName);
+    try {
+        std::unique_ptr<TEncryptedFileStream> stream = CreateEncryptedStream(beside, fmCreate);
+        if (FEncryptedStream)
+            stream->Header().WriteBytes(FEncryptedStream->GetHeaderBytes());
+        stream->Body().WriteBytes(SaveToBytes());
+        stream->Save();
+        RenameFileOver(beside, FFileName);
+        FEncryptedStream = std::move(stream);
+    } catch (...) {
+        QFile::remove(beside);
+        throw;
     }
-    FEncryptedStream->Body().Clear();
-    FEncryptedStream->Body().WriteBytes(SaveToBytes());
-    FEncryptedStream->Save();
 }
 
 void TXMLBase::SetFileName(const QString& name) {

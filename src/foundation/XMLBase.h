@@ -277,7 +277,7 @@ protected:
 private:
     QString ReadHeaderAttribute(const QString& name);
     void WriteHeaderAttribute(const QString& name, const QString& text);
-    std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(std::uint16_t mode);
+    std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(const QString& fileName, std::uint16_t mode);
     void WriteWholeFile();
     bool ConfirmOverwrite(const QString& chosen, const QString& question);
 

@@ -27,12 +27,22 @@ bool Lock(QFile& file, bool exclusive) {
     return ::flock(file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
 }
 
-// A new file beside fileName holding data, flushed to disk and exclusively locked; not yet renamed.
-std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByteArray& data) {
+// An open, empty new file beside fileName with the permissions fileName has (or the usual ones).
+std::unique_ptr<QTemporaryFile> OpenBeside(const QString& fileName) {
     auto temp = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX~"));
     temp->setAutoRemove(false);
     if (!temp->open())
         throw EFCreateError(CreateErrorText(fileName, temp->errorString()));
+    if (QFileInfo::exists(fileName))
+        temp->setPermissions(QFile::permissions(fileName));
+    else
+        temp->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return temp;
+}
+
+// A new file beside fileName holding data, flushed to disk and exclusively locked; not yet renamed.
+std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByteArray& data) {
+    std::unique_ptr<QTemporaryFile> temp = OpenBeside(fileName);
     const auto fail = [&](const QString& reason) {
         temp->remove();
         throw EFCreateError(CreateErrorText(fileName, reason));
@@ -41,20 +51,11 @@ std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByte
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (temp->write(data) != data.size() || !temp->flush() || ::fsync(temp->handle()) != 0)
         fail(temp->errorString());
-    if (QFileInfo::exists(fileName))
-        temp->setPermissions(QFile::permissions(fileName));
-    else
-        temp->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return temp;
 }
 
 void RenameOver(QTemporaryFile& temp, const QString& fileName) {
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(fileName).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        temp.remove();
-        throw EFCreateError(CreateErrorText(fileName, reason));
-    }
+    RenameFileOver(temp.fileName(), fileName);
 }
 
 } // namespace
@@ -93,4 +94,16 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& data) {
     std::unique_ptr<QTemporaryFile> temp = WriteBeside(fileName, data);
     temp->close();
     RenameOver(*temp, fileName);
+}
+
+QString CreateFileBeside(const QString& fileName) {
+    return OpenBeside(fileName)->fileName();
+}
+
+void RenameFileOver(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(from);
+        throw EFCreateError(CreateErrorText(to, reason));
+    }
 }

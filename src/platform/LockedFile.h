@@ -42,3 +42,8 @@ private:
 
 // Writes a whole file through a temporary file beside it and a rename. Raises EFCreateError.
 void WriteFileAtomically(const QString& fileName, const QByteArray& data);
+// Creates a new empty file beside fileName, with its permissions, and returns its name. Raises
+// EFCreateError.
+QString CreateFileBeside(const QString& fileName);
+// Renames the file over another in one step; on failure removes it and raises EFCreateError.
+void RenameFileOver(const QString& from, const QString& to);

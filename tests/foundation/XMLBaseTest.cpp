@@ -451,6 +451,49 @@ TEST_F(XMLBaseTest, WholeFileEncryption) {
     }
 }
 
+TEST_F(XMLBaseTest, WholeFileEncryptedSaveReplacesTheFileWhole) {
+    RegisterEncryptedFileStreamClasses();
+    const QString file = Path("defs.bin");
+    const auto prepare = [&](TTestProjectXML& doc) {
+        doc.EncryptedStreamClass = &TEncryptedFileStream::ClassRef();
+        doc.SetBinaryEncrypted(true);
+        doc.BinaryEncryptionDetails.Details.Mode = 6;
+        doc.BinaryEncryptionDetails.Details.Key256.fill(0x21);
+        doc.SetFileName(file);
+    };
+    WriteFile(file, "old bytes");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QFile::Permissions permissions = QFile::permissions(file);
+    TTestProjectXML doc;
+    prepare(doc);
+    doc.LoadFromText(QStringLiteral("<TessoraDef><A>first</A></TessoraDef>"));
+    QFile oldReader(file);
+    ASSERT_TRUE(oldReader.open(QIODevice::ReadOnly));
+    doc.Save();
+    EXPECT_EQ(oldReader.readAll(), QByteArray("old bytes")); // the old file was never written into
+    EXPECT_EQ(QFile::permissions(file), permissions);
+
+    // The stream stays open on the new file: a second save replaces it again, a load reads it back.
+    doc.WriteText(doc.DocumentElement().ChildAt(0), QStringLiteral("second"));
+    doc.Save();
+    doc.LoadFromText(QStringLiteral("<Other/>"));
+    doc.Load();
+    EXPECT_EQ(S(TXMLBase::ReadText(doc.DocumentElement().ChildAt(0))), "second");
+    doc.Close();
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("defs.bin"), QStringLiteral("project.cdb")}));
+
+    TTestProjectXML reader;
+    prepare(reader);
+    reader.SetReadOnly(true);
+    reader.Load();
+    EXPECT_EQ(S(TXMLBase::ReadText(reader.DocumentElement().ChildAt(0))), "second");
+    // A read-only document refuses to save also while its stream is open.
+    const QByteArray before = ReadFile(file);
+    EXPECT_THROW(reader.Save(), Exception);
+    EXPECT_EQ(ReadFile(file), before);
+}
+
 TEST_F(XMLBaseTest, ReferenceManagerComesFromTheRegisteredFactory) {
     TXMLBase doc(nullptr);
     TXMLBase::SetReferenceManagerFactory({});
