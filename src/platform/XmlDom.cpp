@@ -589,11 +589,10 @@ TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {
     return TXmlNode(FTree, CopyIntoHolder(FTree->Holder, source, deep).internal_object(), nullptr);
 }
 
-void TXmlDocument::LoadFromText(const QString& text) {
-    const QByteArray bytes = Utf8(text);
+void TXmlDocument::LoadBuffer(const QByteArray& bytes, int encoding) {
     auto tree = std::make_shared<TXmlTree>();
-    const pugi::xml_parse_result result =
-        tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                                                                ParseOptions, pugi::xml_encoding(encoding));
     if (!result)
         RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
                      .arg(QString::fromUtf8(result.description()))
@@ -602,20 +601,15 @@ void TXmlDocument::LoadFromText(const QString& text) {
     ReplaceTree(std::move(tree));
 }
 
+void TXmlDocument::LoadFromText(const QString& text) {
+    LoadBuffer(Utf8(text), pugi::encoding_utf8);
+}
+
 void TXmlDocument::LoadFromBytes(const QByteArray& bytes) {
-    if (DeclaresAnsiCodePage(bytes)) {
+    if (DeclaresAnsiCodePage(bytes))
         LoadFromText(FromAnsi(bytes));
-        return;
-    }
-    auto tree = std::make_shared<TXmlTree>();
-    const pugi::xml_parse_result result =
-        tree->Doc.load_buffer(bytes.constData(), size_t(bytes.size()), ParseOptions, pugi::encoding_auto);
-    if (!result)
-        RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
-                     .arg(QString::fromUtf8(result.description()))
-                     .arg(result.offset));
-    tree->AddHolder();
-    ReplaceTree(std::move(tree));
+    else
+        LoadBuffer(bytes, pugi::encoding_auto);
 }
 
 void TXmlDocument::LoadFromDevice(QIODevice& device) {

@@ -180,6 +180,8 @@ public:
 private:
     // A node of the given pugixml type in the holder, with the name and value that are not null.
     TXmlNode CreateDetached(int type, const QString& name, const QString& value);
+    // Parses bytes in the given pugixml encoding into a new tree that replaces the current one.
+    void LoadBuffer(const QByteArray& bytes, int encoding);
     void ReplaceTree(std::shared_ptr<TXmlTree> tree);
     QByteArray SaveUtf8() const;
 
