@@ -277,7 +277,7 @@ TEST_F(XMLBaseTest, SaveStampsDateAndBrandWhenAsked) {
     doc.Brand = QStringLiteral("Tessora 2");
     doc.Save();
     const QString date = doc.DocumentElement().AttributeValue(QStringLiteral("Date"));
-    EXPECT_NE(S(date), "16/12/2026 9:30:00 AM");
+    EXPECT_NE(S(date), "3/04/2001 9:30:00 AM");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}/\\d\\d/\\d{4}( \\d{1,2}:\\d\\d:\\d\\d [AP]M)?$"))
                     .match(date)
                     .hasMatch())
