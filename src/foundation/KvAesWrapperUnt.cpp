@@ -7,23 +7,10 @@
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
-#include <vector>
 
 T_DEFINE_CLASS(TKvAesWrapper, TAesWrapper)
 
 namespace {
-
-// Groups of `width` digits give one value each; a final partial group is checked and gives 0.
-std::vector<unsigned> HexGroups(const QString& hex, qsizetype width) {
-    std::vector<unsigned> values(std::size_t((hex.size() + width - 1) / width), 0);
-    const qsizetype whole = hex.size() / width * width;
-    for (qsizetype i = 0; i < hex.size(); ++i) {
-        const int digit = HexDigitChecked(hex[i]);
-        if (i < whole)
-            values[std::size_t(i / width)] = values[std::size_t(i / width)] << 4 | unsigned(digit);
-    }
-    return values;
-}
 
 QString RemoveTrailingNulls(QString text) {
     qsizetype n = text.size();
@@ -171,7 +158,7 @@ QByteArray TKvAesWrapper::BytesToHex(const QByteArray& bytes) {
 
 QByteArray TKvAesWrapper::HexToBytes(const QByteArray& hex) {
     QByteArray bytes;
-    for (const unsigned value : HexGroups(FromAnsi(hex), 2))
+    for (const std::uint32_t value : HexDigitGroups(FromAnsi(hex), 2))
         bytes.append(char(value));
     return bytes;
 }
@@ -189,8 +176,5 @@ QString TKvAesWrapper::TextToHex4(const QString& text) {
 }
 
 QString TKvAesWrapper::Hex4ToText(const QString& hex) {
-    QString text;
-    for (const unsigned value : HexGroups(hex, 4))
-        text.append(QChar(char16_t(value)));
-    return text;
+    return Hex4ToWideStr(hex);
 }

@@ -39,6 +39,14 @@ template <class T> void InsertGrowing(QList<T>& items, int index, const T& item)
     items.insert(index, item);
 }
 
+// The value of a hexadecimal digit; raises "Invalid Hexidecimal Value '<c>'" for any other character.
+int HexDigitChecked(QChar c) {
+    const int d = HexDigitValue(c);
+    if (d >= 0)
+        return d;
+    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + c + QLatin1Char('\''));
+}
+
 } // namespace
 
 TCharSet::TCharSet(std::initializer_list<QChar> chars) {
@@ -392,23 +400,21 @@ QString UnicodeStrToHex4(const QString& text) {
     return result;
 }
 
-int HexDigitChecked(QChar c) {
-    const int d = HexDigitValue(c);
-    if (d >= 0)
-        return d;
-    throw Exception(QStringLiteral("Invalid Hexidecimal Value '") + c + QLatin1Char('\''));
+QList<std::uint32_t> HexDigitGroups(const QString& hex, qsizetype width) {
+    QList<std::uint32_t> values((hex.size() + width - 1) / width, 0);
+    const qsizetype whole = hex.size() / width * width;
+    for (qsizetype i = 0; i < hex.size(); ++i) {
+        const int digit = HexDigitChecked(hex[i]);
+        if (i < whole)
+            values[i / width] = values[i / width] << 4 | std::uint32_t(digit);
+    }
+    return values;
 }
 
 QString Hex4ToWideStr(const QString& hex) {
-    const qsizetype groups = hex.size() / 4;
-    // A trailing partial group gives a U+0000 unit.
-    QString result(groups + (hex.size() % 4 ? 1 : 0), QChar(0));
-    for (qsizetype g = 0; g < groups; ++g) {
-        char16_t unit = 0;
-        for (qsizetype j = 0; j < 4; ++j)
-            unit = char16_t(unit * 16 + HexDigitChecked(hex[g * 4 + j]));
-        result[g] = QChar(unit);
-    }
+    QString result;
+    for (const std::uint32_t unit : HexDigitGroups(hex, 4))
+        result.append(QChar(char16_t(unit)));
     return result;
 }
 

@@ -91,9 +91,10 @@ QString AnsiStrToHex(const QByteArray& text);
 // EConvertError for a pair that is no hexadecimal number.
 QByteArray HexToAnsiStr(const QString& hex);
 QString UnicodeStrToHex4(const QString& text);
-// The value of a hexadecimal digit; raises "Invalid Hexidecimal Value '<c>'" for any other character.
-int HexDigitChecked(QChar c);
-// Exception "Invalid Hexidecimal Value '<c>'" for a character that is no hex digit.
+// Groups of `width` hexadecimal digits (either case), one value each; a final partial group gives 0. Any
+// other character raises Exception "Invalid Hexidecimal Value '<c>'".
+QList<std::uint32_t> HexDigitGroups(const QString& hex, qsizetype width);
+// Four digits per UTF-16 unit, as HexDigitGroups.
 QString Hex4ToWideStr(const QString& hex);
 
 // Numbers.
