@@ -1,6 +1,7 @@
 #include "IPAddressUtils.h"
 
 #include "foundation/Exceptions.h"
+#include "foundation/Utilities.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ int TryParseIPAddress(const QString& text, std::uint32_t& value) {
                 return pos;
             ++stored;
             octetText.clear();
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        } else if (IsDigitChar(c)) {
             octetText += c;
         } else {
             return pos;

@@ -1,5 +1,6 @@
 #include "VersionObj.h"
 
+#include "foundation/Utilities.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -10,17 +11,13 @@ T_DEFINE_CLASS(TVersionObj, TIntegerDotObj)
 
 namespace {
 
-bool IsDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // Walks "part.part..." handing each part's digits to finishPart. Returns 0 when every part was taken, else
 // the 1-based position of the fault (length + 1 for a fault in the last part).
 template <class FinishPart> int ScanDottedNumber(const QString& text, FinishPart finishPart) {
     QString part;
     int pos = 1;
     for (const QChar c : text) {
-        if (IsDigit(c)) {
+        if (IsDigitChar(c)) {
             part += c;
         } else if (c != QLatin1Char('.') || part.isEmpty() || !finishPart(part)) {
             return pos;
