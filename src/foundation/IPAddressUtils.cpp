@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::int64_t MaxAddress = 0xFFFFFFFFLL;
 
+// The address with byte `byteIndex` (0 = least significant) replaced by the low byte of the octet.
+std::uint32_t WithByte(std::uint32_t address, int byteIndex, std::uint32_t octet) {
+    const int shift = 8 * byteIndex;
+    return (address & ~(0xFFu << shift)) | ((octet & 0xFFu) << shift);
+}
+
 // Stores octet number `index` (0 = first in the text) into the value.
 bool StoreOctet(const QString& octetText, int index, std::uint32_t& value) {
     if (index > 3)
@@ -18,8 +24,7 @@ bool StoreOctet(const QString& octetText, int index, std::uint32_t& value) {
     std::int32_t octet = 0;
     if (!TryStrToInt(octetText, octet) || octet < 0 || octet > 255)
         return false;
-    const int shift = 8 * (3 - index);
-    value = (value & ~(0xFFu << shift)) | (std::uint32_t(octet) << shift);
+    value = WithByte(value, 3 - index, std::uint32_t(octet));
     return true;
 }
 
@@ -139,10 +144,8 @@ bool CheckIPOctet(int value, int octetIndex, int entryKind, QString& message) {
 
 bool ValidateHostAddress(std::uint32_t address, std::uint32_t mask, int entryKind, TIPOctetFlags& octetFlags,
                          QString& message, int octetIndex, int octetValue) {
-    if (octetIndex >= 0 && octetIndex <= 3) {
-        const int shift = 8 * octetIndex;
-        address = (address & ~(0xFFu << shift)) | ((std::uint32_t(octetValue) & 0xFFu) << shift);
-    }
+    if (octetIndex >= 0 && octetIndex <= 3)
+        address = WithByte(address, octetIndex, std::uint32_t(octetValue));
     const std::uint32_t network = address & mask;
     const std::uint32_t last = LastHostAddress(network, mask);
     octetFlags.fill(1);
