@@ -10,15 +10,16 @@ struct ModbusFunction {
     const char* Text;
     int Code;
     int Group;
+    bool Read;
 };
 
 constexpr std::array<ModbusFunction, 6> ModbusFunctions = {{
-    {"01: Read Coils", 1, 0},
-    {"02: Read Discretes", 2, 1},
-    {"03: Read Registers", 3, 4},
-    {"04: Read Inputs", 4, 3},
-    {"15: Write Coils", 15, 0},
-    {"16: Write Registers", 16, 4},
+    {"01: Read Coils", 1, 0, true},
+    {"02: Read Discretes", 2, 1, true},
+    {"03: Read Registers", 3, 4, true},
+    {"04: Read Inputs", 4, 3, true},
+    {"15: Write Coils", 15, 0, false},
+    {"16: Write Registers", 16, 4, false},
 }};
 
 struct ModbusGroup {
@@ -33,6 +34,12 @@ constexpr std::array<ModbusGroup, 4> ModbusGroups = {{
     {3, "Input Registers", "30001-39999 = Input Registers"},
     {4, "Output Registers", "40001-49999 = Output Registers"},
 }};
+
+// The group digit of a register number; -1 when the number is invalid.
+int ModbusGroupOf(int registerNumber) {
+    const int group = registerNumber / 10000;
+    return registerNumber % 10000 < 1 || group < 0 || group > 4 ? -1 : group;
+}
 
 TIOAddressGroupsTexts MakeGroupsTexts(const std::array<const char*, 8>& t) {
     return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
@@ -179,19 +186,15 @@ bool IsValidModbusFunctionIndex(int index) {
 }
 
 int ModbusAddressType(int registerNumber) {
-    const int group = registerNumber / 10000;
-    if (registerNumber % 10000 < 1 || group < 0 || group > 4)
+    const int group = ModbusGroupOf(registerNumber);
+    if (group < 0)
         throw EModbusAddressError::Create();
     return group;
 }
 
 bool IsModbusBitAddress(int registerNumber) {
-    try {
-        const int group = ModbusAddressType(registerNumber);
-        return group == 0 || group == 1;
-    } catch (const EModbusAddressError&) {
-        return false;
-    }
+    const int group = ModbusGroupOf(registerNumber);
+    return group == 0 || group == 1;
 }
 
 int ModbusFunctionAddressType(int functionIndex) {
@@ -203,28 +206,11 @@ int ModbusFunctionCode(int functionIndex) {
 }
 
 int ModbusFunctionFromAddressType(bool isRead, int groupDigit) {
-    if (isRead) {
-        switch (groupDigit) {
-        case 0:
-            return 0;
-        case 1:
-            return 1;
-        case 3:
-            return 3;
-        case 4:
-            return 2;
-        default:
-            return -1;
-        }
+    for (int index = 0; index < int(ModbusFunctions.size()); ++index) {
+        if (ModbusFunctions[index].Read == isRead && ModbusFunctions[index].Group == groupDigit)
+            return index;
     }
-    switch (groupDigit) {
-    case 0:
-        return 4;
-    case 4:
-        return 5;
-    default:
-        return -1;
-    }
+    return -1;
 }
 
 int ModbusAddressTypeIndex(int groupDigit) {
