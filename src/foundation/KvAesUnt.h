@@ -2,6 +2,9 @@
 
 #include "platform/Exception.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -21,6 +24,18 @@ using TAESBuffer = std::array<std::uint8_t, 16>;
 using TAESKey128 = std::array<std::uint8_t, 16>;
 using TAESKey192 = std::array<std::uint8_t, 24>;
 using TAESKey256 = std::array<std::uint8_t, 32>;
+
+// The bytes of a key or block.
+template <std::size_t N> QByteArray AesBytes(const std::array<std::uint8_t, N>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
+}
+
+// A key of the first bytes over zeros.
+template <class Key> Key AesKeyFromBytes(const QByteArray& bytes) {
+    Key key{};
+    std::copy_n(bytes.constData(), std::min(key.size(), std::size_t(bytes.size())), key.begin());
+    return key;
+}
 
 // A key schedule: the round keys as the words of FIPS-197, first byte in the most significant bits. The
 // decryption schedule is the one of the equivalent inverse cipher.

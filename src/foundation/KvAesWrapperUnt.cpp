@@ -20,11 +20,6 @@ QString RemoveTrailingNulls(QString text) {
     return text;
 }
 
-template <std::size_t N> void CopyKey(const QByteArray& bytes, std::array<std::uint8_t, N>& key) {
-    key.fill(0);
-    std::copy_n(bytes.constData(), std::min<std::size_t>(N, std::size_t(bytes.size())), key.begin());
-}
-
 // Calls action with the key that KeySize selects.
 template <class Action> void WithKeyInUse(const TKvAesWrapper& wrapper, Action action) {
     switch (wrapper.KeySize()) {
@@ -65,24 +60,21 @@ void TKvAesWrapper::SetKey256(const TAESKey256& key) {
 }
 
 QString TKvAesWrapper::GetKey() const {
-    QString key;
-    for (const std::uint8_t b : FKey128)
-        key.append(QChar(b));
-    return key;
+    return QString::fromLatin1(AesBytes(FKey128));
 }
 
 void TKvAesWrapper::SetKey(const QString& key) {
     TAesWrapper::SetKey(key);
-    CopyKey(ToAnsi(key), FKey128);
+    FKey128 = AesKeyFromBytes<TAESKey128>(ToAnsi(key));
 }
 
 QByteArray TKvAesWrapper::GetKeyAnsi() const {
-    return QByteArray(reinterpret_cast<const char*>(FKey128.data()), qsizetype(FKey128.size()));
+    return AesBytes(FKey128);
 }
 
 void TKvAesWrapper::SetKeyAnsi(const QByteArray& key) {
     TAesWrapper::SetKeyAnsi(key);
-    CopyKey(key, FKey128);
+    FKey128 = AesKeyFromBytes<TAESKey128>(key);
 }
 
 void TKvAesWrapper::EncryptStream(TStream& source, TStream& dest, std::int64_t count) {

@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QByteArray BytesOf(const TAESKey128& key) {
-    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
-}
-
-} // namespace
-
 QByteArray PasswordToKeyBytes(const QString& password) {
     QByteArray bytes;
     for (const QChar c : password) {
@@ -50,11 +42,8 @@ TAESKey128 DeriveAESKeyFromPassword(const QString& password, const TAESKey128& k
     const QByteArray p = PasswordToKeyBytes(password);
     const qsizetype split = p.size() < 32 ? (p.size() + 1) / 2 : 16;
     const TAESKey128 k = XorFoldInto16(keyBase, p.first(split));
-    const QByteArray m = XorBytes(p.sliced(split), BytesOf(mask));
-    const QByteArray c = EncryptPasswordHalves(k, m);
-    TAESKey128 key;
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(c.constData()), key.size(), key.begin());
-    return key;
+    const QByteArray m = XorBytes(p.sliced(split), AesBytes(mask));
+    return AesKeyFromBytes<TAESKey128>(EncryptPasswordHalves(k, m));
 }
 
 TAESKey128 DeriveAESKeyFromPassword(const QString& password) {
