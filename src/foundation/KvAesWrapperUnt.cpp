@@ -20,6 +20,11 @@ QString RemoveTrailingNulls(QString text) {
     return text;
 }
 
+// The first count bytes, cut to 0..size.
+QByteArray FirstBytes(const QByteArray& bytes, std::int64_t count) {
+    return bytes.first(qsizetype(std::clamp<std::int64_t>(count, 0, bytes.size())));
+}
+
 // Calls action with the key that KeySize selects.
 template <class Action> void WithKeyInUse(const TKvAesWrapper& wrapper, Action action) {
     switch (wrapper.KeySize()) {
@@ -87,9 +92,7 @@ void TKvAesWrapper::DecryptStream(TStream& source, TStream& dest, std::int64_t c
 
 // The bytes go through a memory stream, which is then processed whole.
 QByteArray TKvAesWrapper::Run(const QByteArray& bytes, bool encrypt) {
-    TBytesStreamRedef source;
-    source.WriteBytes(bytes);
-    source.SetPosition(0);
+    TBytesStreamRedef source(bytes);
     TBytesStreamRedef dest;
     if (encrypt)
         EncryptStream(source, dest, 0);
@@ -99,11 +102,11 @@ QByteArray TKvAesWrapper::Run(const QByteArray& bytes, bool encrypt) {
 }
 
 QByteArray TKvAesWrapper::EncryptBytes(const QByteArray& bytes, std::int64_t count) {
-    return Run(bytes.first(std::clamp<qsizetype>(qsizetype(count), 0, bytes.size())), true);
+    return Run(FirstBytes(bytes, count), true);
 }
 
 QByteArray TKvAesWrapper::DecryptBytes(const QByteArray& bytes, std::int64_t count) {
-    return Run(bytes.first(std::clamp<qsizetype>(qsizetype(count), 0, bytes.size())), false);
+    return Run(FirstBytes(bytes, count), false);
 }
 
 QByteArray TKvAesWrapper::EncryptBytesToHex(const QByteArray& bytes, std::int64_t count) {
