@@ -1,6 +1,6 @@
 #include "foundation/FixedFormats.h"
+#include "common/Raised.h"
 #include "foundation/BooleanUtils.h"
-#include "foundation/Exceptions.h"
 
 #include <QLocale>
 
@@ -43,14 +43,10 @@ TEST(BooleanUtils, StrToBoolean) {
         {" Maybe ", "'maybe'  is not valid boolean value"},
         {"y", "'y'  is not valid boolean value"},
     };
-    for (const auto& [text, message] : bad) {
-        try {
-            StrToBoolean(QString::fromLatin1(text));
-            ADD_FAILURE() << text;
-        } catch (const EBooleanValue& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(message));
-        }
-    }
+    for (const auto& [text, message] : bad)
+        EXPECT_EQ(RaisedText([&] { StrToBoolean(QString::fromLatin1(text)); }),
+                  "EBooleanValue: " + QString::fromLatin1(message))
+            << text;
 }
 
 TEST(FixedFormats, IntDigitCount) {
@@ -115,14 +111,10 @@ TEST(FixedFormats, FixedStrToFloat) {
     EXPECT_TRUE(std::isnan(FixedStrToFloat(QStringLiteral("NAN"))));
     EXPECT_EQ(FixedStrToFloat(QStringLiteral("-INF")), -INFINITY);
 
-    for (const char* text : {"1,5", "1,000", "", "abc", "1e", "e5", ".", "1.5x", "1e400", "--1", "0x10"}) {
-        try {
-            FixedStrToFloat(QString::fromLatin1(text));
-            ADD_FAILURE() << text;
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + QString::fromLatin1(text) + "' is not a valid floating point value");
-        }
-    }
+    for (const char* text : {"1,5", "1,000", "", "abc", "1e", "e5", ".", "1.5x", "1e400", "--1", "0x10"})
+        EXPECT_EQ(RaisedText([&] { FixedStrToFloat(QString::fromLatin1(text)); }),
+                  "EConvertError: '" + QString::fromLatin1(text) + "' is not a valid floating point value")
+            << text;
 }
 
 TEST(FixedFormats, DateRoundTrip) {
@@ -159,14 +151,10 @@ TEST(FixedFormats, DateReadForms) {
         EXPECT_EQ(FixedStrToDateTime(QString::fromLatin1(text)), value) << text;
 
     for (const char* text : {"", "31/2/2026", "16-12-2026", "16/12/2026 25:00", "16/12/2026 3:04 XM",
-                             "16/12/2026 13:00 PM", "2026/12/16x", "abc"}) {
-        try {
-            FixedStrToDateTime(QString::fromLatin1(text));
-            ADD_FAILURE() << text;
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + QString::fromLatin1(text) + "' is not a valid date and time");
-        }
-    }
+                             "16/12/2026 13:00 PM", "2026/12/16x", "abc"})
+        EXPECT_EQ(RaisedText([&] { FixedStrToDateTime(QString::fromLatin1(text)); }),
+                  "EConvertError: '" + QString::fromLatin1(text) + "' is not a valid date and time")
+            << text;
 }
 
 TEST(FixedFormats, DateFormatSettings) {

@@ -1,4 +1,5 @@
 #include "foundation/IPAddressUtils.h"
+#include "common/Raised.h"
 #include "foundation/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,6 @@ namespace {
 
 std::uint32_t IP(const char* text) {
     return ParseIPAddress(QString::fromLatin1(text));
-}
-
-QString MessageOf(const std::function<void()>& raise) {
-    try {
-        raise();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
 }
 
 } // namespace
@@ -47,12 +39,8 @@ TEST(IPAddressUtils, TryParseKeepsBytesNotReached) {
 }
 
 TEST(IPAddressUtils, ParseRaisesWithPosition) {
-    try {
-        ParseIPAddress(QStringLiteral("10.0.0"));
-        FAIL();
-    } catch (const EIPAddressStr& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Error in IP Address '10.0.0at char 8"));
-    }
+    EXPECT_EQ(RaisedText([] { ParseIPAddress(QStringLiteral("10.0.0")); }),
+              QStringLiteral("EIPAddressStr: Error in IP Address '10.0.0at char 8"));
 }
 
 TEST(IPAddressUtils, Arithmetic) {
@@ -172,7 +160,7 @@ TEST(IPAddressUtils, IPNetwork) {
          "Function IPNetwork - Incompatible subnet bits, IP Address and increment (24, 255.255.255.0, 1)"},
     };
     for (const auto& [raise, message] : failures)
-        EXPECT_EQ(MessageOf(raise), QString::fromLatin1(message));
+        EXPECT_EQ(RaisedText(raise), "Exception: " + QString::fromLatin1(message));
 }
 
 TEST(IPAddressUtils, NetworkRangeText) {
@@ -185,14 +173,10 @@ TEST(IPAddressUtils, NetworkRangeText) {
         {{"10.0.0.0", "255.255.255.254"}, "IP Address Range is empty - Network Mask is to restrictive"},
         {{"10.0.0.0", "255.255.255.255"}, "IP Address Range is empty - Network Mask is to restrictive"},
     };
-    for (const auto& [args, message] : failures) {
-        try {
-            NetworkRangeText(IP(args.first), IP(args.second));
-            ADD_FAILURE() << args.first;
-        } catch (const ENoFreeIPAddress& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(message));
-        }
-    }
+    for (const auto& [args, message] : failures)
+        EXPECT_EQ(RaisedText([&] { NetworkRangeText(IP(args.first), IP(args.second)); }),
+                  "ENoFreeIPAddress: " + QString::fromLatin1(message))
+            << args.first;
     EXPECT_EQ(GetMaskBitsAdvice(22),
               QStringLiteral("Set the number of Network Mask bits to at least 22\r\ne.g. 255.255.252.0"));
 }
@@ -255,12 +239,8 @@ TEST(IPAddressUtils, MACBadForms) {
     const char* bad[] = {"01:02:03:04:05:0G",    "01-02-03-04-05-06", "01:02:03:04:05",
                          "01:02:03:04:05:06:07", "1:02:03:04:05:06:", "",
                          "01:02:03:04:05:6",     "01:02:03:04:05: 6", "0x:02:03:04:05:06"};
-    for (const char* text : bad) {
-        try {
-            ParseMACAddress(QString::fromLatin1(text));
-            ADD_FAILURE() << text;
-        } catch (const EMACAddressStr& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Invalid MAC Address")) << text;
-        }
-    }
+    for (const char* text : bad)
+        EXPECT_EQ(RaisedText([&] { ParseMACAddress(QString::fromLatin1(text)); }),
+                  QStringLiteral("EMACAddressStr: Invalid MAC Address"))
+            << text;
 }
