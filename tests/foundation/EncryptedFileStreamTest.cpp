@@ -37,8 +37,7 @@ TAESKey256 Key256() {
 }
 
 QByteArray KeyBytes() {
-    const TAESKey256 key = Key256();
-    return QByteArray(reinterpret_cast<const char*>(key.data()), 32);
+    return AesBytes(Key256());
 }
 
 class EncryptedFileStreamTest : public testing::Test {

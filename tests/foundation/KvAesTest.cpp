@@ -6,20 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
 template <class T> T FromHex(const char* hex) {
     const QByteArray bytes = QByteArray::fromHex(hex);
-    T value{};
-    EXPECT_EQ(std::size_t(bytes.size()), value.size());
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()), value.size(), value.begin());
-    return value;
-}
-
-QByteArray Bytes(const TAESBuffer& block) {
-    return QByteArray(reinterpret_cast<const char*>(block.data()), 16);
+    EXPECT_EQ(std::size_t(bytes.size()), T{}.size());
+    return AesKeyFromBytes<T>(bytes);
 }
 
 // FIPS-197 appendix C (and B for 128 bits): encrypt, then decrypt back with the inverse schedule.
@@ -33,10 +25,10 @@ void CheckVector(const char* keyHex, const char* plainHex, const char* cipherHex
     AesExpandDecryptionKey(key, dec);
     TAESBuffer cipher;
     AesEncryptBlock(plain, enc, cipher);
-    EXPECT_EQ(Bytes(cipher).toHex(), QByteArray(cipherHex)) << keyHex;
+    EXPECT_EQ(AesBytes(cipher).toHex(), QByteArray(cipherHex)) << keyHex;
     TAESBuffer back;
     AesDecryptBlock(cipher, dec, back);
-    EXPECT_EQ(Bytes(back).toHex(), QByteArray(plainHex)) << keyHex;
+    EXPECT_EQ(AesBytes(back).toHex(), QByteArray(plainHex)) << keyHex;
 }
 
 } // namespace
@@ -83,8 +75,7 @@ namespace {
 template <class Key> void CheckCbcAgainstOpenSsl(std::mt19937& random) {
     for (int round = 0; round < 40; ++round) {
         const QByteArray keyBytes = oracle::RandomBytes(random, qsizetype(Key{}.size()));
-        Key key;
-        std::copy_n(reinterpret_cast<const std::uint8_t*>(keyBytes.constData()), key.size(), key.begin());
+        const Key key = AesKeyFromBytes<Key>(keyBytes);
         const QByteArray plain = oracle::RandomBytes(random, qsizetype(random() % 300));
         const QByteArray expected = oracle::AesCbc(keyBytes, oracle::ZeroFilled(plain), true);
 
@@ -112,8 +103,7 @@ TEST(KvAes, CbcMatchesOpenSsl) {
 TEST(KvAes, CbcOverManyChunks) {
     std::mt19937 random(7);
     const QByteArray keyBytes = oracle::RandomBytes(random, 32);
-    TAESKey256 key;
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(keyBytes.constData()), 32, key.begin());
+    const TAESKey256 key = AesKeyFromBytes<TAESKey256>(keyBytes);
     const QByteArray plain = oracle::RandomBytes(random, 200000 + 5);
     TAESExpandedKey256 expanded;
     AesExpandEncryptionKey(key, expanded);

@@ -8,19 +8,15 @@
 
 namespace {
 
-QByteArray Bytes(const TAESKey128& key) {
-    return QByteArray(reinterpret_cast<const char*>(key.data()), 16);
-}
-
 // The derivation written out once more, with OpenSSL as the cipher.
 QByteArray ReferenceKey(const QByteArray& passwordBytes) {
     const qsizetype length = passwordBytes.size();
     const qsizetype split = length < 32 ? (length + 1) / 2 : 16;
-    QByteArray key = Bytes(kPasswordKeyBase);
+    QByteArray key = AesBytes(kPasswordKeyBase);
     for (qsizetype i = 0; i < split; ++i)
         key[i] = char(key[i] ^ passwordBytes[i]);
     const QByteArray second = passwordBytes.mid(split);
-    const QByteArray mask = Bytes(kPasswordKeyMask);
+    const QByteArray mask = AesBytes(kPasswordKeyMask);
     QByteArray mixed = second.size() > 16 ? second : mask;
     for (qsizetype i = 0; i < std::min<qsizetype>(second.size(), 16); ++i)
         mixed[i] = char(second[i] ^ mask[i]);
@@ -51,19 +47,19 @@ TEST(PasswordToAESKey, XorBytesKeepsTheLongerTail) {
 TEST(PasswordToAESKey, FoldAndEncrypt) {
     const TAESKey128 base{};
     const TAESKey128 folded = XorFoldInto16(base, "\x01\x02");
-    EXPECT_EQ(Bytes(folded), QByteArray("\x01\x02", 2) + QByteArray(14, '\0'));
+    EXPECT_EQ(AesBytes(folded), QByteArray("\x01\x02", 2) + QByteArray(14, '\0'));
     EXPECT_EQ(EncryptPasswordHalves(folded, QByteArray(17, 'm')),
-              oracle::AesCbc(Bytes(folded), oracle::ZeroFilled(QByteArray(17, 'm')), true));
+              oracle::AesCbc(AesBytes(folded), oracle::ZeroFilled(QByteArray(17, 'm')), true));
 }
 
 TEST(PasswordToAESKey, SplitsAsTheReferenceDoes) {
     for (const int length : {0, 1, 2, 15, 16, 17, 31, 32, 33, 40, 64})
-        EXPECT_EQ(Bytes(DeriveAESKeyFromPassword(Ascii(length))), ReferenceKey(Ascii(length).toLatin1()))
+        EXPECT_EQ(AesBytes(DeriveAESKeyFromPassword(Ascii(length))), ReferenceKey(Ascii(length).toLatin1()))
             << length;
     // Two-byte characters count twice towards the split.
     const QString wide = QString(10, QChar(0x0416)) + Ascii(12);
     EXPECT_EQ(PasswordToKeyBytes(wide).size(), 32);
-    EXPECT_EQ(Bytes(DeriveAESKeyFromPassword(wide)), ReferenceKey(PasswordToKeyBytes(wide)));
+    EXPECT_EQ(AesBytes(DeriveAESKeyFromPassword(wide)), ReferenceKey(PasswordToKeyBytes(wide)));
 }
 
 TEST(PasswordToAESKey, SplitBoundaries) {
@@ -74,17 +70,17 @@ TEST(PasswordToAESKey, SplitBoundaries) {
     p31Changed[15] = QChar(u'~');
     const TAESKey128 first = DeriveAESKeyFromPassword(p31);
     EXPECT_NE(first, DeriveAESKeyFromPassword(p31Changed));
-    const QByteArray m = XorBytes(PasswordToKeyBytes(p31).mid(16), Bytes(kPasswordKeyMask));
+    const QByteArray m = XorBytes(PasswordToKeyBytes(p31).mid(16), AesBytes(kPasswordKeyMask));
     EXPECT_EQ(
-        Bytes(first),
-        oracle::AesCbc(Bytes(XorFoldInto16(kPasswordKeyBase, PasswordToKeyBytes(p31).left(16))), m, true));
+        AesBytes(first),
+        oracle::AesCbc(AesBytes(XorFoldInto16(kPasswordKeyBase, PasswordToKeyBytes(p31).left(16))), m, true));
 
     const QString p33 = Ascii(33);
     const QByteArray c =
         EncryptPasswordHalves(XorFoldInto16(kPasswordKeyBase, PasswordToKeyBytes(p33).left(16)),
-                              XorBytes(PasswordToKeyBytes(p33).mid(16), Bytes(kPasswordKeyMask)));
+                              XorBytes(PasswordToKeyBytes(p33).mid(16), AesBytes(kPasswordKeyMask)));
     EXPECT_EQ(c.size(), 32);
-    EXPECT_EQ(Bytes(DeriveAESKeyFromPassword(p33)), c.left(16));
+    EXPECT_EQ(AesBytes(DeriveAESKeyFromPassword(p33)), c.left(16));
     // So bytes after the 32nd do not reach the key.
     EXPECT_EQ(DeriveAESKeyFromPassword(p33), DeriveAESKeyFromPassword(Ascii(32)));
 }
@@ -105,13 +101,13 @@ TEST(PasswordToAESKey, GoldenKeys) {
         {Ascii(33), "CA14A5AEFE8D3B65D05280D4989A3C99"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Bytes(DeriveAESKeyFromPassword(c.password)).toHex().toUpper(), QByteArray(c.key))
+        EXPECT_EQ(AesBytes(DeriveAESKeyFromPassword(c.password)).toHex().toUpper(), QByteArray(c.key))
             << c.password.toStdString();
 }
 
 TEST(PasswordToAESKey, OtherConstantsGiveOtherKeys) {
     const TAESKey128 zero{};
     EXPECT_NE(DeriveAESKeyFromPassword("pw", zero, zero), DeriveAESKeyFromPassword("pw"));
-    EXPECT_EQ(Bytes(DeriveAESKeyFromPassword(QString(), zero, zero)),
+    EXPECT_EQ(AesBytes(DeriveAESKeyFromPassword(QString(), zero, zero)),
               oracle::AesCbc(QByteArray(16, '\0'), QByteArray(16, '\0'), true));
 }
