@@ -127,5 +127,6 @@ TEST(Exceptions, ClassesWithoutFixedTextsHaveTheirParents) {
     };
     for (const auto& [cls, parent] : tree)
         EXPECT_EQ(cls.ClassParent(), &parent) << cls.ClassName().toStdString();
+    EXPECT_EQ(EBooleanValue::ClassRef().ClassName(), QStringLiteral("EBooleanValue"));
     EXPECT_EQ(EDFMDefObject("m").Message(), QStringLiteral("m"));
 }
