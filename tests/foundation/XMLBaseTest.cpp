@@ -23,12 +23,6 @@
 
 namespace {
 
-void WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 QString FileText(const QString& name) {
     TXmlDocument doc;
     doc.LoadFromFile(name);
@@ -94,7 +88,7 @@ TEST_F(XMLBaseTest, LoadKeepsTheFileOpenLockedAndReusesIt) {
 }
 
 TEST_F(XMLBaseTest, AFailedLoadClosesTheFile) {
-    WriteFile(Project, "<Tessora><DB></Tessora>");
+    WriteFileAtomically(Project, "<Tessora><DB></Tessora>");
     TTestProjectXML doc;
     doc.SetFileName(Project);
     EXPECT_THROW(doc.Load(), EXmlDomError);
@@ -157,7 +151,7 @@ TEST_F(XMLBaseTest, ModifiedFlagsAndNotifications) {
 
 TEST_F(XMLBaseTest, SetFileNameMovesTheOpenFileWithoutTruncatingTheNewOne) {
     const QString other = Path("other.cdb");
-    WriteFile(other, "<Kept/>");
+    WriteFileAtomically(other, "<Kept/>");
     TTestProjectXML doc;
     doc.SetFileName(Project);
     doc.Load();
@@ -216,7 +210,7 @@ TEST_F(XMLBaseTest, SavedProjectRoundTripsByteStable) {
 }
 
 TEST_F(XMLBaseTest, HeaderAttributesIgnoreCase) {
-    WriteFile(Project, "<Tessora swv=\"0.9\" brand=\"Old\"/>");
+    WriteFileAtomically(Project, "<Tessora swv=\"0.9\" brand=\"Old\"/>");
     class TVersioned : public TXMLBase {
     public:
         TVersioned() : TXMLBase(nullptr) {
@@ -290,7 +284,7 @@ TEST_F(XMLBaseTest, SaveAsWithDialog) {
     doc.SetFileName(Project);
     doc.Load();
     const QString target = Path("copy.cdb");
-    WriteFile(target, "<Old/>");
+    WriteFileAtomically(target, "<Old/>");
 
     Ui.QueueFileName(true, target);
     Ui.QueueResult(mrCancel);
@@ -384,7 +378,7 @@ TEST_F(XMLBaseTest, OpenWithDialog) {
 
     // Declining to update another existing file keeps the document as it is.
     const QString other = Path("other.cdb");
-    WriteFile(other, "<Other/>");
+    WriteFileAtomically(other, "<Other/>");
     Ui.QueueFileName(true, other);
     Ui.QueueResult(mrCancel);
     EXPECT_FALSE(doc.OpenWithDialog({}, true, true, isNew, name));
@@ -461,7 +455,7 @@ TEST_F(XMLBaseTest, WholeFileEncryptedSaveReplacesTheFileWhole) {
         doc.BinaryEncryptionDetails.Details.Key256.fill(0x21);
         doc.SetFileName(file);
     };
-    WriteFile(file, "old bytes");
+    WriteFileAtomically(file, "old bytes");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     const QFile::Permissions permissions = QFile::permissions(file);
     TTestProjectXML doc;
