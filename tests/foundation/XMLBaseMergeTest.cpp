@@ -8,7 +8,6 @@
 #include "platform/LockedFile.h"
 #include "platform/ScriptedUiServices.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,20 +15,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-IXMLNode Load(TXMLBase& doc, const char* text) {
-    doc.LoadFromText(QString::fromUtf8(text));
-    return doc.DocumentElement();
-}
-
-} // namespace
-
 TEST(XMLBaseMerge, NodesEqualComparesTypeNameAttributesAndText) {
     TXMLBase doc(nullptr);
     const IXMLNode r =
-        Load(doc, "<R><E a=\"1\" b=\"2\"><x/></E><E b=\"2\" a=\"1\"/><E a=\"1\"/><E a=\"1\" b=\"3\"/>"
-                  "<F a=\"1\" b=\"2\"/>t<![CDATA[t]]><!--t--><?p t?><?p t?></R>");
+        LoadXml(doc, "<R><E a=\"1\" b=\"2\"><x/></E><E b=\"2\" a=\"1\"/><E a=\"1\"/><E a=\"1\" b=\"3\"/>"
+                     "<F a=\"1\" b=\"2\"/>t<![CDATA[t]]><!--t--><?p t?><?p t?></R>");
     const IXMLNode e = r.ChildAt(0);
     EXPECT_TRUE(TXMLBase::NodesEqual(e, r.ChildAt(1)));
     EXPECT_FALSE(TXMLBase::NodesEqual(e, r.ChildAt(2)));
@@ -93,9 +83,9 @@ TEST(XMLBaseMerge, ReadOnlyDocumentReadsItsOverlaysReadOnly) {
 
 TEST(XMLBaseMerge, DifferentTextIsAddedEqualTextIsNot) {
     TXMLBase doc(nullptr);
-    Load(doc, "<R><A k=\"1\">one</A></R>");
+    LoadXml(doc, "<R><A k=\"1\">one</A></R>");
     TXMLBase other(nullptr);
-    Load(other, "<X><A k=\"1\">two</A><A k=\"1\">one</A></X>");
+    LoadXml(other, "<X><A k=\"1\">two</A><A k=\"1\">one</A></X>");
     doc.MergeDocument(other);
     EXPECT_EQ(S(doc.DocumentElement().Xml()), "<R><A k=\"1\">onetwo</A></R>");
     EXPECT_EQ(doc.DocumentElement().ChildAt(0).ChildCount(), 2);
@@ -103,9 +93,9 @@ TEST(XMLBaseMerge, DifferentTextIsAddedEqualTextIsNot) {
 
 TEST(XMLBaseMerge, AppendRootChildrenClonesWithoutMerging) {
     TXMLBase doc(nullptr);
-    Load(doc, "<R><A/></R>");
+    LoadXml(doc, "<R><A/></R>");
     TXMLBase other(nullptr);
-    Load(other, "<X><A/><B>b</B></X>");
+    LoadXml(other, "<X><A/><B>b</B></X>");
     doc.AppendRootChildren(&other);
     doc.AppendRootChildren(nullptr);
     EXPECT_EQ(S(doc.DocumentElement().Xml()), "<R><A/><A/><B>b</B></R>");
@@ -117,11 +107,7 @@ TEST(XMLBaseMerge, AppendRootChildrenClonesWithoutMerging) {
 
 class XMLBaseEncryptedElement : public testing::Test {
 protected:
-    void SetUp() override {
-        File = Dir.filePath(QStringLiteral("p.cdb"));
-        QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), File);
-        QFile::setPermissions(File, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    void SetUp() override { File = CopyProjectFixture(Dir, QStringLiteral("p.cdb")); }
     // Loads the file and decrypts its data element with the password.
     static bool OpenDecrypted(TTestProjectXML& doc, const QString& file, const QString& password) {
         doc.SetFileName(file);

@@ -11,10 +11,7 @@ namespace {
 
 class XMLBaseNodes : public testing::Test {
 protected:
-    IXMLNode Load(const char* text) {
-        Doc.LoadFromText(QString::fromUtf8(text));
-        return Doc.DocumentElement();
-    }
+    IXMLNode Load(const char* text) { return LoadXml(Doc, text); }
     IXMLNode Value(const QString& text) {
         Doc.LoadFromText(QStringLiteral("<v>%1</v>").arg(text));
         return Doc.DocumentElement();

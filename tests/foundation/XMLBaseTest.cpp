@@ -44,9 +44,7 @@ class XMLBaseTest : public testing::Test {
 protected:
     void SetUp() override {
         TUiServices::Install(&Ui);
-        Project = Dir.filePath(QStringLiteral("project.cdb"));
-        QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), Project);
-        QFile::setPermissions(Project, QFile::ReadOwner | QFile::WriteOwner);
+        Project = CopyProjectFixture(Dir, QStringLiteral("project.cdb"));
     }
     void TearDown() override { TUiServices::Install(nullptr); }
 

@@ -2,9 +2,12 @@
 
 #include "foundation/XMLBase.h"
 
+#include "common/Fixtures.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -18,6 +21,20 @@ inline std::string S(const QString& text) {
 inline QByteArray ReadFile(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Loads the text into the document; its root element.
+inline IXMLNode LoadXml(TXmlDocument& doc, const char* text) {
+    doc.LoadFromText(QString::fromUtf8(text));
+    return doc.DocumentElement();
+}
+
+// A private copy of the project fixture in the folder, readable and writable by its owner only.
+inline QString CopyProjectFixture(const QTemporaryDir& dir, const QString& name) {
+    const QString file = dir.filePath(name);
+    QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    return file;
 }
 
 // A project-like document kind: data element "DB", encrypted element "DBE", UTF-16.
