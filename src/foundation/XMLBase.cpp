@@ -687,10 +687,7 @@ IXMLNode TXMLBase::FindNamedChild(const IXMLNode& node, const QString& tag, bool
 IXMLNode TXMLBase::FindChildWithAttribute(const IXMLNode& node, const QString& tag, bool tagCaseSensitive,
                                           bool attributeNameCaseSensitive, int startIndex,
                                           const QString& attributeName, const QString& value) {
-    for (IXMLNode child = FindChildByName(node, tag, tagCaseSensitive, startIndex); child;
-         child = child.NextSibling()) {
-        if (!SameNodeName(child.NodeName(), tag, tagCaseSensitive))
-            continue;
+    for (const IXMLNode& child : GetChildElementsByName(node, tag, tagCaseSensitive, startIndex)) {
         const IXMLNode attribute = FindAttribute(child, attributeName, attributeNameCaseSensitive);
         if (!attribute.IsNull() && attribute.NodeValue() == value)
             return child;
