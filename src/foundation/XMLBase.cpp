@@ -474,10 +474,8 @@ IXMLNode TXMLBase::WriteText(const IXMLNode& node, const QString& text) {
 }
 
 QString TXMLBase::ReadCDataText(const IXMLNode& node) {
-    if (node.NodeType() == ntAttribute)
-        return node.NodeValue();
     const IXMLNode cdata = FirstCDataChild(node);
-    return cdata.IsNull() ? FirstTextChild(node).NodeValue() : cdata.NodeValue();
+    return cdata.IsNull() ? ReadText(node) : cdata.NodeValue();
 }
 
 bool TXMLBase::WriteCDataText(const IXMLNode& node, const QString& text) {
