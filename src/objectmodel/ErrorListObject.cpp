@@ -89,7 +89,7 @@ bool TErrorListObject::FindByKey(const QString& key, int start, TErrorMessageObj
 }
 
 TErrorMessageObject* TErrorListObject::GetErrorMessage(int index) const {
-    return index < 0 || index >= Count() ? nullptr : AsErrorMessageObject(Items(index));
+    return AsErrorMessageObject(GetMessage(index));
 }
 
 void TErrorListObject::Clear() {
