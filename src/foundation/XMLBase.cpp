@@ -81,8 +81,17 @@ TDateTime Now() {
     return CombineDateTime(date, time);
 }
 
-QString AlreadyExists(const QString& fileName, const QString& question) {
-    return "The file '" + fileName + "' already exists !" + "\r\n\r\n" + question;
+// Asks whether the existing chosen file may be used; true on OK.
+bool ConfirmOverwrite(const QString& chosen, const QString& question) {
+    const QString text = "The file '" + chosen + "' already exists !" + "\r\n\r\n" + question;
+    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbOK | mbCancel, mrCancel) == mrOk;
+}
+
+// The dialog starts in the folder of the name, on its file part.
+void StartDialogAt(TFileDialogRequest& dialog, const QString& name) {
+    const QFileInfo info(name);
+    dialog.InitialDir = info.path();
+    dialog.FileName = info.fileName();
 }
 
 } // namespace
@@ -324,11 +333,6 @@ void TXMLBase::CloseFile() {
 
 // Dialogs
 
-bool TXMLBase::ConfirmOverwrite(const QString& chosen, const QString& question) {
-    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, AlreadyExists(chosen, question),
-                                              mbOK | mbCancel, mrCancel) == mrOk;
-}
-
 bool TXMLBase::SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, QString& name) {
     if (name.isEmpty())
         name = FFileName;
@@ -356,9 +360,7 @@ bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, 
         name = FFileName;
     QString chosen = name;
     if (useDialog) {
-        const QFileInfo info(name);
-        dialog.InitialDir = info.path();
-        dialog.FileName = info.fileName();
+        StartDialogAt(dialog, name);
         if (!TUiServices::Instance().OpenFileDialog(dialog, chosen)) {
             NotifyChanged();
             return false;
@@ -384,9 +386,7 @@ bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, 
 bool TXMLBase::LoadWithDialog(TFileDialogRequest dialog, QString& name) {
     if (name.isEmpty())
         name = FFileName;
-    const QFileInfo info(name);
-    dialog.InitialDir = info.path();
-    dialog.FileName = info.fileName();
+    StartDialogAt(dialog, name);
     QString chosen;
     bool loaded = false;
     try {

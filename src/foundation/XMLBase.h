@@ -279,7 +279,6 @@ private:
     void WriteHeaderAttribute(const QString& name, const QString& text);
     std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(const QString& fileName, std::uint16_t mode);
     void WriteWholeFile();
-    bool ConfirmOverwrite(const QString& chosen, const QString& question);
 
     TObject* FOwner;
     bool FBinaryEncrypted = false;
