@@ -107,8 +107,8 @@ void TListBase::RemoveAll(TObject* item) {
         for (auto n = std::count(items.begin(), items.end(), item); n > 1; --n)
             items.erase(std::find(items.begin(), items.end(), item));
     }
-    for (int i = IndexOf(item); i >= 0; i = IndexOf(item))
-        Delete(i);
+    while (Remove(item) >= 0) {
+    }
 }
 
 void TListBase::InsertArray(int index, const TPointerArray& items) {

@@ -47,8 +47,8 @@ TObjectArray TObjectList::GetObjectsOfClass(const TClassRef& itemClass) const {
 }
 
 void TObjectList::RemoveAll(TObject* object) {
-    for (int i = IndexOf(object); i >= 0; i = IndexOf(object))
-        Delete(i);
+    while (Remove(object) >= 0) {
+    }
 }
 
 void TObjectList::MoveToFront(TObject* object) {
