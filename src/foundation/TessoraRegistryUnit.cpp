@@ -33,10 +33,10 @@ std::array<std::pair<QString, int*>, 5> PlacementValues(TWindowPlacement& placem
              {QStringLiteral("Splitter"), &placement.Splitter}}};
 }
 
-void ShowEntry(QAction& entry, const QString& path, int index) {
+void SetEntry(QAction& entry, const QString& path, int index, bool visible) {
     entry.setText(EntryCaption(path));
     entry.setData(index);
-    entry.setVisible(true);
+    entry.setVisible(visible);
 }
 
 void HideEntry(QAction& entry) {
@@ -152,15 +152,10 @@ void TTessoraRegEntries::RefreshMenu() {
         if (!entry)
             continue;
         if (i < FRecentFiles.size())
-            ShowEntry(*entry, FRecentFiles[i], i);
+            SetEntry(*entry, FRecentFiles[i], i, !FHideFilter || !FHideFilter(FRecentFiles[i]));
         else
             HideEntry(*entry);
     }
-    if (!FHideFilter)
-        return;
-    for (QAction* entry : std::as_const(FMenuEntries))
-        if (entry && entry->data().toInt() >= 0)
-            entry->setVisible(!FHideFilter(FRecentFiles[entry->data().toInt()]));
 }
 
 void TTessoraRegEntries::HideMenu() {
