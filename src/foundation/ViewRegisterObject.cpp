@@ -3,6 +3,8 @@
 #include "ExceptionGuard.h"
 #include "platform/Exception.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 T_DEFINE_CLASS(TViewRegisterObject, TObject)
@@ -62,15 +64,10 @@ void TViewRegisterObject::NotifyRecord(const TViewNotification& record, TObject*
     const TNotificationDeliveryScope delivery;
     FRunning.push_back(&interim);
     // Leaves the running list on every way out, unless a receiver has freed the register.
-    struct TRunningGuard {
-        TViewRegisterObject* Register;
-        const TReceiverRef& Self;
-        TInterimList* Interim;
-        ~TRunningGuard() {
-            if (Self.IsAlive())
-                std::erase(Register->FRunning, Interim);
-        }
-    } running{this, self, &interim};
+    const auto running = qScopeGuard([&] {
+        if (self.IsAlive())
+            std::erase(FRunning, &interim);
+    });
     while (!interim.empty()) {
         const TReceiverRef next = interim.front();
         interim.pop_front();
