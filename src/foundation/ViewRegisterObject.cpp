@@ -19,6 +19,17 @@ template <class C> void EraseObject(C& items, const TObject* object) {
                 items.end());
 }
 
+// The object while it is alive, else nil.
+TObject* AliveObject(const TReceiverRef& ref) {
+    return ref.IsAlive() ? ref.Object : nullptr;
+}
+
+// Unregisters the viewer from the watched object unless that has been freed.
+void UnregisterViewer(const TReceiverRef& watched, TObject* viewer) {
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(AliveObject(watched)))
+        registration->UnregisterView(viewer);
+}
+
 } // namespace
 
 TReceiverRef TReceiverRef::Of(TObject* object) {
@@ -34,8 +45,7 @@ TViewRegisterObject::TViewRegisterObject(TObject* owner) : FOwner(owner) {}
 TViewRegisterObject::~TViewRegisterObject() = default;
 
 TObject* TViewRegisterObject::Items(int index) const {
-    const TReceiverRef& ref = FItems.at(std::size_t(index));
-    return ref.IsAlive() ? ref.Object : nullptr;
+    return AliveObject(FItems.at(std::size_t(index)));
 }
 
 void TViewRegisterObject::ViewRegister(TObject* receiver) {
@@ -172,8 +182,7 @@ void TObjectViewNotificationManager::Notify(const TViewNotification& record, TOb
 }
 
 TObject* TViewedObjList::Items(int index) const {
-    const TReceiverRef& ref = FItems.at(std::size_t(index));
-    return ref.IsAlive() ? ref.Object : nullptr;
+    return AliveObject(FItems.at(std::size_t(index)));
 }
 
 int TViewedObjList::IndexOf(const TObject* object) const {
@@ -229,23 +238,13 @@ void TViewerRegistrationManager::WatchAll(const TObjectArray& objects) {
 
 void TViewerRegistrationManager::Unwatch(TObject* obj) {
     const int index = FList.IndexOf(obj);
-    if (index < 0)
-        return;
-    const TReceiverRef ref = FList.Take(index);
-    if (!ref.IsAlive())
-        return;
-    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(ref.Object))
-        registration->UnregisterView(FViewer);
+    if (index >= 0)
+        UnregisterViewer(FList.Take(index), FViewer);
 }
 
 void TViewerRegistrationManager::UnwatchAll() {
-    while (FList.Count() > 0) {
-        const TReceiverRef ref = FList.Take(FList.Count() - 1);
-        if (!ref.IsAlive())
-            continue;
-        if (auto* registration = dynamic_cast<IObjectViewRegistration*>(ref.Object))
-            registration->UnregisterView(FViewer);
-    }
+    while (FList.Count() > 0)
+        UnregisterViewer(FList.Take(FList.Count() - 1), FViewer);
 }
 
 bool TViewerRegistrationManager::IsWatching(const TViewerRegistrationManager* manager, const TObject* obj) {
