@@ -60,11 +60,7 @@ void TViewRegisterObject::ViewUnRegister(TObject* receiver) {
 }
 
 void TViewRegisterObject::Notify(TObject* sender, std::int32_t kind, TObject* except) {
-    TViewNotification record;
-    InitViewNotification(record);
-    record.Obj = sender;
-    record.Kind = kind;
-    NotifyRecord(record, except);
+    NotifyRecord(MakeViewNotification(kind, sender, TViewNotification{}.Value), except);
 }
 
 void TViewRegisterObject::NotifyRecord(const TViewNotification& record, TObject* except) {
