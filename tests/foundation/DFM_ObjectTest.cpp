@@ -1,5 +1,6 @@
 #include "foundation/DFM_Object.h"
 
+#include "common/Raised.h"
 #include "foundation/Exceptions.h"
 #include "platform/Exception.h"
 
@@ -31,17 +32,14 @@ protected:
     }
     QString LoadError(const QByteArray& text) {
         Write(QStringLiteral("TA"), text);
-        try {
-            manager.FindOrLoad(dir.path(), QStringLiteral("TA"));
-        } catch (const EDFMDefObject& e) {
-            return e.Message();
-        }
-        return QStringLiteral("<no error>");
+        return RaisedText([this] { manager.FindOrLoad(dir.path(), QStringLiteral("TA")); });
     }
 
     QTemporaryDir dir;
     TDFMObjectManager manager;
 };
+
+const QString kRaised = QStringLiteral("EDFMDefObject: ");
 
 QString Prefix(int line) {
     return "DFM Definition Object Error in Resource 'TA' at line " + QString::number(line) + ": '";
@@ -74,13 +72,9 @@ TEST(DFMObject, NonIntegerValueRaisesTheConversionError) {
 
 TEST(DFMObject, MissingResourceOfAnAncestorRaises) {
     static const TClassRef orphan(QStringLiteral("TForm_NoResource"), &TFormClass::ClassRef());
-    try {
-        GetDesignClientHeight(orphan);
-        FAIL() << "no error";
-    } catch (const EDFMDefObject& e) {
-        EXPECT_EQ(e.Message(), "DFM Definition Object Error 'TForm_NoResource'" + kCrLf +
-                                   "Resource TFORM_NORESOURCE not found");
-    }
+    EXPECT_EQ(RaisedText([] { GetDesignClientHeight(orphan); }),
+              kRaised + "DFM Definition Object Error 'TForm_NoResource'" + kCrLf +
+                  "Resource TFORM_NORESOURCE not found");
 }
 
 TEST(DFMObject, TreeOfObjectsAndContinuedValues) {
@@ -143,12 +137,13 @@ TEST_F(DFMFolder, ListsBinaryDataAndClosedValues) {
 }
 
 TEST_F(DFMFolder, ExactErrorTexts) {
-    EXPECT_EQ(LoadError("object A: TA\n  Left = 1\n  xyz\nend\n"), Prefix(2) + kCrLf + Prefix(2) + "  xyz");
+    EXPECT_EQ(LoadError("object A: TA\n  Left = 1\n  xyz\nend\n"),
+              kRaised + Prefix(2) + kCrLf + Prefix(2) + "  xyz");
     EXPECT_EQ(LoadError("object A: TA\n  object B: TB\n    xyz\n  end\nend\n"),
-              Prefix(1) + kCrLf + Prefix(2) + kCrLf + Prefix(2) + "    xyz");
-    EXPECT_EQ(LoadError("object A: TA\n  = 1\nend\n"), Prefix(1) + kCrLf + Prefix(1) + "  = 1");
+              kRaised + Prefix(1) + kCrLf + Prefix(2) + kCrLf + Prefix(2) + "    xyz");
+    EXPECT_EQ(LoadError("object A: TA\n  = 1\nend\n"), kRaised + Prefix(1) + kCrLf + Prefix(1) + "  = 1");
     EXPECT_EQ(LoadError("object A TA\nend\n"),
-              "DFM Definition Object Error in Resource 'TA' at line 0: 'object A TA");
+              kRaised + "DFM Definition Object Error in Resource 'TA' at line 0: 'object A TA");
     EXPECT_EQ(manager.Count(), 0);
 }
 
