@@ -40,6 +40,14 @@ struct TNetworkAddressAndID {
 };
 using TNetworkAddressAndIDArray = QList<TNetworkAddressAndID>;
 
+// Size constraints of a control; 0 means no constraint.
+struct TSizeConstraints {
+    std::int32_t MaxHeight = 0;
+    std::int32_t MaxWidth = 0;
+    std::int32_t MinHeight = 0;
+    std::int32_t MinWidth = 0;
+};
+
 // Names of the control characters 0..31, index = character code.
 inline constexpr std::array<const char*, 32> ControlCharNames = {
     "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>",  "<lf>",

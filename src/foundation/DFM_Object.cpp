@@ -255,8 +255,8 @@ TDFMObjectManager& DFMObjectManager() {
     return manager;
 }
 
-TDesignConstraints GetDesignConstraints(const TClassRef& formClass) {
-    TDesignConstraints result;
+TSizeConstraints GetDesignConstraints(const TClassRef& formClass) {
+    TSizeConstraints result;
     struct Slot {
         const char* Name;
         std::int32_t* Value;

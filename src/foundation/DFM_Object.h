@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/CommonTypesAndConstants.h"
 #include "platform/ClassRef.h"
 #include "platform/PointerList.h"
 
@@ -124,15 +125,8 @@ public:
 
 TDFMObjectManager& DFMObjectManager();
 
-struct TDesignConstraints {
-    std::int32_t MaxHeight = 0;
-    std::int32_t MaxWidth = 0;
-    std::int32_t MinHeight = 0;
-    std::int32_t MinWidth = 0;
-};
-
 // The size constraints as designed, the most derived class's value winning; 0 means no constraint.
-TDesignConstraints GetDesignConstraints(const TClassRef& formClass);
+TSizeConstraints GetDesignConstraints(const TClassRef& formClass);
 // The integer value of the property in the nearest class (stopping before the stop class) that stores
 // it; the default when none does.
 std::int32_t GetDesignPropertyInt(const TClassRef& classRef, const TClassRef& stopClass,

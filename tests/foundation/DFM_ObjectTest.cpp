@@ -48,7 +48,7 @@ QString Prefix(int line) {
 } // namespace
 
 TEST(DFMObject, ConstraintsWalkTheAncestorsMostDerivedWins) {
-    const TDesignConstraints derived = GetDesignConstraints(TestDerivedClass());
+    const TSizeConstraints derived = GetDesignConstraints(TestDerivedClass());
     EXPECT_EQ(derived.MinWidth, 400);
     EXPECT_EQ(derived.MaxWidth, 800);
     EXPECT_EQ(derived.MinHeight, 0);

@@ -26,14 +26,7 @@ void SetAnchors(QWidget* control, TAnchors anchors);
 // (likewise bottom and top). The parent owns the follower.
 void FollowAnchors(QWidget* parent);
 
-// Size constraints; 0 means no constraint. Kept as the widget's minimum and maximum size.
-struct TSizeConstraints {
-    std::int32_t MaxHeight = 0;
-    std::int32_t MaxWidth = 0;
-    std::int32_t MinHeight = 0;
-    std::int32_t MinWidth = 0;
-};
-
+// Size constraints are kept as the widget's minimum and maximum size.
 TSizeConstraints GetSizeConstraints(const QWidget* control);
 void SetSizeConstraints(QWidget* control, const TSizeConstraints& constraints);
 
