@@ -13,6 +13,13 @@
 
 namespace {
 
+const QString kComPrefix = QStringLiteral("COM");
+
+// "COM" + the port number.
+QString ComPortName(int port) {
+    return kComPrefix + QString::number(port);
+}
+
 const QStringList kDeviceFamilies = {QStringLiteral("/dev/ttyS"), QStringLiteral("/dev/ttyUSB"),
                                      QStringLiteral("/dev/ttyACM")};
 
@@ -79,7 +86,7 @@ QString TComPortResolver::DevicePath(int port) const {
 QStringList TComPortResolver::DosDeviceNames() const {
     QStringList names;
     for (const int port : Ports().keys())
-        names.append(QStringLiteral("COM") + QString::number(port));
+        names.append(ComPortName(port));
     return names;
 }
 
@@ -87,7 +94,7 @@ TIntegerArray ListCOMPorts(const QStringList& dosDeviceNames) {
     TIntegerArray ports;
     for (const QString& name : dosDeviceNames) {
         std::int32_t number = 0;
-        if (name.startsWith(QStringLiteral("COM")) && TryStrToInt(name.mid(3), number) && number >= 0)
+        if (name.startsWith(kComPrefix) && TryStrToInt(name.mid(kComPrefix.size()), number) && number >= 0)
             InsertSortedIntegerUnique(ports, 0, number);
     }
     return ports;
@@ -101,7 +108,7 @@ void FillCOMPortCombo(const TIntegerArray& portNumbers, QComboBox* combo) {
     const QString selected = combo->currentIndex() >= 0 ? combo->currentText() : QString();
     combo->clear();
     for (const std::int32_t port : portNumbers)
-        combo->addItem(QStringLiteral("COM") + QString::number(port), port);
+        combo->addItem(ComPortName(port), port);
     combo->setCurrentIndex(selected.isEmpty() ? -1 : combo->findText(selected, Qt::MatchExactly));
 }
 
@@ -110,11 +117,11 @@ void RefreshCOMPortCombo(QComboBox* combo) {
 }
 
 int SelectCOMPort(QComboBox* combo, int port) {
-    return SelectComboItem(combo, QStringLiteral("COM") + QString::number(port));
+    return SelectComboItem(combo, ComPortName(port));
 }
 
 int GetSelectedCOMPort(const QComboBox* combo) {
     if (combo->currentIndex() < 0)
         return 0;
-    return StrToIntDef(combo->itemText(combo->currentIndex()).mid(3), 0);
+    return StrToIntDef(combo->itemText(combo->currentIndex()).mid(kComPrefix.size()), 0);
 }
