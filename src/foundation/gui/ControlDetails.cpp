@@ -321,12 +321,11 @@ void RescaleFrameControls(QWidget* frame, const TWidgetClassArray& includeClasse
     const bool moveVertically = forceVerticalMove || !rescale || !rescale->SizeControlTopChanged();
     ScaleControlDetails(storedDetails ? storedDetails->Children : collected, keepHeight, moveVertically,
                         factor);
-    const int left = storedDetails ? storedDetails->Left : frame->x();
-    const int width = storedDetails ? storedDetails->Width : frame->width();
-    const int top = storedDetails ? storedDetails->Top : frame->y();
-    const int height = storedDetails ? storedDetails->Height : frame->height();
-    SetLeft(frame, RoundUpToInt(factor * left));
-    SetWidth(frame, RoundUpToInt(factor * width));
-    SetTop(frame, RoundUpToInt(factor * top));
-    SetHeight(frame, RoundUpToInt(factor * height));
+    const QRect bounds = storedDetails ? QRect(storedDetails->Left, storedDetails->Top, storedDetails->Width,
+                                               storedDetails->Height)
+                                       : QRect(frame->pos(), frame->size());
+    SetLeft(frame, RoundUpToInt(factor * bounds.x()));
+    SetWidth(frame, RoundUpToInt(factor * bounds.width()));
+    SetTop(frame, RoundUpToInt(factor * bounds.y()));
+    SetHeight(frame, RoundUpToInt(factor * bounds.height()));
 }
