@@ -177,7 +177,6 @@ TDFMObjectDef::TDFMObjectDef(TObject* owner, const QString& name, QString module
 std::unique_ptr<TDFMObjectDef> TDFMObjectDef::LoadRoot(TObject* owner, const QString& module,
                                                        const QString& className) {
     auto root = std::make_unique<TDFMObjectDef>(owner, className, module);
-    root->FKey = className;
     try {
         root->FLines = SplitLines(ReadResourceText(module, className));
     } catch (const std::exception& e) {
