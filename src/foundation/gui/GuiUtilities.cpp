@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
-#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -247,18 +246,13 @@ int SelectComboItemByText(QComboBox* combo) {
 void StopAndFreeThread(QThread*& thread) {
     if (!thread)
         return;
+    QEventLoop loop;
+    // Connected before the check: a thread still running has not yet emitted finished.
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (thread->isRunning()) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (thread->isFinished())
-                loop.quit();
-        });
         thread->requestInterruption();
         thread->quit();
         // Serves the worker's calls into this thread (queued events) until it has ended; user input waits.
-        poll.start(10);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         thread->wait();
     }
