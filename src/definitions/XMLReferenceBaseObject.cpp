@@ -290,7 +290,7 @@ bool TXMLReferenceBase::ReadBoolPath(const TXmlNode& node, const QString& xpath,
 
 bool TXMLReferenceBase::ReadBoolAttribute(const TXmlNode& node, const QString& name, bool,
                                           bool defaultValue) const {
-    const TXmlNode attribute = node ? node.AttributeNode(name) : TXmlNode();
+    const TXmlNode attribute = node.AttributeNode(name);
     return attribute ? DefinitionBoolWord(attribute.NodeValue(), defaultValue) : defaultValue;
 }
 
@@ -324,7 +324,7 @@ bool TXMLReferenceBase::ReadIntegerPathFound(const TXmlNode& node, const QString
 
 bool TXMLReferenceBase::ReadIntegerAttribute(const TXmlNode& node, const QString& name,
                                              std::int32_t& value) const {
-    const TXmlNode attribute = node ? node.AttributeNode(name) : TXmlNode();
+    const TXmlNode attribute = node.AttributeNode(name);
     return attribute && !attribute.NodeValue().isEmpty() && TryStrToInt(attribute.NodeValue(), value);
 }
 
@@ -354,7 +354,7 @@ bool TXMLReferenceBase::ReadTextPathFound(const TXmlNode& node, const QString& x
 }
 
 bool TXMLReferenceBase::ReadAttribute(const TXmlNode& node, const QString& name, QString& text) const {
-    const TXmlNode attribute = node ? node.AttributeNode(name) : TXmlNode();
+    const TXmlNode attribute = node.AttributeNode(name);
     if (attribute)
         text = attribute.NodeValue();
     return !attribute.IsNull();
@@ -404,7 +404,7 @@ bool TXMLReferenceBase::ReadCSVAttribute(const TXmlNode& node, const QString& na
 }
 
 int TXMLReferenceBase::ReadVersionAttribute(const QString& name) const {
-    const QString text = FNode ? FNode.AttributeValue(name) : QString();
+    const QString text = FNode.AttributeValue(name);
     if (text.isEmpty())
         return -1;
     int value = -1;
@@ -434,7 +434,7 @@ TXMLTagDescriptionArray TXMLReferenceBase::ReadTagDescriptionTable(const TXmlNod
 }
 
 QString TXMLReferenceBase::NodeValueText(const TXmlNode& node) {
-    return node ? node.NodeValue() : QString();
+    return node.NodeValue();
 }
 
 QString TXMLReferenceBase::GetNodeValueChecked() const {
@@ -453,7 +453,7 @@ QString TXMLReferenceBase::GetNodePath() const {
 }
 
 QString TXMLReferenceBase::FormatError(const std::exception& failure) const {
-    return DefinitionErrorText(GetNodePath(), ExceptionMessage(failure), FNode ? FNode.Xml() : QString());
+    return DefinitionErrorText(GetNodePath(), ExceptionMessage(failure), FNode.Xml());
 }
 
 QString TXMLReferenceBase::ResolveFilePath(const QString& name) const {
@@ -462,7 +462,7 @@ QString TXMLReferenceBase::ResolveFilePath(const QString& name) const {
 }
 
 void TXMLReferenceBase::ReadTypeFrom(const std::function<const TClassRef*(const QString&)>& find) {
-    FTypeName = FNode ? FNode.AttributeValue(QStringLiteral("Type")) : QString();
+    FTypeName = FNode.AttributeValue(QStringLiteral("Type"));
     FTypeClass = FTypeName.isEmpty() ? nullptr : find(FTypeName);
 }
 
@@ -509,8 +509,7 @@ void TXMLReferenceObject::Create(TXmlDocument* document, const TXmlNode& node, c
         FDOMNode = SelectSingleDOMNode(node, xpath);
     }
     FID = ReadTextPath(FNode, QStringLiteral("@ID"), true, QString());
-    if (FNode)
-        FElementName = FNode.NodeName();
+    FElementName = FNode.NodeName();
     ReadAttribute(FNode, QStringLiteral("StructRefID"), FStructRefID);
     FStructRefName = LastPathComponent(FStructRefID);
     ReadAttribute(FNode, QStringLiteral("StructRefID2"), FStructRefID2);
