@@ -46,6 +46,21 @@ TXmlNode FirstChildElement(const TXmlNode& node, const QString& name) {
     return FindChildNodeFrom(node, name, 0, true);
 }
 
+// The converted value of the node the XPath selects; the default when nothing is selected and, with
+// swallow set, when selecting or converting fails.
+template <class T, class Convert>
+T ReadSelectedValue(const TXmlNode& node, const QString& xpath, bool swallow, const T& defaultValue,
+                    const Convert& convert) {
+    try {
+        const TXmlNode selected = SelectSingleXMLNode(node, xpath);
+        return selected ? convert(TXMLReferenceBase::NodeValueText(selected)) : defaultValue;
+    } catch (const std::exception&) {
+        if (swallow)
+            return defaultValue;
+        throw;
+    }
+}
+
 } // namespace
 
 bool DefinitionBoolWord(const QString& text, bool defaultValue) {
@@ -274,18 +289,9 @@ TXMLReferenceObject* TXMLReferenceBase::FindValueInList(const TXMLReferenceValue
 
 bool TXMLReferenceBase::ReadBoolPath(const TXmlNode& node, const QString& xpath, bool swallow,
                                      bool defaultValue) const {
-    QString text;
-    try {
-        const TXmlNode selected = SelectSingleXMLNode(node, xpath);
-        if (!selected)
-            return defaultValue;
-        text = NodeValueText(selected);
-    } catch (const std::exception&) {
-        if (swallow)
-            return defaultValue;
-        throw;
-    }
-    return DefinitionBoolWord(text, defaultValue);
+    return ReadSelectedValue(node, xpath, swallow, defaultValue, [defaultValue](const QString& text) {
+        return DefinitionBoolWord(text, defaultValue);
+    });
 }
 
 bool TXMLReferenceBase::ReadBoolAttribute(const TXmlNode& node, const QString& name, bool,
@@ -302,14 +308,7 @@ bool TXMLReferenceBase::ReadChildBool(const TXmlNode& node, const QString& eleme
 
 std::int32_t TXMLReferenceBase::ReadIntegerPath(const TXmlNode& node, const QString& xpath, bool swallow,
                                                 std::int32_t defaultValue) const {
-    try {
-        const TXmlNode selected = SelectSingleXMLNode(node, xpath);
-        return selected ? StrToInt(NodeValueText(selected)) : defaultValue;
-    } catch (const std::exception&) {
-        if (swallow)
-            return defaultValue;
-        throw;
-    }
+    return ReadSelectedValue(node, xpath, swallow, defaultValue, StrToInt);
 }
 
 bool TXMLReferenceBase::ReadIntegerPathFound(const TXmlNode& node, const QString& xpath,
@@ -336,14 +335,7 @@ std::int32_t TXMLReferenceBase::ReadChildInteger(const TXmlNode& node, const QSt
 
 QString TXMLReferenceBase::ReadTextPath(const TXmlNode& node, const QString& xpath, bool swallow,
                                         const QString& defaultValue) const {
-    try {
-        const TXmlNode selected = SelectSingleXMLNode(node, xpath);
-        return selected ? NodeValueText(selected) : defaultValue;
-    } catch (const std::exception&) {
-        if (swallow)
-            return defaultValue;
-        throw;
-    }
+    return ReadSelectedValue(node, xpath, swallow, defaultValue, [](const QString& text) { return text; });
 }
 
 bool TXMLReferenceBase::ReadTextPathFound(const TXmlNode& node, const QString& xpath, QString& text) const {
