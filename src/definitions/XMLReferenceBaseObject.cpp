@@ -61,6 +61,26 @@ T ReadSelectedValue(const TXmlNode& node, const QString& xpath, bool swallow, co
     }
 }
 
+// Makes the definition's lists of the elements of that name unless it has them already.
+template <class L>
+void LoadListsOnce(TXMLReferenceBase& owner, const QString& elementName, QList<L*>& lists) {
+    if (!lists.isEmpty())
+        return;
+    TXMLReferenceObjectArray made;
+    owner.CreateChildren(elementName, L::ClassRef(), made);
+    for (TXMLReferenceObject* list : made)
+        lists.append(static_cast<L*>(list));
+}
+
+// The list with that ID, or the first one for an empty ID; nullptr when there is none.
+template <class L> L* ListByID(const QList<L*>& lists, const QString& id) {
+    if (id.isEmpty())
+        return lists.isEmpty() ? nullptr : lists.first();
+    const auto found =
+        std::find_if(lists.begin(), lists.end(), [&](const L* list) { return list->ID() == id; });
+    return found == lists.end() ? nullptr : *found;
+}
+
 } // namespace
 
 bool DefinitionBoolWord(const QString& text, bool defaultValue) {
@@ -99,21 +119,11 @@ TXMLReferenceBase* TXMLReferenceBase::OwnerDefinition() const {
 }
 
 void TXMLReferenceBase::LoadVarList() {
-    if (!FVarLists.isEmpty())
-        return;
-    TXMLReferenceObjectArray lists;
-    CreateChildren(QStringLiteral("VarList"), TXMLReferenceVariableList::ClassRef(), lists);
-    for (TXMLReferenceObject* list : lists)
-        FVarLists.append(static_cast<TXMLReferenceVariableList*>(list));
+    LoadListsOnce(*this, QStringLiteral("VarList"), FVarLists);
 }
 
 void TXMLReferenceBase::LoadConstList() {
-    if (!FConstLists.isEmpty())
-        return;
-    TXMLReferenceObjectArray lists;
-    CreateChildren(QStringLiteral("ConstList"), TXMLReferenceConstantList::ClassRef(), lists);
-    for (TXMLReferenceObject* list : lists)
-        FConstLists.append(static_cast<TXMLReferenceConstantList*>(list));
+    LoadListsOnce(*this, QStringLiteral("ConstList"), FConstLists);
 }
 
 void TXMLReferenceBase::InitClasses() {
@@ -265,21 +275,11 @@ bool TXMLReferenceBase::EnsureErrorList() {
 }
 
 TXMLReferenceConstantList* TXMLReferenceBase::GetConstList(const QString& id) const {
-    if (id.isEmpty())
-        return FConstLists.isEmpty() ? nullptr : FConstLists.first();
-    for (TXMLReferenceConstantList* list : FConstLists)
-        if (list->ID() == id)
-            return list;
-    return nullptr;
+    return ListByID(FConstLists, id);
 }
 
 TXMLReferenceVariableList* TXMLReferenceBase::GetVarList(const QString& id) const {
-    if (id.isEmpty())
-        return FVarLists.isEmpty() ? nullptr : FVarLists.first();
-    for (TXMLReferenceVariableList* list : FVarLists)
-        if (list->ID() == id)
-            return list;
-    return nullptr;
+    return ListByID(FVarLists, id);
 }
 
 TXMLReferenceObject* TXMLReferenceBase::FindValueInList(const TXMLReferenceValueList* list,
