@@ -151,8 +151,6 @@ std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateReference(const TC
                                                                         TXmlDocument* document,
                                                                         const TXmlNode& node,
                                                                         const QString& xpath) {
-    if (!node)
-        return nullptr;
     const TXmlNode element = xpath.isEmpty() ? node : SelectSingleXMLNode(node, xpath);
     if (!element)
         return nullptr;
@@ -187,8 +185,7 @@ bool TXMLReferenceBase::CreateChildByPath(const QString& elementName, const TCla
 
 std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateChildElement(const TClassRef& expected,
                                                                            const QString& elementName) {
-    const TXmlNode element = FirstChildElement(FNode, elementName);
-    return element ? CreateReference(expected, FDocument, element, {}) : nullptr;
+    return CreateReference(expected, FDocument, FirstChildElement(FNode, elementName), {});
 }
 
 TXMLReferenceObject* TXMLReferenceBase::FindChild(const TClassRef& classRef, const TXmlNode& node, int start,
@@ -213,7 +210,7 @@ TXMLReferenceObject* TXMLReferenceBase::FindOrCreateChild(const TClassRef& class
     int index = -1;
     if (TXMLReferenceObject* found = FindChild(classRef, node, 0, xpath, index))
         return found;
-    if (!create || !node)
+    if (!create)
         return nullptr;
     auto made = CreateReference(classRef, FDocument, node, xpath);
     return made ? AddChild(std::move(made)) : nullptr;
