@@ -1,6 +1,8 @@
 #include "definitions/ClassListRegisterer.h"
 #include "platform/Exception.h"
 
+#include "common/Raised.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,12 +40,8 @@ TEST(ClassListRegistry, RegisterAddAndExactCaseLookup) {
 
     r.Add(&TAlpha::ClassRef());
     EXPECT_EQ(r.Count(), 2);
-    try {
-        r.Register(&TAlpha::ClassRef());
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Class 'TAlpha' registered more than once!"));
-    }
+    EXPECT_EQ(RaisedText([&] { r.Register(&TAlpha::ClassRef()); }),
+              "Exception: Class 'TAlpha' registered more than once!");
 
     r.Register(&TBeta::ClassRef());
     EXPECT_FALSE(r.Sorted());

@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 
 #include "common/Fixtures.h"
+#include "common/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,8 @@ TEST_F(DefinitionReaders, VersionAttribute) {
     EXPECT_EQ(FItem->ReadVersionAttribute("Version"), 258);
     EXPECT_EQ(FItem->ReadVersionAttribute("Missing"), -1);
     EXPECT_EQ(FItem->ReadVersionAttribute("Empty"), -1);
-    try {
-        FItem->ReadVersionAttribute("BadVersion");
-        FAIL() << "no failure";
-    } catch (const EXMLReference& e) {
-        EXPECT_EQ(e.Message(), "Invalid version number '1.2.3' for attribute 'Item@BadVersion'");
-    }
+    EXPECT_EQ(RaisedText([this] { FItem->ReadVersionAttribute("BadVersion"); }),
+              "EXMLReference: Invalid version number '1.2.3' for attribute 'Item@BadVersion'");
 }
 
 TEST_F(DefinitionReaders, TagDescriptionTableDropsRowsWithoutTag) {
