@@ -26,11 +26,6 @@ const QString SourceFileAttribute = QStringLiteral("SourceFile");
 const QString ObjScriptPath = QStringLiteral("GlobalScript[@ID=\"Obj\"]");
 const QString ViewScriptPath = QStringLiteral("GlobalScript[@ID=\"View\"]");
 
-// The program base name: the program file's full name without its extension.
-QString ProgramBasePath() {
-    return ProgramFolder() + ProgramBaseName();
-}
-
 // The global script of the XPath below the document element, its global includes registered.
 TXMLRefScriptGlobalObject* PrepareGlobalScript(const TXMLApp& document, const QString& xpath) {
     TXMLReferenceBase* definitions = document.Definitions();
@@ -59,6 +54,10 @@ QString MatchFileNameCase(const QString& path) {
     return path;
 }
 
+QString AppFilePath(const QString& ending) {
+    return MatchFileNameCase(ProgramFolder() + ProgramBaseName() + ending);
+}
+
 TXMLApp::TXMLApp(TObject* owner) : TXMLBase(owner) {
     BinaryEncryptionDetails.Details.Mode = DefinitionFileEncryptionMode;
     BinaryEncryptionDetails.Details.Key256 = DefinitionFileKey();
@@ -68,7 +67,7 @@ TXMLApp::TXMLApp(TObject* owner) : TXMLBase(owner) {
 }
 
 void TXMLApp::SetFileExtension(const QString& ending) {
-    FAppFileName = MatchFileNameCase(ProgramBasePath() + ending);
+    FAppFileName = AppFilePath(ending);
     SetFileName(FAppFileName);
 }
 
@@ -191,23 +190,17 @@ QDateTime FileDate(const QString& path) {
     return info.isFile() ? info.lastModified() : QDateTime();
 }
 
-QString DeveloperFileName(const QString& suffix) {
-    TXMLApp document(nullptr);
-    document.SetFileSuffix(suffix);
-    return document.GetFileName();
-}
-
 // The exit code when the date check ends the build, else 0.
 int CheckDates() {
-    const QDateTime binDate = FileDate(MatchFileNameCase(ProgramBasePath() + QStringLiteral(".bin")));
+    const QDateTime binDate = FileDate(AppFilePath(QStringLiteral(".bin")));
     if (!binDate.isValid())
         return 0;
-    const QDateTime objectDate = FileDate(DeveloperFileName(QStringLiteral("O")));
+    const QDateTime objectDate = FileDate(AppFilePath(QStringLiteral("O.XML")));
     if (!objectDate.isValid())
         return BuildError(QStringLiteral(" object defintions date"), acObjectDefinitions);
     if (objectDate >= binDate)
         return 0;
-    const QDateTime viewDate = FileDate(DeveloperFileName(QStringLiteral("V")));
+    const QDateTime viewDate = FileDate(AppFilePath(QStringLiteral("V.XML")));
     if (!viewDate.isValid())
         return BuildError(QStringLiteral(" view defintions date"), acViewDefinitions);
     return viewDate >= binDate ? 0 : int(acUpToDate);

@@ -18,6 +18,9 @@ TAESKey256 DefinitionFileKey();
 // case, else the path unchanged.
 QString MatchFileNameCase(const QString& path);
 
+// The file beside the program named after it with the ending (e.g. ".bin"), in either letter case.
+QString AppFilePath(const QString& ending);
+
 // An application definition document, named after the program: base name + ".bin" (whole-file encrypted
 // through TTessoraAppEncryptedFileStream) or base name + suffix + ".XML".
 class TXMLApp : public TXMLBase {

@@ -7,7 +7,6 @@
 #include "foundation/TessoraRegistryUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
-#include "platform/ProgramFile.h"
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
@@ -57,7 +56,7 @@ void SetApplicationTitle(const QString& title) {
 void LoadApplicationIcon() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    const QString path = MatchFileNameCase(ProgramFolder() + ProgramBaseName() + QStringLiteral(".ICO"));
+    const QString path = AppFilePath(QStringLiteral(".ICO"));
     if (QFileInfo(path).isFile())
         QGuiApplication::setWindowIcon(QIcon(path));
 }
