@@ -335,6 +335,9 @@ private:
 
     void Install(const TScriptEngine& engine);
     void InstallClass(const TScriptClassRegistration& c);
+    // The class's prototype; on first sight the given one (else a new one) is recorded with the ancestor
+    // name and the class becomes a script constant.
+    QJSValue Prototype(const TClassRef& classRef, const QString& ancestorName, const QJSValue& given = {});
     void LinkPrototypes();
     int AddCallable(TCallable callable);
     static TCallable Callable(TKind kind, const TClassRef* cls) {
@@ -409,13 +412,9 @@ int TScriptEngine::TRuntime::AddCallable(TCallable callable) {
 void TScriptEngine::TRuntime::Install(const TScriptEngine& engine) {
     QJSValue global = FJs->globalObject();
     if (engine.FRtti) {
-        for (const TClassRef* c : {&TObject::ClassRef(), &TList::ClassRef(), &Exception::ClassRef()})
-            if (!FProtos.count(c)) {
-                FProtos[c] = c == &TObject::ClassRef() ? FBaseProto : ShimCall("proto", {});
-                FAncestors[c] = c == &TObject::ClassRef() ? QString() : QStringLiteral("TObject");
-                FClassesByName[c->ClassName()] = c;
-                ShimCall("constant", {global, c->ClassName(), ClassHandle(c)});
-            }
+        Prototype(TObject::ClassRef(), QString(), FBaseProto);
+        for (const TClassRef* c : {&TList::ClassRef(), &Exception::ClassRef()})
+            Prototype(*c, QStringLiteral("TObject"));
     }
     for (const auto& c : engine.FClasses)
         InstallClass(*c);
@@ -430,15 +429,22 @@ void TScriptEngine::TRuntime::Install(const TScriptEngine& engine) {
         ShimCall("constant", {global, c.Name, ToJS(ConvertTo(c.TypeName, c.Value))});
 }
 
+QJSValue TScriptEngine::TRuntime::Prototype(const TClassRef& classRef, const QString& ancestorName,
+                                            const QJSValue& given) {
+    const auto known = FProtos.find(&classRef);
+    if (known != FProtos.end())
+        return known->second;
+    const QJSValue proto = given.isUndefined() ? ShimCall("proto", {}) : given;
+    FProtos[&classRef] = proto;
+    FAncestors[&classRef] = ancestorName;
+    FClassesByName[classRef.ClassName()] = &classRef;
+    ShimCall("constant", {FJs->globalObject(), classRef.ClassName(), ClassHandle(&classRef)});
+    return proto;
+}
+
 void TScriptEngine::TRuntime::InstallClass(const TScriptClassRegistration& c) {
     const TClassRef* cls = &c.ClassRef();
-    QJSValue proto = FProtos.count(cls) ? FProtos[cls] : ShimCall("proto", {});
-    if (!FProtos.count(cls)) {
-        FProtos[cls] = proto;
-        FAncestors[cls] = c.AncestorName();
-        FClassesByName[cls->ClassName()] = cls;
-        ShimCall("constant", {FJs->globalObject(), cls->ClassName(), ClassHandle(cls)});
-    }
+    const QJSValue proto = Prototype(*cls, c.AncestorName());
     for (const auto& m : c.Methods()) {
         TCallable callable = Callable(TKind::Method, cls);
         callable.Declaration = m.Declaration;
@@ -652,16 +658,14 @@ QJSValue TScriptEngine::TRuntime::Call(int index, const QJSValue& self, const QJ
         const int count = args.property("length").toInt();
         for (int i = 0; i < count; ++i)
             packedArgs.append(FromPacked(args.property(static_cast<quint32>(i))));
-        if (callable.Kind == TKind::ClassName) {
-            TObject* object = Instance(callable, selfValue);
-            return object ? QJSValue(object->ClassName()) : QJSValue();
-        }
         TObject* instance = Instance(callable, selfValue);
         if (callable.Kind != TKind::Function && !instance)
             return QJSValue();
         if (instance && callable.Class && !instance->InheritsFrom(*callable.Class))
             return QJSValue(QJSValue::NullValue);
         switch (callable.Kind) {
+        case TKind::ClassName:
+            return QJSValue(instance->ClassName());
         case TKind::Getter:
             return ToJS(ConvertTo(callable.TypeName, callable.Getter(instance)));
         case TKind::Setter:
