@@ -13,15 +13,15 @@
 T_DEFINE_CLASS(EFOpenError, Exception)
 T_DEFINE_CLASS(EFCreateError, Exception)
 
+void RaiseFileOpenError(const QString& fileName, const QString& reason) {
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+}
+
+void RaiseFileCreateError(const QString& fileName, const QString& reason) {
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+}
+
 namespace {
-
-QString OpenErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
-}
-
-QString CreateErrorText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason);
-}
 
 bool Lock(QFile& file, bool exclusive) {
     return ::flock(file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
@@ -32,7 +32,7 @@ std::unique_ptr<QTemporaryFile> OpenBeside(const QString& fileName) {
     auto temp = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX~"));
     temp->setAutoRemove(false);
     if (!temp->open())
-        throw EFCreateError(CreateErrorText(fileName, temp->errorString()));
+        RaiseFileCreateError(fileName, temp->errorString());
     if (QFileInfo::exists(fileName))
         temp->setPermissions(QFile::permissions(fileName));
     else
@@ -45,7 +45,7 @@ std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByte
     std::unique_ptr<QTemporaryFile> temp = OpenBeside(fileName);
     const auto fail = [&](const QString& reason) {
         temp->remove();
-        throw EFCreateError(CreateErrorText(fileName, reason));
+        RaiseFileCreateError(fileName, reason);
     };
     if (!Lock(*temp, true))
         fail(QString::fromLocal8Bit(std::strerror(errno)));
@@ -66,25 +66,25 @@ TLockedFile::TLockedFile(const QString& fileName, TMode mode)
     if (mode != ReadWriteCreate)
         openMode |= QIODevice::ExistingOnly;
     if (!FFile->open(openMode))
-        throw EFOpenError(OpenErrorText(fileName, FFile->errorString()));
+        RaiseFileOpenError(fileName, FFile->errorString());
     if (!Lock(*FFile, mode != ReadOnly))
-        throw EFOpenError(OpenErrorText(fileName, QStringLiteral("The file is in use by another program.")));
+        RaiseFileOpenError(fileName, QStringLiteral("The file is in use by another program."));
 }
 
 TLockedFile::~TLockedFile() = default;
 
 QByteArray TLockedFile::ReadAll() {
     if (!FFile->seek(0))
-        throw EFOpenError(OpenErrorText(FFileName, FFile->errorString()));
+        RaiseFileOpenError(FFileName, FFile->errorString());
     const QByteArray data = FFile->readAll();
     if (FFile->error() != QFileDevice::NoError)
-        throw EFOpenError(OpenErrorText(FFileName, FFile->errorString()));
+        RaiseFileOpenError(FFileName, FFile->errorString());
     return data;
 }
 
 void TLockedFile::Replace(const QByteArray& data) {
     if (FMode == ReadOnly)
-        throw EFCreateError(CreateErrorText(FFileName, QStringLiteral("The file is open for reading only.")));
+        RaiseFileCreateError(FFileName, QStringLiteral("The file is open for reading only."));
     std::unique_ptr<QTemporaryFile> temp = WriteBeside(FFileName, data);
     RenameOver(*temp, FFileName);
     FFile = std::move(temp);
@@ -104,6 +104,6 @@ void RenameFileOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(from);
-        throw EFCreateError(CreateErrorText(to, reason));
+        RaiseFileCreateError(to, reason);
     }
 }

@@ -14,6 +14,11 @@ T_DECLARE_EXCEPTION(EFOpenError, Exception)
 // A file that cannot be created or written.
 T_DECLARE_EXCEPTION(EFCreateError, Exception)
 
+// Raise EFOpenError "Cannot open file "<name>". <reason>" and EFCreateError "Cannot create file "<name>".
+// <reason>".
+[[noreturn]] void RaiseFileOpenError(const QString& fileName, const QString& reason);
+[[noreturn]] void RaiseFileCreateError(const QString& fileName, const QString& reason);
+
 // A file held open under an advisory lock: exclusive when opened for writing, shared when opened for
 // reading, so two program instances never both write one file.
 class TLockedFile {

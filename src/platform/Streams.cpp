@@ -111,8 +111,8 @@ namespace {
 [[noreturn]] void RaiseOpenFailure(const QString& fileName, bool create, int error) {
     const QString reason = qt_error_string(error);
     if (create)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+        RaiseFileCreateError(fileName, reason);
+    RaiseFileOpenError(fileName, reason);
 }
 
 } // namespace

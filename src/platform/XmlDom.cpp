@@ -619,7 +619,7 @@ void TXmlDocument::LoadFromDevice(QIODevice& device) {
 void TXmlDocument::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        RaiseFileOpenError(fileName, file.errorString());
     LoadFromDevice(file);
 }
 
