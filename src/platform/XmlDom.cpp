@@ -469,9 +469,12 @@ QString TXmlNode::Xml() const {
 
 namespace {
 
-pugi::xpath_query CompileXPath(const QString& xpath) {
+// The nodes the query selects from the context, in document order.
+pugi::xpath_node_set EvaluateXPath(const QString& xpath, const pugi::xpath_node& context) {
     try {
-        return pugi::xpath_query(Utf8(xpath).constData());
+        pugi::xpath_node_set found = pugi::xpath_query(Utf8(xpath).constData()).evaluate_node_set(context);
+        found.sort();
+        return found;
     } catch (const pugi::xpath_exception& e) {
         RaiseDom(QStringLiteral("Invalid XPath expression '%1': %2").arg(xpath, QString::fromUtf8(e.what())));
     }
@@ -483,16 +486,9 @@ std::vector<TXmlNode> TXmlNode::SelectNodes(const QString& xpath) const {
     std::vector<TXmlNode> result;
     if (IsNull())
         return result;
-    const pugi::xpath_query query = CompileXPath(xpath);
     const pugi::xpath_node context = IsAttribute() ? pugi::xpath_node(pugi::xml_attribute(FAttr), Node(FNode))
                                                    : pugi::xpath_node(Node(FNode));
-    pugi::xpath_node_set found;
-    try {
-        found = query.evaluate_node_set(context);
-    } catch (const pugi::xpath_exception& e) {
-        RaiseDom(QStringLiteral("Invalid XPath expression '%1': %2").arg(xpath, QString::fromUtf8(e.what())));
-    }
-    found.sort();
+    const pugi::xpath_node_set found = EvaluateXPath(xpath, context);
     const pugi::xml_node_struct* group = GroupOf(*FTree, Node(FNode));
     for (const pugi::xpath_node& n : found) {
         const pugi::xml_node element = n.attribute() ? n.parent() : n.node();
