@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <pugixml.hpp>
 
@@ -633,17 +634,10 @@ QByteArray TXmlDocument::SaveUtf8() const {
 }
 
 QByteArray TXmlDocument::SaveToBytes() const {
-    const QByteArray utf8 = SaveUtf8();
     if (FEncoding == TXmlEncoding::Utf8)
-        return utf8;
-    const QString text = QString::fromUtf8(utf8);
-    QByteArray out("\xFF\xFE", 2);
-    out.reserve(2 + text.size() * 2);
-    for (const QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
+        return SaveUtf8();
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return utf16.encode(XmlText());
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device) const {
