@@ -44,25 +44,30 @@ bool TFileRegistryStore::ReadString(const QString& key, const QString& name, QSt
     return true;
 }
 
-void TFileRegistryStore::WriteStrings(const QString& key, const TRegistryValues& values) {
-    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+bool TFileRegistryStore::MakeFolder() const {
+    return QDir().mkpath(QFileInfo(FFileName).absolutePath());
+}
+
+void TFileRegistryStore::Store(const QString& key, const TRegistryValues& values, bool replace) {
     QSettings settings(FFileName, QSettings::IniFormat);
     settings.setAtomicSyncRequired(true);
+    if (replace)
+        settings.remove(RegistryKeyPath(key));
     for (const auto& [name, value] : values)
         settings.setValue(ValuePath(key, name), value);
     Commit(settings, key);
 }
 
+void TFileRegistryStore::WriteStrings(const QString& key, const TRegistryValues& values) {
+    if (!MakeFolder())
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(key));
+    Store(key, values, false);
+}
+
 bool TFileRegistryStore::ReplaceKey(const QString& key, const TRegistryValues& values) {
-    if (!QDir().mkpath(QFileInfo(FFileName).absolutePath()))
+    if (!MakeFolder())
         return false;
-    QSettings settings(FFileName, QSettings::IniFormat);
-    settings.setAtomicSyncRequired(true);
-    settings.remove(RegistryKeyPath(key));
-    for (const auto& [name, value] : values)
-        settings.setValue(ValuePath(key, name), value);
-    Commit(settings, key);
+    Store(key, values, true);
     return true;
 }
 

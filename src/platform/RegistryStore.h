@@ -47,6 +47,11 @@ public:
     bool ReplaceKey(const QString& key, const TRegistryValues& values) override;
 
 private:
+    // Creates the file's folder when needed; false when it cannot.
+    bool MakeFolder() const;
+    // Sets the values in the file, after deleting the key with everything below it when replacing.
+    void Store(const QString& key, const TRegistryValues& values, bool replace);
+
     QString FFileName;
 };
 
