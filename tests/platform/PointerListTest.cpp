@@ -1,4 +1,5 @@
 #include "platform/PointerList.h"
+#include "common/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +87,7 @@ TEST(PointerList, IndexOutOfBoundsRaisesListError) {
     EXPECT_THROW(list.Items(1), EListError);
     EXPECT_THROW(list.Insert(2, &item), EListError);
     EXPECT_THROW(list.Delete(-1), EListError);
-    try {
-        list.Delete(5);
-        FAIL();
-    } catch (const EListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (5)"));
-    }
+    EXPECT_EQ(RaisedText([&] { list.Delete(5); }), "EListError: List index out of bounds (5)");
     EXPECT_EQ(list.Extract(nullptr), nullptr);
     EXPECT_EQ(list.Remove(nullptr), -1);
     EXPECT_EQ(list.Count(), 1);

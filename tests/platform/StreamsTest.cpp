@@ -1,4 +1,5 @@
 #include "platform/Streams.h"
+#include "common/Raised.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,13 +31,8 @@ TEST(Streams, MemoryStreamPositionAndSize) {
     stream.SetPosition(1);
     char buffer[8];
     EXPECT_EQ(stream.Read(buffer, 8), 2);
-    try {
-        stream.SetPosition(1);
-        stream.ReadBytes(3);
-        FAIL() << "no exception";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Stream read error");
-    }
+    stream.SetPosition(1);
+    EXPECT_EQ(RaisedText([&] { stream.ReadBytes(3); }), "EReadError: Stream read error");
 }
 
 TEST(Streams, CopyFromZeroTakesTheWholeSource) {
@@ -88,20 +84,13 @@ TEST(Streams, FileModes) {
 TEST(Streams, FileErrorsAndRights) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.dat");
-    try {
-        TFileStream stream(missing, fmOpenRead);
-        FAIL() << "no exception";
-    } catch (const EFOpenError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Cannot open file \"" + missing + "\". "))
-            << e.Message().toStdString();
-    }
+    const QString openError = RaisedText([&] { TFileStream stream(missing, fmOpenRead); });
+    EXPECT_TRUE(openError.startsWith("EFOpenError: Cannot open file \"" + missing + "\". "))
+        << openError.toStdString();
     const QString badDir = dir.filePath("no/such/dir.dat");
-    try {
-        TFileStream stream(badDir, fmCreate);
-        FAIL() << "no exception";
-    } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + badDir + "\". "));
-    }
+    const QString createError = RaisedText([&] { TFileStream stream(badDir, fmCreate); });
+    EXPECT_TRUE(createError.startsWith("EFCreateError: Cannot create file \"" + badDir + "\". "))
+        << createError.toStdString();
 
     const QString path = dir.filePath("r.dat");
     const mode_t old = umask(0);
