@@ -1,4 +1,5 @@
 #include "platform/XmlDom.h"
+#include "common/Printers.h"
 #include "platform/LockedFile.h"
 
 #include <QBuffer>
@@ -9,13 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 namespace {
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
 
 const char* const Sample = "<?xml version=\"1.0\"?>\n"
                            "<!-- head -->\n"
@@ -90,7 +86,7 @@ TEST(XmlDom, RemovedNodesStayUsableAndAreNeverSaved) {
     root.InsertChild(0, a);
     EXPECT_EQ(root.ChildAt(0), a);
     EXPECT_TRUE(a.InTree());
-    EXPECT_EQ(S(root.Xml()), "<R><A k=\"v\"><X/></A><B/></R>");
+    EXPECT_EQ(root.Xml(), "<R><A k=\"v\"><X/></A><B/></R>");
 }
 
 TEST(XmlDom, HandlesSurviveReloadAndDocumentDestruction) {
@@ -126,14 +122,14 @@ TEST(XmlDom, CloneAndImport) {
     const TXmlNode root = Loaded(doc, "<R><A k=\"1\"><B/></A></R>").DocumentElement();
     const TXmlNode deep = root.ChildAt(0).CloneNode(true);
     const TXmlNode shallow = root.ChildAt(0).CloneNode(false);
-    EXPECT_EQ(S(deep.Xml()), "<A k=\"1\"><B/></A>");
-    EXPECT_EQ(S(shallow.Xml()), "<A k=\"1\"/>");
+    EXPECT_EQ(deep.Xml(), "<A k=\"1\"><B/></A>");
+    EXPECT_EQ(shallow.Xml(), "<A k=\"1\"/>");
     EXPECT_TRUE(deep.ParentNode().IsNull());
     TXmlDocument other;
     other.LoadFromText(QStringLiteral("<O/>"));
     const TXmlNode placed = other.DocumentElement().AppendChild(deep);
     EXPECT_TRUE(placed.SameDocument(other.DocumentNode()));
-    EXPECT_EQ(S(other.DocumentElement().Xml()), "<O><A k=\"1\"><B/></A></O>");
+    EXPECT_EQ(other.DocumentElement().Xml(), "<O><A k=\"1\"><B/></A></O>");
 }
 
 TEST(XmlDom, TreeEditsThatTheDomForbids) {
@@ -148,10 +144,10 @@ TEST(XmlDom, TreeEditsThatTheDomForbids) {
 TEST(XmlDom, OutputFormsPerDocumentKind) {
     TXmlDocument doc;
     Loaded(doc, "<R><A>t</A><B><![CDATA[c]]></B></R>");
-    EXPECT_EQ(S(doc.XmlText()), ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<R>\n  <A>t</A>\n  <B><![CDATA[c]]></B>\n</R>\n"));
+    EXPECT_EQ(doc.XmlText(), ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<R>\n  <A>t</A>\n  <B><![CDATA[c]]></B>\n</R>\n"));
     doc.SetIndent(QString());
-    EXPECT_EQ(S(doc.XmlText()),
+    EXPECT_EQ(doc.XmlText(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R><A>t</A><B><![CDATA[c]]></B></R>");
     doc.SetEncoding(TXmlEncoding::Utf16);
     const QByteArray utf16 = doc.SaveToBytes();
@@ -169,7 +165,7 @@ TEST(XmlDom, LayoutWhitespaceIsDroppedAWhitespaceValueIsKept) {
     EXPECT_EQ(root.ChildAt(0).NodeValue(), QStringLiteral(" "));
     EXPECT_EQ(root.ChildAt(1).ChildCount(), 1);
     EXPECT_EQ(
-        S(doc.XmlText()),
+        doc.XmlText(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n  <A> </A>\n  <B>\n    <C />\n  </B>\n</R>\n");
 }
 
