@@ -51,8 +51,8 @@ TApplicationContext::TApplicationContext() {
 
 TApplicationContext::~TApplicationContext() {
     TXMLBase::SetReferenceManagerFactory({});
-    FClassRegistries.reset();
     FScriptExports.reset();
+    FClassRegistries.reset();
     FreeReferenceClassRegistry();
     ContextExists() = false;
 }
