@@ -7,13 +7,11 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
-#include "platform/AnsiCodec.h"
 #include "platform/ProgramFile.h"
 #include "platform/UiServices.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 T_DEFINE_CLASS(TXMLApp, TXMLBase)
@@ -115,10 +113,9 @@ void TXMLApp::InlineScriptSource(const IXMLNode& script) {
         const IXMLNode source = script.AttributeNode(SourceFileAttribute);
         if (source.IsNull())
             return;
-        QFile file(ResolveDefinitionFilePath(source.NodeValue(), FileName()));
-        if (!file.open(QIODevice::ReadOnly))
+        QString text;
+        if (!ReadDefinitionTextFile(ResolveDefinitionFilePath(source.NodeValue(), FileName()), text))
             return;
-        const QString text = FromAnsi(file.readAll());
         const IXMLNode code = FindOrAddChild(script, QStringLiteral("Code"), true, 0);
         for (const IXMLNode& child : code.ChildNodes())
             child.Remove();

@@ -10,7 +10,10 @@
 #include "foundation/VersionObj.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/ErrorListObject.h"
+#include "platform/AnsiCodec.h"
 #include "platform/SysUtils.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -106,6 +109,14 @@ QString ResolveDefinitionFilePath(const QString& name, const QString& documentFi
     QString folder = documentFileName;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1) + path;
+}
+
+bool ReadDefinitionTextFile(const QString& path, QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = FromAnsi(file.readAll());
+    return true;
 }
 
 TXMLReferenceBase::TXMLReferenceBase(TObject* owner) : TListBase(owner) {

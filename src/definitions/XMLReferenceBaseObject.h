@@ -29,6 +29,8 @@ QString DefinitionErrorText(const QString& path, const QString& message, const Q
 // A name with a drive colon, a leading "\\" or a leading "/" (after "\" became "/") stays as it is; any
 // other name is put into the folder of the document file.
 QString ResolveDefinitionFilePath(const QString& name, const QString& documentFileName);
+// Reads a text file that a definition names, as ANSI; false when it cannot be opened.
+bool ReadDefinitionTextFile(const QString& path, QString& text);
 
 // The base of every definition: a list of the child definitions it owns, bound to one element of a
 // definition document, with the constant and variable lists of that element and the readers with which

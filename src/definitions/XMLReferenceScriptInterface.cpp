@@ -8,7 +8,6 @@
 #include "platform/AnsiCodec.h"
 
 #include <QDebug>
-#include <QFile>
 
 T_DEFINE_CLASS(TScriptInterface, TObject)
 T_DEFINE_CLASS(TScriptObjectViewInterface, TScriptInterface)
@@ -382,10 +381,9 @@ QString TXMLRefScriptInterface::ScriptNodePath() const {
 
 QString TXMLRefScriptInterface::LoadScriptSource() const {
     if (!FSourceFile.isEmpty()) {
-        QFile file(ResolveFilePath(FSourceFile));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return FromAnsi(file.readAll());
+        QString text;
+        ReadDefinitionTextFile(ResolveFilePath(FSourceFile), text);
+        return text;
     }
     if (FCode)
         return FromAnsi(ToAnsi(TXMLBase::ReadCDataText(FCode)));
