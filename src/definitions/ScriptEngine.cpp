@@ -843,30 +843,28 @@ bool TScriptEngine::IsCompiled() const {
     return FRuntime != nullptr;
 }
 
-void TScriptEngine::Execute() {
+template <class Step> auto TScriptEngine::Run(Step&& step) {
     CheckGuiThread();
     if (!FRuntime)
         throw EScriptError(QStringLiteral("Script is not compiled"));
     const TRunScope scope(FRunDepth);
-    if (FRunDepth == 1)
-        FRuntime->ForgetRaised();
-    FRuntime->RunMain();
+    return step(*FRuntime);
+}
+
+void TScriptEngine::Execute() {
+    Run([this](TRuntime& runtime) {
+        if (FRunDepth == 1)
+            runtime.ForgetRaised();
+        runtime.RunMain();
+    });
 }
 
 TScriptValue TScriptEngine::CallFunction(const QString& name, TScriptArgs& args, const QStringList& names) {
-    CheckGuiThread();
-    if (!FRuntime)
-        throw EScriptError(QStringLiteral("Script is not compiled"));
-    const TRunScope scope(FRunDepth);
-    return FRuntime->CallFunction(name, args, names);
+    return Run([&](TRuntime& runtime) { return runtime.CallFunction(name, args, names); });
 }
 
 TScriptValue TScriptEngine::Evaluate(const QString& expression) {
-    CheckGuiThread();
-    if (!FRuntime)
-        throw EScriptError(QStringLiteral("Script is not compiled"));
-    const TRunScope scope(FRunDepth);
-    return FRuntime->Evaluate(expression);
+    return Run([&](TRuntime& runtime) { return runtime.Evaluate(expression); });
 }
 
 #include "ScriptEngine.moc"

@@ -217,6 +217,9 @@ private:
     class TRuntime;
     friend class TRuntime;
 
+    // Runs one step on the compiled script, on the GUI thread, counting the run depth around it.
+    template <class Step> auto Run(Step&& step);
+
     std::vector<std::unique_ptr<TScriptClassRegistration>> FClasses;
     std::vector<TFunction> FFunctions;
     std::vector<TConstant> FConstants;
