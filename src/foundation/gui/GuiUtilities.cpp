@@ -42,9 +42,13 @@ bool VisitRows(const QAbstractItemModel* model, const QModelIndex& parent,
     return false;
 }
 
+// The packed stamp holds the years 1980 to 2107; a time outside them is clamped to the nearest end.
 std::int32_t DosDateTime(const QDateTime& stamp) {
-    const QDate d = stamp.date();
-    const QTime t = stamp.time();
+    static const QDateTime first(QDate(1980, 1, 1), QTime(0, 0));
+    static const QDateTime last(QDate(2107, 12, 31), QTime(23, 59, 59));
+    const QDateTime clamped = std::clamp(stamp, first, last);
+    const QDate d = clamped.date();
+    const QTime t = clamped.time();
     const std::uint32_t date = std::uint32_t((d.year() - 1980) << 9 | d.month() << 5 | d.day());
     const std::uint32_t time = std::uint32_t(t.hour() << 11 | t.minute() << 5 | t.second() / 2);
     return std::int32_t(date << 16 | time);

@@ -191,6 +191,21 @@ TEST(GuiUtilities, FileDateStampOfTheFirstMatch) {
     EXPECT_EQ(GetFileDateStamp(dir.path() + "/a.txt"), expected);
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     EXPECT_NE(GetFileDateStamp(dir.path() + "/sub"), 0);
+    // Times the packed stamp cannot hold take the nearest end of its range.
+    const struct {
+        QDateTime time;
+        std::int32_t stamp;
+    } outside[] = {
+        {QDateTime(QDate(1970, 6, 1), QTime(12, 0)), (1 << 21) | (1 << 16)},
+        {QDateTime(QDate(2200, 1, 1), QTime(0, 0)),
+         std::int32_t((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u)},
+    };
+    for (const auto& [time, stamp] : outside) {
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        file.close();
+        EXPECT_EQ(GetFileDateStamp(dir.path() + "/a.txt"), stamp) << time.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST(GuiUtilities, ImageFolderBesideTheProgram) {
