@@ -37,17 +37,11 @@ const TClassRef* FindIn(TRegistryKind kind, const QString& name) {
 
 // A document of the application definitions, checked for life before each use.
 struct TDefinitionDocument {
-    const TXMLBase* Document = nullptr;
-    std::uint64_t InstanceId = 0;
+    TObjectRef Document;
 
-    void Set(const TXMLBase* document) {
-        Document = document;
-        InstanceId = document ? document->InstanceId() : 0;
-    }
     TXMLReferenceObjectManager* Root() const {
-        if (!Document || !LiveInstances::IsAlive(Document, InstanceId))
-            return nullptr;
-        return dynamic_cast<TXMLReferenceObjectManager*>(Document->ReferenceManager());
+        const auto* document = static_cast<const TXMLBase*>(Document.Get());
+        return document ? dynamic_cast<TXMLReferenceObjectManager*>(document->ReferenceManager()) : nullptr;
     }
 };
 
@@ -134,9 +128,9 @@ const TClassRefInfo* FindRegisteredClassInfo(const QString& name) {
     return nullptr;
 }
 
-void SetApplicationDefinitionDocuments(const TXMLBase* objects, const TXMLBase* views) {
-    ObjectDefinitionDocument().Set(objects);
-    ViewDefinitionDocument().Set(views);
+void SetApplicationDefinitionDocuments(TXMLBase* objects, TXMLBase* views) {
+    ObjectDefinitionDocument().Document = TObjectRef(objects);
+    ViewDefinitionDocument().Document = TObjectRef(views);
 }
 
 TXMLReferenceObjectManager* GetObjectDefinitions() {

@@ -40,7 +40,7 @@ const TClassRefInfo* FindRegisteredClassInfo(const QString& name);
 
 // The documents that hold the running program's object and view definitions (one document in the normal
 // mode); their holder names them after loading and passes nullptr when it lets them go.
-void SetApplicationDefinitionDocuments(const TXMLBase* objects, const TXMLBase* views);
+void SetApplicationDefinitionDocuments(TXMLBase* objects, TXMLBase* views);
 // The definition tree roots of those documents; nullptr while a document is not loaded or no longer
 // exists.
 TXMLReferenceObjectManager* GetObjectDefinitions();

@@ -34,12 +34,6 @@ void RaiseExceptionOfClass(const TClassRef& exceptionClass, const QString& messa
 
 // ---- values -------------------------------------------------------------------------------------------
 
-TObjectRef::TObjectRef(TObject* object) : FObject(object), FInstanceId(object ? object->InstanceId() : 0) {}
-
-TObject* TObjectRef::Get() const {
-    return FObject && LiveInstances::IsAlive(FObject, FInstanceId) ? FObject : nullptr;
-}
-
 TScriptValue TScriptValue::Object(TObject* object) {
     TScriptValue v;
     v.FValue = TObjectRef(object);

@@ -35,18 +35,6 @@ private:
 // factory of the shape std::exception_ptr(QString), else an EScriptClassException reporting the class.
 [[noreturn]] void RaiseExceptionOfClass(const TClassRef& exceptionClass, const QString& message);
 
-// A checked reference to a program object: it yields the object only while that very instance lives.
-class TObjectRef {
-public:
-    TObjectRef() = default;
-    explicit TObjectRef(TObject* object);
-    TObject* Get() const;
-
-private:
-    TObject* FObject = nullptr;
-    std::uint64_t FInstanceId = 0;
-};
-
 // A value crossing between the program and a script: a variant, an object (a checked handle on the
 // script side), a class, or an array of such values.
 class TScriptValue {

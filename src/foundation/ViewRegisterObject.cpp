@@ -15,42 +15,30 @@ namespace {
 
 template <class C> void EraseObject(C& items, const TObject* object) {
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [object](const TReceiverRef& r) { return r.Object == object; }),
+                               [object](const TObjectRef& r) { return r.Address() == object; }),
                 items.end());
 }
 
 // The object while it is alive, else nil.
-TObject* AliveObject(const TReceiverRef& ref) {
-    return ref.IsAlive() ? ref.Object : nullptr;
-}
-
 // Unregisters the viewer from the watched object unless that has been freed.
-void UnregisterViewer(const TReceiverRef& watched, TObject* viewer) {
-    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(AliveObject(watched)))
+void UnregisterViewer(const TObjectRef& watched, TObject* viewer) {
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(watched.Get()))
         registration->UnregisterView(viewer);
 }
 
 } // namespace
-
-TReceiverRef TReceiverRef::Of(TObject* object) {
-    return TReceiverRef{object, object ? object->InstanceId() : 0};
-}
-
-bool TReceiverRef::IsAlive() const {
-    return Object && LiveInstances::IsAlive(Object, InstanceId);
-}
 
 TViewRegisterObject::TViewRegisterObject(TObject* owner) : FOwner(owner) {}
 
 TViewRegisterObject::~TViewRegisterObject() = default;
 
 TObject* TViewRegisterObject::Items(int index) const {
-    return AliveObject(FItems.at(std::size_t(index)));
+    return FItems.at(std::size_t(index)).Get();
 }
 
 void TViewRegisterObject::ViewRegister(TObject* receiver) {
     EraseObject(FItems, receiver);
-    FItems.insert(FItems.begin(), TReceiverRef::Of(receiver));
+    FItems.insert(FItems.begin(), TObjectRef(receiver));
 }
 
 void TViewRegisterObject::ViewUnRegister(TObject* receiver) {
@@ -66,7 +54,7 @@ void TViewRegisterObject::Notify(TObject* sender, std::int32_t kind, TObject* ex
 void TViewRegisterObject::NotifyRecord(const TViewNotification& record, TObject* except) {
     const TViewNotification copy = record;
     TInterimList interim(FItems.begin(), FItems.end());
-    const TReceiverRef self = TReceiverRef::Of(this);
+    const TObjectRef self(this);
     const TNotificationDeliveryScope delivery;
     FRunning.push_back(&interim);
     // Leaves the running list on every way out, unless a receiver has freed the register.
@@ -75,12 +63,12 @@ void TViewRegisterObject::NotifyRecord(const TViewNotification& record, TObject*
             std::erase(FRunning, &interim);
     });
     while (!interim.empty()) {
-        const TReceiverRef next = interim.front();
+        const TObjectRef next = interim.front();
         interim.pop_front();
-        if (!next.IsAlive() || next.Object == except)
+        if (!next.IsAlive() || next.Address() == except)
             continue;
         try {
-            Serve(next.Object, copy, except);
+            Serve(next.Get(), copy, except);
         } catch (const Exception& e) {
             ShowException(e);
         }
@@ -103,12 +91,11 @@ void TViewRegisterObject::Serve(TObject* receiver, const TViewNotification& reco
 
 TObjectArray TViewRegisterObject::GetViewersByName(const QString& name) const {
     TObjectArray result;
-    for (const TReceiverRef& ref : FItems) {
-        if (!ref.IsAlive())
-            continue;
-        const auto* view = dynamic_cast<const IConfigObjView*>(ref.Object);
+    for (const TObjectRef& ref : FItems) {
+        TObject* object = ref.Get();
+        const auto* view = dynamic_cast<const IConfigObjView*>(object);
         if (view && (name.isEmpty() || view->GetViewName() == name))
-            result.append(ref.Object);
+            result.append(object);
     }
     return result;
 }
@@ -178,12 +165,12 @@ void TObjectViewNotificationManager::Notify(const TViewNotification& record, TOb
 }
 
 TObject* TViewedObjList::Items(int index) const {
-    return AliveObject(FItems.at(std::size_t(index)));
+    return FItems.at(std::size_t(index)).Get();
 }
 
 int TViewedObjList::IndexOf(const TObject* object) const {
     const auto it = std::find_if(FItems.begin(), FItems.end(),
-                                 [object](const TReceiverRef& r) { return r.Object == object; });
+                                 [object](const TObjectRef& r) { return r.Address() == object; });
     return it == FItems.end() ? -1 : int(it - FItems.begin());
 }
 
@@ -191,12 +178,12 @@ int TViewedObjList::AddIfAbsent(TObject* object) {
     const int index = IndexOf(object);
     if (index >= 0)
         return index;
-    FItems.push_back(TReceiverRef::Of(object));
+    FItems.push_back(TObjectRef(object));
     return Count() - 1;
 }
 
-TReceiverRef TViewedObjList::Take(int index) {
-    const TReceiverRef ref = FItems.at(std::size_t(index));
+TObjectRef TViewedObjList::Take(int index) {
+    const TObjectRef ref = FItems.at(std::size_t(index));
     FItems.erase(FItems.begin() + index);
     return ref;
 }

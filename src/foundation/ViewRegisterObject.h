@@ -8,15 +8,6 @@
 
 class TFieldLookupManager;
 
-// A receiver reference that knows whether its object is still alive.
-struct TReceiverRef {
-    TObject* Object = nullptr;
-    std::uint64_t InstanceId = 0;
-
-    static TReceiverRef Of(TObject* object);
-    bool IsAlive() const;
-};
-
 // The register of the receivers (views and watchers) of one object, document or query result. The
 // newest registrant is served first. Deliveries are synchronous and re-entrant: each works on its own
 // snapshot, receivers registered during a delivery wait for the next one, receivers unregistered during
@@ -47,10 +38,10 @@ public:
     TObjectArray GetViewersByName(const QString& name) const;
 
 private:
-    using TInterimList = std::deque<TReceiverRef>;
+    using TInterimList = std::deque<TObjectRef>;
 
     TObject* FOwner;
-    std::vector<TReceiverRef> FItems;
+    std::vector<TObjectRef> FItems;
     std::vector<TInterimList*> FRunning;
 
     static void Serve(TObject* receiver, const TViewNotification& record, TObject* except);
@@ -123,11 +114,11 @@ public:
     TObject* Items(int index) const;
     int IndexOf(const TObject* object) const;
     int AddIfAbsent(TObject* object);
-    TReceiverRef Take(int index);
+    TObjectRef Take(int index);
 
 private:
     TObject* FOwner;
-    std::vector<TReceiverRef> FItems;
+    std::vector<TObjectRef> FItems;
 };
 
 // The registrations of one viewer. Freeing the manager unwatches everything still alive, so no model

@@ -62,6 +62,12 @@ bool LiveInstances::IsAlive(const TObject* object) {
     return object && r.objects.count(object) != 0;
 }
 
+TObjectRef::TObjectRef(TObject* object) : FObject(object), FInstanceId(object ? object->InstanceId() : 0) {}
+
+TObject* TObjectRef::Get() const {
+    return FObject && LiveInstances::IsAlive(FObject, FInstanceId) ? FObject : nullptr;
+}
+
 bool LiveInstances::IsAlive(const TObject* object, std::uint64_t instanceId) {
     LiveRegistry& r = Registry();
     const std::lock_guard guard(r.lock);

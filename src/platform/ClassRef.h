@@ -73,6 +73,21 @@ bool IsAlive(const TObject* object);
 bool IsAlive(const TObject* object, std::uint64_t instanceId);
 } // namespace LiveInstances
 
+// A reference that knows whether its object is still alive: Get gives nil once the object is freed,
+// Address the pointer it was made from (for identity only, never to be dereferenced).
+class TObjectRef {
+public:
+    TObjectRef() = default;
+    explicit TObjectRef(TObject* object);
+    TObject* Get() const;
+    bool IsAlive() const { return Get() != nullptr; }
+    const TObject* Address() const { return FObject; }
+
+private:
+    TObject* FObject = nullptr;
+    std::uint64_t FInstanceId = 0;
+};
+
 // Dynamic cast that accepts null.
 template <class T, class U> T* AsClassOrNull(U* object) {
     return dynamic_cast<T*>(object);

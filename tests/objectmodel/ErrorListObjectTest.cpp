@@ -45,7 +45,7 @@ TEST(ErrorListObjectTest, ReplacingByKeyTakesThePlaceAndFreesTheOld) {
     TErrorMessageObject* first = TErrorMessageObject::CreateError(&list, "k1", "K", nullptr).release();
     list.AddMessage(first, true);
     list.AddMessage(TErrorMessageObject::CreateError(&list, "last", "", nullptr), false);
-    const TReceiverRef probe = TReceiverRef::Of(first);
+    const TObjectRef probe = TObjectRef(first);
     TErrorMessageObject* second = TErrorMessageObject::CreateError(&list, "k2", "K", nullptr).release();
     EXPECT_EQ(list.AddMessage(second, true), 1);
     EXPECT_EQ(list.Count(), 3);
@@ -92,7 +92,7 @@ TEST(ErrorListObjectTest, ClearLeavesForeignUnownedMessagesAlive) {
     list.AddMessage(foreign.get(), false);
     TErrorMessageObject* own = TErrorMessageObject::CreateError(&list, "own", "", nullptr).release();
     list.AddMessage(own, false);
-    const TReceiverRef ownProbe = TReceiverRef::Of(own);
+    const TObjectRef ownProbe = TObjectRef(own);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(ownProbe.IsAlive());
@@ -103,7 +103,7 @@ TEST(ErrorListObjectTest, DeleteFreesOwnedMessages) {
     TErrorListObject list(nullptr);
     TErrorMessageObject* m = TErrorMessageObject::CreateError(&list, "x", "", nullptr).release();
     list.AddMessage(m, false);
-    const TReceiverRef probe = TReceiverRef::Of(m);
+    const TObjectRef probe = TObjectRef(m);
     list.Delete(0);
     EXPECT_FALSE(probe.IsAlive());
 }
