@@ -347,39 +347,48 @@ void AesCbcDecryptStream(TStream& source, std::int64_t count, const TAESExpanded
     CbcDecrypt(source, count, key, dest, iv);
 }
 
-void AesCbcEncryptStream(TStream& source, std::int64_t count, const TAESKey128& key, TStream& dest,
-                         const TAESBuffer& iv) {
-    TAESExpandedKey128 expanded;
+namespace {
+
+// CBC with a raw key: expanded for the direction first.
+template <class Expanded, class Key>
+void CbcEncryptWithKey(TStream& source, std::int64_t count, const Key& key, TStream& dest,
+                       const TAESBuffer& iv) {
+    Expanded expanded;
     AesExpandEncryptionKey(key, expanded);
     CbcEncrypt(source, count, expanded, dest, iv);
+}
+
+template <class Expanded, class Key>
+void CbcDecryptWithKey(TStream& source, std::int64_t count, const Key& key, TStream& dest,
+                       const TAESBuffer& iv) {
+    Expanded expanded;
+    AesExpandDecryptionKey(key, expanded);
+    CbcDecrypt(source, count, expanded, dest, iv);
+}
+
+} // namespace
+
+void AesCbcEncryptStream(TStream& source, std::int64_t count, const TAESKey128& key, TStream& dest,
+                         const TAESBuffer& iv) {
+    CbcEncryptWithKey<TAESExpandedKey128>(source, count, key, dest, iv);
 }
 void AesCbcEncryptStream(TStream& source, std::int64_t count, const TAESKey192& key, TStream& dest,
                          const TAESBuffer& iv) {
-    TAESExpandedKey192 expanded;
-    AesExpandEncryptionKey(key, expanded);
-    CbcEncrypt(source, count, expanded, dest, iv);
+    CbcEncryptWithKey<TAESExpandedKey192>(source, count, key, dest, iv);
 }
 void AesCbcEncryptStream(TStream& source, std::int64_t count, const TAESKey256& key, TStream& dest,
                          const TAESBuffer& iv) {
-    TAESExpandedKey256 expanded;
-    AesExpandEncryptionKey(key, expanded);
-    CbcEncrypt(source, count, expanded, dest, iv);
+    CbcEncryptWithKey<TAESExpandedKey256>(source, count, key, dest, iv);
 }
 void AesCbcDecryptStream(TStream& source, std::int64_t count, const TAESKey128& key, TStream& dest,
                          const TAESBuffer& iv) {
-    TAESExpandedKey128 expanded;
-    AesExpandDecryptionKey(key, expanded);
-    CbcDecrypt(source, count, expanded, dest, iv);
+    CbcDecryptWithKey<TAESExpandedKey128>(source, count, key, dest, iv);
 }
 void AesCbcDecryptStream(TStream& source, std::int64_t count, const TAESKey192& key, TStream& dest,
                          const TAESBuffer& iv) {
-    TAESExpandedKey192 expanded;
-    AesExpandDecryptionKey(key, expanded);
-    CbcDecrypt(source, count, expanded, dest, iv);
+    CbcDecryptWithKey<TAESExpandedKey192>(source, count, key, dest, iv);
 }
 void AesCbcDecryptStream(TStream& source, std::int64_t count, const TAESKey256& key, TStream& dest,
                          const TAESBuffer& iv) {
-    TAESExpandedKey256 expanded;
-    AesExpandDecryptionKey(key, expanded);
-    CbcDecrypt(source, count, expanded, dest, iv);
+    CbcDecryptWithKey<TAESExpandedKey256>(source, count, key, dest, iv);
 }
