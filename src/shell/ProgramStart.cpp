@@ -1,5 +1,6 @@
 #include "ProgramStart.h"
 
+#include "comms/PCNetworkTools.h"
 #include "definitions/ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "foundation/Exceptions.h"
@@ -8,6 +9,7 @@
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "platform/UiServices.h"
+#include "platform/netlink/NetlinkPcNetBackend.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -91,6 +93,7 @@ int RunProgram(const QStringList& arguments) {
         return *exitCode;
     const TIniUnitScope iniScope;
     const TApplicationContext context;
+    const TPCNetworkMonitorScope pcNetworkMonitor(std::make_unique<TNetlinkPcNetBackend>());
     LoadApplicationIcon();
     SetApplicationTitle(TessoraINI()->GetTitle());
     InitImageFolder();

@@ -17,7 +17,7 @@ struct TCommandLine {
 // the first empty argument. Needs the settings (title, developer files).
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The program's start in its fixed order: settings, application context, picture folder and COM port
-// map, command line, registry settings, definitions. arguments as QCoreApplication::arguments(). Returns the
-// exit code.
+// The program's start in its fixed order: settings, application context, PC network monitor, picture
+// folder and COM port map, command line, registry settings, definitions. arguments as
+// QCoreApplication::arguments(). Returns the exit code.
 int RunProgram(const QStringList& arguments);
