@@ -1,4 +1,5 @@
 #include "PcNetTestSupport.h"
+#include "common/Printers.h"
 #include "common/Raised.h"
 #include "comms/IPRouteMgrObject.h"
 #include "comms/IpHlpApiU.h"

@@ -1,5 +1,6 @@
 #include "comms/PCNetworkTools.h"
 #include "PcNetTestSupport.h"
+#include "common/Printers.h"
 #include "common/Raised.h"
 #include "platform/MemoryPcNetBackend.h"
 #include "platform/ScriptedUiServices.h"

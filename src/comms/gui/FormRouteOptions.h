@@ -26,10 +26,11 @@ public:
     // Places the buttons one button height below the last visible panel and fits the height to them.
     void ArrangeButtons();
     int BottomMargin() const { return FBottomMargin; }
+    // Escape gives "Cancel"'s result.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     QFrame* AddPanel(const char* name, QLabel*& label, const char* labelName, const QString& text);
