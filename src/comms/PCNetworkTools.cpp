@@ -37,6 +37,11 @@ TListFilterSort::TListFilterSort() {
     SetOwnsObjects(true);
 }
 
+void TListFilterSort::Filter(std::uint32_t value, const TList& source) {
+    SetFilterValue(value);
+    AssignFiltered(source);
+}
+
 int TListFilterSort::Compare(void*, void*) {
     return 0;
 }
@@ -184,8 +189,7 @@ void TIPRouteMonitor::CheckRoute() {
 }
 
 void TIPRouteMonitor::CheckGateway(TPCNetworkMonitor& monitor) {
-    FGatewayAddressMatches->SetFilterValue(FGateway);
-    FGatewayAddressMatches->AssignFiltered(monitor.AddressTable());
+    FGatewayAddressMatches->Filter(FGateway, monitor.AddressTable());
     if (FGatewayAddressMatches->Count() > 0) {
         FGatewayAddressConflict = true;
         FGatewayRouteFound = false;
@@ -193,8 +197,7 @@ void TIPRouteMonitor::CheckGateway(TPCNetworkMonitor& monitor) {
         FGatewayStatusText = QStringLiteral("Address conflict");
         return;
     }
-    FGatewayRoutes->SetFilterValue(FGateway);
-    FGatewayRoutes->AssignFiltered(monitor.RouteTable());
+    FGatewayRoutes->Filter(FGateway, monitor.RouteTable());
     FGatewayRoutes->SortMostSpecificFirst();
     if (FGatewayRoutes->Count() == 0) {
         FGatewayRouteFound = false;
@@ -211,8 +214,7 @@ void TIPRouteMonitor::CheckGateway(TPCNetworkMonitor& monitor) {
 }
 
 void TIPRouteMonitor::CheckDestination(TPCNetworkMonitor& monitor) {
-    FDestinationAddressMatches->SetFilterValue(FDestination);
-    FDestinationAddressMatches->AssignFiltered(monitor.AddressTable());
+    FDestinationAddressMatches->Filter(FDestination, monitor.AddressTable());
     if (FDestinationAddressMatches->Count() > 0) {
         FRouteViaGateway = false;
         FDestinationAddressConflict = true;
@@ -220,8 +222,7 @@ void TIPRouteMonitor::CheckDestination(TPCNetworkMonitor& monitor) {
         FDestinationStatusText = QStringLiteral("Address conflict");
         return;
     }
-    FDestinationRoutes->SetFilterValue(FDestination);
-    FDestinationRoutes->AssignFiltered(monitor.RouteTable());
+    FDestinationRoutes->Filter(FDestination, monitor.RouteTable());
     FDestinationRoutes->SortMostSpecificFirst();
     if (FDestinationRoutes->Count() == 0) {
         FDestinationError = true;

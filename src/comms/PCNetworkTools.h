@@ -24,6 +24,8 @@ public:
     TListFilterSort();
     std::uint32_t FilterValue() const { return FFilterValue; }
     void SetFilterValue(std::uint32_t value) { FFilterValue = value; }
+    // Sets FilterValue and refills the list from the source.
+    void Filter(std::uint32_t value, const TList& source);
     int Compare(void* A, void* B) override;
 
 private:

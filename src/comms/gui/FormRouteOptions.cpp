@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int FormWidth = 560;
+constexpr int FormWidth = 600;
 constexpr int LabelLeft = 8;
 constexpr int ButtonWidth = 120;
 constexpr int ButtonHeight = 25;
@@ -31,10 +31,13 @@ TForm_RouteOption::TForm_RouteOption(QWidget* owner) : QDialog(owner) {
         AddPanel("Panel_Why", Label_Why, "Label_Why",
                  QStringLiteral("It is neccessary to configure the PC Routing table to connect to the "
                                 "remote module over the radio."));
+    Label_Why->setWordWrap(true);
+    Label_Why->setFixedWidth(FormWidth - 2 * LabelLeft);
+    Label_Why->adjustSize();
     Label_Instruction = new QLabel(
         QStringLiteral("Click Modify Routes to automatically configure the necessary routes."), Panel_Why);
     Label_Instruction->setObjectName(QStringLiteral("Label_Instruction"));
-    Label_Instruction->move(LabelLeft, 28);
+    Label_Instruction->move(LabelLeft, Label_Why->y() + Label_Why->height() + 6);
     Label_Instruction->adjustSize();
     Panel_RoutesToDelete = AddPanel("Panel_RoutesToDelete", Label_RoutesToDelete, "Label_RoutesToDelete",
                                     QStringLiteral("These Routes will be deleted:"));
@@ -44,7 +47,7 @@ TForm_RouteOption::TForm_RouteOption(QWidget* owner) : QDialog(owner) {
         AddPanel("Panel_RouteExisting", Label_RouteExisting, "Label_RouteExisting",
                  QStringLiteral("If you know the following route is correct click Use Existing Route."));
     Panels = {Panel_Why, Panel_RoutesToDelete, Panel_RouteToAdd, Panel_RouteExisting};
-    Panel_Why->resize(FormWidth, 52);
+    Panel_Why->resize(FormWidth, Label_Instruction->y() + Label_Instruction->height() + 8);
     for (QFrame* panel : {Panel_RoutesToDelete, Panel_RouteToAdd, Panel_RouteExisting}) {
         panel->resize(FormWidth, 48);
         panel->findChild<QLabel*>()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -53,8 +56,8 @@ TForm_RouteOption::TForm_RouteOption(QWidget* owner) : QDialog(owner) {
     const int buttonTop = Panel_RouteExisting->y() + Panel_RouteExisting->height() + ButtonHeight;
     BitBtn_ModifyRoutes = AddButton("BitBtn_ModifyRoutes", QStringLiteral("Modify Routes"), 40, 1);
     BitBtn_UseExistingRoute =
-        AddButton("BitBtn_UseExistingRoute", QStringLiteral("Use Existing Route"), 220, 5);
-    BitBtn_Cancel = AddButton("BitBtn_Cancel", QStringLiteral("Cancel"), 400, 2);
+        AddButton("BitBtn_UseExistingRoute", QStringLiteral("Use Existing Route"), 240, 5);
+    BitBtn_Cancel = AddButton("BitBtn_Cancel", QStringLiteral("Cancel"), 440, 2);
     for (QPushButton* button : {BitBtn_ModifyRoutes, BitBtn_UseExistingRoute, BitBtn_Cancel})
         button->move(button->x(), buttonTop);
     BitBtn_ModifyRoutes->setDefault(true);
