@@ -277,3 +277,19 @@ TEST(FormatRouteRow, RightAlignsTheColumnsAndKeepsTheWholeNextHop) {
     EXPECT_EQ(FormatRouteRow(HostRoute("255.255.255.255", "255.255.255.255", "1.2.3.4", 2, 21)),
               "  255.255.255.255 (255.255.255.255)      via 1.2.3.4");
 }
+
+TEST(PCNetworkMonitorScope, MakesTheProgramsMonitorReadingNothingAndFreesIt) {
+    auto backend = std::make_unique<TMemoryPcNetBackend>();
+    TMemoryPcNetBackend& memory = *backend;
+    memory.FailNext(50);
+    {
+        const TPCNetworkMonitorScope scope(std::move(backend));
+        ASSERT_NE(PCNetworkMonitor(), nullptr);
+        EXPECT_FALSE(PCNetworkMonitor()->TablesValid());
+        EXPECT_TRUE(PCNetworkMonitor()->EventsThread().Running());
+        // The failure still waits: nothing was read.
+        EXPECT_EQ(RaisedText([&] { IpHlpGetIfTable(memory); }),
+                  "EIpHlpError: Function GetIfTable is not supported by the operating system.");
+    }
+    EXPECT_EQ(PCNetworkMonitor(), nullptr);
+}
