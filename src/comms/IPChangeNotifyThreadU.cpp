@@ -1,6 +1,5 @@
 #include "IPChangeNotifyThreadU.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 T_DEFINE_CLASS(TIPEventsThread, TObject)
@@ -25,12 +24,9 @@ bool TIPEventsThread::Stop() {
     FOnAddressChange = nullptr;
     FOnRouteChange = nullptr;
     if (FNotifier) {
-        // It may be delivering its own signal right now.
+        // It may be delivering its own signal right now: freed later, by the destructor or the next Stop.
         FNotifier->setEnabled(false);
-        if (QCoreApplication::instance())
-            FNotifier.release()->deleteLater();
-        else
-            FNotifier.reset();
+        FRetiredNotifier = std::move(FNotifier);
     }
     FSource.reset();
     return true;

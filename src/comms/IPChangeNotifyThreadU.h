@@ -1,6 +1,5 @@
-#pragma once
-
 // The watcher of the PC's address and route changes that runs a handler for each notice.
+#pragma once
 
 #include "platform/ClassRef.h"
 #include "platform/PcNetBackend.h"
@@ -41,4 +40,5 @@ private:
     TNotifyEvent FOnRouteChange;
     std::unique_ptr<IPcNetChangeSource> FSource;
     std::unique_ptr<QSocketNotifier> FNotifier;
+    std::unique_ptr<QSocketNotifier> FRetiredNotifier;
 };

@@ -1,7 +1,5 @@
+// Snapshots of the PC's network tables: the table base and its five managers.
 #pragma once
-
-// Snapshots of the PC's network tables: the table base and the route, interface, adapter, IP address and
-// IP-to-physical managers.
 
 #include "foundation/ListBaseObject.h"
 #include "platform/PcNetBackend.h"

@@ -1,6 +1,5 @@
-#pragma once
-
 // Wrappers over the PC's network tables that raise on failure, the address swaps and the USB range test.
+#pragma once
 
 #include "platform/Exception.h"
 #include "platform/PcNetBackend.h"

@@ -1,7 +1,5 @@
+// The PC network monitor, its views, the route check for radio connections and the route filter lists.
 #pragma once
-
-// The program-wide knowledge of the PC's network tables, the views told of their changes, the route
-// check for a connection over the radio and the route filter lists.
 
 #include "IPChangeNotifyThreadU.h"
 #include "IPRouteMgrObject.h"

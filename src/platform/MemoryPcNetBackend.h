@@ -1,6 +1,5 @@
-#pragma once
-
 // A PC network backend held in memory, with change notices through a pipe: the stand-in for tests.
+#pragma once
 
 #include "PcNetBackend.h"
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // The operating system's error codes as exceptions, with the system's own text.
+#pragma once
 
 #include "Exception.h"
 

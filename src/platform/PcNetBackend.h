@@ -1,7 +1,5 @@
+// The PC's IPv4 tables as the platform gives them: row layouts, result codes, backend and notices.
 #pragma once
-
-// The PC's IPv4 tables and route changes as the platform gives them: row layouts, result codes and the
-// backend interface with its change notices.
 
 #include <QByteArray>
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // Rows for the PC network tests in dotted text, and waiting for change notices.
+#pragma once
 
 #include "comms/IpHlpApiU.h"
 #include "foundation/IPAddressUtils.h"

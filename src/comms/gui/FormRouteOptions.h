@@ -1,6 +1,5 @@
-#pragma once
-
 // The dialog that shows the route changes a connection over the radio needs and lets the user choose.
+#pragma once
 
 #include "platform/PcNetBackend.h"
 

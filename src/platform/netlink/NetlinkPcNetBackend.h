@@ -1,6 +1,5 @@
-#pragma once
-
 // The PC network backend on the kernel's routing netlink (libnl-route-3).
+#pragma once
 
 #include "platform/PcNetBackend.h"
 
