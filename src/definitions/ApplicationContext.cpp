@@ -2,6 +2,7 @@
 
 #include "TessoraAppEncryptedFileStream.h"
 #include "XMLReferenceClassRegistry.h"
+#include "XMLReferenceField.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/EncryptedFileStream.h"
@@ -9,7 +10,8 @@
 #include "platform/Exception.h"
 
 // Start-up sections still to come, with the layer that brings each:
-// - object and field definitions: RegisterReferenceClass(TXMLReferenceTFieldID);
+// - object queries: the "ObjQueries" query lists of the GUI view definitions and of "IDRefType";
+// - text fields: TFieldID registered with TXMLReferenceTFieldID as its definition class;
 // - view definitions: RegisterReferenceClass(TXMLReferenceFrameViewTableManager, TXMLRefControlBitBtn);
 // - view framework: RegisterReferenceClass(TXMLRefProjectTreeView), its field-view and view class pairs
 //   (scaling input/output frames, radio network edit form, first DNP3 frame, DNP3 scaling forms);
@@ -28,6 +30,11 @@ void RegisterDefinitionTreeClasses() {
     RegisterReferenceClass(TXMLReferenceConstantCSVData::ClassRef());
 }
 
+// The object and field definitions' classes named by "RefClass".
+void RegisterObjectDefinitionClasses() {
+    RegisterReferenceClass(TXMLReferenceTFieldID::ClassRef());
+}
+
 bool& ContextExists() {
     static bool exists = false;
     return exists;
@@ -41,6 +48,7 @@ TApplicationContext::TApplicationContext() {
     RegisterEncryptedFileStreamClasses();
     RegisterAppEncryptedFileStreamClass();
     RegisterDefinitionTreeClasses();
+    RegisterObjectDefinitionClasses();
     FClassRegistries = std::make_unique<TClassRegistries>();
     FScriptExports = std::make_unique<TExportListRegistryTessora>();
     TXMLBase::SetReferenceManagerFactory([](TXMLBase& document) -> std::unique_ptr<TObject> {
