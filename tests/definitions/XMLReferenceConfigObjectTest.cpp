@@ -1,4 +1,4 @@
-#include "definitions/ApplicationContext.h"
+#include "shell/ApplicationContext.h"
 #include "definitions/VersionInfo.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"

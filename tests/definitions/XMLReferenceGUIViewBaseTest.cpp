@@ -1,5 +1,5 @@
 #include "definitions/XMLReferenceGUIViewBase.h"
-#include "definitions/ApplicationContext.h"
+#include "shell/ApplicationContext.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
