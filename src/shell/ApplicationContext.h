@@ -2,6 +2,7 @@
 #pragma once
 
 #include "definitions/ModelRegistrations.h"
+#include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
 
 #include <optional>
@@ -36,5 +37,6 @@ private:
 
     TInstanceGuard FGuard;
     TModelRegistrations FModel;
+    TModelGuiRegistrations FModelGui;
     TIniUnitScope FSettings;
 };
