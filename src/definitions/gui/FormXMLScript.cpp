@@ -40,6 +40,7 @@ const QString SampleScript = QStringLiteral("// A sample script\n"
                                             "    total += i;\n");
 
 const QString ExceptionText = QStringLiteral("Exception in the program");
+const QString NotSteppedText = QStringLiteral("The script cannot be stepped: it ran without stops");
 
 // The open dialog's filter entry of each language.
 int FilterIndexOf(const QString& language, int current) {
@@ -212,6 +213,7 @@ void TForm_XMLScript::RunBtnClick(bool step) {
     const QPointer<TForm_XMLScript> self(this);
     FStepping = step;
     SetOwnRun(true);
+    bool withoutStops = false;
     {
         // Whatever happens, the run is over and the status tells of an exception until the end is known.
         const auto over = qScopeGuard([&] {
@@ -221,24 +223,27 @@ void TForm_XMLScript::RunBtnClick(bool step) {
             Status->setPlainText(ExceptionText);
         });
         if (step)
-            RunStepped();
+            withoutStops = !RunStepped();
         else
             Script().Execute();
     }
-    if (self)
-        Status->setPlainText("Executed in " + QString::number(timer.elapsed()) + " ms");
+    if (!self)
+        return;
+    Status->setPlainText("Executed in " + QString::number(timer.elapsed()) + " ms");
+    if (withoutStops)
+        Status->appendPlainText(NotSteppedText);
 }
 
-void TForm_XMLScript::RunStepped() {
+bool TForm_XMLScript::RunStepped() {
     const QPointer<TForm_XMLScript> self(this);
     const QString copy = InstrumentForStepping(Script().Lines(), TScriptEngine::RunLineHookName());
     if (Script().ExecuteStepped(copy, [self](int line) {
             if (self)
                 self->fsScript1RunLine(line);
         }))
-        return;
-    Status->setPlainText(QStringLiteral("The script cannot be stepped: it runs without stops"));
+        return true;
     Script().Execute();
+    return false;
 }
 
 void TForm_XMLScript::SetOwnRun(bool running) {

@@ -61,8 +61,8 @@ private:
     TScriptInterface* Attached() const;
     void ToolButton_CompileClick();
     void RunBtnClick(bool step);
-    // Runs the instrumented copy; without stops when the copy does not compile.
-    void RunStepped();
+    // Runs the instrumented copy; false when the copy does not compile and the script ran without stops.
+    bool RunStepped();
     void EvaluateBClick();
     void ToolButton_LoadClick();
     void LangCBClick();

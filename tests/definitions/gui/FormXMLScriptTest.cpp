@@ -170,7 +170,8 @@ TEST_F(ScriptWindow, AScriptThatCannotBeInstrumentedRunsWithoutStops) {
     });
     EXPECT_TRUE(stops.isEmpty());
     EXPECT_EQ(Window.Script().Evaluate("n").AsVariant(), Variant(3));
-    EXPECT_TRUE(Status().startsWith("Executed in ")) << Status().toStdString();
+    EXPECT_TRUE(ExecutedText.match(Status().section('\n', 0, 0)).hasMatch()) << Status().toStdString();
+    EXPECT_EQ(Status().section('\n', 1), "The script cannot be stepped: it ran without stops");
 }
 
 TEST_F(ScriptWindow, ExpressionWindowEvaluatesWithTheScriptAndEscapeCloses) {
