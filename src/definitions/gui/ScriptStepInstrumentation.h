@@ -8,8 +8,6 @@
 struct TStatementStart {
     int Line = 0;
     qsizetype Offset = 0;
-
-    bool operator==(const TStatementStart&) const = default;
 };
 
 // The lines that begin a statement of a block or of the top level, found by a small tokenizer that skips
