@@ -8,6 +8,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cmath>
@@ -303,9 +304,11 @@ public:
     explicit TRuntime(TScriptEngine& owner);
     ~TRuntime();
 
-    // Checks the text; fills the owner's error message and position on failure.
+    // Checks the owner's text; fills the owner's error message and position on failure.
     bool CheckSyntax();
-    void RunMain();
+    // Whether the text parses; the engine's message and "line:column" when not.
+    bool Parses(const QString& text, QString* message = nullptr, QString* position = nullptr);
+    void RunMain(const QString& text);
     TScriptValue CallFunction(const QString& name, TScriptArgs& args, const QStringList& names);
     TScriptValue Evaluate(const QString& expression);
     void ForgetRaised() { FRaised.clear(); }
@@ -328,6 +331,7 @@ private:
     };
 
     void Install(const TScriptEngine& engine);
+    void InstallLineHook();
     void InstallClass(const TScriptClassRegistration& c);
     // The class's prototype; on first sight the given one (else a new one) is recorded with the ancestor
     // name and the class becomes a script constant.
@@ -380,6 +384,7 @@ TScriptEngine::TRuntime::TRuntime(TScriptEngine& owner)
     FBaseProto = ShimCall("proto", {});
     FCallables.push_back(Callable(TKind::ClassName, nullptr));
     ShimCall("method", {FBaseProto, QStringLiteral("ClassName"), 0});
+    InstallLineHook();
     if (owner.FParent)
         Install(*owner.FParent);
     Install(owner);
@@ -434,6 +439,17 @@ QJSValue TScriptEngine::TRuntime::Prototype(const TClassRef& classRef, const QSt
     FClassesByName[classRef.ClassName()] = &classRef;
     ShimCall("constant", {FJs->globalObject(), classRef.ClassName(), ClassHandle(&classRef)});
     return proto;
+}
+
+void TScriptEngine::TRuntime::InstallLineHook() {
+    TCallable hook = Callable(TKind::Function, nullptr);
+    hook.Declaration = TScriptDeclaration::Parse("Procedure " + RunLineHookName() + "(Line :Integer)");
+    hook.Handler = [this](TScriptCall& call) {
+        if (FOwner.FLineHook)
+            FOwner.FLineHook(call.Args[0].AsVariant().ToInteger());
+        return TScriptValue();
+    };
+    ShimCall("method", {FJs->globalObject(), RunLineHookName(), AddCallable(std::move(hook))});
 }
 
 void TScriptEngine::TRuntime::InstallClass(const TScriptClassRegistration& c) {
@@ -683,20 +699,26 @@ QJSValue TScriptEngine::TRuntime::Call(int index, const QJSValue& self, const QJ
 }
 
 bool TScriptEngine::TRuntime::CheckSyntax() {
+    return Parses(FOwner.FLines, &FOwner.FErrorMsg, &FOwner.FErrorPos);
+}
+
+bool TScriptEngine::TRuntime::Parses(const QString& text, QString* message, QString* position) {
     // Nothing runs: the text is parsed whole before the leading throw is reached.
     QStringList trace;
-    const QJSValue r = FJs->evaluate("throw null;\n" + FOwner.FLines, QString(), 0, &trace);
+    const QJSValue r = FJs->evaluate("throw null;\n" + text, QString(), 0, &trace);
     if (!r.isError() || r.errorType() != QJSValue::SyntaxError)
         return true;
-    FOwner.FErrorMsg = r.property("message").toString();
     const QString where = trace.value(0);
-    FOwner.FErrorPos = where.section(':', 1, 1) + ":" + where.section(':', 2, 2);
+    if (message)
+        *message = r.property("message").toString();
+    if (position)
+        *position = where.section(':', 1, 1) + ":" + where.section(':', 2, 2);
     return false;
 }
 
-void TScriptEngine::TRuntime::RunMain() {
+void TScriptEngine::TRuntime::RunMain(const QString& text) {
     QStringList trace;
-    const QJSValue r = FJs->evaluate(FOwner.FLines, QString(), 1, &trace);
+    const QJSValue r = FJs->evaluate(text, QString(), 1, &trace);
     if (!trace.isEmpty())
         RaiseScriptError(r, trace);
 }
@@ -849,7 +871,7 @@ void TScriptEngine::Execute() {
     Run([this](TRuntime& runtime) {
         if (FRunDepth == 1)
             runtime.ForgetRaised();
-        runtime.RunMain();
+        runtime.RunMain(FLines);
     });
 }
 
@@ -859,6 +881,24 @@ TScriptValue TScriptEngine::CallFunction(const QString& name, TScriptArgs& args,
 
 TScriptValue TScriptEngine::Evaluate(const QString& expression) {
     return Run([&](TRuntime& runtime) { return runtime.Evaluate(expression); });
+}
+
+QString TScriptEngine::RunLineHookName() {
+    return QStringLiteral("__RunLine");
+}
+
+bool TScriptEngine::ExecuteStepped(const QString& instrumented, TScriptLineHook hook) {
+    return Run([&](TRuntime& runtime) {
+        if (!runtime.Parses(instrumented))
+            return false;
+        if (FRunDepth == 1)
+            runtime.ForgetRaised();
+        // The hook lasts as long as this run, also when it fails.
+        std::swap(FLineHook, hook);
+        const auto restore = qScopeGuard([&] { std::swap(FLineHook, hook); });
+        runtime.RunMain(instrumented);
+        return true;
+    });
 }
 
 #include "ScriptEngine.moc"

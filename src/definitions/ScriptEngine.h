@@ -99,6 +99,9 @@ struct TScriptCall {
     TScriptArgs Args;
 };
 
+// Called with the line number (from 1) where a stepped run reaches a statement.
+using TScriptLineHook = std::function<void(int line)>;
+
 // A handler's result; Null means "no result".
 using TScriptHandler = std::function<TScriptValue(TScriptCall& call)>;
 using TScriptGetter = std::function<TScriptValue(TObject* instance)>;
@@ -193,6 +196,14 @@ public:
     // Evaluates an expression in the script's global scope.
     TScriptValue Evaluate(const QString& expression);
 
+    // The routine that an instrumented copy of the text calls with the line number before a statement;
+    // outside a stepped run it does nothing.
+    static QString RunLineHookName();
+    // A stepped run: runs the instrumented copy as the main block in the compiled script's scope, the hook
+    // called wherever the copy calls RunLineHookName. False when the copy does not compile (nothing ran).
+    // Failures as Execute.
+    bool ExecuteStepped(const QString& instrumented, TScriptLineHook hook);
+
 private:
     struct TFunction {
         TScriptDeclaration Declaration;
@@ -219,4 +230,5 @@ private:
     QString FErrorPos;
     std::unique_ptr<TRuntime> FRuntime;
     int FRunDepth = 0;
+    TScriptLineHook FLineHook;
 };

@@ -33,6 +33,8 @@ enum TMsgDlgButton : unsigned {
 struct TFileDialogRequest {
     QString Title;
     QString Filter;
+    // The filter entry chosen at the start, from 1.
+    int FilterIndex = 1;
     QString InitialDir;
     QString FileName;
     QString DefaultExt;

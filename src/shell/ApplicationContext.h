@@ -3,6 +3,7 @@
 
 #include "comms/CommsRegistrations.h"
 #include "definitions/ModelRegistrations.h"
+#include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
 
 #include <optional>
@@ -37,6 +38,7 @@ private:
 
     TInstanceGuard FGuard;
     TModelRegistrations FModel;
+    TModelGuiRegistrations FModelGui;
     TCommsRegistrations FComms;
     TIniUnitScope FSettings;
 };

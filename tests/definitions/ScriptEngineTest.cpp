@@ -248,3 +248,27 @@ TEST(ScriptEngine, RunsOnlyInTheGuiThread) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(CallJs(engine, "F").AsVariant(), Variant(1));
 }
+
+TEST(ScriptEngine, SteppedRunCallsTheHookInTheScriptsScopeAndOnlyWhileItRuns) {
+    TScriptEngine engine;
+    Compiled(engine, "var a = 1;\nfunction Get() { return a; }");
+    const QString hook = TScriptEngine::RunLineHookName();
+    QList<int> lines;
+    const auto record = [&](int line) { lines.append(line); };
+    EXPECT_TRUE(engine.ExecuteStepped(hook + "(1);var a = 5;\n" + hook + "(2);a = a + 1;", record));
+    EXPECT_EQ(lines, QList<int>({1, 2}));
+    TScriptArgs none;
+    EXPECT_EQ(engine.CallFunction("Get", none).AsVariant(), Variant(6));
+    // Outside a stepped run the hook does nothing.
+    engine.Evaluate(hook + "(9)");
+    EXPECT_EQ(lines, QList<int>({1, 2}));
+    // A copy that does not parse runs nothing and keeps the script's own error state.
+    EXPECT_FALSE(engine.ExecuteStepped("a = 100; var = ;", record));
+    EXPECT_EQ(engine.Evaluate("a").AsVariant(), Variant(6));
+    EXPECT_TRUE(engine.ErrorMsg().isEmpty());
+    EXPECT_TRUE(engine.IsCompiled());
+    // A failing stepped run propagates like Execute and drops the hook.
+    EXPECT_THROW(engine.ExecuteStepped(hook + "(1);throw new Error('x');", record), EScriptRuntimeError);
+    engine.Evaluate(hook + "(3)");
+    EXPECT_EQ(lines, QList<int>({1, 2, 1}));
+}

@@ -113,9 +113,11 @@ bool TQtUiServices::InputQuery(const QString& caption, const QString& prompt, QS
 }
 
 bool TQtUiServices::OpenFileDialog(const TFileDialogRequest& request, QString& fileName) {
+    const QString filter = ToQtFileFilter(request.Filter);
+    QString selected = filter.split(QStringLiteral(";;")).value(request.FilterIndex - 1);
     const QString chosen =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), request.Title, StartPath(request),
-                                     ToQtFileFilter(request.Filter), nullptr, OptionsOf(request));
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), request.Title, StartPath(request), filter,
+                                     &selected, OptionsOf(request));
     if (chosen.isEmpty() || (request.MustExist && !QFileInfo::exists(chosen)))
         return false;
     fileName = chosen;
