@@ -104,7 +104,7 @@ int TModbusSerialMaster::ExpectedLength() const {
     if (IsReadFunction(function))
         return kExceptionLength + ReplyByte(2);
     return function == 5 || function == 6 || function == 15 || function == 16 ? kWriteReplyLength
-                                                                               : kExceptionLength;
+                                                                              : kExceptionLength;
 }
 
 void TModbusSerialMaster::ReadMore(TVVComm2& port) {
@@ -145,8 +145,9 @@ bool TModbusSerialMaster::Exchange(TVVComm2& port, std::uint8_t slave, QString& 
         ModbusSendRequest(port);
         const std::uint8_t address = ModbusReceiveReply(port);
         const int length = ExpectedLength();
-        if (FReceive.size() < length || ModbusCrc16(QByteArrayView(FReceive).first(length - 2)) !=
-                                            (ReplyByte(length - 2) | ReplyByte(length - 1) << 8) ||
+        if (FReceive.size() < length ||
+            ModbusCrc16(QByteArrayView(FReceive).first(length - 2)) !=
+                (ReplyByte(length - 2) | ReplyByte(length - 1) << 8) ||
             address != slave) {
             message = kInvalidResponse;
             return false;

@@ -57,7 +57,8 @@ public:
                                 std::span<std::uint16_t> destination, std::uint8_t function, int quantity);
     bool ModbusWriteMultipleChunked(TVVComm2& port, std::uint8_t slave, std::uint16_t start,
                                     const TModbusProgressEvent& progress, int progressValue, QString& message,
-                                    std::span<const std::uint16_t> source, std::uint8_t function, int quantity);
+                                    std::span<const std::uint16_t> source, std::uint8_t function,
+                                    int quantity);
 
 private:
     bool Exchange(TVVComm2& port, std::uint8_t slave, QString& message);

@@ -70,8 +70,8 @@ bool TVTQConnection::WithOpenPort(const std::function<bool(TVVComm2& port, QStri
 bool TVTQConnection::ReadWords(std::uint8_t function, int first, int count, TWordArray& words) {
     TWordArray read(std::max(count, 0));
     const bool ok = WithOpenPort([&](TVVComm2& port, QString& message) {
-        return FMaster.ModbusReadItemsChunked(port, SlaveAddress, Address(first), nullptr, 0, message, Words(read),
-                                              function, count);
+        return FMaster.ModbusReadItemsChunked(port, SlaveAddress, Address(first), nullptr, 0, message,
+                                              Words(read), function, count);
     });
     if (ok)
         words = read;
@@ -108,7 +108,8 @@ bool TVTQConnection::VTQReadHoldingRegisters(int first, int count, TWordArray& w
 
 bool TVTQConnection::VTQWriteSingleRegister(int reg, std::uint16_t value) {
     return WithOpenPort([&](TVVComm2& port, QString& message) {
-        return FMaster.ModbusWriteSingle(port, SlaveAddress, Address(reg), message, value, kWriteSingleRegister);
+        return FMaster.ModbusWriteSingle(port, SlaveAddress, Address(reg), message, value,
+                                         kWriteSingleRegister);
     });
 }
 
@@ -122,7 +123,7 @@ bool TVTQConnection::VTQWriteRegisters(int first, int count, const TWordArray& w
 bool TVTQConnection::VTQWriteCoils(int first, int count, const TBooleanArray& values) {
     const TWordArray words = PackBits(values, count);
     return WithOpenPort([&](TVVComm2& port, QString& message) {
-        return FMaster.ModbusWriteMultiple(port, SlaveAddress, Address(first), message, Words(words), kWriteCoils,
-                                         count);
+        return FMaster.ModbusWriteMultiple(port, SlaveAddress, Address(first), message, Words(words),
+                                           kWriteCoils, count);
     });
 }

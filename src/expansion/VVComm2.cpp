@@ -82,8 +82,8 @@ void TCommsDebugger::Log(const QString& text) {
     if (!Active())
         return;
     const TFormatSettings& settings = FixedFormatSettings();
-    const QString stamp = FormatDateTime(settings.ShortDateFormat + "  " + settings.LongTimeFormat + " - ", Now(),
-                                         settings);
+    const QString stamp =
+        FormatDateTime(settings.ShortDateFormat + "  " + settings.LongTimeFormat + " - ", Now(), settings);
     FFile.write((stamp + text + kLogEnd).toUtf8());
     FFile.flush();
 }
@@ -177,7 +177,8 @@ void TVVComm2::PurgeBuffers() {
 bool TVVComm2::WriteBuffer(const QByteArray& bytes) {
     if (!FPort || FPort->write(bytes) != bytes.size())
         return false;
-    const QDeadlineTimer deadline(bytes.size() * kMaxBitsPerByte * 1000 / BaudRateValue(BaudRate) + kWriteMargin);
+    const QDeadlineTimer deadline(bytes.size() * kMaxBitsPerByte * 1000 / BaudRateValue(BaudRate) +
+                                  kWriteMargin);
     while (FPort->bytesToWrite() > 0)
         if (!FPort->waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 0))))
             return false;

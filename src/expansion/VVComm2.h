@@ -20,7 +20,18 @@ T_DECLARE_EXCEPTION(EOpeningLogFileError, Exception)
 
 // The ordinals are the codes the component logs.
 enum class TBaudRate {
-    br1200, br2400, br4800, br9600, br14400, br19200, br28800, br31250, br38400, br57600, br76800, br115200
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br28800,
+    br31250,
+    br38400,
+    br57600,
+    br76800,
+    br115200
 };
 enum class TParity { None, Odd, Even, Mark, Space };
 enum class TStopBits { sb1, sb1_5, sb2 };

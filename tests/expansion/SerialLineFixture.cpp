@@ -53,7 +53,7 @@ QByteArray SerialLineTest::ReceiveOnDevice(int expected, int timeout) const {
     return received;
 }
 
-VtqModuleTest::VtqModuleTest() {
+VtqModuleTest::VtqModuleTest(std::uint16_t moduleType) : Module(Pty.MasterFd(), 1, moduleType) {
     Connection.ModbusPort = std::make_unique<TVVComm2>();
     Configure(*Connection.ModbusPort);
 }
@@ -68,8 +68,10 @@ OpenCounter::~OpenCounter() {
 
 int OpenCounter::Count() {
     alignas(inotify_event) std::array<char, 4096> events{};
-    for (ssize_t n = ::read(FFd, events.data(), events.size()); n > 0; n = ::read(FFd, events.data(), events.size()))
-        for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(&events[std::size_t(at)])->len)
+    for (ssize_t n = ::read(FFd, events.data(), events.size()); n > 0;
+         n = ::read(FFd, events.data(), events.size()))
+        for (ssize_t at = 0; at < n; at += ssize_t(sizeof(inotify_event)) +
+                                           reinterpret_cast<inotify_event*>(&events[std::size_t(at)])->len)
             ++FCount;
     return FCount;
 }

@@ -32,13 +32,13 @@ protected:
     PtyPair Pty;
 };
 
-// A simulated analogue input module at slave address 1 behind the mapped port, and the configurator's
-// connection to it.
+// A simulated module (analogue input unless told) at slave address 1 behind the mapped port, and the
+// configurator's connection to it.
 class VtqModuleTest : public SerialLineTest {
 protected:
-    VtqModuleTest();
+    explicit VtqModuleTest(std::uint16_t moduleType = SimulatedVtqModule::AnalogueInput);
 
-    SimulatedVtqModule Module{Pty.MasterFd(), 1, SimulatedVtqModule::AnalogueInput};
+    SimulatedVtqModule Module;
     TVTQConnection Connection;
 };
 

@@ -73,10 +73,12 @@ TEST_F(VVComm2Test, OpenFailuresRaiseTheirClassAndMessage) {
     };
     const QList<TCase> cases = {
         {9, "", "", "EOpeningPortError: COM9- This port may be already in use or not present."},
-        {9, dir.filePath("missing"), "", "EOpeningPortError: COM9- This port may be already in use or not present."},
+        {9, dir.filePath("missing"), "",
+         "EOpeningPortError: COM9- This port may be already in use or not present."},
         {9, plainFile, "", "ECommsError: COM9- Handle is not a communications port handle."},
         {9, dir.path(), "", "ECommsError: COM9- Handle is not a communications port handle."},
-        {kPort, Pty.SlavePath(), "", "EOpeningPortError: COM250- This port may be already in use or not present."},
+        {kPort, Pty.SlavePath(), "",
+         "EOpeningPortError: COM250- This port may be already in use or not present."},
         {12, Pty.SlavePath(), dir.filePath("no/such.log"),
          "EOpeningLogFileError: Unable to open log file " + dir.filePath("no/such.log")},
     };
@@ -137,8 +139,10 @@ TEST_F(VVComm2Test, ParityAndStopBitsReachTheLine) {
     }
     // 4 data bits and 1.5 stop bits cannot be set: the line keeps what the port opened with.
     const QList<std::tuple<TDataBits, TStopBits, unsigned>> frames = {
-        {TDataBits::db5, TStopBits::sb2, CS8 | CSTOPB}, {TDataBits::db6, TStopBits::sb1, CS8},
-        {TDataBits::db7, TStopBits::sb2, CS8 | CSTOPB}, {TDataBits::db4, TStopBits::sb1_5, CS8},
+        {TDataBits::db5, TStopBits::sb2, CS8 | CSTOPB},
+        {TDataBits::db6, TStopBits::sb1, CS8},
+        {TDataBits::db7, TStopBits::sb2, CS8 | CSTOPB},
+        {TDataBits::db4, TStopBits::sb1_5, CS8},
     };
     for (const auto& [dataBits, stopBits, flags] : frames) {
         TVVComm2 port;
@@ -201,8 +205,8 @@ TEST_F(VVComm2Test, LogRecordsEveryStepAndStartsAgainAtEachOpen) {
         for (const QString& line : lines)
             texts.append(LogText(line));
         EXPECT_EQ(texts, opening + QStringList{"Closing the communications port."});
-        static const QRegularExpression stamp(
-            QStringLiteral("^\\d{1,2}/\\d\\d/\\d{4}  \\d{1,2}:\\d\\d:\\d\\d [AP]M - Preparing to open port : "));
+        static const QRegularExpression stamp(QStringLiteral(
+            "^\\d{1,2}/\\d\\d/\\d{4}  \\d{1,2}:\\d\\d:\\d\\d [AP]M - Preparing to open port : "));
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(stamp.match(lines.first()).hasMatch()) << lines.first().toStdString();
     }

@@ -197,7 +197,8 @@ void SimulatedVtqModule::ProcessPending(TClock::time_point now) {
 void SimulatedVtqModule::Serve(const QByteArray& request, TClock::time_point arrived) {
     Log(true, request);
     const std::uint16_t crc = ModbusCrc16(QByteArrayView(request).first(request.size() - 2));
-    if (std::uint8_t(request.at(0)) != FAddress || Word(request, int(request.size()) - 2) != std::uint16_t(crc << 8 | crc >> 8))
+    if (std::uint8_t(request.at(0)) != FAddress ||
+        Word(request, int(request.size()) - 2) != std::uint16_t(crc << 8 | crc >> 8))
         return;
     TFaultSettings fault;
     bool paced = false;
@@ -235,7 +236,7 @@ QByteArray SimulatedVtqModule::Answer(const QByteArray& request) {
     const bool bits = function == 1 || function == 2 || function == 5 || function == 15;
     const int limit = bits ? FBitCount : RegisterCount;
     const int count = function == 5 || function == 6 ? 1 : quantity;
-    if (function > 6 && function != 15 && function != 16)
+    if (function == 0 || (function > 6 && function != 15 && function != 16))
         return ExceptionReply(FAddress, function, kIllegalFunction);
     if ((function != 5 && function != 6 && (quantity < 1 || quantity > 125)) ||
         (function == 15 && std::uint8_t(request.at(6)) != (quantity + 7) / 8) ||
@@ -341,5 +342,6 @@ void SimulatedVtqModule::WriteAll(QByteArrayView bytes) {
 
 std::chrono::microseconds SimulatedVtqModule::CharacterTime() const {
     const TLineSettings line = ReadLineSettings(FFd);
-    return std::chrono::microseconds(line.BaudRate > 0 ? 1000000LL * line.BitsPerCharacter() / line.BaudRate : 0);
+    return std::chrono::microseconds(line.BaudRate > 0 ? 1000000LL * line.BitsPerCharacter() / line.BaudRate
+                                                       : 0);
 }

@@ -20,14 +20,14 @@ public:
     enum class TFault {
         None,
         NoReply,
-        Delay,          // the reply waits Milliseconds
+        Delay, // the reply waits Milliseconds
         BadReplyCrc,
         ExceptionReply, // with ExceptionCode
         ShortFrame,     // the first four bytes of the reply
         SplitReply,     // three bytes, a gap of Milliseconds, the rest
         OtherAddress,
         WrongFunction,
-        ByteCount255    // a read reply of 255 data bytes
+        ByteCount255 // a read reply of 255 data bytes
     };
     struct TFaultSettings {
         TFault Kind = TFault::None;
