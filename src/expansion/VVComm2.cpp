@@ -115,10 +115,6 @@ bool TVVComm2::Open() {
     FDebugger = std::make_unique<TCommsDebugger>(CommsLogFileName);
     const QString path = Path();
     Log("Preparing to open port : " + path);
-    if (FPort) {
-        Log(path + " : Port is already open.");
-        throw EPortAlreadyOpen(Name() + "- The port is already open.");
-    }
     Log(path + " : Creating comms file handle.");
     if (IsNonCharacterFile(path)) {
         Log(path + " : Handle returned does not point a a comms file.");

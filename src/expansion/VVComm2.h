@@ -14,6 +14,7 @@
 class QSerialPort;
 
 T_DECLARE_EXCEPTION(ECommsError, Exception)
+// Cannot arise here: the port and its log are created and freed together, so Open finds both or neither.
 T_DECLARE_EXCEPTION(EPortAlreadyOpen, Exception)
 T_DECLARE_EXCEPTION(EOpeningPortError, Exception)
 T_DECLARE_EXCEPTION(EOpeningLogFileError, Exception)
