@@ -485,9 +485,10 @@ void TXMLReferenceBase::ReadViewType() {
 std::unique_ptr<TXMLReferenceObject>
 TXMLReferenceObject::NewInstance(const TClassRef& classRef, TXMLReferenceBase* owner, TXmlDocument* document,
                                  const TXmlNode& node, const QString& xpath) {
+    if (!classRef.InheritsFrom(TXMLReferenceObject::ClassRef()))
+        RaiseCannotBeCreated(classRef);
+    CheckDefinitionClassCreatable(classRef);
     const auto* maker = classRef.Factory<TXMLReferenceMaker>();
-    if (!maker || !classRef.InheritsFrom(TXMLReferenceObject::ClassRef()))
-        throw EXMLReference("Definition class '" + classRef.ClassName() + "' cannot be created");
     std::unique_ptr<TXMLReferenceObject> reference = (*maker)(owner);
     reference->Create(document, node, xpath);
     return reference;
@@ -558,4 +559,13 @@ TXMLReferenceObject* AsReferenceObject(TObject* object) {
 
 const TClassRef* AsReferenceObjectClass(const TClassRef* classRef) {
     return classRef && classRef->InheritsFrom(TXMLReferenceObject::ClassRef()) ? classRef : nullptr;
+}
+
+void RaiseCannotBeCreated(const TClassRef& classRef) {
+    throw EXMLReference("Definition class '" + classRef.ClassName() + "' cannot be created");
+}
+
+void CheckDefinitionClassCreatable(const TClassRef& classRef) {
+    if (AsReferenceObjectClass(&classRef) && !classRef.Factory<TXMLReferenceMaker>())
+        RaiseCannotBeCreated(classRef);
 }

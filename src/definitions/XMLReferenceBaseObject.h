@@ -1,3 +1,4 @@
+// The definition tree's base classes, the factory that builds them and the definition word readers.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"
@@ -234,3 +235,8 @@ TXMLReferenceBase* AsReferenceBase(TObject* object);
 TXMLReferenceObject* AsReferenceObject(TObject* object);
 // The class when it is TXMLReferenceObject or a descendant, else nullptr.
 const TClassRef* AsReferenceObjectClass(const TClassRef* classRef);
+// Raises EXMLReference "Definition class '<name>' cannot be created".
+[[noreturn]] void RaiseCannotBeCreated(const TClassRef& classRef);
+// Raises that failure for a definition class (TXMLReferenceObject or a descendant) without its maker, so
+// that registering it fails rather than the first document that names it.
+void CheckDefinitionClassCreatable(const TClassRef& classRef);
