@@ -2,10 +2,15 @@
 
 #include "ScriptEngine.h"
 #include "XMLReferenceClassRegistry.h"
+#include "XMLReferenceField.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceScriptInterface.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/XMLBase.h"
+
+// Still to come in this scope, with the issue that brings each: the query lists that the GUI view
+// definitions and "IDRefType" build from their "ObjQueries" (object queries); TFieldID registered with
+// TXMLReferenceTFieldID as its definition class (text fields).
 
 namespace {
 
@@ -18,10 +23,16 @@ void RegisterDefinitionTreeClasses() {
     RegisterReferenceClass(TXMLReferenceConstantCSVData::ClassRef());
 }
 
+// The object and field definitions' classes named by "RefClass".
+void RegisterObjectDefinitionClasses() {
+    RegisterReferenceClass(TXMLReferenceTFieldID::ClassRef());
+}
+
 } // namespace
 
 TModelRegistrations::TModelRegistrations() {
     RegisterDefinitionTreeClasses();
+    RegisterObjectDefinitionClasses();
     FClassRegistries = std::make_unique<TClassRegistries>();
     FScriptExports = std::make_unique<TExportListRegistryTessora>();
     TXMLBase::SetReferenceManagerFactory([](TXMLBase& document) -> std::unique_ptr<TObject> {

@@ -194,6 +194,23 @@ bool TXMLReferenceBase::CreateChildByPath(const QString& elementName, const TCla
     return child != nullptr;
 }
 
+TXMLReferenceObjectArray TXMLReferenceBase::CreateChildrenByTable(std::span<const TChildClassEntry> table) {
+    TXMLReferenceObjectArray items;
+    for (TXmlNode child = FNode.FirstChild(); child; child = child.NextSibling()) {
+        if (child.NodeType() != ntElement)
+            continue;
+        const QString name = child.NodeName();
+        const auto entry = std::find_if(table.begin(), table.end(), [&name](const TChildClassEntry& e) {
+            return name == QLatin1String(e.ElementName);
+        });
+        if (entry == table.end())
+            continue;
+        if (auto made = CreateReference(entry->ClassRef(), FDocument, child, {}))
+            items.append(AddChild(std::move(made)));
+    }
+    return items;
+}
+
 std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateChildElement(const TClassRef& expected,
                                                                            const QString& elementName) {
     return CreateReference(expected, FDocument, FirstChildElement(FNode, elementName), {});
@@ -403,15 +420,22 @@ bool TXMLReferenceBase::ReadCSVAttribute(const TXmlNode& node, const QString& na
     return true;
 }
 
-int TXMLReferenceBase::ReadVersionAttribute(const QString& name) const {
-    const QString text = FNode.AttributeValue(name);
+int TXMLReferenceBase::VersionWordOf(const QString& text, const QString& word) const {
     if (text.isEmpty())
         return -1;
     int value = -1;
     if (StrToVersionWord(text, value) != 0)
         throw EXMLReference("Invalid version number '" + text + "' for attribute '" + FElementName + "@" +
-                            name + "'");
+                            word + "'");
     return value;
+}
+
+int TXMLReferenceBase::ReadVersionAttribute(const QString& name) const {
+    return VersionWordOf(FNode.AttributeValue(name), name);
+}
+
+int TXMLReferenceBase::ReadVersionElement(const QString& elementName) const {
+    return VersionWordOf(ReadTextOrDefault(FNode, elementName, QString()), elementName);
 }
 
 TXMLTagDescriptionArray TXMLReferenceBase::ReadTagDescriptionTable(const TXmlNode& node) const {
@@ -547,6 +571,11 @@ void TXMLReferenceObjectMulti::SetItemElementName() {}
 
 TXMLReferenceObjectArray TXMLReferenceObjectMulti::LoadItems() {
     return LoadItemsOfClass(FItemElementName, FItemClass);
+}
+
+TXMLReferenceObjectArray TXMLReferenceObjectMulti::LoadNamedItems() {
+    SetItemElementName();
+    return LoadItems();
 }
 
 TXMLReferenceBase* AsReferenceBase(TObject* object) {

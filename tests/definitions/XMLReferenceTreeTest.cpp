@@ -73,7 +73,7 @@ TEST(ApplicationContext, RegistersTheDefinitionTreeClassesForItsLifetime) {
         EXPECT_THROW(TApplicationContext(), Exception);
         for (const char* name :
              {"TXMLReferenceBase", "TXMLReferenceConstantString", "TXMLReferenceConstantInteger",
-              "TXMLReferenceConstantCSV", "TXMLReferenceConstantCSVData"}) {
+              "TXMLReferenceConstantCSV", "TXMLReferenceConstantCSVData", "TXMLReferenceTFieldID"}) {
             const TClassRef* found = FindReferenceClass(QString::fromLatin1(name));
             ASSERT_NE(found, nullptr) << name;
             EXPECT_EQ(found->ClassName(), QString::fromLatin1(name));
