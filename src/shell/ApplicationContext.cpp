@@ -1,11 +1,12 @@
 #include "ApplicationContext.h"
 
 #include "platform/Exception.h"
+#include "platform/netlink/NetlinkPcNetBackend.h"
 
-// Registrations still to come, each from its own library's scope, in this order after the model's: the
-// project model (register range lists), the view framework (its frames, forms and field views with their
-// definition classes), then the script export modules other than "Common", filled by the layers whose
-// classes they name.
+// Registrations still to come, each from its own library's scope: the project model (register range
+// lists) between the model's and the comms scope; after the comms scope the view framework (its frames,
+// forms and field views with their definition classes), then the script export modules other than
+// "Common", filled by the layers whose classes they name.
 
 namespace {
 
@@ -26,7 +27,7 @@ TApplicationContext::TInstanceGuard::~TInstanceGuard() {
     ContextExists() = false;
 }
 
-TApplicationContext::TApplicationContext() = default;
+TApplicationContext::TApplicationContext() : FComms(std::make_unique<TNetlinkPcNetBackend>()) {}
 
 TApplicationContext::~TApplicationContext() = default;
 

@@ -1,6 +1,7 @@
 // The composition root: every program-wide registration and hook, for the lifetime of one object.
 #pragma once
 
+#include "comms/CommsRegistrations.h"
 #include "definitions/ModelRegistrations.h"
 #include "foundation/IniUnit.h"
 
@@ -36,5 +37,6 @@ private:
 
     TInstanceGuard FGuard;
     TModelRegistrations FModel;
+    TCommsRegistrations FComms;
     TIniUnitScope FSettings;
 };

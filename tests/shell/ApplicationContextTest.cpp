@@ -1,4 +1,5 @@
 #include "shell/ApplicationContext.h"
+#include "comms/PCNetworkTools.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceScriptInterface.h"
@@ -19,9 +20,13 @@ TEST(ApplicationContext, SetsUpAndTearsDownTheProgramWideRegistries) {
         EXPECT_NE(context.ScriptExports().FindModule("Common"), nullptr);
         EXPECT_NE(TTessoraAppEncryptedFileStream::ClassRef().Factory<TFileStreamRedef::TFactory>(), nullptr);
         EXPECT_NE(TEncryptedFileStream::ClassRef().Factory<TFileStreamRedef::TFactory>(), nullptr);
+        ASSERT_NE(PCNetworkMonitor(), nullptr);
+        EXPECT_FALSE(PCNetworkMonitor()->TablesValid());
+        EXPECT_EQ(PCNetworkMonitor()->RouteTable().Count(), 0);
     }
     EXPECT_FALSE(TApplicationContext::Exists());
     EXPECT_EQ(TExportListRegistry::Instance(), nullptr);
+    EXPECT_EQ(PCNetworkMonitor(), nullptr);
 }
 
 namespace {

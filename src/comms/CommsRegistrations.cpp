@@ -1,0 +1,4 @@
+#include "CommsRegistrations.h"
+
+TCommsRegistrations::TCommsRegistrations(std::unique_ptr<IPcNetBackend> pcNetBackend)
+    : FPCNetworkMonitor(std::move(pcNetBackend)) {}

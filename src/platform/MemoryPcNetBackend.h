@@ -1,0 +1,49 @@
+// A PC network backend held in memory, with change notices through a pipe: the stand-in for tests.
+#pragma once
+
+#include "PcNetBackend.h"
+
+#include <vector>
+
+class TMemoryChangeSource;
+
+class TMemoryPcNetBackend : public IPcNetBackend {
+public:
+    TMemoryPcNetBackend() = default;
+    ~TMemoryPcNetBackend() override;
+    TMemoryPcNetBackend(const TMemoryPcNetBackend&) = delete;
+    TMemoryPcNetBackend& operator=(const TMemoryPcNetBackend&) = delete;
+
+    TMibIpForwardRowArray Routes;
+    std::vector<TMibIfRow> Interfaces;
+    std::vector<TIpAdapterInfo> Adapters;
+    std::vector<TMibIpAddrRow> Addresses;
+    std::vector<TMibIpNetRow> Neighbours;
+
+    // The next operation answers this code and changes nothing.
+    void FailNext(int code) { FFailNext = code; }
+    // Whether OpenChangeSource gives a source.
+    void SetChangeSourceAvailable(bool available) { FSourceAvailable = available; }
+    // Sends the notice to every open source.
+    void PostChange(TPcNetChange change);
+    int OpenSources() const { return int(FSources.size()); }
+
+    int GetIpForwardTable(TMibIpForwardRowArray& rows) override;
+    int GetIfTable(std::vector<TMibIfRow>& rows) override;
+    int GetAdaptersInfo(std::vector<TIpAdapterInfo>& adapters) override;
+    int GetIpAddrTable(std::vector<TMibIpAddrRow>& rows) override;
+    int GetIpNetTable(std::vector<TMibIpNetRow>& rows) override;
+    // Both post a route notice when they change the table.
+    int CreateIpForwardEntry(const TMibIpForwardRow& row) override;
+    int DeleteIpForwardEntry(const TMibIpForwardRow& row) override;
+    std::unique_ptr<IPcNetChangeSource> OpenChangeSource() override;
+
+private:
+    friend class TMemoryChangeSource;
+    int TakeFailure();
+    template <class Row> int Read(const std::vector<Row>& table, std::vector<Row>& rows);
+
+    int FFailNext = 0;
+    bool FSourceAvailable = true;
+    std::vector<TMemoryChangeSource*> FSources;
+};
