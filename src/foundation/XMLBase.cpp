@@ -12,7 +12,6 @@
 #include "platform/LockedFile.h"
 #include "platform/SysUtils.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,15 +69,6 @@ TXMLBase::TReferenceManagerFactory& ReferenceManagerFactory() {
 
 [[noreturn]] void RaiseUnsupportedBinaryMode() {
     throw Exception(QStringLiteral("Unsupport Binary file encryption mode"));
-}
-
-TDateTime Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    TDateTime date = 0;
-    TDateTime time = 0;
-    TryEncodeDate(now.date().year(), now.date().month(), now.date().day(), date);
-    TryEncodeTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec(), time);
-    return CombineDateTime(date, time);
 }
 
 // Asks whether the existing chosen file may be used; true on OK.

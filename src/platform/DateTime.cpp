@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cmath>
 
@@ -36,6 +37,15 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time) {
 
 TDateTime CombineDateTime(TDateTime date, TDateTime time) {
     return date >= 0 ? date + time : date - time;
+}
+
+TDateTime Now() {
+    const QDateTime now = QDateTime::currentDateTime();
+    TDateTime date = 0;
+    TDateTime time = 0;
+    TryEncodeDate(now.date().year(), now.date().month(), now.date().day(), date);
+    TryEncodeTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec(), time);
+    return CombineDateTime(date, time);
 }
 
 TDateTimeParts DecodeDateTime(TDateTime value) {

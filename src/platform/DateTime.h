@@ -15,6 +15,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 // Joins a whole-day date and a time of day.
 TDateTime CombineDateTime(TDateTime date, TDateTime time);
+// The local date and time.
+TDateTime Now();
 
 struct TDateTimeParts {
     int Year = 1899, Month = 12, Day = 30;

@@ -1,0 +1,49 @@
+// The configurator's connection to a VTQ module and its register access operations.
+#pragma once
+
+#include "ModbusSerial.h"
+#include "VVComm2.h"
+
+#include "foundation/CommonTypesAndConstants.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The port and slave address of the configurator's connection with the operations that reach the
+// module's registers (numbered from 1). Each operation opens the port, runs its requests and closes the
+// port again; it raises only what opening the port raises, any other failure answers False.
+class TVTQConnection {
+public:
+    // Replaced at every connect.
+    std::unique_ptr<TVVComm2> ModbusPort;
+    std::uint8_t SlaveAddress = 1;
+    // Shows a text in the window's Modbus information label; an empty text clears it.
+    std::function<void(const QString&)> SetModbusInfo;
+
+    bool VTQReadDiscreteInputs(int first, int count, TBooleanArray& values);
+    // Clears the Modbus information and shows "Modbus error" when the read fails.
+    bool VTQReadCoils(int first, int count, TBooleanArray& values);
+    bool VTQReadInputRegisters(int first, int count, TWordArray& words);
+    bool VTQReadHoldingRegisters(int first, int count, TWordArray& words);
+    bool VTQWriteSingleRegister(int reg, std::uint16_t value);
+    bool VTQWriteRegisters(int first, int count, const TWordArray& words);
+    // Coil writes stay within one request.
+    bool VTQWriteCoils(int first, int count, const TBooleanArray& values);
+
+private:
+    bool ReadBits(std::uint8_t function, int first, int count, TBooleanArray& values);
+    bool ReadWords(std::uint8_t function, int first, int count, TWordArray& words);
+    // Runs the operation on the opened port and closes it again, also when the operation raises.
+    bool WithOpenPort(const std::function<bool(TVVComm2& port, QString& message)>& operation);
+    void ShowModbusInfo(const QString& text) const;
+
+    TModbusSerialMaster FMaster;
+};
+
+// Bits least significant first; the last byte holds only the remaining ones.
+TBooleanArray UnpackBits(const TWordArray& words, int count);
+// Bytes 0, 1, 2 ... fill the high byte of word 0, its low byte, the high byte of word 1, ...
+TWordArray PackBits(const TBooleanArray& values, int count);
