@@ -357,13 +357,17 @@ void FtpClient::WaitForActivity(int ms) {
         return;
     }
     if (FData && IsOpen(*FData)) {
+        // While data moves, the control connection is only polled.
         const int slice = std::min(ms, SliceMs);
+        bool waited = true;
         if (FData->bytesToWrite() > 0)
             FData->waitForBytesWritten(slice);
         else if (FRequest == TRequest::Retrieve)
             FData->waitForReadyRead(slice);
+        else
+            waited = false;
         if (IsOpen(*FControl))
-            FControl->waitForReadyRead(slice);
+            FControl->waitForReadyRead(waited ? 0 : slice);
         return;
     }
     if (IsOpen(*FControl))

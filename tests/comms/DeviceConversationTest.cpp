@@ -8,6 +8,17 @@
 
 using namespace DeviceConversation;
 
+namespace {
+
+QStringList Paths(const QList<const TDeviceItem*>& items) {
+    QStringList paths;
+    for (const TDeviceItem* item : items)
+        paths << item->Path;
+    return paths;
+}
+
+} // namespace
+
 TEST(DeviceConversation, CommandNotFound) {
     struct Case {
         const char* command;
@@ -101,20 +112,14 @@ TEST(DeviceConversation, ResetRules) {
 }
 
 TEST(DeviceConversation, ItemTableOrders) {
-    QStringList worker;
-    for (const TDeviceItem* item : WorkerItems())
-        worker << item->Path;
-    EXPECT_EQ(worker,
+    EXPECT_EQ(Paths(WorkerItems()),
               (QStringList{"webpage.MODEL_NAME", "identification.ProductName", "Configuration.Type",
                            "identification.CfgVersion", "Radio.Transmit.Hopset", "Radio.PreamblePeriod",
                            "identification.Radio", "Radio.Encryption", "Radio.EncryptionKey",
                            "Configuration.Version_major", "Configuration.Version_minor",
                            "identification.DeviceName", "identification.Locale",
                            "networking.er0.SystemAddress", "networking.er0.IP_Address"}));
-    QStringList blocking;
-    for (const TDeviceItem* item : BlockingItems())
-        blocking << item->Path;
-    EXPECT_EQ(blocking,
+    EXPECT_EQ(Paths(BlockingItems()),
               (QStringList{"webpage.MODEL_NAME", "identification.DeviceName", "identification.Contact",
                            "identification.Description", "identification.Owner", "identification.Location",
                            "identification.CfgVersion", "networking.er0.SystemAddress",

@@ -1,7 +1,7 @@
 #include "comms/FtpClient.h"
 
 #include "comms/DeviceConversation.h"
-#include "support/SimulatedD8Module.h"
+#include "comms/support/SimulatedD8Module.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -141,15 +141,28 @@ TEST_F(FtpAgainstModule, RefusingRepliesGiveTheirCodeAndText) {
     }
 }
 
-TEST_F(FtpAgainstModule, WrongPasswordIsRefused) {
-    SimulatedD8Settings settings;
-    settings.Password = "other";
-    Use(settings);
-    Client.StartConnect(LocalHost, Module.FtpPort());
-    ASSERT_TRUE(Finish(Client));
-    Client.StartLogin("vade", "vade");
-    ASSERT_TRUE(Finish(Client));
-    EXPECT_EQ(Client.ReplyCode(), 530);
+TEST_F(FtpAgainstModule, LoginOutcomes) {
+    struct Case {
+        const char* name;
+        QString password;
+        bool dropAtPassword;
+        int code;
+    };
+    const Case cases[] = {{"accepted", "vade", false, 230},
+                          {"wrong password", "other", false, 530},
+                          {"dropped at the password", "vade", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedD8Settings settings;
+        settings.Password = c.password;
+        settings.DropAtPassword = c.dropAtPassword;
+        Use(settings);
+        Client.StartConnect(LocalHost, Module.FtpPort());
+        ASSERT_TRUE(Finish(Client));
+        Client.StartLogin("vade", "vade");
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.ReplyCode(), c.code);
+    }
 }
 
 TEST_F(FtpAgainstModule, CutDataConnectionCompletesAtOnce) {
@@ -185,15 +198,6 @@ TEST_F(FtpAgainstModule, RequestsWithoutReplyCompleteWithTheSocketError) {
     EXPECT_EQ(Client.ReplyCode(), 0);
     EXPECT_FALSE(Client.ErrorText().isEmpty());
     EXPECT_TRUE(Module.File(ConfigFileName) == SimulatedD8ConfigFile());
-
-    settings = {};
-    settings.DropAtPassword = true;
-    Use(settings);
-    Client.StartConnect(LocalHost, Module.FtpPort());
-    ASSERT_TRUE(Finish(Client));
-    Client.StartLogin("vade", "vade");
-    ASSERT_TRUE(Finish(Client));
-    EXPECT_EQ(Client.ReplyCode(), 0);
 }
 
 TEST_F(FtpAgainstModule, SilentServerCanBeDropped) {

@@ -1,7 +1,7 @@
 #include "comms/TelnetClient.h"
 
-#include "support/ShellSession.h"
-#include "support/SimulatedD8Module.h"
+#include "comms/support/ShellSession.h"
+#include "comms/support/SimulatedD8Module.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

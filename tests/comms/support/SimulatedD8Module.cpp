@@ -1,5 +1,7 @@
 #include "SimulatedD8Module.h"
 
+#include "comms/TelnetClient.h"
+
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpServer>
@@ -19,7 +21,6 @@ constexpr char Sb = char(250);
 constexpr char Se = char(240);
 constexpr char Will = char(251);
 constexpr char Do = char(253);
-constexpr char Dont = char(254);
 constexpr char OptionEcho = char(1);
 constexpr char OptionSuppressGoAhead = char(3);
 constexpr char OptionTerminalType = char(24);
@@ -45,44 +46,6 @@ std::optional<QString> ConfigValue(const QByteArray& file, const QString& path) 
 QByteArray Bytes(const QString& text) {
     return text.toLatin1();
 }
-
-// Takes the telnet commands out of what the client sends.
-class InputFilter {
-public:
-    QByteArray Feed(const QByteArray& data) {
-        QByteArray text;
-        for (const char c : data) {
-            switch (FState) {
-            case TState::Text:
-                if (c == Iac)
-                    FState = TState::Command;
-                else
-                    text.append(c);
-                break;
-            case TState::Command:
-                if (c == Iac)
-                    text.append(c);
-                FState = c == Sb ? TState::Sub : (c >= Will && c <= Dont) ? TState::Option : TState::Text;
-                break;
-            case TState::Option:
-                FState = TState::Text;
-                break;
-            case TState::Sub:
-                if (c == Iac)
-                    FState = TState::SubCommand;
-                break;
-            case TState::SubCommand:
-                FState = c == Se ? TState::Text : TState::Sub;
-                break;
-            }
-        }
-        return text;
-    }
-
-private:
-    enum class TState { Text, Command, Option, Sub, SubCommand };
-    TState FState = TState::Text;
-};
 
 QByteArray Negotiation() {
     QByteArray bytes;
@@ -164,7 +127,8 @@ private:
     }
 
     void Read() {
-        const QByteArray text = FFilter.Feed(FSocket->readAll());
+        QByteArray ignored;
+        const QByteArray text = FFilter.Feed(FSocket->readAll(), ignored);
         if (FSettings.TelnetSilent)
             return;
         for (const char c : text) {
@@ -347,7 +311,8 @@ private:
     SimulatedD8Module& FModule;
     const SimulatedD8Settings FSettings;
     QTcpSocket* FSocket;
-    InputFilter FFilter;
+    // The client's answers to the negotiation are dropped.
+    TelnetOptionFilter FFilter;
     QTimer FPause;
     std::deque<QByteArray> FQueue;
     bool FCloseWhenSent = false;
