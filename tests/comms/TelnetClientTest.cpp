@@ -102,6 +102,26 @@ TEST_F(TelnetAgainstModule, WrongPasswordIsRefusedThenClosed) {
     EXPECT_FALSE(session.Client().IsConnected());
 }
 
+TEST_F(TelnetAgainstModule, ModuleTakesEachLineEnd) {
+    const std::pair<const char*, QString> endings[] = {
+        {"CR", "\r"}, {"CR NUL", QStringLiteral("\r") + QChar(0)}, {"CR LF", "\r\n"}};
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        ShellSession session;
+        ASSERT_TRUE(session.Connect(Module.TelnetPort()));
+        ASSERT_TRUE(session.WaitFor("login: "));
+        session.Client().Send("vade" + ending);
+        ASSERT_TRUE(session.WaitFor("Password: "));
+        session.Client().Send("vade" + ending);
+        ASSERT_TRUE(session.WaitFor("\n# "));
+        session.Buffer().Clear();
+        session.Client().Send(ConfigReadCommand("webpage.MODEL_NAME") + ending);
+        ASSERT_TRUE(session.WaitFor("\n# "));
+        EXPECT_EQ(session.Buffer().GetAnswer(), "638R-2");
+    }
+    EXPECT_FALSE(Module.Transcript().contains("telnet: ")) << "no empty line from the second character";
+}
+
 TEST_F(TelnetAgainstModule, ConfigurationQuery) {
     struct Chunking {
         const char* name;

@@ -54,3 +54,7 @@ bool ShellSession::Reset(const QString& command) {
         return true;
     return !FClient.IsConnected() && IsResetSentOnClose(FBuffer, sent);
 }
+
+bool ShellSession::WaitFor(const QString& text) {
+    return WaitUntil([&] { return FBuffer.Text().contains(text, Qt::CaseInsensitive); });
+}

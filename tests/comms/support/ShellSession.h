@@ -22,6 +22,8 @@ public:
     std::optional<QString> Command(const QString& command);
     // True when the reset is under way or counts as sent.
     bool Reset(const QString& command);
+    // Receives until the buffer contains the text, letter case ignored.
+    bool WaitFor(const QString& text);
 
     TelnetClient& Client() { return FClient; }
     TTelnetResponseObject& Buffer() { return FBuffer; }
