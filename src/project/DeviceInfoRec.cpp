@@ -1,0 +1,10 @@
+#include "project/DeviceInfoRec.h"
+
+const TDeviceInfoRec& DefaultDeviceInfo() {
+    static const TDeviceInfoRec Default;
+    return Default;
+}
+
+void ClearDeviceInfo(TDeviceInfoRec& info) {
+    info = DefaultDeviceInfo();
+}

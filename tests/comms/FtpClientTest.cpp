@@ -1,0 +1,235 @@
+#include "comms/FtpClient.h"
+
+#include "comms/DeviceConversation.h"
+#include "comms/support/SimulatedD8Module.h"
+
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace DeviceConversation;
+
+namespace {
+
+constexpr int Generous = 20000;
+const QString LocalHost = QStringLiteral("127.0.0.1");
+
+QByteArray RandomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// Steps the request to its end; false when it did not complete in time.
+bool Finish(FtpClient& client, int timeoutMs = Generous) {
+    const QDeadlineTimer deadline(timeoutMs);
+    return client.Run([&] { return deadline.hasExpired(); });
+}
+
+class FtpAgainstModule : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Module.Start()); }
+
+    void Use(const SimulatedD8Settings& settings) { Module.SetSettings(settings); }
+
+    void ConnectAndLogIn() {
+        Client.StartConnect(LocalHost, Module.FtpPort());
+        ASSERT_TRUE(Finish(Client));
+        ASSERT_EQ(Client.ReplyCode(), 220) << Client.ErrorText().toStdString();
+        Client.StartLogin("vade", "vade");
+        ASSERT_TRUE(Finish(Client));
+        ASSERT_EQ(Client.ReplyCode(), 230);
+    }
+
+    SimulatedD8Module Module;
+    FtpClient Client;
+};
+
+} // namespace
+
+TEST_F(FtpAgainstModule, GreetingLinesAreKept) {
+    Client.StartConnect(LocalHost, Module.FtpPort());
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 220);
+    EXPECT_EQ(Client.ReplyText(), "220 D8SIM FTP ready");
+    EXPECT_EQ(Client.GreetingLines(), (QStringList{"220- 0x2255-D8 Series", "220- Industrial I/O",
+                                                   "220- 638R-2", "220 D8SIM FTP ready"}));
+}
+
+TEST_F(FtpAgainstModule, OtherGreetingIsKeptAsSent) {
+    SimulatedD8Settings settings;
+    settings.GreetingLines = {"220 Some other FTP server"};
+    Use(settings);
+    Client.StartConnect(LocalHost, Module.FtpPort());
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.GreetingLines(), QStringList{"220 Some other FTP server"});
+}
+
+TEST_F(FtpAgainstModule, ConfigFileBothWaysByteExact) {
+    const QByteArray original = RandomBytes(1024 * 1024, 36);
+    Module.SetFile(ConfigFileName, original);
+    ConnectAndLogIn();
+
+    Client.StartSize(ConfigFileName);
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 213);
+    EXPECT_EQ(Client.RemoteSize(), original.size());
+
+    QBuffer downloaded;
+    downloaded.open(QIODevice::ReadWrite);
+    Client.StartRetrieve(ConfigFileName, &downloaded);
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_TRUE(IsFtpReplyOk(Client.ReplyCode())) << Client.ReplyText().toStdString();
+    EXPECT_EQ(Client.BytesMoved(), original.size());
+    EXPECT_TRUE(downloaded.data() == original);
+
+    QBuffer upload;
+    upload.setData(RandomBytes(1024 * 1024, 37));
+    upload.open(QIODevice::ReadOnly);
+    upload.seek(upload.size());
+    Client.StartStore(ConfigFileName, &upload);
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 226);
+    EXPECT_EQ(Client.BytesMoved(), upload.size());
+    EXPECT_TRUE(Module.File(ConfigFileName) == upload.data());
+
+    Client.StartQuit();
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 221);
+    EXPECT_FALSE(Client.IsConnected());
+
+    const QStringList transcript = Module.Transcript();
+    const auto type = transcript.indexOf("ftp: TYPE I");
+    const auto size = transcript.indexOf("ftp: SIZE " + ConfigFileName);
+    EXPECT_GE(type, 0);
+    EXPECT_LT(type, size);
+    EXPECT_TRUE(transcript.contains("ftp: PASS ****"));
+    EXPECT_TRUE(
+        transcript.contains(QStringLiteral("ftp: upload %1 %2").arg(ConfigFileName).arg(1024 * 1024)));
+}
+
+TEST_F(FtpAgainstModule, RefusingRepliesGiveTheirCodeAndText) {
+    struct Case {
+        const char* command;
+        int code;
+    };
+    const Case cases[] = {{"SIZE", 550}, {"RETR", 201}, {"STOR", 553}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SimulatedD8Settings settings;
+        settings.ReplyCodes.insert(c.command, c.code);
+        Use(settings);
+        ConnectAndLogIn();
+        QBuffer stream;
+        stream.open(QIODevice::ReadWrite);
+        const QString command = c.command;
+        if (command == "SIZE")
+            Client.StartSize(ConfigFileName);
+        else if (command == "RETR")
+            Client.StartRetrieve(ConfigFileName, &stream);
+        else
+            Client.StartStore(ConfigFileName, &stream);
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.ReplyCode(), c.code);
+        EXPECT_EQ(Client.ReplyText(), QString::number(c.code) + " Simulated reply to " + command);
+        EXPECT_FALSE(IsFtpReplyOk(Client.ReplyCode()));
+    }
+}
+
+TEST_F(FtpAgainstModule, LoginOutcomes) {
+    struct Case {
+        const char* name;
+        QString password;
+        bool dropAtPassword;
+        int code;
+    };
+    const Case cases[] = {{"accepted", "vade", false, 230},
+                          {"wrong password", "other", false, 530},
+                          {"dropped at the password", "vade", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedD8Settings settings;
+        settings.Password = c.password;
+        settings.DropAtPassword = c.dropAtPassword;
+        Use(settings);
+        Client.StartConnect(LocalHost, Module.FtpPort());
+        ASSERT_TRUE(Finish(Client));
+        Client.StartLogin("vade", "vade");
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.ReplyCode(), c.code);
+    }
+}
+
+TEST_F(FtpAgainstModule, CutDataConnectionCompletesAtOnce) {
+    for (const int finalCode : {426, 226}) {
+        SCOPED_TRACE(finalCode);
+        SimulatedD8Settings settings;
+        settings.PartialFileBytes = 1000;
+        settings.PartialFileCode = finalCode;
+        Use(settings);
+        ConnectAndLogIn();
+        QBuffer downloaded;
+        downloaded.open(QIODevice::ReadWrite);
+        Client.StartRetrieve(ConfigFileName, &downloaded);
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.ReplyCode(), finalCode);
+        EXPECT_EQ(Client.BytesMoved(), 1000);
+        EXPECT_EQ(downloaded.data(), Module.File(ConfigFileName).left(1000));
+    }
+}
+
+TEST_F(FtpAgainstModule, RequestsWithoutReplyCompleteWithTheSocketError) {
+    SimulatedD8Settings settings;
+    settings.DropAfterRetrieve = true;
+    Use(settings);
+    ConnectAndLogIn();
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    Client.StartRetrieve(ConfigFileName, &stream);
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 226);
+    Client.StartStore(ConfigFileName, &stream);
+    ASSERT_TRUE(Finish(Client));
+    EXPECT_EQ(Client.ReplyCode(), 0);
+    EXPECT_FALSE(Client.ErrorText().isEmpty());
+    EXPECT_TRUE(Module.File(ConfigFileName) == SimulatedD8ConfigFile());
+}
+
+TEST_F(FtpAgainstModule, SilentServerCanBeDropped) {
+    SimulatedD8Settings settings;
+    settings.FtpSilent = true;
+    Use(settings);
+    Client.StartConnect(LocalHost, Module.FtpPort());
+    EXPECT_FALSE(Finish(Client, 300));
+    EXPECT_TRUE(Client.IsPending());
+    EXPECT_EQ(Client.ReplyCode(), -1);
+    Client.Abort();
+    EXPECT_FALSE(Client.IsPending());
+    EXPECT_FALSE(Client.IsConnected());
+}
+
+TEST_F(FtpAgainstModule, StepsAreShort) {
+    SimulatedD8Settings settings;
+    settings.FtpSilent = true;
+    Use(settings);
+    Client.StartConnect(LocalHost, Module.FtpPort());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Client.Step());
+    // A step waits its 30 ms; the bound only catches a step that blocks.
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(FtpClient, RefusedConnectCompletesAtOnce) {
+    FtpClient client;
+    client.StartConnect(LocalHost, SimulatedD8Module::RefusingPort());
+    ASSERT_TRUE(Finish(client));
+    EXPECT_EQ(client.ReplyCode(), 0);
+    EXPECT_FALSE(client.ErrorText().isEmpty());
+    EXPECT_FALSE(client.IsConnected());
+}

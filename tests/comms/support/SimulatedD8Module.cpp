@@ -1,0 +1,678 @@
+#include "SimulatedD8Module.h"
+
+#include "comms/TelnetClient.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <pugixml.hpp>
+
+#include <deque>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr char Iac = char(255);
+constexpr char Sb = char(250);
+constexpr char Se = char(240);
+constexpr char Will = char(251);
+constexpr char Do = char(253);
+constexpr char OptionEcho = char(1);
+constexpr char OptionSuppressGoAhead = char(3);
+constexpr char OptionTerminalType = char(24);
+
+const QString Masked = QStringLiteral("****");
+
+// The "val" of the item at the dotted path below the root group; nothing when it is missing.
+std::optional<QString> ConfigValue(const QByteArray& file, const QString& path) {
+    pugi::xml_document document;
+    if (!document.load_buffer(file.constData(), size_t(file.size())))
+        return std::nullopt;
+    pugi::xml_node node = document.document_element();
+    const QStringList steps = path.split(QLatin1Char('.'));
+    for (int i = 0; i < steps.size() && node; ++i) {
+        const char* kind = i + 1 < steps.size() ? "group" : "item";
+        node = node.find_child_by_attribute(kind, "name", steps.at(i).toUtf8().constData());
+    }
+    if (!node || !node.child("val"))
+        return std::nullopt;
+    return QString::fromUtf8(node.child("val").text().get());
+}
+
+QByteArray Bytes(const QString& text) {
+    return text.toLatin1();
+}
+
+QByteArray Negotiation() {
+    QByteArray bytes;
+    for (const char c : {Iac, Will, OptionEcho, Iac, Will, OptionSuppressGoAhead, Iac, Do, OptionTerminalType,
+                         Iac, Sb, OptionTerminalType, char(1), Iac, Se})
+        bytes.append(c);
+    return bytes;
+}
+
+} // namespace
+
+// Both services, living in the module's thread.
+class SimulatedD8Server : public QObject {
+public:
+    explicit SimulatedD8Server(SimulatedD8Module& module) : FModule(module) {}
+
+    bool Listen() {
+        FTelnet = new QTcpServer(this);
+        FFtp = new QTcpServer(this);
+        if (!FTelnet->listen(QHostAddress::LocalHost, 0) || !FFtp->listen(QHostAddress::LocalHost, 0))
+            return false;
+        connect(FTelnet, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FTelnet->nextPendingConnection())
+                StartTelnet(socket);
+        });
+        connect(FFtp, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FFtp->nextPendingConnection())
+                StartFtp(socket);
+        });
+        return true;
+    }
+
+    std::uint16_t TelnetPort() const { return FTelnet->serverPort(); }
+    std::uint16_t FtpPort() const { return FFtp->serverPort(); }
+
+    // Closes the servers and every connection.
+    void Shutdown() {
+        const auto sessions = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+        for (QObject* child : sessions)
+            delete child;
+    }
+
+private:
+    void StartTelnet(QTcpSocket* socket);
+    void StartFtp(QTcpSocket* socket);
+
+    SimulatedD8Module& FModule;
+    QTcpServer* FTelnet = nullptr;
+    QTcpServer* FFtp = nullptr;
+};
+
+namespace {
+
+// One telnet connection: login, then the shell.
+class TelnetSession : public QObject {
+public:
+    TelnetSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
+        : QObject(parent), FModule(module), FSettings(module.Settings()), FSocket(socket) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &TelnetSession::Read);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            FModule.Record(QStringLiteral("telnet: disconnected"));
+            deleteLater();
+        });
+        FPause.setSingleShot(true);
+        connect(&FPause, &QTimer::timeout, this, &TelnetSession::WriteNext);
+        if (FSettings.TelnetSilent)
+            return;
+        if (FSettings.Negotiate)
+            Output(Negotiation());
+        LoginPrompt();
+    }
+
+private:
+    enum class TStage { User, Password, Shell };
+
+    void LoginPrompt() {
+        Output(Bytes(QStringLiteral("\r\n") + FSettings.DeviceName + QStringLiteral(" login: ")));
+    }
+
+    void Read() {
+        QByteArray ignored;
+        const QByteArray text = FFilter.Feed(FSocket->readAll(), ignored);
+        if (FSettings.TelnetSilent)
+            return;
+        for (const char c : text) {
+            if (FAfterCR && (c == '\0' || c == '\n')) {
+                FAfterCR = false;
+                continue;
+            }
+            FAfterCR = c == '\r';
+            if (c == '\r')
+                Line(QString::fromLatin1(std::exchange(FLine, {})));
+            else if (c != '\n')
+                FLine.append(c);
+            if (FClosing)
+                return;
+        }
+    }
+
+    void Line(const QString& line) {
+        switch (FStage) {
+        case TStage::User:
+            FModule.Record(QStringLiteral("telnet: ") + line);
+            FUser = line;
+            Output(Bytes(line) + "\r\nPassword: ");
+            FStage = TStage::Password;
+            break;
+        case TStage::Password:
+            FModule.Record(QStringLiteral("telnet: ") + Masked);
+            Password(line);
+            break;
+        case TStage::Shell:
+            FModule.Record(QStringLiteral("telnet: ") + line);
+            Command(line);
+            break;
+        }
+    }
+
+    void Password(const QString& password) {
+        if (FSettings.DropAtPassword) {
+            Close();
+            return;
+        }
+        Output("\r\n");
+        if (FUser == FSettings.UserName && password == FSettings.Password) {
+            FStage = TStage::Shell;
+            Output(Bytes(FSettings.Prompt));
+            return;
+        }
+        Output("\r\nLogin incorrect\r\n");
+        FStage = TStage::User;
+        if (FSettings.MaxLoginTries > 0 && ++FRefused >= FSettings.MaxLoginTries)
+            CloseAfterOutput();
+        else
+            LoginPrompt();
+    }
+
+    bool IsResetCommand(const QString& line) const {
+        return line == QLatin1String("reset") || line == FSettings.ResetCommand;
+    }
+
+    void Command(const QString& line) {
+        ++FCommands;
+        if (IsResetCommand(line) && FSettings.Reset == SimulatedD8Settings::TReset::CloseWithoutEcho) {
+            Close();
+            return;
+        }
+        Output(Bytes(line) + "\r\n");
+        if (FSettings.TelnetDropAfterCommand > 0 && FCommands >= FSettings.TelnetDropAfterCommand) {
+            CloseAfterOutput();
+            return;
+        }
+        if (IsResetCommand(line)) {
+            Reset();
+            return;
+        }
+        Output(Bytes(Answer(line)));
+        Output(Bytes(FSettings.Prompt));
+    }
+
+    void Reset() {
+        switch (FSettings.Reset) {
+        case SimulatedD8Settings::TReset::Down:
+            Output("The system is going down NOW!\r\n");
+            CloseAfterOutput();
+            break;
+        case SimulatedD8Settings::TReset::CloseAfterEcho:
+        case SimulatedD8Settings::TReset::CloseWithoutEcho:
+            CloseAfterOutput();
+            break;
+        case SimulatedD8Settings::TReset::NoAnswer:
+            break;
+        }
+    }
+
+    QString Answer(const QString& line) {
+        static const QString CfgRead = QStringLiteral("cfg read D8Config.");
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        if (word.isEmpty())
+            return {};
+        if (word == QLatin1String("cfg")) {
+            if (!FSettings.CfgAvailable)
+                return QStringLiteral("-sh: cfg: command not found\r\n");
+            return line.startsWith(CfgRead) ? ConfigAnswer(line.mid(CfgRead.size())) : QString();
+        }
+        if (word == QLatin1String("ls"))
+            return Listing(line.section(QLatin1Char(' '), -1));
+        if (word == QLatin1String("/bin/factory_set_product_2") && FSettings.HasFactoryTool2) {
+            if (FSettings.ChangeOverAnswer.contains(QLatin1String("OK")))
+                FModule.SetCfgOverride(QStringLiteral("identification.ProductName"),
+                                       FSettings.ChangedProduct);
+            return FSettings.ChangeOverAnswer + QStringLiteral("\r\n");
+        }
+        return QStringLiteral("-sh: ") + word + QStringLiteral(": command not found\r\n");
+    }
+
+    QString ConfigAnswer(const QString& path) const {
+        // Overrides are read live: the change-over changes the product.
+        const SimulatedD8Settings now = FModule.Settings();
+        const auto value = now.CfgOverrides.contains(path)
+                               ? std::optional<QString>(now.CfgOverrides.value(path))
+                               : ConfigValue(FModule.File(SimulatedD8Module::ConfigFile), path);
+        return value ? *value + QStringLiteral("\r\n") : QString();
+    }
+
+    QString Listing(const QString& file) const {
+        const bool present =
+            (file == QLatin1String("/bin/factory_set_product_2") && FSettings.HasFactoryTool2) ||
+            (file == QLatin1String("/bin/factory_set_product") && FSettings.HasFactoryTool);
+        if (!present)
+            return QStringLiteral("ls: ") + file + QStringLiteral(": No such file or directory\r\n");
+        return QStringLiteral("-rwxr-xr-x    1 root     root         14268 Jan  1  2020 ") + file +
+               QStringLiteral("\r\n");
+    }
+
+    // Output goes out in order, in pieces when the settings ask for it.
+    void Output(const QByteArray& bytes) {
+        if (FClosing)
+            return;
+        if (FSettings.ChunkAfterCR) {
+            qsizetype from = 0;
+            for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', from)) {
+                FQueue.push_back(bytes.mid(from, cr + 1 - from));
+                from = cr + 1;
+            }
+            if (from < bytes.size())
+                FQueue.push_back(bytes.mid(from));
+        } else if (FSettings.ChunkSize > 0) {
+            for (qsizetype from = 0; from < bytes.size(); from += FSettings.ChunkSize)
+                FQueue.push_back(bytes.mid(from, FSettings.ChunkSize));
+        } else {
+            FQueue.push_back(bytes);
+        }
+        if (!FPause.isActive())
+            WriteNext();
+    }
+
+    void WriteNext() {
+        while (!FQueue.empty()) {
+            FSocket->write(FQueue.front());
+            FQueue.pop_front();
+            if (FSettings.ChunkPauseMs > 0 && !FQueue.empty()) {
+                FPause.start(FSettings.ChunkPauseMs);
+                return;
+            }
+        }
+        if (FCloseWhenSent)
+            Close();
+    }
+
+    void CloseAfterOutput() {
+        FCloseWhenSent = true;
+        if (FQueue.empty())
+            Close();
+    }
+
+    void Close() {
+        FClosing = true;
+        FSocket->disconnectFromHost();
+    }
+
+    SimulatedD8Module& FModule;
+    const SimulatedD8Settings FSettings;
+    QTcpSocket* FSocket;
+    // The client's answers to the negotiation are dropped.
+    TelnetOptionFilter FFilter;
+    QTimer FPause;
+    std::deque<QByteArray> FQueue;
+    bool FCloseWhenSent = false;
+    bool FClosing = false;
+    bool FAfterCR = false;
+    QByteArray FLine;
+    TStage FStage = TStage::User;
+    QString FUser;
+    int FRefused = 0;
+    int FCommands = 0;
+};
+
+// One FTP control connection with its passive data connections.
+class FtpSession : public QObject {
+public:
+    FtpSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
+        : QObject(parent), FModule(module), FSettings(module.Settings()), FControl(socket) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &FtpSession::Read);
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            FModule.Record(QStringLiteral("ftp: disconnected"));
+            deleteLater();
+        });
+        if (!FSettings.FtpSilent)
+            Greet();
+    }
+
+private:
+    enum class TTransfer { None, Retrieve, Store };
+
+    void Greet() {
+        QStringList lines = FSettings.GreetingLines;
+        if (lines.isEmpty()) {
+            const QString code = QString::number(FSettings.GreetingCode);
+            lines = {code + QStringLiteral("- ") + FSettings.DeviceCode + QLatin1Char('-') +
+                         FSettings.GreetingText1,
+                     code + QStringLiteral("- ") + FSettings.GreetingText2,
+                     code + QStringLiteral("- ") + FSettings.Model,
+                     code + QLatin1Char(' ') + FSettings.DeviceName + QStringLiteral(" FTP ready")};
+        }
+        for (const QString& line : lines)
+            Reply(line);
+    }
+
+    void Reply(const QString& line) { FControl->write(Bytes(line) + "\r\n"); }
+
+    void Read() {
+        while (FControl->canReadLine() && !FClosing) {
+            QString line = QString::fromLatin1(FControl->readLine());
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!FSettings.FtpSilent)
+                Command(line);
+        }
+    }
+
+    void Command(const QString& line) {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0).toUpper();
+        const QString argument = line.section(QLatin1Char(' '), 1);
+        FModule.Record(QStringLiteral("ftp: ") +
+                       (verb == QLatin1String("PASS") ? QStringLiteral("PASS ") + Masked : line));
+        ++FCommands;
+        if (FSettings.FtpDropAfterCommand > 0 && FCommands >= FSettings.FtpDropAfterCommand) {
+            Close();
+            return;
+        }
+        if (verb == QLatin1String("PASS") && FSettings.DropAtPassword) {
+            Close();
+            return;
+        }
+        if (FSettings.ReplyCodes.contains(verb)) {
+            CloseData();
+            Reply(QString::number(FSettings.ReplyCodes.value(verb)) + QStringLiteral(" Simulated reply to ") +
+                  verb);
+            return;
+        }
+        Perform(verb, argument);
+    }
+
+    void Perform(const QString& verb, const QString& argument) {
+        if (verb == QLatin1String("USER")) {
+            FUser = argument;
+            FLoggedIn = false;
+            Reply(QStringLiteral("331 Please specify the password."));
+        } else if (verb == QLatin1String("PASS")) {
+            FLoggedIn = FUser == FSettings.UserName && argument == FSettings.Password;
+            Reply(FLoggedIn ? QStringLiteral("230 Login successful.")
+                            : QStringLiteral("530 Login incorrect."));
+        } else if (verb == QLatin1String("QUIT")) {
+            Reply(QStringLiteral("221 Goodbye."));
+            Close();
+        } else if (!FLoggedIn) {
+            Reply(QStringLiteral("530 Please login with USER and PASS."));
+        } else {
+            Session(verb, argument);
+        }
+    }
+
+    void Session(const QString& verb, const QString& argument) {
+        if (verb == QLatin1String("SYST")) {
+            Reply(QStringLiteral("215 UNIX Type: L8"));
+        } else if (verb == QLatin1String("NOOP")) {
+            Reply(QStringLiteral("200 NOOP ok."));
+        } else if (verb == QLatin1String("PWD")) {
+            Reply(QStringLiteral("257 \"/\" is the current directory"));
+        } else if (verb == QLatin1String("TYPE")) {
+            FBinary = argument.startsWith(QLatin1Char('I'), Qt::CaseInsensitive);
+            Reply(FBinary ? QStringLiteral("200 Switching to Binary mode.")
+                          : QStringLiteral("200 Switching to ASCII mode."));
+        } else if (verb == QLatin1String("PASV")) {
+            Passive();
+        } else if (verb == QLatin1String("SIZE")) {
+            if (!FBinary)
+                Reply(QStringLiteral("550 SIZE not allowed in ASCII mode."));
+            else if (FModule.File(argument).isNull())
+                Reply(QStringLiteral("550 Could not get file size."));
+            else
+                Reply(QStringLiteral("213 ") + QString::number(FModule.File(argument).size()));
+        } else if (verb == QLatin1String("RETR")) {
+            Retrieve(argument);
+        } else if (verb == QLatin1String("STOR")) {
+            FTransfer = TTransfer::Store;
+            FPath = argument;
+            FUpload.clear();
+            Reply(QStringLiteral("150 Ok to send data."));
+            StartTransfer();
+        } else {
+            Reply(QStringLiteral("502 Command not implemented."));
+        }
+    }
+
+    void Passive() {
+        CloseData();
+        FListener = new QTcpServer(this);
+        if (!FListener->listen(QHostAddress::LocalHost, 0)) {
+            Reply(QStringLiteral("425 Cannot open passive connection."));
+            return;
+        }
+        connect(FListener, &QTcpServer::newConnection, this, [this] {
+            if (FData || !FListener)
+                return;
+            FData = FListener->nextPendingConnection();
+            connect(FData, &QTcpSocket::readyRead, this, [this] { FUpload += FData->readAll(); });
+            connect(FData, &QTcpSocket::disconnected, this, &FtpSession::DataClosed);
+            StartTransfer();
+        });
+        const std::uint16_t port = FListener->serverPort();
+        Reply(QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2).").arg(port / 256).arg(port % 256));
+    }
+
+    void Retrieve(const QString& path) {
+        if (FModule.File(path).isNull()) {
+            CloseData();
+            Reply(QStringLiteral("550 Failed to open file."));
+            return;
+        }
+        FTransfer = TTransfer::Retrieve;
+        FPath = path;
+        Reply(QStringLiteral("150 Opening BINARY mode data connection."));
+        StartTransfer();
+    }
+
+    // Runs once both the command and the data connection are in.
+    void StartTransfer() {
+        if (!FData || FTransfer != TTransfer::Retrieve)
+            return;
+        QByteArray content = FModule.File(FPath);
+        if (FSettings.PartialFileBytes >= 0)
+            content.truncate(FSettings.PartialFileBytes);
+        FData->write(content);
+        FData->disconnectFromHost();
+    }
+
+    void DataClosed() {
+        if (FData)
+            FUpload += FData->readAll();
+        const TTransfer transfer = std::exchange(FTransfer, TTransfer::None);
+        CloseData();
+        if (transfer == TTransfer::Store) {
+            FModule.SetFile(FPath, FUpload);
+            FModule.Record(QStringLiteral("ftp: upload %1 %2").arg(FPath).arg(FUpload.size()));
+            Reply(QStringLiteral("226 Transfer complete."));
+        } else if (transfer == TTransfer::Retrieve) {
+            const int code = FSettings.PartialFileBytes >= 0 ? FSettings.PartialFileCode : 226;
+            Reply(code == 226
+                      ? QStringLiteral("226 Transfer complete.")
+                      : QString::number(code) + QStringLiteral(" Connection closed; transfer aborted."));
+            if (FSettings.DropAfterRetrieve)
+                Close();
+        }
+    }
+
+    void CloseData() {
+        if (FData) {
+            FData->disconnect(this);
+            FData->deleteLater();
+            FData = nullptr;
+        }
+        if (FListener) {
+            FListener->deleteLater();
+            FListener = nullptr;
+        }
+    }
+
+    void Close() {
+        FClosing = true;
+        CloseData();
+        FControl->disconnectFromHost();
+    }
+
+    SimulatedD8Module& FModule;
+    const SimulatedD8Settings FSettings;
+    QTcpSocket* FControl;
+    QPointer<QTcpServer> FListener;
+    QPointer<QTcpSocket> FData;
+    TTransfer FTransfer = TTransfer::None;
+    QString FPath;
+    QByteArray FUpload;
+    QString FUser;
+    bool FLoggedIn = false;
+    bool FBinary = false;
+    bool FClosing = false;
+    int FCommands = 0;
+};
+
+} // namespace
+
+void SimulatedD8Server::StartTelnet(QTcpSocket* socket) {
+    new TelnetSession(FModule, socket, this);
+}
+
+void SimulatedD8Server::StartFtp(QTcpSocket* socket) {
+    new FtpSession(FModule, socket, this);
+}
+
+const QString SimulatedD8Module::ConfigFile = QStringLiteral("/mnt/fat/config.conf");
+
+QByteArray SimulatedD8ConfigFile() {
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<group name=\"D8Config\">\n"
+                             "  <group name=\"identification\">\n"
+                             "    <item name=\"DeviceName\"><val>Pump Station 4</val></item>\n"
+                             "    <item name=\"ProductName\"><val>D8M</val></item>\n"
+                             "    <item name=\"CfgVersion\"><val>2026-12-01 08:30:00</val></item>\n"
+                             "    <item name=\"Radio\"><val>900</val></item>\n"
+                             "    <item name=\"Locale\"><val>en_AU</val></item>\n"
+                             "  </group>\n"
+                             "  <group name=\"networking\">\n"
+                             "    <group name=\"er0\">\n"
+                             "      <item name=\"SystemAddress\"><val>12</val></item>\n"
+                             "      <item name=\"IP_Address\"><val>10.1.1.12</val></item>\n"
+                             "      <item name=\"IP_Netmask\"><val>255.255.255.0</val></item>\n"
+                             "    </group>\n"
+                             "  </group>\n"
+                             "  <group name=\"Configuration\">\n"
+                             "    <item name=\"Type\"><val>D8</val></item>\n"
+                             "    <item name=\"Version_major\"><val>1</val></item>\n"
+                             "    <item name=\"Version_minor\"><val>3</val></item>\n"
+                             "  </group>\n"
+                             "  <group name=\"Radio\">\n"
+                             "    <group name=\"Transmit\">\n"
+                             "      <item name=\"Hopset\"><val>7</val></item>\n"
+                             "    </group>\n"
+                             "    <item name=\"PreamblePeriod\"><val>40</val></item>\n"
+                             "    <item name=\"Encryption\"><val>1</val></item>\n"
+                             "    <item name=\"EncryptionKey\"><val>00112233</val></item>\n"
+                             "  </group>\n"
+                             "</group>\n");
+}
+
+SimulatedD8Module::SimulatedD8Module(const SimulatedD8Settings& settings)
+    : FSettings(settings), FFiles{{ConfigFile, SimulatedD8ConfigFile()}} {}
+
+SimulatedD8Module::~SimulatedD8Module() {
+    Stop();
+}
+
+bool SimulatedD8Module::Start() {
+    if (FServer)
+        return true;
+    FServer = std::make_unique<SimulatedD8Server>(*this);
+    FServer->moveToThread(&FThread);
+    FThread.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        FServer.get(),
+        [this, &listening] {
+            listening = FServer->Listen();
+            FTelnetPort = FServer->TelnetPort();
+            FFtpPort = FServer->FtpPort();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!listening)
+        Stop();
+    return listening;
+}
+
+void SimulatedD8Module::Stop() {
+    if (!FServer)
+        return;
+    QMetaObject::invokeMethod(
+        FServer.get(), [this] { FServer->Shutdown(); }, Qt::BlockingQueuedConnection);
+    FThread.quit();
+    FThread.wait();
+    FServer.reset();
+    FTelnetPort = 0;
+    FFtpPort = 0;
+}
+
+std::uint16_t SimulatedD8Module::RefusingPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+SimulatedD8Settings SimulatedD8Module::Settings() const {
+    QMutexLocker lock(&FMutex);
+    return FSettings;
+}
+
+void SimulatedD8Module::SetSettings(const SimulatedD8Settings& settings) {
+    QMutexLocker lock(&FMutex);
+    FSettings = settings;
+}
+
+void SimulatedD8Module::SetCfgOverride(const QString& path, const QString& value) {
+    QMutexLocker lock(&FMutex);
+    FSettings.CfgOverrides.insert(path, value);
+}
+
+QByteArray SimulatedD8Module::File(const QString& path) const {
+    QMutexLocker lock(&FMutex);
+    return FFiles.value(path);
+}
+
+void SimulatedD8Module::SetFile(const QString& path, const QByteArray& content) {
+    QMutexLocker lock(&FMutex);
+    FFiles.insert(path, content);
+}
+
+QStringList SimulatedD8Module::Transcript() const {
+    QMutexLocker lock(&FMutex);
+    return FTranscript;
+}
+
+void SimulatedD8Module::Record(const QString& line) {
+    QMutexLocker lock(&FMutex);
+    FTranscript.append(line);
+    FChanged.wakeAll();
+}
+
+bool SimulatedD8Module::WaitForTranscript(const QString& text, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&FMutex);
+    while (true) {
+        for (const QString& line : FTranscript) {
+            if (line.contains(text))
+                return true;
+        }
+        if (!FChanged.wait(&FMutex, deadline))
+            return false;
+    }
+}

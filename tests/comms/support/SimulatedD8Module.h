@@ -1,0 +1,114 @@
+// A D8 module on 127.0.0.1 for tests and benchmarks: its telnet shell and FTP service, with faults.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cstdint>
+#include <memory>
+
+struct SimulatedD8Settings {
+    enum class TReset { Down, CloseAfterEcho, CloseWithoutEcho, NoAnswer };
+
+    // Both services.
+    QString DeviceName = QStringLiteral("D8SIM");
+    QString UserName = QStringLiteral("vade");
+    QString Password = QStringLiteral("vade");
+    // Closes the connection when the password arrives.
+    bool DropAtPassword = false;
+
+    // Telnet.
+    bool Negotiate = false;
+    bool TelnetSilent = false;
+    // Closes after this many refused logins; 0 never.
+    int MaxLoginTries = 0;
+    QString Prompt = QStringLiteral("\r\n# ");
+    bool CfgAvailable = true;
+    // Answers of "cfg read" before those of config.conf, by item path.
+    QMap<QString, QString> CfgOverrides{{QStringLiteral("webpage.MODEL_NAME"), QStringLiteral("638R-2")}};
+    bool HasFactoryTool = true;
+    bool HasFactoryTool2 = true;
+    QString ChangeOverAnswer = QStringLiteral("OK:");
+    QString ChangedProduct = QStringLiteral("D8M");
+    // Taken besides "reset".
+    QString ResetCommand = QStringLiteral("reset");
+    TReset Reset = TReset::Down;
+    // Output goes in pieces of this many bytes, or split after every CR; with a pause between them.
+    int ChunkSize = 0;
+    bool ChunkAfterCR = false;
+    int ChunkPauseMs = 0;
+    // Closes after the k-th shell command, without answering; 0 never.
+    int TelnetDropAfterCommand = 0;
+
+    // FTP.
+    bool FtpSilent = false;
+    int GreetingCode = 220;
+    QString DeviceCode = QStringLiteral("0x2255");
+    QString GreetingText1 = QStringLiteral("D8 Series");
+    QString GreetingText2 = QStringLiteral("Industrial I/O");
+    QString Model = QStringLiteral("638R-2");
+    // Replace the four greeting lines when set.
+    QStringList GreetingLines;
+    // A reply per command word in place of the normal one.
+    QMap<QString, int> ReplyCodes;
+    int FtpDropAfterCommand = 0;
+    // Closes the control connection once a retrieval has ended.
+    bool DropAfterRetrieve = false;
+    // A retrieval sends only this many bytes, cuts the data connection, then replies with the code.
+    qint64 PartialFileBytes = -1;
+    int PartialFileCode = 426;
+};
+
+class SimulatedD8Server;
+
+// The servers run in a thread of their own at ports chosen when they start. Settings are taken by each
+// new connection. The transcript holds "telnet: " and "ftp: " lines: commands as received (passwords as
+// "****"), "upload <path> <bytes>", "disconnected".
+class SimulatedD8Module {
+public:
+    static const QString ConfigFile;
+
+    explicit SimulatedD8Module(const SimulatedD8Settings& settings = {});
+    ~SimulatedD8Module();
+    SimulatedD8Module(const SimulatedD8Module&) = delete;
+    SimulatedD8Module& operator=(const SimulatedD8Module&) = delete;
+
+    bool Start();
+    void Stop();
+    std::uint16_t TelnetPort() const { return FTelnetPort; }
+    std::uint16_t FtpPort() const { return FFtpPort; }
+    // A port on 127.0.0.1 where nothing listens.
+    static std::uint16_t RefusingPort();
+
+    SimulatedD8Settings Settings() const;
+    void SetSettings(const SimulatedD8Settings& settings);
+    QByteArray File(const QString& path) const;
+    void SetFile(const QString& path, const QByteArray& content);
+
+    QStringList Transcript() const;
+    // Waits until a transcript line contains the text.
+    bool WaitForTranscript(const QString& text, int timeoutMs) const;
+
+    // Used by the servers.
+    void Record(const QString& line);
+    void SetCfgOverride(const QString& path, const QString& value);
+
+private:
+    mutable QMutex FMutex;
+    mutable QWaitCondition FChanged;
+    SimulatedD8Settings FSettings;
+    QMap<QString, QByteArray> FFiles;
+    QStringList FTranscript;
+    QThread FThread;
+    std::unique_ptr<SimulatedD8Server> FServer;
+    std::uint16_t FTelnetPort = 0;
+    std::uint16_t FFtpPort = 0;
+};
+
+// The default config.conf of the module.
+QByteArray SimulatedD8ConfigFile();
