@@ -43,9 +43,7 @@ void TForm::SetButtonModalResult(QPushButton* button, int modalResult) {
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
     FBorderStyle = style;
-    const bool frameless = style == TFormBorderStyle::bsNone;
-    setWindowFlag(Qt::FramelessWindowHint, frameless);
-    setSizeGripEnabled(style == TFormBorderStyle::bsSizeable || style == TFormBorderStyle::bsSizeToolWin);
+    setWindowFlag(Qt::FramelessWindowHint, style == TFormBorderStyle::bsNone);
 }
 
 void TForm::reject() {

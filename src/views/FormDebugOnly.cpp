@@ -1,5 +1,6 @@
 #include "FormDebugOnly.h"
 
+#include "DialogControls.h"
 #include "ScreenScale.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/gui/ControlDetails.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-template <class W> W* Make(QWidget* parent, const QString& name, QRect bounds) {
-    auto* widget = new W(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(ScaleValue(bounds.x()), ScaleValue(bounds.y()), ScaleValue(bounds.width()),
-                        ScaleValue(bounds.height()));
-    return widget;
-}
-
 QPushButton* Button(QWidget* parent, const QString& name, const QString& caption, int left, int width) {
-    auto* button = Make<QPushButton>(parent, name, QRect(left, 150, width, 25));
+    auto* button = MakeControl<QPushButton>(parent, name, QRect(left, 150, width, 25));
     button->setText(caption);
     return button;
 }
@@ -43,12 +36,13 @@ int FindTextUp(const QString& text, const QString& needle, int upTo) {
 }
 
 TForm_DebugOnly::TForm_DebugOnly(QObject* owner)
-    : TForm(owner), FLabel1(Make<QLabel>(this, QStringLiteral("Label1"), QRect(8, 8, 600, 16))),
-      FLabel2(Make<QLabel>(this, QStringLiteral("Label2"), QRect(8, 26, 600, 16))),
-      FMemo1(Make<QPlainTextEdit>(this, QStringLiteral("Memo1"), QRect(8, 46, 921, 96))),
-      FMemo2(Make<QPlainTextEdit>(this, QStringLiteral("Memo2"), QRect(8, 184, 921, 500))),
-      FSpinCount(Make<TSpinEdit>(this, QStringLiteral("SpinEdit_Count"), QRect(8, 150, 73, 22))),
-      FComboFind(Make<QComboBox>(this, QStringLiteral("ComboBox_FindText"), QRect(480, 150, 200, 22))) {
+    : TForm(owner), FLabel1(MakeControl<QLabel>(this, QStringLiteral("Label1"), QRect(8, 8, 600, 16))),
+      FLabel2(MakeControl<QLabel>(this, QStringLiteral("Label2"), QRect(8, 26, 600, 16))),
+      FMemo1(MakeControl<QPlainTextEdit>(this, QStringLiteral("Memo1"), QRect(8, 46, 921, 96))),
+      FMemo2(MakeControl<QPlainTextEdit>(this, QStringLiteral("Memo2"), QRect(8, 184, 921, 500))),
+      FSpinCount(MakeControl<TSpinEdit>(this, QStringLiteral("SpinEdit_Count"), QRect(8, 150, 73, 22))),
+      FComboFind(
+          MakeControl<QComboBox>(this, QStringLiteral("ComboBox_FindText"), QRect(480, 150, 200, 22))) {
     setObjectName(QStringLiteral("Form_DebugOnly"));
     setWindowTitle(QStringLiteral("Form for debugging only"));
     SetClientSize(ScaleValue(939), ScaleValue(692));
@@ -58,7 +52,7 @@ TForm_DebugOnly::TForm_DebugOnly(QObject* owner)
             &QPushButton::clicked, this, Guarded([this] { BitBtn_ResetClick(); }));
     connect(Button(this, QStringLiteral("BitBtn_SelectAll"), QStringLiteral("Select All"), 264, 75),
             &QPushButton::clicked, this, Guarded([this] { BitBtn_SelectAllClick(); }));
-    Make<QLabel>(this, QStringLiteral("Label3"), QRect(420, 154, 56, 16))
+    MakeControl<QLabel>(this, QStringLiteral("Label3"), QRect(420, 154, 56, 16))
         ->setText(QStringLiteral("Find Text:"));
     connect(Button(this, QStringLiteral("BitBtn_SearchDown"), QStringLiteral("&Down"), 688, 60),
             &QPushButton::clicked, this, Guarded([this] { BitBtn_SearchDownClick(); }));
@@ -67,9 +61,9 @@ TForm_DebugOnly::TForm_DebugOnly(QObject* owner)
     connect(Button(this, QStringLiteral("BitBtn_RemoveSearchText"), QStringLiteral("Remove"), 816, 70),
             &QPushButton::clicked, this, Guarded([this] { BitBtn_RemoveSearchTextClick(); }));
     // Kept from the design; no code uses them.
-    Make<QCheckBox>(this, QStringLiteral("CheckBox1"), QRect(346, 150, 20, 20))->hide();
-    Make<QCheckBox>(this, QStringLiteral("CheckBox2"), QRect(370, 150, 20, 20))->hide();
-    Make<QPlainTextEdit>(this, QStringLiteral("Memo_StatusBarFix"), QRect(600, 8, 40, 20))->hide();
+    MakeControl<QCheckBox>(this, QStringLiteral("CheckBox1"), QRect(346, 150, 20, 20))->hide();
+    MakeControl<QCheckBox>(this, QStringLiteral("CheckBox2"), QRect(370, 150, 20, 20))->hide();
+    MakeControl<QPlainTextEdit>(this, QStringLiteral("Memo_StatusBarFix"), QRect(600, 8, 40, 20))->hide();
 
     FComboFind->setEditable(true);
     FComboFind->setInsertPolicy(QComboBox::NoInsert);

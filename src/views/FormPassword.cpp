@@ -1,5 +1,6 @@
 #include "FormPassword.h"
 
+#include "DialogControls.h"
 #include "ScreenScale.h"
 #include "platform/UiServices.h"
 
@@ -21,14 +22,6 @@ QLineEdit* PasswordEdit(QWidget* parent, const QString& name, int top) {
     return edit;
 }
 
-QLabel* Label(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(ScaleValue(left), ScaleValue(top));
-    label->adjustSize();
-    return label;
-}
-
 int RunPasswordDialog(QObject* owner, const QString& caption, int minLength, int maxLength, bool newPassword,
                       QString& password) {
     const auto form = std::make_unique<TForm_Password>(owner);
@@ -45,10 +38,10 @@ int RunPasswordDialog(QObject* owner, const QString& caption, int minLength, int
 } // namespace
 
 TForm_Password::TForm_Password(QObject* owner)
-    : TForm(owner), FLabel1(Label(this, QStringLiteral("Label1"), QStringLiteral("Password"), 16, 8)),
+    : TForm(owner), FLabel1(MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Password"), 16, 8)),
       FEditPassword(PasswordEdit(this, QStringLiteral("Edit_Password"), 24)),
-      FLabelReEnter(
-          Label(this, QStringLiteral("Label_reEnterPassword"), QStringLiteral("Re Enter Password"), 16, 52)),
+      FLabelReEnter(MakeLabel(this, QStringLiteral("Label_reEnterPassword"),
+                              QStringLiteral("Re Enter Password"), 16, 52)),
       FEditReEnter(PasswordEdit(this, QStringLiteral("Edit_reEnterPassword"), 68)),
       FPanelMinLength(new QWidget(this)), FLabelMinLen(nullptr),
       FButtonOK(new QPushButton(QStringLiteral("&OK"), this)),
@@ -59,9 +52,9 @@ TForm_Password::TForm_Password(QObject* owner)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     FPanelMinLength->setObjectName(QStringLiteral("Panel_MinLength"));
     FPanelMinLength->setGeometry(ScaleValue(16), ScaleValue(96), ScaleValue(265), ScaleValue(20));
-    Label(FPanelMinLength, QStringLiteral("Label_MinLenCaption"), QStringLiteral("Minimum password length:"),
-          0, 2);
-    FLabelMinLen = Label(FPanelMinLength, QStringLiteral("Label_MinLen"), QString(), 140, 2);
+    MakeLabel(FPanelMinLength, QStringLiteral("Label_MinLenCaption"),
+              QStringLiteral("Minimum password length:"), 0, 2);
+    FLabelMinLen = MakeLabel(FPanelMinLength, QStringLiteral("Label_MinLen"), QString(), 140, 2);
     FPanelMinLength->hide();
     FButtonOK->setObjectName(QStringLiteral("Button_OK"));
     FButtonOK->setDefault(true);

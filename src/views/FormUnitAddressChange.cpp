@@ -1,5 +1,6 @@
 #include "FormUnitAddressChange.h"
 
+#include "DialogControls.h"
 #include "FrameListItemSelector.h"
 #include "ScreenScale.h"
 #include "foundation/ExceptionGuard.h"
@@ -12,18 +13,6 @@
 
 T_DEFINE_CLASS(TForm_UnitAddressChange, TForm_Base)
 
-namespace {
-
-QLabel* Label(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(ScaleValue(left), ScaleValue(top));
-    label->adjustSize();
-    return label;
-}
-
-} // namespace
-
 TForm_UnitAddressChange::TForm_UnitAddressChange(QObject* owner)
     : TForm_Base(owner), FUnitName(nullptr), FSelector(nullptr),
       FButtonOK(new QPushButton(QStringLiteral("OK"), this)),
@@ -31,9 +20,9 @@ TForm_UnitAddressChange::TForm_UnitAddressChange(QObject* owner)
     setObjectName(QStringLiteral("Form_UnitAddressChange"));
     setWindowTitle(QStringLiteral("Change Unit Address"));
     SetBorderStyle(TFormBorderStyle::bsDialog);
-    Label(this, QStringLiteral("Label1"), QStringLiteral("Unit Name:"), 16, 16);
-    FUnitName = Label(this, QStringLiteral("Label_Unit"), QStringLiteral("Unit"), 100, 16);
-    Label(this, QStringLiteral("Label2"), QStringLiteral("Address"), 16, 48);
+    MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Unit Name:"), 16, 16);
+    FUnitName = MakeLabel(this, QStringLiteral("Label_Unit"), QStringLiteral("Unit"), 100, 16);
+    MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Address"), 16, 48);
     FSelector = TFrame_Base::MakeFrame<TFrame_ListItemSelector>(this, this);
     FSelector->setObjectName(QStringLiteral("Frame_ListItemSelectorAddress"));
     FSelector->move(ScaleValue(100), ScaleValue(44));
