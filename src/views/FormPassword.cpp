@@ -91,7 +91,8 @@ void TForm_Password::SetNewPasswordMode(bool newPassword) {
         return;
     }
     FitBelow(FEditReEnter);
-    FButtonOK->setEnabled(FEditPassword->text() == FEditReEnter->text());
+    // The minimum holds from the start: untouched empty entries do not pass as a new password.
+    CheckEntries();
     if (FMinLength > 0) {
         FLabelMinLen->setText(QString::number(FMinLength));
         FLabelMinLen->adjustSize();

@@ -186,7 +186,11 @@ TEST_F(FormBase, WindowListsAreCrossRegisteredAndEmptiedOnDestruction) {
     ASSERT_EQ(owner->WindowList().Count(), 2);
     EXPECT_EQ(a->WindowList().Count(), 1);
     EXPECT_EQ(a->WindowList().Items(0), owner.get());
+    // Registers and scripts hold forms through checked references.
+    const TObjectRef held(a.data());
+    EXPECT_TRUE(held.IsAlive());
     delete a;
+    EXPECT_FALSE(held.IsAlive());
     EXPECT_EQ(owner->WindowList().Count(), 1);
     EXPECT_EQ(owner->WindowList().Items(0), b.data());
     // The owner goes first; the form it frees finds no dead entry.

@@ -121,6 +121,8 @@ TEST_F(SharedDialogs, NewPasswordNeedsTwoEqualEntriesOfTheMinimumLength) {
     auto* first = Child<QLineEdit>(&form, "Edit_Password");
     auto* second = Child<QLineEdit>(&form, "Edit_reEnterPassword");
     auto* ok = Child<QPushButton>(&form, "Button_OK");
+    // Untouched, the two empty entries are equal but shorter than the minimum.
+    EXPECT_FALSE(ok->isEnabled());
     EXPECT_FALSE(Child<QWidget>(&form, "Panel_MinLength")->isHidden());
     EXPECT_EQ(Child<QLabel>(&form, "Label_MinLen")->text(), "8");
     EXPECT_EQ(first->maxLength(), 40);
@@ -136,6 +138,12 @@ TEST_F(SharedDialogs, NewPasswordNeedsTwoEqualEntriesOfTheMinimumLength) {
         second->setText(c.b);
         EXPECT_EQ(ok->isEnabled(), c.enabled) << c.a << " " << c.b;
     }
+
+    TForm_Password noMinimum(nullptr);
+    noMinimum.SetLengths(0, 40);
+    noMinimum.SetNewPasswordMode(true);
+    EXPECT_TRUE(Child<QPushButton>(&noMinimum, "Button_OK")->isEnabled());
+    EXPECT_TRUE(Child<QWidget>(&noMinimum, "Panel_MinLength")->isHidden());
 
     TForm_Password existing(nullptr);
     existing.SetLengths(8, 40);
