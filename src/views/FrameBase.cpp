@@ -47,8 +47,7 @@ void TFrame_Base::AfterConstruction() {
     BeforeCreate();
     Loaded();
     setObjectName(GetUniqueName());
-    for (QComboBox* combo : findChildren<QComboBox*>())
-        combo->installEventFilter(this);
+    WatchComboWheels();
     FDesignHeight = height();
     FDesignWidth = width();
     if (RescaleAllowed())
@@ -185,6 +184,17 @@ void TFrame_Base::HandleWindowMessage(int msg, std::intptr_t wParam, std::intptr
         FOnDeferredUpdate(this);
     if (FOnIdleMessage)
         FOnIdleMessage(this);
+}
+
+void TFrame_Base::SetSwallowWheelOnCombo(bool value) {
+    FSwallowWheelOnCombo = value;
+    WatchComboWheels();
+}
+
+void TFrame_Base::WatchComboWheels() {
+    // Installing twice keeps one filter.
+    for (QComboBox* combo : findChildren<QComboBox*>())
+        combo->installEventFilter(this);
 }
 
 bool TFrame_Base::SwallowsWheel() const {

@@ -97,7 +97,8 @@ public:
     void SetExtraClientSize(int width, int height);
     int Margin() const { return FMargin; }
     void SetMargin(int margin) { FMargin = margin; }
-    void SetSwallowWheelOnCombo(bool value) { FSwallowWheelOnCombo = value; }
+    // Watches the combo boxes in the frame at that moment (construction watches those it finds too).
+    void SetSwallowWheelOnCombo(bool value);
     QWidget* SizeControl() const { return FSizeControl; }
     void SetSizeControl(QWidget* control) { FSizeControl = control; }
     // The stored control details are freed with the frame.
@@ -117,6 +118,7 @@ private:
     void RescaleControls(bool keepTops, bool keepHeights, TControlDetails* details);
     void HandleWindowMessage(int msg, std::intptr_t wParam, std::intptr_t lParam);
     bool SwallowsWheel() const;
+    void WatchComboWheels();
 
     QPointer<QObject> FOwner;
     bool FUpToDate = true;

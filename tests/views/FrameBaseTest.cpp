@@ -148,7 +148,6 @@ TEST_F(FrameBase, FocusedEditsFireTheirExitAndTheWheelStaysOffAFocusedCombo) {
     auto* combo = new QComboBox(frame);
     combo->addItems({"a", "b", "c"});
     frame->SetSwallowWheelOnCombo(true);
-    combo->installEventFilter(frame);
     form.show();
     QApplication::setActiveWindow(&form);
     EXPECT_FALSE(FireActiveEditExit(edit));
@@ -167,4 +166,9 @@ TEST_F(FrameBase, FocusedEditsFireTheirExitAndTheWheelStaysOffAFocusedCombo) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(combo, &wheel);
     EXPECT_EQ(combo->currentIndex(), 1);
+    frame->SetSwallowWheelOnCombo(false);
+    QWheelEvent again(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(combo, &again);
+    EXPECT_EQ(combo->currentIndex(), 2);
 }
