@@ -1,8 +1,8 @@
 // The program's entry: the definition build mode without a display, or the GUI.
 #include "foundation/ExceptionGuard.h"
 #include "platform/UiServices.h"
-#include "platform/gui/QtUiServices.h"
 #include "shell/ProgramStart.h"
+#include "views/ViewsUiServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,9 +17,10 @@ int main(int argc, char* argv[]) {
         TGuardedApplication<QCoreApplication> application(argc, argv);
         return RunProgram(commandLine);
     }
-    // No exception leaves an event handler: it is shown in an error box.
+    // No exception leaves an event handler: it is shown in an error box. Passwords are asked with the
+    // program's password dialog.
     TGuardedApplication<QApplication> application(argc, argv);
-    TQtUiServices dialogs;
+    TViewsUiServices dialogs;
     const TUiServicesScope dialogsScope(dialogs);
     return RunProgram(commandLine);
 }

@@ -47,6 +47,24 @@ bool TScriptedUiServices::SaveFileDialog(const TFileDialogRequest& request, QStr
     return FileDialog(TRequestKind::SaveFile, request, fileName);
 }
 
+int TScriptedUiServices::PasswordPrompt(const QString& caption, int minLength, int maxLength,
+                                        bool newPassword, QString& password) {
+    TRequest request;
+    request.Kind = TRequestKind::Password;
+    request.Caption = caption;
+    request.Password = true;
+    request.MinLength = minLength;
+    request.MaxLength = maxLength;
+    request.NewPassword = newPassword;
+    FRequests.append(request);
+    TAnswer answer{false, QString()};
+    TakeFront(FPasswords, answer);
+    if (!answer.Ok)
+        return mrCancel;
+    password = answer.Text.left(maxLength);
+    return mrOk;
+}
+
 bool TScriptedUiServices::FileDialog(TRequestKind kind, const TFileDialogRequest& fileRequest,
                                      QString& fileName) {
     TRequest request;
@@ -73,5 +91,6 @@ void TScriptedUiServices::Clear() {
     FResults.clear();
     FInputs.clear();
     FFiles.clear();
+    FPasswords.clear();
     FRequests.clear();
 }

@@ -13,7 +13,7 @@
 // or cancel, when a queue is empty) and records every request with its texts.
 class TScriptedUiServices : public TUiServices {
 public:
-    enum class TRequestKind { MessageBox, InputQuery, OpenFile, SaveFile };
+    enum class TRequestKind { MessageBox, InputQuery, OpenFile, SaveFile, Password };
     struct TRequest {
         TRequestKind Kind = TRequestKind::MessageBox;
         TMsgDlgType Type = TMsgDlgType::Information;
@@ -22,17 +22,25 @@ public:
         unsigned Buttons = 0;
         bool Password = false;
         TFileDialogRequest FileRequest;
+        // Password prompts: the limits and whether a new password was asked for.
+        int MinLength = 0;
+        int MaxLength = 0;
+        bool NewPassword = false;
     };
 
     int MessageBox(TMsgDlgType type, const QString& text, unsigned buttons, int defaultResult) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool password) override;
     bool OpenFileDialog(const TFileDialogRequest& request, QString& fileName) override;
     bool SaveFileDialog(const TFileDialogRequest& request, QString& fileName) override;
+    int PasswordPrompt(const QString& caption, int minLength, int maxLength, bool newPassword,
+                       QString& password) override;
 
     // The next message box returns this modal result.
     void QueueResult(int modalResult) { FResults.push_back(modalResult); }
     // The next prompt returns ok and, when ok, this text.
     void QueueInput(bool ok, const QString& value = QString()) { FInputs.push_back({ok, value}); }
+    // The next password prompt answers mrOk with this text cut to its maximum length, or mrCancel.
+    void QueuePassword(bool ok, const QString& password = QString()) { FPasswords.push_back({ok, password}); }
     // The next file dialog returns ok and, when ok, this path.
     void QueueFileName(bool ok, const QString& fileName = QString()) { FFiles.push_back({ok, fileName}); }
 
@@ -49,6 +57,7 @@ private:
     std::deque<int> FResults;
     std::deque<TAnswer> FInputs;
     std::deque<TAnswer> FFiles;
+    std::deque<TAnswer> FPasswords;
     QList<TRequest> FRequests;
 
     bool FileDialog(TRequestKind kind, const TFileDialogRequest& request, QString& fileName);

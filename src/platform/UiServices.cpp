@@ -28,6 +28,15 @@ TUiServices* gInstalled = nullptr;
 
 } // namespace
 
+int TUiServices::PasswordPrompt(const QString& caption, int /*minLength*/, int maxLength,
+                                bool /*newPassword*/, QString& password) {
+    QString value;
+    if (!InputQuery(caption, QStringLiteral("Password"), value, true))
+        return mrCancel;
+    password = value.left(maxLength);
+    return mrOk;
+}
+
 TUiServices& TUiServices::Instance() {
     return gInstalled ? *gInstalled : Headless();
 }

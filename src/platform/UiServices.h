@@ -56,6 +56,12 @@ public:
     // File dialogs; false when cancelled, else fileName holds the chosen path.
     virtual bool OpenFileDialog(const TFileDialogRequest& request, QString& fileName) = 0;
     virtual bool SaveFileDialog(const TFileDialogRequest& request, QString& fileName) = 0;
+    // Asks for a password under the caption: mrOk with the password (at most maxLength characters) or
+    // mrCancel. A new password is entered twice and must have at least minLength characters, which the
+    // prompt shows; for an existing password the minimum is not shown. Without a password dialog of its
+    // own an implementation asks through InputQuery.
+    virtual int PasswordPrompt(const QString& caption, int minLength, int maxLength, bool newPassword,
+                               QString& password);
 
     void ShowError(const QString& text) { MessageBox(TMsgDlgType::Error, text, mbOK, mrOk); }
     void ShowWarning(const QString& text) { MessageBox(TMsgDlgType::Warning, text, mbOK, mrOk); }

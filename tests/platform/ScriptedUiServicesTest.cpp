@@ -50,3 +50,25 @@ TEST(ScriptedUiServicesTest, ScopeRestoresThePreviousImplementation) {
 }
 
 } // namespace
+
+TEST(ScriptedUiServicesTest, PasswordPromptRecordsTheCallAndCutsTheAnswer) {
+    TScriptedUiServices ui;
+    ui.QueuePassword(true, QString(45, QLatin1Char('x')));
+    ui.QueuePassword(false);
+    QString password;
+    EXPECT_EQ(ui.PasswordPrompt("Enter Configuration Password", 8, 40, false, password), mrOk);
+    EXPECT_EQ(password, QString(40, QLatin1Char('x')));
+    password = "kept";
+    EXPECT_EQ(ui.PasswordPrompt("Enter Configuration Password", 8, 40, true, password), mrCancel);
+    EXPECT_EQ(password, "kept");
+    // An empty queue cancels.
+    EXPECT_EQ(ui.PasswordPrompt("Again", 0, 10, false, password), mrCancel);
+    ASSERT_EQ(ui.Requests().size(), 3);
+    const auto& first = ui.Requests()[0];
+    EXPECT_EQ(first.Kind, TScriptedUiServices::TRequestKind::Password);
+    EXPECT_EQ(first.Caption, "Enter Configuration Password");
+    EXPECT_EQ(first.MinLength, 8);
+    EXPECT_EQ(first.MaxLength, 40);
+    EXPECT_FALSE(first.NewPassword);
+    EXPECT_TRUE(ui.Requests()[1].NewPassword);
+}

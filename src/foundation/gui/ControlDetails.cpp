@@ -145,6 +145,12 @@ void FollowAnchors(QWidget* parent) {
     new TAnchorFollower(parent);
 }
 
+TControlBoundsRec GetControlBounds(const QWidget* control) {
+    const TSizeConstraints c = GetSizeConstraints(control);
+    return {control->y(),     control->x(), control->height(), control->width(), control->height(),
+            control->width(), c.MinHeight,  c.MinWidth,        c.MaxHeight,      c.MaxWidth};
+}
+
 TAnchors GetAnchors(const QWidget* control) {
     const QVariant value = control->property(kAnchorsProperty);
     return value.isValid() ? TAnchors::fromInt(value.toInt()) : TAnchors(akLeft | akTop);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QMetaObject;
+class QObject;
 class QWidget;
 
 // Control geometry with the original's Align/Anchors model and its rescale for screen density.
@@ -53,12 +54,36 @@ struct TControlDetails {
     TControlDetailsArray Children;
 };
 
+// The remembered bounds of a control, in this order.
+struct TControlBoundsRec {
+    std::int32_t Top = 0;
+    std::int32_t Left = 0;
+    std::int32_t Height = 0;
+    std::int32_t Width = 0;
+    std::int32_t ClientHeight = 0;
+    std::int32_t ClientWidth = 0;
+    std::int32_t MinHeight = 0;
+    std::int32_t MinWidth = 0;
+    std::int32_t MaxHeight = 0;
+    std::int32_t MaxWidth = 0;
+};
+
+// The control's current bounds and size constraints.
+TControlBoundsRec GetControlBounds(const QWidget* control);
+
 // Implemented by the form and frame bases, which rescale themselves.
 class IRescaleControl {
 public:
     virtual bool NeedsRescale() = 0;
     virtual void Rescale(TControlDetails* details) = 0;
     virtual bool SizeControlTopChanged() = 0;
+    virtual bool IsCreatedForView() { return false; }
+    virtual bool SizeControlWidthChanged() { return false; }
+    virtual bool SizeControlHeightChanged() { return false; }
+    virtual bool IsLoaded() { return false; }
+    virtual TControlBoundsRec GetInitialBounds() { return {}; }
+    // Whether a child created with this control as its owner may rescale itself.
+    virtual bool AllowChildRescale(QObject* /*child*/) { return true; }
 
 protected:
     ~IRescaleControl() = default;

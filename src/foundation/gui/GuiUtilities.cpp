@@ -4,6 +4,7 @@
 #include "SpinEdit.h"
 #include "foundation/MappingKindCaption.h"
 #include "foundation/SafeFree.h"
+#include "foundation/ViewInterface.h"
 #include "platform/ProgramFile.h"
 #include "platform/SysUtils.h"
 
@@ -121,8 +122,14 @@ void AlignPanelToControl(QFrame* panel, const QWidget* control, int extraWidth, 
     panel->resize(control->width() + extraWidth, control->height() + extraHeight);
 }
 
+QObject* ComponentOwner(QObject* component) {
+    if (const auto* owned = dynamic_cast<IOwnerComponent*>(component))
+        return owned->GetOwnerComponent();
+    return component->parent();
+}
+
 QWidget* FindOwnerForm(QObject* component) {
-    for (QObject* object = component; object; object = object->parent())
+    for (QObject* object = component; object; object = ComponentOwner(object))
         if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
             return widget;
     return nullptr;

@@ -37,6 +37,8 @@ void FitMemoToParent(QWidget* memo, int margin);
 // makePlain: no frame, no caption (a label panel is cleared), sent to the back and shown.
 void AlignPanelToControl(QFrame* panel, const QWidget* control, int extraWidth, bool makePlain,
                          int extraHeight);
+// The owner of a component: the one it names through IOwnerComponent, else its Qt parent.
+QObject* ComponentOwner(QObject* component);
 // The first window on the chain of owners from the component itself; nullptr when none.
 QWidget* FindOwnerForm(QObject* component);
 // The nearest parent (not the control itself) of the class; nullptr when none.

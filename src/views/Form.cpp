@@ -1,0 +1,72 @@
+#include "Form.h"
+
+#include "platform/UiServices.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+QList<TForm*>& Forms() {
+    static QList<TForm*> forms;
+    return forms;
+}
+
+QWidget* OwnerWidget(QObject* owner) {
+    auto* widget = qobject_cast<QWidget*>(owner);
+    return widget ? widget->window() : nullptr;
+}
+
+} // namespace
+
+TForm::TForm(QObject* owner) : QDialog(OwnerWidget(owner)), FOwner(owner) {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    Forms().append(this);
+}
+
+TForm::~TForm() {
+    Forms().removeAll(this);
+}
+
+int TForm::ShowModal() {
+    return exec();
+}
+
+void TForm::SetModalResult(int modalResult) {
+    if (modalResult != 0)
+        done(modalResult);
+}
+
+void TForm::SetButtonModalResult(QPushButton* button, int modalResult) {
+    connect(button, &QPushButton::clicked, this, [this, modalResult] { SetModalResult(modalResult); });
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    FBorderStyle = style;
+    setWindowFlag(Qt::FramelessWindowHint, style == TFormBorderStyle::bsNone);
+}
+
+void TForm::reject() {
+    done(mrCancel);
+}
+
+QList<TForm*> TForm::ScreenForms() {
+    return Forms();
+}
+
+bool TForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        Forms().removeAll(this);
+        Forms().prepend(this);
+    }
+    return QDialog::event(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (FCancelButton && FCancelButton->isEnabled())
+            FCancelButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
