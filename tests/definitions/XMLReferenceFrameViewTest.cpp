@@ -1,16 +1,12 @@
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/XMLReferenceClassRegistry.h"
-#include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "platform/SysUtils.h"
-#include "shell/ApplicationContext.h"
 
-#include "common/Fixtures.h"
+#include "DefinitionDocumentTest.h"
 #include "common/Printers.h"
 #include "common/Raised.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,18 +20,14 @@ class TTestTreeItem : public TObject {
 };
 T_DEFINE_CLASS(TTestTreeItem, TObject)
 
-class ViewDefinitions : public testing::Test {
+class ViewDefinitions : public DefinitionDocumentTest {
 protected:
     void SetUp() override {
         RegisterReferenceClass(TXMLReferenceControlObjectGUI::ClassRef());
         RegisterReferenceClass(TXMLReferenceFieldsView::ClassRef());
         RegisterFieldViewClass(TTestFieldViewClass::ClassRef());
         RegisterViewClass(TTestTreeItem::ClassRef());
-        FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/FrameViews.xml"));
-        FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
-    }
-    template <class T> T* View(const QString& element, const QString& id) {
-        return FRoot->FindOrCreateByPath<T>(QStringLiteral("%1[@ID=\"%2\"]").arg(element, id), true);
+        Load("definitions/FrameViews.xml");
     }
     // "ID:class" of each definition.
     static QStringList Described(const TXMLReferenceObjectArray& items) {
@@ -44,16 +36,12 @@ protected:
             described.append(item->ID() + ":" + item->ClassName());
         return described;
     }
-
-    TApplicationContext FContext;
-    TXmlDocument FDocument;
-    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
 };
 
 } // namespace
 
 TEST_F(ViewDefinitions, FrameDispatchKeepsDocumentOrderAndTheFirstGridView) {
-    TXMLReferenceFrameView* frame = View<TXMLReferenceFrameView>("FrameView", "Frame");
+    TXMLReferenceFrameView* frame = Definition<TXMLReferenceFrameView>("FrameView", "Frame");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Described(frame->Views()),
               QStringList({"F1:TXMLReferenceFieldView", "Form:TXMLReferenceFormView",
@@ -88,7 +76,7 @@ TEST_F(ViewDefinitions, FrameDispatchKeepsDocumentOrderAndTheFirstGridView) {
 }
 
 TEST_F(ViewDefinitions, FormIgnoresGridViewAndNestedFormView) {
-    TXMLReferenceFormView* form = View<TXMLReferenceFormView>("FormView", "Form");
+    TXMLReferenceFormView* form = Definition<TXMLReferenceFormView>("FormView", "Form");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Described(form->Views()),
               QStringList({"A:TXMLReferenceFieldView", "B:TXMLReferenceFrameView",
@@ -97,14 +85,14 @@ TEST_F(ViewDefinitions, FormIgnoresGridViewAndNestedFormView) {
 }
 
 TEST_F(ViewDefinitions, OnlyTheFirstOfFieldParamsAndFieldParamsLCounts) {
-    TXMLReferenceFieldView* listAfter = View<TXMLReferenceFieldView>("FieldView", "ListAfter");
+    TXMLReferenceFieldView* listAfter = Definition<TXMLReferenceFieldView>("FieldView", "ListAfter");
     ASSERT_NE(listAfter->ParamsList(), nullptr);
     EXPECT_EQ(listAfter->ParamsList()->ParamsItems().size(), 2);
     EXPECT_EQ(listAfter->Params(), listAfter->ParamsList()->Current());
     EXPECT_TRUE(listAfter->Params()->NoChange());
     EXPECT_EQ(listAfter->GetChildrenOfClass(TXMLReferenceFieldViewParams::ClassRef()).size(), 0);
 
-    TXMLReferenceFieldView* paramsFirst = View<TXMLReferenceFieldView>("FieldView", "ParamsFirst");
+    TXMLReferenceFieldView* paramsFirst = Definition<TXMLReferenceFieldView>("FieldView", "ParamsFirst");
     EXPECT_EQ(paramsFirst->ParamsList(), nullptr);
     const TXMLReferenceFieldViewParams* params = paramsFirst->Params();
     ASSERT_NE(params, nullptr);
@@ -123,21 +111,21 @@ TEST_F(ViewDefinitions, OnlyTheFirstOfFieldParamsAndFieldParamsLCounts) {
     EXPECT_EQ(params->EnumTypeView()->IndexOfID("X"), 0);
     EXPECT_EQ(paramsFirst->FieldWidth(), -1);
 
-    TXMLReferenceFieldView* none = View<TXMLReferenceFieldView>("FieldView", "NoParams");
+    TXMLReferenceFieldView* none = Definition<TXMLReferenceFieldView>("FieldView", "NoParams");
     EXPECT_EQ(none->Params(), nullptr);
     EXPECT_EQ(none->ParamsList(), nullptr);
     EXPECT_EQ(none->FieldViewClass(), nullptr);
     EXPECT_EQ(none->FieldWidth(), -1);
 
     auto* several =
-        dynamic_cast<TXMLReferenceFieldsView*>(View<TXMLReferenceFieldView>("FieldView", "Several"));
+        dynamic_cast<TXMLReferenceFieldsView*>(Definition<TXMLReferenceFieldView>("FieldView", "Several"));
     ASSERT_NE(several, nullptr);
     EXPECT_EQ(Described(several->FieldViews()),
               QStringList({"N1:TXMLReferenceFieldView", "N2:TXMLReferenceFieldView"}));
 }
 
 TEST_F(ViewDefinitions, EnumerationViewTextsValuesAndBadIndexes) {
-    TXMLReferenceEnumTypeView* enumView = View<TXMLReferenceEnumTypeView>("EnumTV", "Enum");
+    TXMLReferenceEnumTypeView* enumView = Definition<TXMLReferenceEnumTypeView>("EnumTV", "Enum");
     ASSERT_EQ(enumView->GetCount(), 3);
     EXPECT_EQ(enumView->GetCaptions(), "Caption\r\n\r\nOnlyID");
     EXPECT_EQ(enumView->GetEntry(0)->DisplayText(), "Caption");
@@ -159,7 +147,7 @@ TEST_F(ViewDefinitions, EnumerationViewTextsValuesAndBadIndexes) {
 }
 
 TEST_F(ViewDefinitions, FieldSetAccessorsAndColumnIndexes) {
-    TXMLRefGridViewDesc* grid = View<TXMLRefGridViewDesc>("GridView", "Grid");
+    TXMLRefGridViewDesc* grid = Definition<TXMLRefGridViewDesc>("GridView", "Grid");
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(grid->GridScript(), nullptr);
     EXPECT_EQ(grid->Script(), grid->GridScript());
@@ -208,7 +196,7 @@ TEST_F(ViewDefinitions, GridViewFailureNamesTheCaughtMessage) {
         conversion = e.Message();
     }
     ASSERT_FALSE(conversion.isEmpty());
-    EXPECT_EQ(RaisedText([this] { View<TXMLRefGridViewDesc>("GridView", "BadGrid"); }),
+    EXPECT_EQ(RaisedText([this] { Definition<TXMLRefGridViewDesc>("GridView", "BadGrid"); }),
               "EXMLRefGridView: Error loading Grid View Description \r\n\r\n" + conversion);
 }
 
@@ -216,7 +204,7 @@ TEST_F(ViewDefinitions, TableManagerReadsItsWordsAfterTheFrame) {
     EXPECT_NE(FindReferenceClass("TXMLReferenceFrameViewTableManager"), nullptr);
     EXPECT_EQ(FindReferenceClass("TXMLReferenceFrameViewtableManager"), nullptr);
     TXMLReferenceFrameViewTableManager* table =
-        AsXMLReferenceTableManagerView(View<TXMLReferenceFrameView>("FrameView", "Table"));
+        AsXMLReferenceTableManagerView(Definition<TXMLReferenceFrameView>("FrameView", "Table"));
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->DisplayDefault());
     EXPECT_FALSE(table->AllowRowMove());
@@ -225,11 +213,12 @@ TEST_F(ViewDefinitions, TableManagerReadsItsWordsAfterTheFrame) {
     ASSERT_NE(table->Sort(), nullptr);
     EXPECT_EQ(table->Sort()->SortField(), "Name");
     EXPECT_EQ(Described(table->Views()), QStringList({"T1:TXMLReferenceFieldView"}));
-    EXPECT_EQ(AsXMLReferenceTableManagerView(View<TXMLReferenceFrameView>("FrameView", "Frame")), nullptr);
+    EXPECT_EQ(AsXMLReferenceTableManagerView(Definition<TXMLReferenceFrameView>("FrameView", "Frame")),
+              nullptr);
 }
 
 TEST_F(ViewDefinitions, TreeViewNodes) {
-    TXMLReferenceTreeView* root = View<TXMLReferenceTreeView>("TVNView", "Root");
+    TXMLReferenceTreeView* root = Definition<TXMLReferenceTreeView>("TVNView", "Root");
     ASSERT_EQ(AsXMLReferenceTreeView(root), root);
     EXPECT_EQ(QList<int>({root->ImgIndex(), root->SelIndex(), root->StateIndex(), root->ExpandedIndex()}),
               QList<int>({-1, 2, -1, -1}));
@@ -243,7 +232,7 @@ TEST_F(ViewDefinitions, TreeViewNodes) {
 }
 
 TEST_F(ViewDefinitions, UnitFrameViewReadsItsElementsAfterTheFrame) {
-    TXMLReferenceUnitFrameView* unit = View<TXMLReferenceUnitFrameView>("UnitFrameView", "Unit");
+    TXMLReferenceUnitFrameView* unit = Definition<TXMLReferenceUnitFrameView>("UnitFrameView", "Unit");
     ASSERT_EQ(AsXMLReferenceUnitFrameView(unit), unit);
     EXPECT_TRUE(unit->HasSubClassFieldRef());
     EXPECT_EQ(unit->SubClassFieldRef(), "");
@@ -254,8 +243,8 @@ TEST_F(ViewDefinitions, UnitFrameViewReadsItsElementsAfterTheFrame) {
     EXPECT_EQ(unit->MonitorComms()->ClassName(), "TXMLReferenceFormView");
     EXPECT_EQ(Described(unit->MonitorComms()->Views()), QStringList({"M1:TXMLReferenceFieldView"}));
 
-    TXMLReferenceUnitFrameView* bare = View<TXMLReferenceUnitFrameView>("UnitFrameView", "Bare");
+    TXMLReferenceUnitFrameView* bare = Definition<TXMLReferenceUnitFrameView>("UnitFrameView", "Bare");
     EXPECT_FALSE(bare->HasSubClassFieldRef());
     EXPECT_EQ(bare->MonitorComms(), nullptr);
-    EXPECT_EQ(AsXMLReferenceUnitFrameView(View<TXMLReferenceFrameView>("FrameView", "Frame")), nullptr);
+    EXPECT_EQ(AsXMLReferenceUnitFrameView(Definition<TXMLReferenceFrameView>("FrameView", "Frame")), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "platform/ProgramFile.h"
 #include "shell/ApplicationContext.h"
 
+#include "DefinitionDocumentTest.h"
 #include "common/Fixtures.h"
 #include "common/Printers.h"
 #include "common/Raised.h"
@@ -38,23 +39,15 @@ class TTestReference : public TObject {
 };
 T_DEFINE_CLASS(TTestReference, TObject)
 
-class ProgDefinitions : public testing::Test {
+class ProgDefinitions : public DefinitionDocumentTest {
 protected:
     void SetUp() override {
         RegisterViewClass(TTestController::ClassRef());
         RegisterViewClass(TTestNetOverrideController::ClassRef(), &TXMLRefProgCntrlNetOverride::ClassRef());
         RegisterFieldViewClass(TTestFieldViewOnly::ClassRef());
         RegisterObjectClass(TTestReference::ClassRef());
-        FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/Programming.xml"));
-        FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
+        Load("definitions/Programming.xml");
     }
-    template <class T> T* Definition(const QString& element, const QString& id) {
-        return FRoot->FindOrCreateByPath<T>(QStringLiteral("%1[@ID=\"%2\"]").arg(element, id), true);
-    }
-
-    TApplicationContext FContext;
-    TXmlDocument FDocument;
-    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
 };
 
 } // namespace
