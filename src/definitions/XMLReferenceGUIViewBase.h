@@ -34,7 +34,8 @@ public:
     bool CheckFieldPresent(const TObject* fieldView, const QString& fieldName);
 
 protected:
-    // The class of the view's own "Script" (the factory's expected class).
+    // The class of the view's own "Script" (the factory's expected class): TXMLRefScriptObjectView or a
+    // descendant.
     virtual const TClassRef& ScriptClass() const;
 
 private:

@@ -20,11 +20,20 @@ class TTestTreeItem : public TObject {
 };
 T_DEFINE_CLASS(TTestTreeItem, TObject)
 
+// Named by "RefClass" where the table builds directly, and where the factory picks it.
+class TTestGroupBox : public TXMLReferenceFieldViewGroupBox {
+    T_DECLARE_CLASS(TTestGroupBox)
+public:
+    using TXMLReferenceFieldViewGroupBox::TXMLReferenceFieldViewGroupBox;
+};
+T_DEFINE_REFERENCE_CLASS(TTestGroupBox, TXMLReferenceFieldViewGroupBox)
+
 class ViewDefinitions : public DefinitionDocumentTest {
 protected:
     void SetUp() override {
         RegisterReferenceClass(TXMLReferenceControlObjectGUI::ClassRef());
         RegisterReferenceClass(TXMLReferenceFieldsView::ClassRef());
+        RegisterReferenceClass(TTestGroupBox::ClassRef());
         RegisterFieldViewClass(TTestFieldViewClass::ClassRef());
         RegisterViewClass(TTestTreeItem::ClassRef());
         Load("definitions/FrameViews.xml");
@@ -78,9 +87,9 @@ TEST_F(ViewDefinitions, FrameDispatchKeepsDocumentOrderAndTheFirstGridView) {
 TEST_F(ViewDefinitions, FormIgnoresGridViewAndNestedFormView) {
     TXMLReferenceFormView* form = Definition<TXMLReferenceFormView>("FormView", "Form");
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(Described(form->Views()),
-              QStringList({"A:TXMLReferenceFieldView", "B:TXMLReferenceFrameView",
-                           "C:TXMLReferenceControlObject", "D:TXMLReferenceFieldViewGroupBox"}));
+    EXPECT_EQ(Described(form->Views()), QStringList({"A:TXMLReferenceFieldView", "B:TXMLReferenceFrameView",
+                                                     "C:TXMLReferenceControlObject",
+                                                     "D:TXMLReferenceFieldViewGroupBox", "E:TTestGroupBox"}));
     EXPECT_EQ(AsXMLReferenceFormView(form), form);
 }
 
