@@ -3,6 +3,7 @@
 #include "ScriptEngine.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceField.h"
+#include "XMLReferenceFrameView.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceScriptInterface.h"
 #include "XMLReferenceValueObject.h"
@@ -28,11 +29,19 @@ void RegisterObjectDefinitionClasses() {
     RegisterReferenceClass(TXMLReferenceTFieldID::ClassRef());
 }
 
+// The view definitions' classes named by "RefClass". Still to come: TXMLRefControlBitBtn (its button frame,
+// view framework); TXMLRefUnitMonitorCommForm, the class of a unit frame view's "MonitorComms", which is
+// read as TXMLReferenceFormView until then (monitor window).
+void RegisterViewDefinitionClasses() {
+    RegisterReferenceClass(TXMLReferenceFrameViewTableManager::ClassRef());
+}
+
 } // namespace
 
 TModelRegistrations::TModelRegistrations() {
     RegisterDefinitionTreeClasses();
     RegisterObjectDefinitionClasses();
+    RegisterViewDefinitionClasses();
     FClassRegistries = std::make_unique<TClassRegistries>();
     FScriptExports = std::make_unique<TExportListRegistryTessora>();
     TXMLBase::SetReferenceManagerFactory([](TXMLBase& document) -> std::unique_ptr<TObject> {

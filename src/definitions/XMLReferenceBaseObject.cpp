@@ -194,10 +194,11 @@ bool TXMLReferenceBase::CreateChildByPath(const QString& elementName, const TCla
     return child != nullptr;
 }
 
-TXMLReferenceObjectArray TXMLReferenceBase::CreateChildrenByTable(std::span<const TChildClassEntry> table) {
+TXMLReferenceObjectArray TXMLReferenceBase::CreateChildrenByTable(std::span<const TChildClassEntry> table,
+                                                                  const TChildClaim& claim) {
     TXMLReferenceObjectArray items;
     for (TXmlNode child = FNode.FirstChild(); child; child = child.NextSibling()) {
-        if (child.NodeType() != ntElement)
+        if (child.NodeType() != ntElement || (claim && claim(child)))
             continue;
         const QString name = child.NodeName();
         const auto entry = std::find_if(table.begin(), table.end(), [&name](const TChildClassEntry& e) {
@@ -205,10 +206,24 @@ TXMLReferenceObjectArray TXMLReferenceBase::CreateChildrenByTable(std::span<cons
         });
         if (entry == table.end())
             continue;
-        if (auto made = CreateReference(entry->ClassRef(), FDocument, child, {}))
+        auto made = entry->Making == TChildMaking::Direct
+                        ? CreateOfClass(entry->ClassRef(), child)
+                        : CreateReference(entry->ClassRef(), FDocument, child, {});
+        if (made)
             items.append(AddChild(std::move(made)));
+        else if (entry->NoneText)
+            throw Exception(QString::fromUtf8(entry->NoneText));
     }
     return items;
+}
+
+std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateOfClass(const TClassRef& classRef,
+                                                                      const TXmlNode& element) {
+    return TXMLReferenceObject::NewInstance(classRef, this, FDocument, element, {});
+}
+
+TXmlNode TXMLReferenceBase::FirstChildElementNamed(const QString& elementName) const {
+    return FirstChildElement(FNode, elementName);
 }
 
 std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateChildElement(const TClassRef& expected,

@@ -43,6 +43,20 @@ public:
     explicit TXMLReferenceBase(TObject* owner);
     ~TXMLReferenceBase() override;
 
+    // How a row of a child table makes its definition: by the factory with the row's class as the
+    // expected class, or directly of exactly that class.
+    enum class TChildMaking : std::uint8_t { Factory, Direct };
+    // One row of a table that maps child element names to definition classes. With NoneText set, an
+    // element for which the factory yields nothing raises Exception(NoneText).
+    struct TChildClassEntry {
+        const char* ElementName;
+        const TClassRef& (*ClassRef)();
+        TChildMaking Making = TChildMaking::Factory;
+        const char* NoneText = nullptr;
+    };
+    // Asked first for every child element; true when the caller has taken the element.
+    using TChildClaim = std::function<bool(const TXmlNode& element)>;
+
     TErrorListObject* ErrorList() const { return FErrorList.get(); }
 
     const QList<TXMLReferenceVariableList*>& VarLists() const { return FVarLists; }
@@ -157,16 +171,20 @@ public:
     void ReadViewType();
 
 protected:
-    // One row of a table that maps child element names to expected definition classes.
-    struct TChildClassEntry {
-        const char* ElementName;
-        const TClassRef& (*ClassRef)();
-    };
-    // A child definition for every child element that the table names, in document order, each made by
-    // the factory with the table's expected class; other elements are skipped.
-    TXMLReferenceObjectArray CreateChildrenByTable(std::span<const TChildClassEntry> table);
+    // A child definition for every child element that the table names, in document order; elements the
+    // claim takes and elements the table does not name are skipped.
+    TXMLReferenceObjectArray CreateChildrenByTable(std::span<const TChildClassEntry> table,
+                                                   const TChildClaim& claim = {});
     // Makes the definition a child; returns it.
     TXMLReferenceObject* AddChild(std::unique_ptr<TXMLReferenceObject> child);
+    // A definition of exactly that class on the element (no factory choice), owned by the caller.
+    std::unique_ptr<TXMLReferenceObject> CreateOfClass(const TClassRef& classRef, const TXmlNode& element);
+    // A child of exactly class T on the first child element of that name; nullptr without one.
+    template <class T> T* CreateDirectChild(const QString& elementName) {
+        const TXmlNode element = FirstChildElementNamed(elementName);
+        return element ? static_cast<T*>(AddChild(CreateOfClass(T::ClassRef(), element))) : nullptr;
+    }
+    TXmlNode FirstChildElementNamed(const QString& elementName) const;
     void ReadTypeFrom(const std::function<const TClassRef*(const QString&)>& find);
     // The text as a version word, -1 for an empty text; a malformed one raises, naming the word.
     int VersionWordOf(const QString& text, const QString& word) const;

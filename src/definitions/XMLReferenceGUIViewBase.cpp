@@ -41,11 +41,17 @@ void TXMLReferenceGUIViewBase::ReadViewWords() {
 }
 
 void TXMLReferenceGUIViewBase::ReadScript() {
-    FScript = CreateChildByPath<TXMLRefScriptObjectView>(QStringLiteral("Script"));
+    TXMLReferenceObject* own = nullptr;
+    CreateChildByPath(QStringLiteral("Script"), ScriptClass(), own);
+    FScript = static_cast<TXMLRefScriptObjectView*>(own);
     if (FScript)
         return;
     for (TXMLReferenceGUIViewBase* owner = OwnerView(this); owner && !FScript; owner = OwnerView(owner))
         FScript = owner->Script();
+}
+
+const TClassRef& TXMLReferenceGUIViewBase::ScriptClass() const {
+    return TXMLRefScriptObjectView::ClassRef();
 }
 
 void TXMLReferenceGUIViewBase::ReadSelectors() {

@@ -33,6 +33,11 @@ public:
     // True for a field view; without one, records "FieldMissing:" + the field name in the error list.
     bool CheckFieldPresent(const TObject* fieldView, const QString& fieldName);
 
+protected:
+    // The class of the view's own "Script" (the factory's expected class): TXMLRefScriptObjectView or a
+    // descendant.
+    virtual const TClassRef& ScriptClass() const;
+
 private:
     void ReadViewWords();
     void ReadScript();
