@@ -9,8 +9,7 @@
 #include "foundation/XMLBase.h"
 
 // Still to come in this scope, with the issue that brings each: the query lists that the GUI view
-// definitions and "IDRefType" build from their "ObjQueries" (object queries); TFieldID registered with
-// TXMLReferenceTFieldID as its definition class (text fields).
+// definitions and "IDRefType" build from their "ObjQueries" (object queries).
 
 namespace {
 
