@@ -735,12 +735,12 @@ QObject* TObjectBasic::CreateFrameView(QObject* owner) {
 
 QObject* TObjectBasic::CreateFrameViewOfClass(QObject* owner, const TClassRef* viewClass) {
     const auto* maker = viewClass ? viewClass->InheritedFactory<TFrameViewMaker>() : nullptr;
-    return maker ? (*maker)(TFrameViewRequest{{*viewClass, owner, this}}) : nullptr;
+    return maker && *maker ? (*maker)(TFrameViewRequest{{*viewClass, owner, this}}) : nullptr;
 }
 
 QObject* TObjectBasic::CreateFormViewOfClass(QObject* owner, const TClassRef* viewClass) {
     const auto* maker = viewClass ? viewClass->InheritedFactory<TFormViewMaker>() : nullptr;
-    return maker ? (*maker)(TFormViewRequest{{*viewClass, owner, this}}) : nullptr;
+    return maker && *maker ? (*maker)(TFormViewRequest{{*viewClass, owner, this}}) : nullptr;
 }
 
 TObject* TObjectBasic::GetMainForm() {
