@@ -7,6 +7,7 @@
 #include "XMLReferenceScriptInterface.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/XMLBase.h"
+#include "objectmodel/ObjectModelClasses.h"
 
 // Still to come in this scope, with the issue that brings each: the query lists that the GUI view
 // definitions and "IDRefType" build from their "ObjQueries" (object queries).
@@ -42,6 +43,7 @@ TModelRegistrations::TModelRegistrations() {
 TModelRegistrations::~TModelRegistrations() {
     TXMLBase::SetReferenceManagerFactory({});
     TScriptInterface::ResetHooks();
+    ResetObjectModelHooks();
     TScriptEngine::GlobalUnit().Clear();
     FScriptExports.reset();
     FClassRegistries.reset();

@@ -392,28 +392,22 @@ TStringArray TObjectBasic::CollectModTags() {
 }
 
 void TObjectBasic::AddModTag(const QString& tag, bool, bool markModified) {
-    if (FModTagsLocked)
-        return;
-    const bool added = AppendStringUnique(FModTags, tag);
-    if (!GetXMLDatabase()) {
-        FModTagsPending = true;
-        return;
-    }
-    if (!added && !FModTagsPending)
-        return;
-    SaveModTags();
-    if (markModified)
-        MarkModified();
+    if (!FModTagsLocked)
+        StoreModTags(AppendStringUnique(FModTags, tag), markModified);
 }
 
 void TObjectBasic::ClearModTags(bool, bool markModified) {
     const bool hadTags = !FModTags.isEmpty();
     FModTags.clear();
+    StoreModTags(hadTags, markModified);
+}
+
+void TObjectBasic::StoreModTags(bool changed, bool markModified) {
     if (!GetXMLDatabase()) {
         FModTagsPending = true;
         return;
     }
-    if (!hadTags && !FModTagsPending)
+    if (!changed && !FModTagsPending)
         return;
     SaveModTags();
     if (markModified)

@@ -314,14 +314,8 @@ public:
     void ReadModTags(const TXmlNode& node);
     void LoadModTags();
 
-    // Frees the object and clears the reference; an exception of the destructor is swallowed.
-    template <class T> static void FreeQuietly(std::unique_ptr<T>& reference) noexcept {
-        try {
-            reference.reset();
-        } catch (...) {
-            reference.release();
-        }
-    }
+    // Frees the object and clears the reference (destructors never throw).
+    template <class T> static void FreeQuietly(std::unique_ptr<T>& reference) noexcept { reference.reset(); }
 
 protected:
     // The constructor steps; the builders call exactly one of them once.
@@ -339,6 +333,8 @@ protected:
     void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
 
 private:
+    // Writes the tags after a change, or keeps them pending without a project document.
+    void StoreModTags(bool changed, bool markModified);
     void RunScriptEvent(const QString& eventName);
     void MoveBy(int step);
 

@@ -93,6 +93,8 @@ public:
     void ApplySelectors(bool markModified) override;
 
     // ---- non-virtual operations ----
+    // Raises EField "Error initialising <parent> <name>. <cause>".
+    [[noreturn]] void RaiseInitialisingError(const std::exception& cause) const;
     QString GetDisplayName() const;
     bool IsInCfg() const { return InCfg(); }
     void SetInCfg(bool value) { SetInCfgFlag(value); }
@@ -157,8 +159,6 @@ protected:
     // The constructor step of fields declared in code.
     virtual void CreateNamed(TObject* parent, const QString& name);
 
-    // Raises EField "Error initialising <parent> <name>. <cause>".
-    [[noreturn]] void RaiseInitialisingError(const std::exception& cause) const;
     bool NullFlag() const { return FIsNullFlag; }
     void SetNullFlag(bool value) { FIsNullFlag = value; }
 

@@ -18,3 +18,10 @@ void RegisterObjectModelClasses() {
     RegisterObjectClass(TObjectBase::ClassRef());
     RegisterBaseClass(TFieldDynamic::ClassRef());
 }
+
+void ResetObjectModelHooks() {
+    TObjectBasic::SetProjectClass(nullptr);
+    for (const TDefaultFrameKind kind :
+         {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
+        SetDefaultFrameViewClass(kind, nullptr);
+}

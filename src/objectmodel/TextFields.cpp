@@ -40,13 +40,54 @@ int CompareTexts(const QString& a, const QString& b) {
     return Sign(QString::compare(a, b, Qt::CaseSensitive));
 }
 
+// Reads the range's limits; a value that is not an integer is the field's initialising error.
+void ApplyLengthLimits(TFieldDynamic& field, TTextLengthRange& length) {
+    try {
+        ReadLengthLimits(field, length);
+    } catch (const std::exception& e) {
+        field.RaiseInitialisingError(e);
+    }
+}
+
+// After a definition built field initialised: 0..100 unless the range says otherwise.
+void InitialiseLength(TFieldDynamic& field, TTextLengthRange& length) {
+    if (!field.FieldDefinition())
+        return;
+    length = DefinitionLength;
+    ApplyLengthLimits(field, length);
+}
+
+// OnCheckText alone decides when set; otherwise the length range.
+void CheckText(TFieldDynamic& field, const TTextLengthRange& length, const QString& text) {
+    if (field.OnCheckText)
+        field.OnCheckText(&field, text);
+    else
+        length.Check(field.GetDisplayName(), text);
+}
+
+// OnSetText takes a checked user text over; whether it did.
+bool TakenOverBySetText(TFieldDynamic& field, const QString& text) {
+    if (!field.OnSetText)
+        return false;
+    field.OnSetText(&field, text);
+    return true;
+}
+
+// Stores a different value; whether it did.
+template <class T> bool StoreChanged(T& value, const T& text) {
+    if (text == value)
+        return false;
+    value = text;
+    return true;
+}
+
 // Validate of the text kinds: the text through CheckValueText.
 bool ValidateText(TFieldDynamic& field, const Variant& value, QString& message) {
     message.clear();
     try {
         field.CheckValueText(VarToStr(value));
-    } catch (const Exception& e) {
-        message = e.Message();
+    } catch (const std::exception& e) {
+        message = ExceptionMessage(e);
         return false;
     }
     return true;
@@ -76,10 +117,8 @@ QString TFieldString::GetAsString() {
 }
 
 void TFieldString::SetAsString(const QString& text) {
-    if (text == FValue)
-        return;
-    FValue = text;
-    Changed(true);
+    if (StoreChanged(FValue, text))
+        Changed(true);
 }
 
 void TFieldString::SetLengthRange(std::int32_t minimum, std::int32_t maximum) {
@@ -148,10 +187,7 @@ int TFieldString::ValueDiffers(const Variant& value) {
 }
 
 bool TFieldString::ResetToDefault() {
-    if (FValue == FDefault)
-        return false;
-    FValue = FDefault;
-    return true;
+    return StoreChanged(FValue, FDefault);
 }
 
 void TFieldString::InitDefault() {
@@ -177,32 +213,20 @@ bool TFieldString::MatchesValueText(const QString& text) {
 }
 
 void TFieldString::CheckValueText(const QString& text) {
-    if (OnCheckText)
-        OnCheckText(this, text);
-    else
-        FLength.Check(GetDisplayName(), text);
+    CheckText(*this, FLength, text);
 }
 
 void TFieldString::SetValueUsrStrChecked(TObject* control, const QString& text) {
     CheckValueText(text);
-    if (OnSetText) {
-        OnSetText(this, text);
+    if (TakenOverBySetText(*this, text))
         return;
-    }
     SetAsString(text);
     CommitChange(control);
 }
 
 void TFieldString::Initialise() {
     TFieldDynamic::Initialise();
-    if (!FieldDefinition())
-        return;
-    FLength = DefinitionLength;
-    try {
-        ReadLengthLimits(*this, FLength);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    InitialiseLength(*this, FLength);
 }
 
 void TFieldString::ApplyDefinition() {
@@ -210,14 +234,10 @@ void TFieldString::ApplyDefinition() {
     const TXMLReferenceFieldRange* range = RangeOf(*this);
     if (!range)
         return;
-    try {
-        ReadLengthLimits(*this, FLength);
-        const Variant defaultValue = range->GetRangeValues().Dflt;
-        if (!defaultValue.IsNull())
-            FDefault = VarToStr(defaultValue);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyLengthLimits(*this, FLength);
+    const Variant defaultValue = range->GetRangeValues().Dflt;
+    if (!defaultValue.IsNull())
+        FDefault = VarToStr(defaultValue);
 }
 
 void TFieldString::InitViewClasses() {
@@ -232,10 +252,8 @@ QByteArray TFieldAnsiString::GetAsAnsiString() {
 }
 
 void TFieldAnsiString::SetAsAnsiString(const QByteArray& text) {
-    if (text == FValue)
-        return;
-    FValue = text;
-    Changed(true);
+    if (StoreChanged(FValue, text))
+        Changed(true);
 }
 
 QString TFieldAnsiString::GetAsString() {
@@ -305,10 +323,7 @@ int TFieldAnsiString::ValueDiffers(const Variant& value) {
 }
 
 bool TFieldAnsiString::ResetToDefault() {
-    if (FValue == FDefault)
-        return false;
-    FValue = FDefault;
-    return true;
+    return StoreChanged(FValue, FDefault);
 }
 
 void TFieldAnsiString::InitDefault() {
@@ -334,41 +349,25 @@ bool TFieldAnsiString::MatchesValueText(const QString& text) {
 }
 
 void TFieldAnsiString::CheckValueText(const QString& text) {
-    if (OnCheckText)
-        OnCheckText(this, text);
-    else
-        FLength.Check(GetDisplayName(), text);
+    CheckText(*this, FLength, text);
 }
 
 void TFieldAnsiString::SetValueUsrStrChecked(TObject* control, const QString& text) {
     CheckValueText(text);
-    if (OnSetText) {
-        OnSetText(this, text);
+    if (TakenOverBySetText(*this, text))
         return;
-    }
     SetAsString(text);
     CommitChange(control);
 }
 
 void TFieldAnsiString::Initialise() {
     TFieldDynamic::Initialise();
-    if (!FieldDefinition())
-        return;
-    FLength = DefinitionLength;
-    try {
-        ReadLengthLimits(*this, FLength);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    InitialiseLength(*this, FLength);
 }
 
 void TFieldAnsiString::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    try {
-        ReadLengthLimits(*this, FLength);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyLengthLimits(*this, FLength);
 }
 
 void TFieldAnsiString::InitViewClasses() {
