@@ -3,7 +3,6 @@
 #include "ErrorListObject.h"
 #include "FieldDynamic.h"
 #include "definitions/VersionInfo.h"
-#include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceConfigObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceSelector.h"
@@ -513,11 +512,13 @@ void TObjectBasic::FlagDocumentChanged() {
 }
 
 void TObjectBasic::RegisterView(TObject* view) {
-    FViewRegister->ViewRegister(view);
+    if (FViewRegister)
+        FViewRegister->ViewRegister(view);
 }
 
 void TObjectBasic::UnregisterView(TObject* view) {
-    FViewRegister->ViewUnRegister(view);
+    if (FViewRegister)
+        FViewRegister->ViewUnRegister(view);
 }
 
 TObjectArray TObjectBasic::GetViews(const QString& name) const {
@@ -533,11 +534,13 @@ TObjectArray TObjectBasic::GetViewsOfClass(const TClassRef& classRef) const {
 }
 
 void TObjectBasic::Notify(TObject* sender, std::int32_t code, TObject* except) {
-    FViewRegister->Notify(sender, code, except);
+    if (FViewRegister)
+        FViewRegister->Notify(sender, code, except);
 }
 
 void TObjectBasic::NotifyRecord(const TViewNotification& record, TObject* except) {
-    FViewRegister->NotifyRecord(record, except);
+    if (FViewRegister)
+        FViewRegister->NotifyRecord(record, except);
 }
 
 void TObjectBasic::NotifyParents(TObject* sender, std::int32_t code) {

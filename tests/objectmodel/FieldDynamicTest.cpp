@@ -235,4 +235,6 @@ TEST_F(FieldTest, DestroyingAFieldTellsItsViewsOnce) {
     field->NotifyDestroying(nullptr);
     field.reset();
     EXPECT_EQ(Log, QStringList({"view:1105"}));
+    // An instance whose constructor steps never ran has nobody to tell.
+    std::make_unique<TFieldString>().reset();
 }
