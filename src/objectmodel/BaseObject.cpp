@@ -32,28 +32,20 @@ std::array<const TClassRef*, 3>& DefaultFrameClasses() {
 
 const QString ModTagsAttribute = QStringLiteral("d");
 
-TXmlNode FollowTagPath(TXMLBase* document, const TXmlNode& start, const TXMLTagDescriptionArray& path) {
+// Applies the step rule from the start node: ".." climbs, any other step finds (or, with create, finds
+// or adds) the matching child; nil at the first step that yields nothing.
+TXmlNode WalkTagPath(TXMLBase* document, const TXmlNode& start, const TXMLTagDescriptionArray& path,
+                     bool create) {
     if (!document || !start)
         return start;
     TXmlNode node = start;
     for (const TXMLTagDescription& step : path) {
-        node = step.Tag == QLatin1String("..")
-                   ? node.ParentNode()
-                   : TXMLBase::FindChildByTagDescription(node, step, true, true, 0);
-        if (!node)
-            return {};
-    }
-    return node;
-}
-
-TXmlNode ProvideTagPath(TXMLBase* document, const TXmlNode& start, const TXMLTagDescriptionArray& path) {
-    if (!document || !start)
-        return start;
-    TXmlNode node = start;
-    for (const TXMLTagDescription& step : path) {
-        node = step.Tag == QLatin1String("..")
-                   ? node.ParentNode()
-                   : document->FindOrAddChildByTagDescription(node, step, true, true, 0);
+        if (step.Tag == QLatin1String(".."))
+            node = node.ParentNode();
+        else if (create)
+            node = document->FindOrAddChildByTagDescription(node, step, true, true, 0);
+        else
+            node = TXMLBase::FindChildByTagDescription(node, step, true, true, 0);
         if (!node)
             return {};
     }
@@ -803,21 +795,21 @@ void TObjectBasic::SaveToProject(bool recursive, bool markModified) {
 }
 
 TXmlNode TObjectBasic::FollowDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return FollowTagPath(document, node, FDBParentPath);
+    return WalkTagPath(document, node, FDBParentPath, false);
 }
 
 TXmlNode TObjectBasic::ProvideDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return ProvideTagPath(document, node, FDBParentPath);
+    return WalkTagPath(document, node, FDBParentPath, true);
 }
 
 // ---- module configuration file ----
 
 TXmlNode TObjectBasic::FollowCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return FollowTagPath(document, node, FCfgParentPath);
+    return WalkTagPath(document, node, FCfgParentPath, false);
 }
 
 TXmlNode TObjectBasic::ProvideCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return ProvideTagPath(document, node, FCfgParentPath);
+    return WalkTagPath(document, node, FCfgParentPath, true);
 }
 
 TXmlNode TObjectBasic::FindCfgNode(TXMLBase* document, const TXmlNode& node) const {
