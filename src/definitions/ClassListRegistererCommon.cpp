@@ -1,6 +1,7 @@
 #include "ClassListRegistererCommon.h"
 
 #include "foundation/Exceptions.h"
+#include "objectmodel/ObjectModelClasses.h"
 
 #include <QRandomGenerator>
 
@@ -139,6 +140,7 @@ TExportListRegistryTessora::TExportListRegistryTessora()
       FScript(AddModule("Script", 0xF0)), FExceptionFeature(AddCommonExports(*FCommon)),
       FUnitObject(AddModule("UnitObject", 0xFF)), FUnitClassD8(AddModule("UnitClassD8", 0xFF)),
       FProjectObject(AddModule("ProjectObject", 0xFF)), FNetworkObject(AddModule("NetworkObject", 0xFF)) {
+    RegisterObjectModelClasses();
     SetInstance(this);
 }
 

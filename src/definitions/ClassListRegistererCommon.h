@@ -38,8 +38,9 @@ private:
 // CR, LF, CRLF, CRLF2 and CRLF3.
 TExceptionFeatureExport* AddCommonExports(TModuleExport& common);
 
-// The program's export registry with its eleven modules. While it exists it is the program-wide
-// registry (TExportListRegistry::Instance()); HandleException records into the exception feature.
+// The program's export registry with its eleven modules. Its constructor registers the object model's
+// classes, so the class registries must exist. While it exists it is the program-wide registry
+// (TExportListRegistry::Instance()); HandleException records into the exception feature.
 class TExportListRegistryTessora : public TExportListRegistry {
     T_DECLARE_CLASS(TExportListRegistryTessora)
 public:

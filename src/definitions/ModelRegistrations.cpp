@@ -8,10 +8,10 @@
 #include "XMLReferenceScriptInterface.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/XMLBase.h"
+#include "objectmodel/ObjectModelClasses.h"
 
 // Still to come in this scope, with the issue that brings each: the query lists that the GUI view
-// definitions and "IDRefType" build from their "ObjQueries" (object queries); TFieldID registered with
-// TXMLReferenceTFieldID as its definition class (text fields).
+// definitions and "IDRefType" build from their "ObjQueries" (object queries).
 
 namespace {
 
@@ -52,6 +52,7 @@ TModelRegistrations::TModelRegistrations() {
 TModelRegistrations::~TModelRegistrations() {
     TXMLBase::SetReferenceManagerFactory({});
     TScriptInterface::ResetHooks();
+    ResetObjectModelHooks();
     TScriptEngine::GlobalUnit().Clear();
     FScriptExports.reset();
     FClassRegistries.reset();

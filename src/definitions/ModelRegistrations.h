@@ -8,8 +8,9 @@
 
 // Sets up, in this order, the definition classes named by "RefClass", the class registries, the script
 // export registry and the documents' definition-tree hook; the destructor tears them down in reverse
-// order, together with the script-interface hooks and the script engine's global unit. Upper layers
-// register their own classes into the registries and fill the export modules while it exists.
+// order, together with the script-interface hooks, the object model's hooks and the script engine's
+// global unit. Upper layers register their own classes into the registries and fill the export modules
+// while it exists.
 class TModelRegistrations {
 public:
     TModelRegistrations();

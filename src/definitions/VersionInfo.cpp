@@ -6,6 +6,7 @@
 T_DEFINE_REFERENCE_CLASS(TXMLRefVersionInfo, TXMLReferenceObject)
 T_DEFINE_REFERENCE_CLASS(TXMLRefVersionSimpleInfo, TXMLReferenceObject)
 T_DEFINE_REFERENCE_CLASS(TXMLRefVersionSimpleInfoList, TXMLReferenceObjectMulti)
+T_DEFINE_CLASS(TVersionInfo, TObject)
 
 void TXMLRefVersionInfo::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceObject::Create(document, node, xpath);
@@ -48,4 +49,9 @@ void TXMLRefVersionSimpleInfoList::ResolveSelectors(TXMLReferenceObject* definit
     for (TXMLReferenceObject* item : FItems)
         if (auto* entry = dynamic_cast<TXMLRefVersionSimpleInfo*>(item))
             entry->SetSelector(resolver(definition, entry->SelectorID()));
+}
+
+TVersionInfo::TVersionInfo(const TXMLRefVersionInfo* definition) : FDefinition(definition) {
+    if (definition && definition->Version())
+        FMinVersion = std::make_unique<TIntegerDotObj>(*definition->Version());
 }

@@ -1,4 +1,4 @@
-// Version definitions: "DBVer" and the configuration-format windows of "CfgVerList".
+// Version definitions ("DBVer", the configuration-format windows of "CfgVerList") and TVersionInfo.
 #pragma once
 
 #include "XMLReferenceBaseObject.h"
@@ -21,6 +21,22 @@ public:
 private:
     QString FVerInit;
     std::unique_ptr<TVersionObj> FVersion;
+};
+
+// Ties a configuration object to the version definition of its class: the first project-file version in
+// which the class is implemented.
+class TVersionInfo : public TObject {
+    T_DECLARE_CLASS(TVersionInfo)
+public:
+    explicit TVersionInfo(const TXMLRefVersionInfo* definition);
+
+    const TXMLRefVersionInfo* Definition() const { return FDefinition; }
+    // nullptr without a definition or when its "VerInit" is empty or does not parse.
+    const TIntegerDotObj* MinVersion() const { return FMinVersion.get(); }
+
+private:
+    const TXMLRefVersionInfo* FDefinition;
+    std::unique_ptr<TIntegerDotObj> FMinVersion;
 };
 
 // Finds the selector of an ID for a definition; nullptr when there is none.

@@ -1,3 +1,4 @@
+#include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ TEST(ExportListRegistry, KnownClassGetsItsCastAgainButNoMembers) {
 
 TEST(ExportListRegistry, ProgramRegistryHoldsTheElevenModulesWhileItLives) {
     {
+        const TClassRegistries registries;
         TExportListRegistryTessora registry;
         EXPECT_EQ(TExportListRegistry::Instance(), &registry);
         EXPECT_EQ(registry.Count(), 11);

@@ -1,0 +1,1017 @@
+#include "BaseObject.h"
+
+#include "ErrorListObject.h"
+#include "FieldDynamic.h"
+#include "definitions/VersionInfo.h"
+#include "definitions/XMLReferenceConfigObject.h"
+#include "definitions/XMLReferenceScriptInterface.h"
+#include "definitions/XMLReferenceSelector.h"
+#include "foundation/Utilities.h"
+#include "foundation/VersionObj.h"
+#include "foundation/ViewRegisterObject.h"
+#include "foundation/XMLBase.h"
+
+#include <array>
+
+T_DEFINE_CLASS(TObjectBasic, TObject)
+T_DEFINE_OBJECT_CLASS(TObjectBase, TObjectBasic)
+T_DEFINE_OBJECT_CLASS(TObjectListBase, TObjectBase)
+T_DEFINE_OBJECT_CLASS(TFieldListDynamic, TObjectListBase)
+
+namespace {
+
+const TClassRef*& ProjectClassRef() {
+    static const TClassRef* projectClass = nullptr;
+    return projectClass;
+}
+
+std::array<const TClassRef*, 3>& DefaultFrameClasses() {
+    static std::array<const TClassRef*, 3> classes{};
+    return classes;
+}
+
+const QString ModTagsAttribute = QStringLiteral("d");
+
+// Applies the step rule from the start node: ".." climbs, any other step finds (or, with create, finds
+// or adds) the matching child; nil at the first step that yields nothing.
+TXmlNode WalkTagPath(TXMLBase* document, const TXmlNode& start, const TXMLTagDescriptionArray& path,
+                     bool create) {
+    if (!document || !start)
+        return start;
+    TXmlNode node = start;
+    for (const TXMLTagDescription& step : path) {
+        if (step.Tag == QLatin1String(".."))
+            node = node.ParentNode();
+        else if (create)
+            node = document->FindOrAddChildByTagDescription(node, step, true, true, 0);
+        else
+            node = TXMLBase::FindChildByTagDescription(node, step, true, true, 0);
+        if (!node)
+            return {};
+    }
+    return node;
+}
+
+std::unique_ptr<TObjectBasic> MakeInstance(const TClassRef& classRef) {
+    const auto* maker = classRef.Factory<TObjectBasicMaker>();
+    if (!maker)
+        throw Exception("Class '" + classRef.ClassName() + "' cannot be created");
+    return (*maker)();
+}
+
+} // namespace
+
+// ---- shared types ----
+
+void InitXMLConfigFormat(TXMLConfigFormat& format) {
+    format = TXMLConfigFormat{};
+}
+
+void SetDefaultFrameViewClass(TDefaultFrameKind kind, const TClassRef* frameClass) {
+    DefaultFrameClasses()[std::size_t(kind)] = frameClass;
+}
+
+const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind) {
+    return DefaultFrameClasses()[std::size_t(kind)];
+}
+
+// ---- construction ----
+
+TObjectBasic::TObjectBasic() = default;
+
+TObjectBasic::~TObjectBasic() {
+    if (FViewerManager) {
+        FViewerManager->UnwatchAll();
+        FreeQuietly(FViewerManager);
+    }
+    FreeQuietly(FVersionInfo);
+    FreeQuietly(FErrorList);
+    FreeQuietly(FViewRegister);
+    FDefinition = nullptr;
+    FObjectDefinition = nullptr;
+    FXMLNode = {};
+}
+
+std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClass(const TClassRef& classRef) {
+    auto object = MakeInstance(classRef);
+    object->Create();
+    return object;
+}
+
+std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClassWithParent(const TClassRef& classRef,
+                                                                   TObject* parent) {
+    auto object = MakeInstance(classRef);
+    object->CreateWithParent(parent);
+    return object;
+}
+
+std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClassFromDefinition(const TClassRef& classRef,
+                                                                       TObject* parent,
+                                                                       TXMLReferenceObject* definition,
+                                                                       TXMLApp* viewDefinitions,
+                                                                       TXMLApp* objectDefinitions) {
+    auto object = MakeInstance(classRef);
+    object->CreateFromDefinition(parent, definition, viewDefinitions, objectDefinitions);
+    return object;
+}
+
+void TObjectBasic::Create() {
+    FCfgVerInit = -1;
+    FCfgVerFinal = -1;
+    FDBParentPath.clear();
+    FCfgParentPath.clear();
+    FViewRegister = std::make_unique<TViewRegisterObject>(this);
+    FInCfg = true;
+    FInXMLDB = true;
+    InitViewClasses();
+}
+
+void TObjectBasic::CreateWithParent(TObject* parent) {
+    Create();
+    FParent = parent;
+    if (const auto* basic = AsObjectBasic(parent))
+        SetDefinitionDocuments(basic->FObjectDefinitions, basic->FViewDefinitions);
+    FErrorList = std::make_unique<TErrorListObject>(parent);
+}
+
+void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition, TXMLApp*,
+                                        TXMLApp*) {
+    FCreatedFromDefinition = true;
+    FDefinition = definition;
+    ResolveDefinition();
+    CreateWithParent(parent);
+    Initialise();
+    AfterInitialise();
+    AfterInitialiseLate();
+}
+
+void TObjectBasic::SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions) {
+    FObjectDefinitions = objectDefinitions;
+    FViewDefinitions = viewDefinitions;
+}
+
+void TObjectBasic::Initialise() {
+    FInitialising = true;
+    struct TDone {
+        TObjectBasic& Object;
+        ~TDone() {
+            Object.FInitialising = false;
+            Object.FInitialised = true;
+        }
+    } done{*this};
+    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    FVersionInfo =
+        definition && definition->DBVer() ? std::make_unique<TVersionInfo>(definition->DBVer()) : nullptr;
+    ApplyDefinition();
+    CreateFieldsFromDefinition();
+    CreateChildren();
+}
+
+void TObjectBasic::ApplyDefinition() {
+    if (!FDefinition)
+        return;
+    try {
+        FName = FDefinition->ID();
+        const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+        if (!definition)
+            return;
+        FCfgValueDescription = definition->ValueDescription();
+        FCfgDescription = definition->CfgDescription();
+        FCfgParentPath = definition->CfgParentPath();
+        FDBParentPath = definition->DBParentPath();
+        FXMLDBTag = definition->XMLDBTag();
+        FCfgVerInit = definition->CfgVerInit();
+        FCfgVerFinal = definition->CfgVerFinal();
+        FInXMLDB = !FXMLDBTag.isEmpty();
+        FInCfg = !FCfgDescription.Tag.isEmpty();
+    } catch (...) {
+        // A definition that cannot be applied leaves what was set so far.
+    }
+}
+
+void TObjectBasic::ResolveDefinition() {
+    FObjectDefinition = AsXMLReferenceObjectBase(FDefinition);
+}
+
+void TObjectBasic::CreateChildren() {}
+void TObjectBasic::CreateFieldsFromDefinition() {}
+void TObjectBasic::AfterInitialise() {}
+void TObjectBasic::AfterInitialiseLate() {}
+void TObjectBasic::InitViewClasses() {}
+void TObjectBasic::RefreshLookups() {}
+
+bool TObjectBasic::LookupsResolved() {
+    return true;
+}
+
+bool TObjectBasic::ResolvePendingLookups() {
+    return false;
+}
+
+bool TObjectBasic::LoadInitialData() {
+    return LoadOwnInitialData();
+}
+
+bool TObjectBasic::LoadOwnInitialData() {
+    return false;
+}
+
+void TObjectBasic::InitFromDBData(TXMLBase*, const TXmlNode&) {}
+void TObjectBasic::InitFromCfgData(TXMLBase*, const TXmlNode&, const TXMLConfigFormat&) {}
+
+bool TObjectBasic::NeedsUpgrade() {
+    return false;
+}
+
+void TObjectBasic::InitNew() {
+    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    if (definition)
+        RunScriptEvent(definition->OnInitNew());
+    LoadInitialData();
+    if (definition)
+        RunScriptEvent(definition->OnInitDefaults());
+}
+
+void TObjectBasic::RunScriptEvent(const QString& eventName) {
+    if (eventName.isEmpty() || !FObjectDefinition)
+        return;
+    const TXMLRefScriptConfigObject* script = FObjectDefinition->GetScript();
+    if (TScriptInterface* engine = script ? script->ScriptInterface() : nullptr)
+        engine->CallBoolFunction(GetMainForm(), eventName, this, false);
+}
+
+// ---- identity and ancestry ----
+
+TObjectBase* TObjectBasic::GetParentConfigObject() const {
+    return AsObjectBase(FParent);
+}
+
+QString TObjectBasic::GetParentName() const {
+    const TObjectBase* parent = GetParentConfigObject();
+    return parent ? parent->Name() : QString();
+}
+
+TObjectBasic* TObjectBasic::FindParentOfClass(const TClassRef& classRef) const {
+    for (TObjectBase* p = AsObjectBase(FParent); p; p = AsObjectBase(p->Parent()))
+        if (p->InheritsFrom(classRef))
+            return p;
+    return nullptr;
+}
+
+bool TObjectBasic::IsChildOf(const TObject* object) const {
+    if (!object)
+        return false;
+    for (TObject* p = FParent; p; p = AsObjectBase(p) ? AsObjectBase(p)->Parent() : nullptr)
+        if (p == object)
+            return true;
+    return false;
+}
+
+void TObjectBasic::SetProjectClass(const TClassRef* classRef) {
+    ProjectClassRef() = classRef;
+}
+
+const TClassRef* TObjectBasic::ProjectClass() {
+    return ProjectClassRef();
+}
+
+TObjectBasic* TObjectBasic::GetProject() const {
+    return ProjectClass() ? FindParentOfClass(*ProjectClass()) : nullptr;
+}
+
+TObjectBase* TObjectBasic::GetRoot() {
+    TObjectBase* parent = AsObjectBase(FParent);
+    return parent ? parent->GetRoot() : nullptr;
+}
+
+int TObjectBasic::GetLevelBelow(const TObjectBase* ancestor) const {
+    int level = 0;
+    for (const TObjectBase* p = GetParentConfigObject(); p; p = p->GetParentConfigObject(), ++level)
+        if (p == ancestor)
+            return level;
+    return -1;
+}
+
+TObjectBase* TObjectBasic::FindAncestorByTypeKey(const QString& key) const {
+    for (TObjectBase* p = GetParentConfigObject(); p; p = p->GetParentConfigObject())
+        if (p->TypeKey() == key)
+            return p;
+    return nullptr;
+}
+
+QString TObjectBasic::RelativeChildPath(const TObjectBasic* descendant) const {
+    if (descendant == this)
+        return {};
+    QString path = descendant->Name();
+    for (const TObjectBase* p = descendant->GetParentConfigObject(); p; p = p->GetParentConfigObject()) {
+        if (p == this)
+            return path;
+        path = p->Name() + QLatin1Char('/') + path;
+    }
+    throw Exception("RelativeChildPath failed for object '" + FName + "'. Object path '" + path + "'");
+}
+
+bool TObjectBasic::IsValidInstance(const TObject* object) {
+    return LiveInstances::IsAlive(object);
+}
+
+// ---- captions, descriptions and tags ----
+
+TStringArray TObjectBasic::GetModTags() {
+    return FModTags;
+}
+
+TXMLBase* TObjectBasic::GetXMLDatabase() const {
+    return FXMLDatabase;
+}
+
+void TObjectBasic::SetXMLDatabase(TXMLBase* document) {
+    FXMLDatabase = document;
+}
+
+QString TObjectBasic::GetCaption() const {
+    return FCaption;
+}
+
+void TObjectBasic::SetCaption(const QString&) {}
+
+TXMLTagDescription TObjectBasic::GetXMLConfigParentNodeDescAtIndex(int index) const {
+    if (index < 0 || index >= FCfgParentPath.size())
+        throw Exception(ClassName() + ": GetXMLConfigParentNodeDescAtIndex index out of range");
+    return FCfgParentPath.at(index);
+}
+
+QString TObjectBasic::GetCfgTag() const {
+    return FCfgDescription.Tag.isEmpty() ? QStringLiteral("val") : FCfgDescription.Tag;
+}
+
+void TObjectBasic::SetCfgVersions(std::int32_t init, std::int32_t final) {
+    FCfgVerInit = init;
+    FCfgVerFinal = final;
+}
+
+void TObjectBasic::SetDBVersions(const QString& from, const QString& before) {
+    FDBVersionFrom = from;
+    FDBVersionBefore = before;
+}
+
+void TObjectBasic::AddXMLDBParent(const TXMLTagDescription& description) {
+    FDBParentPath.append(description);
+}
+
+void TObjectBasic::AddXMLDBParentItem(const QString& tag, const QString& attributeName,
+                                      const QString& attributeValue) {
+    AddTagDescription(FDBParentPath, tag, attributeName, attributeValue);
+}
+
+void TObjectBasic::SetCfgItem(const QString& tag, const QString& attributeName,
+                              const QString& attributeValue) {
+    FCfgDescription = {tag, attributeName, attributeValue};
+}
+
+void TObjectBasic::AddCfgParent(const TXMLTagDescription& description) {
+    FCfgParentPath.append(description);
+}
+
+void TObjectBasic::AddCfgParentItem(const QString& tag, const QString& attributeName,
+                                    const QString& attributeValue) {
+    AddTagDescription(FCfgParentPath, tag, attributeName, attributeValue);
+}
+
+TStringArray TObjectBasic::CollectModTags() {
+    return GetModTags();
+}
+
+void TObjectBasic::AddModTag(const QString& tag, bool, bool markModified) {
+    if (!FModTagsLocked)
+        StoreModTags(AppendStringUnique(FModTags, tag), markModified);
+}
+
+void TObjectBasic::ClearModTags(bool, bool markModified) {
+    const bool hadTags = !FModTags.isEmpty();
+    FModTags.clear();
+    StoreModTags(hadTags, markModified);
+}
+
+void TObjectBasic::StoreModTags(bool changed, bool markModified) {
+    if (!GetXMLDatabase()) {
+        FModTagsPending = true;
+        return;
+    }
+    if (!changed && !FModTagsPending)
+        return;
+    SaveModTags();
+    if (markModified)
+        MarkModified();
+}
+
+void TObjectBasic::SaveModTags() {
+    WriteModTags(FXMLNode);
+}
+
+void TObjectBasic::WriteModTags(const TXmlNode& node) {
+    if (!node || !GetXMLDatabase())
+        return;
+    FModTagsPending = false;
+    if (FModTags.isEmpty())
+        TXMLBase::DeleteAttribute(node, ModTagsAttribute);
+    else
+        TXMLBase::SetAttribute(node, ModTagsAttribute, true, JoinStrings(FModTags, QStringLiteral(",")));
+}
+
+void TObjectBasic::ReadModTags(const TXmlNode& node) {
+    if (!node || !GetXMLDatabase())
+        return;
+    const TXmlNode attribute =
+        node.NodeType() == ntAttribute ? node : TXMLBase::FindAttribute(node, ModTagsAttribute, true);
+    FModTags.clear();
+    if (!attribute)
+        return;
+    for (const QString& tag : SplitAtChar(attribute.NodeValue(), QLatin1Char(',')))
+        if (!tag.isEmpty())
+            FModTags.append(tag);
+}
+
+void TObjectBasic::LoadModTags() {
+    ReadModTags(FXMLNode);
+}
+
+// ---- notifications ----
+
+void TObjectBasic::PassNotificationToParent(const TViewNotification& record, TObject* sender) {
+    if (FParent)
+        DeliverNotification(FParent, record, sender);
+}
+
+void TObjectBasic::PassNotificationToChildren(const TViewNotification&, TObject*) {}
+
+void TObjectBasic::NotifyDiscarding(TObject* except) {
+    Notify(this, vnObjectDiscarding, except);
+}
+
+void TObjectBasic::NotifyDestroying(TObject* except) {
+    if (!FNotifiedDestroying)
+        Notify(this, vnObjectDestroying, except);
+    FNotifiedDestroying = true;
+}
+
+void TObjectBasic::NotifyChange(TObject* sender, std::int32_t code, TObject* except, bool toParents) {
+    Notify(sender, code, except);
+    TObjectBase* parent = AsObjectBase(FParent);
+    if (!toParents || !parent)
+        return;
+    parent->HandleNotification(MakeViewNotification(code, sender, -1), nullptr);
+    parent->NotifyChange(sender, code, except, true);
+}
+
+TNotificationHandler TObjectBasic::GetNotificationHandler() {
+    return [](TObject* receiver, const TViewNotification& record, TObject* except) {
+        if (auto* object = AsObjectBasic(receiver))
+            object->HandleNotification(record, except);
+    };
+}
+
+void TObjectBasic::HandleNotification(const TViewNotification&, TObject*) {}
+
+void TObjectBasic::MarkModified() {
+    const TClassRef* projectClass = ProjectClass();
+    TObjectBasic* target = projectClass && InheritsFrom(*projectClass) ? this : GetProject();
+    if (!target)
+        return;
+    target->HandleNotification(MakeViewNotification(vnDocumentModified, this, -1), nullptr);
+    target->NotifyRecord(MakeViewNotificationEx(vnDocumentModified, target, -1, this, -1, nullptr), nullptr);
+}
+
+void TObjectBasic::Changed(bool tagFlag) {
+    FModified = true;
+    if (tagFlag && (FInCfg || FMarkChanges))
+        AddModTag(QStringLiteral("C"), false, false);
+    if (FInXMLDB)
+        FlagDocumentChanged();
+    NotifyParents(this, vnObjectChanged);
+}
+
+void TObjectBasic::FlagDocumentChanged() {
+    TXMLBase* document = GetXMLDatabase();
+    if (!FTracksProjectCopy || !document)
+        return;
+    FProjectCopyUpToDate = false;
+    try {
+        document->SetModified();
+    } catch (...) {
+        // The document's own viewers must not stop a change.
+    }
+}
+
+void TObjectBasic::RegisterView(TObject* view) {
+    if (FViewRegister)
+        FViewRegister->ViewRegister(view);
+}
+
+void TObjectBasic::UnregisterView(TObject* view) {
+    if (FViewRegister)
+        FViewRegister->ViewUnRegister(view);
+}
+
+TObjectArray TObjectBasic::GetViews(const QString& name) const {
+    return FViewRegister ? FViewRegister->GetViewersByName(name) : TObjectArray();
+}
+
+TObjectArray TObjectBasic::GetViewsOfClass(const TClassRef& classRef) const {
+    TObjectArray views;
+    for (int i = 0; FViewRegister && i < FViewRegister->Count(); ++i)
+        if (TObject* view = FViewRegister->Items(i); view && view->InheritsFrom(classRef))
+            views.append(view);
+    return views;
+}
+
+void TObjectBasic::Notify(TObject* sender, std::int32_t code, TObject* except) {
+    if (FViewRegister)
+        FViewRegister->Notify(sender, code, except);
+}
+
+void TObjectBasic::NotifyRecord(const TViewNotification& record, TObject* except) {
+    if (FViewRegister)
+        FViewRegister->NotifyRecord(record, except);
+}
+
+void TObjectBasic::NotifyParents(TObject* sender, std::int32_t code) {
+    NotifyAncestorsRecord(MakeViewNotification(code, sender, 0));
+}
+
+void TObjectBasic::NotifyAncestorsRecord(const TViewNotification& record) {
+    for (TObjectBase* p = GetParentConfigObject(); p; p = p->GetParentConfigObject())
+        p->NotifyRecord(record, nullptr);
+}
+
+void TObjectBasic::NotifyFieldsChanged(const TFieldDynamicArray& fields, TObject* except) {
+    for (TFieldDynamic* field : fields)
+        if (field)
+            field->Notify(field, vnValueChanged, except);
+}
+
+void TObjectBasic::DeliverNotification(TObject* target, const TViewNotification& record, TObject* sender) {
+    auto* receiver = dynamic_cast<INotificationReceiver*>(target);
+    if (!receiver)
+        return;
+    try {
+        if (const TNotificationHandler handler = receiver->GetNotificationHandler())
+            handler(target, record, sender);
+    } catch (...) {
+        // A receiver's failure does not reach the sender.
+    }
+}
+
+void TObjectBasic::WatchObject(TObject* object) {
+    if (!object || object == this || !AsObjectBasic(object))
+        return;
+    if (!FViewerManager)
+        FViewerManager = std::make_unique<TViewerRegistrationManager>(this);
+    FViewerManager->Watch(object);
+}
+
+void TObjectBasic::UnwatchObject(TObject* object) {
+    TViewerRegistrationManager::Unwatch(FViewerManager.get(), object);
+}
+
+// ---- errors ----
+
+void TObjectBasic::AddError(const std::exception& error, const QString& text) {
+    if (!FErrorList)
+        return;
+    FErrorList->AddMessage(TErrorMessageObject::CreateException(FErrorList.get(), false, text, error), false);
+    Notify(this, vnErrorListChanged, nullptr);
+}
+
+void TObjectBasic::DeleteError(int index) {
+    if (!FErrorList)
+        return;
+    FErrorList->Delete(index);
+    Notify(this, vnErrorListChanged, nullptr);
+}
+
+// ---- moving within a list ----
+
+void TObjectBasic::MoveUp() {
+    MoveBy(-1);
+}
+
+void TObjectBasic::MoveDown() {
+    MoveBy(1);
+}
+
+void TObjectBasic::MoveBy(int step) {
+    TObjectListBase* list = AsObjectListBase(FParent);
+    const int index = list ? list->IndexOf(this) : -1;
+    if (index < 0 || !list->MoveItems(index, 1, index + step))
+        return;
+    MarkModified();
+    list->NotifyRecord(MakeViewNotificationEx(vnListItemMoved, list, -1, this, index + step, nullptr),
+                       nullptr);
+}
+
+// ---- resets ----
+
+void TObjectBasic::DoResetToDefaults(bool, TObject*) {}
+void TObjectBasic::DoResetCfgToDefaults(bool, TObject*) {}
+
+void TObjectBasic::ResetToDefaults(bool markModified, TObject* view) {
+    DoResetToDefaults(markModified, view);
+}
+
+void TObjectBasic::ResetCfgToDefaults(bool markModified, TObject* view) {
+    DoResetCfgToDefaults(markModified, view);
+}
+
+// ---- selection and versions ----
+
+bool TObjectBasic::IsSelected() {
+    if (FObjectDefinition && FObjectDefinition->Selector())
+        return EvaluateSelectors(FObjectDefinition->Selector());
+    if (!FSelectorName.isEmpty())
+        return EvaluateNamedSelector(FSelectorName);
+    auto* parent = AsObjectBasic(FParent);
+    return !parent || parent->IsSelected();
+}
+
+bool TObjectBasic::EvaluateNamedSelector(const QString& name) {
+    if (FObjectDefinition)
+        return EvaluateSelectors(FObjectDefinition->FindSelectorByID(name));
+    auto* parent = AsObjectBasic(FParent);
+    return !parent || parent->EvaluateNamedSelector(name);
+}
+
+bool TObjectBasic::EvaluateSelectors(const TXMLReferenceSelector* selector) {
+    if (!selector)
+        return true;
+    for (TXMLReferenceObject* item : selector->Conditions())
+        if (const auto* condition = dynamic_cast<const TXMLReferenceSelect*>(item))
+            if (EvaluateSelect(*condition))
+                return true;
+    return false;
+}
+
+bool TObjectBasic::EvaluateSelect(const TXMLReferenceSelect& condition) {
+    TFieldDynamic* field = FindField(condition.FieldRef());
+    if (!field)
+        throw Exception("Selection field not found! '" + condition.FieldRef() + "'");
+    bool result = false;
+    switch (condition.Compare()) {
+    case TSelectCompare::FieldVal:
+        result = field->MatchesValueText(condition.FieldVal());
+        break;
+    case TSelectCompare::EnumID:
+        result = field->MatchesEnumID(condition.EnumID());
+        break;
+    case TSelectCompare::EnumVal:
+        result = field->MatchesEnumValue(condition.EnumVal());
+        break;
+    case TSelectCompare::None:
+        return false;
+    }
+    if (condition.Not())
+        result = !result;
+    if (!result)
+        return false;
+    for (TXMLReferenceObject* item : condition.Conditions())
+        if (const auto* nested = dynamic_cast<const TXMLReferenceSelect*>(item);
+            nested && !EvaluateSelect(*nested))
+            return false;
+    return true;
+}
+
+void TObjectBasic::ApplySelectors(bool markModified) {
+    if (markModified)
+        MarkModified();
+}
+
+bool TObjectBasic::InCfgFormat(const TXMLConfigFormat& format) {
+    if (!FInCfg || !IsSelected())
+        return false;
+    const std::int32_t v = format.Version;
+    return (FCfgVerInit < 0 || v >= FCfgVerInit) && (FCfgVerFinal < 0 || v < FCfgVerFinal);
+}
+
+bool TObjectBasic::InDatabaseVersion() {
+    if (!FInXMLDB || !IsSelected())
+        return false;
+    if (FDBVersionFrom.isEmpty() && FDBVersionBefore.isEmpty())
+        return true;
+    const TXMLBase* document = GetXMLDatabase();
+    if (!document)
+        throw Exception(QStringLiteral("Version check failed because XML Database object is not defined"));
+    const TIntegerDotObj empty;
+    const TIntegerDotObj& version = document->AppVersion() ? *document->AppVersion() : empty;
+    if (!FDBVersionFrom.isEmpty() && version.CompareWithText(FDBVersionFrom) < 0)
+        return false;
+    return FDBVersionBefore.isEmpty() || version.CompareWithText(FDBVersionBefore) < 0;
+}
+
+bool TObjectBasic::IsDatabaseVersionSupported() const {
+    const TXMLBase* document = GetXMLDatabase();
+    const TIntegerDotObj* minimum = FVersionInfo ? FVersionInfo->MinVersion() : nullptr;
+    if (!document || !minimum)
+        return true;
+    const TIntegerDotObj empty;
+    return (document->AppVersion() ? *document->AppVersion() : empty).Compare(*minimum) >= 0;
+}
+
+// ---- views created for the object ----
+
+QObject* TObjectBasic::CreateFrameView(QObject* owner) {
+    return CreateFrameViewOfClass(owner, FFrameViewClass);
+}
+
+QObject* TObjectBasic::CreateFrameViewOfClass(QObject* owner, const TClassRef* viewClass) {
+    const auto* maker = viewClass ? viewClass->InheritedFactory<TFrameViewMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TFrameViewRequest{{*viewClass, owner, this}}) : nullptr;
+}
+
+QObject* TObjectBasic::CreateFormViewOfClass(QObject* owner, const TClassRef* viewClass) {
+    const auto* maker = viewClass ? viewClass->InheritedFactory<TFormViewMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TFormViewRequest{{*viewClass, owner, this}}) : nullptr;
+}
+
+TObject* TObjectBasic::GetMainForm() {
+    return TScriptInterface::MainForm();
+}
+
+// ---- project file ----
+
+void TObjectBasic::AttachXML(TXMLBase* document, const TXmlNode& node) {
+    SetXMLDatabase(document);
+    SetXMLNode(node);
+}
+
+void TObjectBasic::AttachChildXML(TXMLBase* document, const TXmlNode& parentNode) {
+    if (const TXmlNode node = ProvideProjectNode(document, parentNode))
+        AttachXML(document, node);
+}
+
+TXmlNode TObjectBasic::FindProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
+    if (!document || !parentNode || FXMLDBTag.isEmpty())
+        return {};
+    const TXmlNode container = FollowDBParentPath(document, parentNode);
+    return container ? TXMLBase::FindChildByName(container, FXMLDBTag, false, 0) : TXmlNode();
+}
+
+TXmlNode TObjectBasic::ProvideProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
+    if (!document || !parentNode || FXMLDBTag.isEmpty())
+        return {};
+    const TXmlNode container = ProvideDBParentPath(document, parentNode);
+    return container ? document->FindOrAddChild(container, FXMLDBTag, false, 0) : TXmlNode();
+}
+
+bool TObjectBasic::HasProjectNode() const {
+    return GetXMLDatabase() && FXMLNode;
+}
+
+void TObjectBasic::DetachXMLNode() {
+    FXMLNode = {};
+}
+
+void TObjectBasic::DeleteXMLNode() {
+    DeleteNode(FXMLNode);
+}
+
+void TObjectBasic::DeleteNode(TXmlNode& node) {
+    TXMLBase* document = GetXMLDatabase();
+    if (!node || !document)
+        return;
+    TXMLBase::RemoveNode(node);
+    document->SetModified();
+}
+
+void TObjectBasic::ReadFromProjectNode(TXMLBase*, const TXmlNode&, bool) {}
+
+void TObjectBasic::LoadFromProject(bool recursive) {
+    ReadFromProjectNode(GetXMLDatabase(), FXMLNode, recursive);
+}
+
+void TObjectBasic::WriteToProjectNode(TXMLBase*, const TXmlNode&, bool, bool) {}
+
+void TObjectBasic::SaveToProject(bool recursive, bool markModified) {
+    WriteToProjectNode(GetXMLDatabase(), FXMLNode, markModified, recursive);
+}
+
+TXmlNode TObjectBasic::FollowDBParentPath(TXMLBase* document, const TXmlNode& node) const {
+    return WalkTagPath(document, node, FDBParentPath, false);
+}
+
+TXmlNode TObjectBasic::ProvideDBParentPath(TXMLBase* document, const TXmlNode& node) const {
+    return WalkTagPath(document, node, FDBParentPath, true);
+}
+
+// ---- module configuration file ----
+
+TXmlNode TObjectBasic::FollowCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
+    return WalkTagPath(document, node, FCfgParentPath, false);
+}
+
+TXmlNode TObjectBasic::ProvideCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
+    return WalkTagPath(document, node, FCfgParentPath, true);
+}
+
+TXmlNode TObjectBasic::FindCfgNode(TXMLBase* document, const TXmlNode& node) const {
+    if (!document || !node)
+        return {};
+    return TXMLBase::FindChildByTagDescription(node, FCfgDescription, true, true, 0);
+}
+
+TXmlNode TObjectBasic::ProvideCfgNode(TXMLBase* document, const TXmlNode& startNode) const {
+    if (!document || !startNode)
+        return {};
+    const TXmlNode container = ProvideCfgParentPath(document, startNode);
+    return container ? document->FindOrAddChildByTagDescription(container, FCfgDescription, true, true, 0)
+                     : TXmlNode();
+}
+
+void TObjectBasic::DeleteCfgNode(TXMLBase* document, const TXmlNode& startNode) const {
+    TXmlNode node = FindCfgNode(document, FollowCfgParentPath(document, startNode));
+    if (node)
+        TXMLBase::RemoveNode(node);
+}
+
+void TObjectBasic::ReadCfgNode(TXMLBase*, const TXmlNode&) {}
+
+TXmlNode TObjectBasic::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                   const TXMLConfigFormat& format) {
+    const TXmlNode node = FindCfgNode(document, FollowCfgParentPath(document, parentNode));
+    if (!node) {
+        InitNew();
+        return {};
+    }
+    ReadCfgNode(document, node);
+    ReadCfgContent(document, node, recursive, format);
+    return node;
+}
+
+void TObjectBasic::ReadCfgContent(TXMLBase*, const TXmlNode&, bool, const TXMLConfigFormat&) {}
+
+TXmlNode TObjectBasic::WriteCfgContent(TXMLBase*, const TXmlNode&, bool, const TXMLConfigFormat&) {
+    return {};
+}
+
+TXmlNode TObjectBasic::WriteToCfg(TXMLBase* document, const TXmlNode& startNode, bool recursive,
+                                  const TXMLConfigFormat& format, const TXMLTagDescriptionArray& path) {
+    const TXmlNode node = document ? document->FindOrAddPath(startNode, path, true, true) : startNode;
+    WriteCfgContent(document, node, recursive, format);
+    return node;
+}
+
+TXmlNode TObjectBasic::LocateCfgNode(TXMLBase* document, const TXMLConfigFormat& format) {
+    TObjectBase* parent = GetParentConfigObject();
+    const TXmlNode parentNode = parent ? parent->LocateCfgNode(document, format) : TXmlNode();
+    return FindCfgNode(document, FollowCfgParentPath(document, parentNode));
+}
+
+TXMLTagDescriptionArray TObjectBasic::GetCfgParentPath() const {
+    const TObjectBase* parent = GetParentConfigObject();
+    if (!parent || !parent->InCfg())
+        return FCfgParentPath;
+    TXMLTagDescriptionArray path = parent->GetCfgParentPath();
+    if (parent->HasCfgDescription())
+        path.append(parent->GetCfgDescription());
+    path.append(FCfgParentPath);
+    return path;
+}
+
+// ---- paths ----
+
+TObjectBasic* TObjectBasic::FindObject(const QString& path) {
+    return path.isEmpty() ? this : nullptr;
+}
+
+TObjectBasicArray TObjectBasic::FindObjects(const TStringArray& paths) {
+    TObjectBasicArray objects;
+    for (const QString& path : paths)
+        objects.append(FindObject(path));
+    return objects;
+}
+
+TFieldDynamic* TObjectBasic::FindField(const QString&) {
+    return nullptr;
+}
+
+TFieldDynamicArray TObjectBasic::FindFields(const TStringArray& paths) {
+    TFieldDynamicArray fields;
+    for (const QString& path : paths)
+        fields.append(FindField(path));
+    return fields;
+}
+
+// ---- TObjectBase and the lists ----
+
+QString TObjectBase::GetDebugText() const {
+    return QStringLiteral("%1, %2, %3, %4")
+        .arg(quintptr(this) & 0xFFFFFFFFu, 8, 16, QLatin1Char('0'))
+        .toUpper()
+        .arg(ClassName(), Name(), GetCaption());
+}
+
+TObjectBase* TObjectBase::GetRoot() {
+    TObjectBase* parent = AsObjectBase(Parent());
+    return parent ? parent->GetRoot() : this;
+}
+
+int TObjectListBase::IndexOf(const TObjectBasic*) const {
+    return -1;
+}
+
+bool TObjectListBase::MoveItems(int, int, int) {
+    return false;
+}
+
+// ---- routines ----
+
+TXmlNode AddXMLTextElement(TXMLBase* document, const TXmlNode& parent, const QString& text,
+                           const QString& name) {
+    if (!document || !parent)
+        return {};
+    const TXmlNode node = document->AddChild(parent, name, -1);
+    document->WriteText(node, text);
+    return node;
+}
+
+bool AppendStringUnique(TStringArray& array, const QString& text) {
+    if (text.isEmpty() || array.contains(text))
+        return false;
+    array.append(text);
+    return true;
+}
+
+bool AppendStringsUnique(TStringArray& array, const TStringArray& other) {
+    bool appended = false;
+    for (const QString& text : other)
+        appended = AppendStringUnique(array, text) || appended;
+    return appended;
+}
+
+bool AllFieldsAssigned(const TFieldDynamicArray& fields) {
+    return !fields.contains(nullptr);
+}
+
+TStringArray GetFieldNames(const TFieldDynamicArray& fields) {
+    TStringArray names;
+    for (const TFieldDynamic* field : fields)
+        names.append(field->FieldName());
+    return names;
+}
+
+QString JoinFieldValues(const TFieldDynamicArray& fields) {
+    QString text;
+    for (TFieldDynamic* field : fields)
+        text += field->GetValueStr();
+    return text;
+}
+
+void AppendField(TFieldDynamicArray& fields, TFieldDynamic* field) {
+    fields.append(field);
+}
+
+void AppendFieldArray(TFieldDynamicArray& fields, const TFieldDynamicArray& more) {
+    fields.append(more);
+}
+
+void AppendObject(TObjectBasicArray& objects, TObjectBasic* object) {
+    objects.append(object);
+}
+
+void AppendObjects(TObjectBasicArray& objects, const TObjectBasicArray& more) {
+    objects.append(more);
+}
+
+void SplitObjectPath(const QString& path, QString& first, QString& rest) {
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('!'))) {
+        first = path.left(1);
+        rest = path.mid(1);
+        return;
+    }
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    first = slash < 0 ? path : path.left(slash);
+    rest = slash < 0 ? QString() : path.mid(slash + 1);
+}
+
+TObjectBasic* AsObjectBasic(TObject* object) {
+    return dynamic_cast<TObjectBasic*>(object);
+}
+
+TObjectBase* AsObjectBase(TObject* object) {
+    return dynamic_cast<TObjectBase*>(object);
+}
+
+TObjectListBase* AsObjectListBase(TObject* object) {
+    return dynamic_cast<TObjectListBase*>(object);
+}
+
+TFieldDynamic* AsFieldDynamic(TObject* object) {
+    return dynamic_cast<TFieldDynamic*>(object);
+}
+
+const TClassRef* AsObjectBaseClass(const TClassRef* classRef) {
+    return classRef && classRef->InheritsFrom(TObjectBase::ClassRef()) ? classRef : nullptr;
+}
+
+const TClassRef* AsFieldDynamicClass(const TClassRef* classRef) {
+    return classRef && classRef->InheritsFrom(TFieldDynamic::ClassRef()) ? classRef : nullptr;
+}

@@ -1,0 +1,448 @@
+// The configuration object chain: TObjectBasic, TObjectBase, TObjectListBase and TFieldListDynamic.
+#pragma once
+
+#include "foundation/CommonTypesAndConstants.h"
+#include "foundation/ViewInterface.h"
+#include "foundation/XMLCommon.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+class QObject;
+class TErrorListObject;
+class TFieldDynamic;
+class TObjectBase;
+class TObjectBasic;
+class TVersionInfo;
+class TViewRegisterObject;
+class TViewerRegistrationManager;
+class TXMLApp;
+class TXMLBase;
+class TXMLReferenceObject;
+class TXMLReferenceObjectBase;
+class TXMLReferenceSelect;
+class TXMLReferenceSelector;
+
+using TObjectBasicArray = QList<TObjectBasic*>;
+using TObjectBaseArray = QList<TObjectBase*>;
+using TFieldDynamicArray = QList<TFieldDynamic*>;
+
+// Accompanies every read and write of a module configuration document.
+struct TXMLConfigFormat {
+    bool Valid = false;
+    std::int32_t Version = 0;
+    QString VersionText;
+    TObject* Controller = nullptr; // the programming controller, or nil
+};
+void InitXMLConfigFormat(TXMLConfigFormat& format);
+
+// What the view layer gets when it builds a frame or a form of a class for an object. A class that the
+// view layer does not build (no TFrame_View or TForm_View descendant) has no maker and yields nil.
+struct TObjectViewRequest {
+    const TClassRef& ViewClass;
+    QObject* Owner;
+    TObjectBasic* Object;
+};
+struct TFrameViewRequest : TObjectViewRequest {};
+struct TFormViewRequest : TObjectViewRequest {};
+// Set on the view classes' metaclasses by the view layer; descendants inherit them.
+using TFrameViewMaker = QObject*(const TFrameViewRequest& request);
+using TFormViewMaker = QObject*(const TFormViewRequest& request);
+// The editor frames the view layer installs at start-up for the field kinds that have one.
+enum class TDefaultFrameKind { String, CheckBox, SpinEdit };
+void SetDefaultFrameViewClass(TDefaultFrameKind kind, const TClassRef* frameClass);
+const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind);
+
+// The bare instance of a configuration object class, before its constructor steps ran.
+using TObjectBasicMaker = std::unique_ptr<TObjectBasic>();
+
+// The root of every configuration object and field. The C++ constructor only clears the state; the
+// three constructor shapes are virtual steps run by the builders (Build...), so that a class taken from a
+// class registry is built through its class reference and each class adds to the inherited step.
+class TObjectBasic : public TObject,
+                     public IObjectViewRegistration,
+                     public IObjectViewList,
+                     public INotificationReceiver {
+    T_DECLARE_CLASS(TObjectBasic)
+public:
+    TObjectBasic();
+    ~TObjectBasic() override;
+    TObjectBasic(const TObjectBasic&) = delete;
+    TObjectBasic& operator=(const TObjectBasic&) = delete;
+
+    // The builders of the three constructor shapes.
+    template <class T> static std::unique_ptr<T> Build() {
+        auto object = std::make_unique<T>();
+        static_cast<TObjectBasic*>(object.get())->Create();
+        return object;
+    }
+    template <class T> static std::unique_ptr<T> BuildWithParent(TObject* parent) {
+        auto object = std::make_unique<T>();
+        static_cast<TObjectBasic*>(object.get())->CreateWithParent(parent);
+        return object;
+    }
+    template <class T>
+    static std::unique_ptr<T> BuildFromDefinition(TObject* parent, TXMLReferenceObject* definition,
+                                                  TXMLApp* viewDefinitions = nullptr,
+                                                  TXMLApp* objectDefinitions = nullptr) {
+        auto object = std::make_unique<T>();
+        static_cast<TObjectBasic*>(object.get())
+            ->CreateFromDefinition(parent, definition, viewDefinitions, objectDefinitions);
+        return object;
+    }
+    // The same through a class reference; the class needs a maker (T_DEFINE_OBJECT_CLASS), else raises.
+    static std::unique_ptr<TObjectBasic> BuildOfClass(const TClassRef& classRef);
+    static std::unique_ptr<TObjectBasic> BuildOfClassWithParent(const TClassRef& classRef, TObject* parent);
+    static std::unique_ptr<TObjectBasic>
+    BuildOfClassFromDefinition(const TClassRef& classRef, TObject* parent, TXMLReferenceObject* definition,
+                               TXMLApp* viewDefinitions, TXMLApp* objectDefinitions);
+
+    // ---- virtual operations, in slot order ----
+    virtual TStringArray GetModTags();
+    virtual TObjectBase* GetParentConfigObject() const;
+    virtual TXMLBase* GetXMLDatabase() const;
+    virtual void SetXMLDatabase(TXMLBase* document);
+    virtual QString GetCaption() const;
+    virtual void SetCaption(const QString& caption);
+    virtual TXMLTagDescription GetXMLConfigParentNodeDescAtIndex(int index) const;
+    virtual QString GetCfgTag() const;
+    virtual void PassNotificationToParent(const TViewNotification& record, TObject* sender);
+    virtual void PassNotificationToChildren(const TViewNotification& record, TObject* sender);
+    virtual void DoResetToDefaults(bool markModified, TObject* view);
+    virtual void DoResetCfgToDefaults(bool markModified, TObject* view);
+    virtual void Initialise();
+    virtual void ApplyDefinition();
+    virtual void CreateChildren();
+    virtual void CreateFieldsFromDefinition();
+    virtual void SaveModTags();
+    virtual void WriteModTags(const TXmlNode& node);
+    virtual void DetachXMLNode();
+    virtual void AfterInitialise();
+    virtual void AfterInitialiseLate();
+    virtual void ResolveDefinition();
+    virtual void RefreshLookups();
+    virtual bool LookupsResolved();
+    virtual bool ResolvePendingLookups();
+    virtual bool IsDatabaseVersionSupported() const;
+    virtual QString GetDebugText() const = 0;
+    virtual void InitViewClasses();
+    virtual bool LoadInitialData();
+    virtual bool LoadOwnInitialData();
+    virtual void InitFromDBData(TXMLBase* definitions, const TXmlNode& node);
+    virtual void InitFromCfgData(TXMLBase* definitions, const TXmlNode& node, const TXMLConfigFormat& format);
+    virtual bool NeedsUpgrade();
+    virtual bool InCfgFormat(const TXMLConfigFormat& format);
+    virtual bool InDatabaseVersion();
+    virtual void ResetToDefaults(bool markModified, TObject* view);
+    virtual void ResetCfgToDefaults(bool markModified, TObject* view);
+    virtual void InitNew();
+    virtual TObjectBasic* GetProject() const;
+    virtual TObjectBase* GetRoot();
+    virtual TStringArray CollectModTags();
+    virtual void ClearModTags(bool recursive, bool markModified);
+    virtual void AddModTag(const QString& tag, bool recursive, bool markModified);
+    virtual void NotifyDiscarding(TObject* except);
+    virtual void NotifyDestroying(TObject* except);
+    virtual void NotifyChange(TObject* sender, std::int32_t code, TObject* except, bool toParents);
+    virtual QObject* CreateFrameView(QObject* owner);
+    virtual QObject* CreateFrameViewOfClass(QObject* owner, const TClassRef* viewClass);
+    TNotificationHandler GetNotificationHandler() override;
+    void HandleNotification(const TViewNotification& record, TObject* except) override;
+    virtual void MarkModified();
+    virtual void AttachXML(TXMLBase* document, const TXmlNode& node);
+    virtual void AttachChildXML(TXMLBase* document, const TXmlNode& parentNode);
+    virtual bool HasProjectNode() const;
+    virtual void DeleteXMLNode();
+    virtual void DeleteNode(TXmlNode& node);
+    virtual void ReadFromProjectNode(TXMLBase* document, const TXmlNode& node, bool recursive);
+    virtual void LoadFromProject(bool recursive);
+    virtual void WriteToProjectNode(TXMLBase* document, const TXmlNode& node, bool markModified,
+                                    bool recursive);
+    virtual void SaveToProject(bool recursive, bool markModified);
+    virtual void ReadCfgNode(TXMLBase* document, const TXmlNode& node);
+    virtual TXmlNode FindCfgNode(TXMLBase* document, const TXmlNode& node) const;
+    virtual TXmlNode ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                 const TXMLConfigFormat& format);
+    virtual void ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                                const TXMLConfigFormat& format);
+    virtual TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                     const TXMLConfigFormat& format);
+    virtual TXmlNode WriteToCfg(TXMLBase* document, const TXmlNode& startNode, bool recursive,
+                                const TXMLConfigFormat& format, const TXMLTagDescriptionArray& path);
+    virtual TXmlNode LocateCfgNode(TXMLBase* document, const TXMLConfigFormat& format);
+    virtual TXMLTagDescriptionArray GetCfgParentPath() const;
+    virtual TObjectBasic* FindObject(const QString& path);
+    virtual TObjectBasicArray FindObjects(const TStringArray& paths);
+    virtual TFieldDynamic* FindField(const QString& path);
+    virtual TFieldDynamicArray FindFields(const TStringArray& paths);
+    virtual bool EvaluateSelectors(const TXMLReferenceSelector* selector);
+    virtual void ApplySelectors(bool markModified);
+
+    // ---- identity and ancestry ----
+    TObject* Parent() const { return FParent; }
+    const QString& Name() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    const QString& TypeKey() const { return FTypeKey; }
+    void SetTypeKey(const QString& key) { FTypeKey = key; }
+    QString GetParentName() const;
+    TObjectBasic* FindParentOfClass(const TClassRef& classRef) const;
+    bool IsChildOf(const TObject* object) const;
+    static void SetProjectClass(const TClassRef* classRef);
+    static const TClassRef* ProjectClass();
+    // 0 when the ancestor is the parent config object, one more per level above; -1 when not above.
+    int GetLevelBelow(const TObjectBase* ancestor) const;
+    TObjectBase* FindAncestorByTypeKey(const QString& key) const;
+    // The names from below this object down to the descendant, joined with "/".
+    QString RelativeChildPath(const TObjectBasic* descendant) const;
+    // True while the object has not been destroyed; never reads the object's memory.
+    static bool IsValidInstance(const TObject* object);
+
+    // ---- definitions ----
+    TXMLReferenceObject* Definition() const { return FDefinition; }
+    TXMLReferenceObjectBase* ObjectDefinition() const { return FObjectDefinition; }
+    TXMLApp* ObjectDefinitions() const { return FObjectDefinitions; }
+    TXMLApp* ViewDefinitions() const { return FViewDefinitions; }
+    void SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions);
+    TVersionInfo* VersionInfo() const { return FVersionInfo.get(); }
+    bool Initialising() const { return FInitialising; }
+    bool Initialised() const { return FInitialised; }
+    bool CreatedFromDefinition() const { return FCreatedFromDefinition; }
+
+    // ---- state ----
+    std::int32_t CfgVerInit() const { return FCfgVerInit; }
+    std::int32_t CfgVerFinal() const { return FCfgVerFinal; }
+    void SetCfgVersions(std::int32_t init, std::int32_t final);
+    const QString& DBVersionFrom() const { return FDBVersionFrom; }
+    const QString& DBVersionBefore() const { return FDBVersionBefore; }
+    void SetDBVersions(const QString& from, const QString& before);
+    bool Deprecated() const { return FDeprecated; }
+    void SetDeprecated(bool value) { FDeprecated = value; }
+    bool InCfg() const { return FInCfg; }
+    bool InXMLDB() const { return FInXMLDB; }
+    bool MarkChanges() const { return FMarkChanges; }
+    void SetMarkChanges(bool value) { FMarkChanges = value; }
+    bool Modified() const { return FModified; }
+    bool ProjectCopyUpToDate() const { return FProjectCopyUpToDate; }
+    void SetProjectCopyUpToDate(bool value) { FProjectCopyUpToDate = value; }
+    bool TracksProjectCopy() const { return FTracksProjectCopy; }
+    const TStringArray& ModTags() const { return FModTags; }
+    bool ModTagsPending() const { return FModTagsPending; }
+    bool ModTagsLocked() const { return FModTagsLocked; }
+    void SetModTagsLocked(bool value) { FModTagsLocked = value; }
+    bool NotifiedDestroying() const { return FNotifiedDestroying; }
+    TViewRegisterObject& ViewRegister() const { return *FViewRegister; }
+    TErrorListObject* ErrorList() const { return FErrorList.get(); }
+    const TClassRef* FrameViewClass() const { return FFrameViewClass; }
+    void SetFrameViewClass(const TClassRef* viewClass) { FFrameViewClass = viewClass; }
+    const QString& ViewsPath() const { return FViewsPath; }
+    void SetViewsPath(const QString& path) { FViewsPath = path; }
+    const QString& SelectorName() const { return FSelectorName; }
+    void SetSelectorName(const QString& name) { FSelectorName = name; }
+
+    // ---- views and watching ----
+    void RegisterView(TObject* view) override;
+    void UnregisterView(TObject* view) override;
+    TObjectArray GetViews(const QString& name) const override;
+    TObjectArray GetViewsOfClass(const TClassRef& classRef) const;
+    void Notify(TObject* sender, std::int32_t code, TObject* except);
+    void NotifyRecord(const TViewNotification& record, TObject* except);
+    // The record (Kind code, Obj sender, Value 0) to the views of every ancestor config object, nearest
+    // first; the own views are not served.
+    void NotifyParents(TObject* sender, std::int32_t code);
+    void NotifyAncestorsRecord(const TViewNotification& record);
+    static void NotifyFieldsChanged(const TFieldDynamicArray& fields, TObject* except);
+    // Calls the target's notification handler; an exception raised there is swallowed.
+    static void DeliverNotification(TObject* target, const TViewNotification& record, TObject* sender);
+    void WatchObject(TObject* object);
+    void UnwatchObject(TObject* object);
+
+    // ---- errors ----
+    void AddError(const std::exception& error, const QString& text);
+    void DeleteError(int index);
+
+    // ---- changes ----
+    void Changed(bool tagFlag);
+    void MoveUp();
+    void MoveDown();
+
+    // ---- selection ----
+    bool IsSelected();
+    bool EvaluateNamedSelector(const QString& name);
+    // One condition; raises "Selection field not found! '<FieldRef>'".
+    bool EvaluateSelect(const TXMLReferenceSelect& condition);
+
+    // ---- views created for the object ----
+    QObject* CreateFormViewOfClass(QObject* owner, const TClassRef* viewClass);
+    // The main window, the host of definition scripts.
+    static TObject* GetMainForm();
+
+    // ---- project file and module configuration descriptions ----
+    const QString& XMLDBTag() const { return FXMLDBTag; }
+    void SetXMLDBTag(const QString& tag) { FXMLDBTag = tag; }
+    const TXMLTagDescriptionArray& DBParentPath() const { return FDBParentPath; }
+    void AddXMLDBParent(const TXMLTagDescription& description);
+    void AddXMLDBParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
+    int DBParentCount() const { return int(FDBParentPath.size()); }
+    void SetCfgItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
+    void SetCfgDescription(const TXMLTagDescription& description) { FCfgDescription = description; }
+    const TXMLTagDescription& GetCfgDescription() const { return FCfgDescription; }
+    bool HasCfgDescription() const { return !FCfgDescription.Tag.isEmpty(); }
+    const TXMLTagDescription& CfgValueDescription() const { return FCfgValueDescription; }
+    void SetCfgValueDescription(const TXMLTagDescription& description) { FCfgValueDescription = description; }
+    void AddCfgParent(const TXMLTagDescription& description);
+    void AddCfgParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
+    void ClearCfgParents() { FCfgParentPath.clear(); }
+    int CfgParentCount() const { return int(FCfgParentPath.size()); }
+    const TXMLTagDescriptionArray& CfgParentPath() const { return FCfgParentPath; }
+    const TXmlNode& XMLNode() const { return FXMLNode; }
+    void SetXMLNode(const TXmlNode& node) { FXMLNode = node; }
+
+    // Path walks from a node: the reading forms stop with nil at the first step that finds nothing, the
+    // writing forms create what is missing; a nil document or node, or an empty path, gives the node.
+    TXmlNode FollowDBParentPath(TXMLBase* document, const TXmlNode& node) const;
+    TXmlNode ProvideDBParentPath(TXMLBase* document, const TXmlNode& node) const;
+    TXmlNode FollowCfgParentPath(TXMLBase* document, const TXmlNode& node) const;
+    TXmlNode ProvideCfgParentPath(TXMLBase* document, const TXmlNode& node) const;
+    TXmlNode FindProjectNode(TXMLBase* document, const TXmlNode& parentNode) const;
+    TXmlNode ProvideProjectNode(TXMLBase* document, const TXmlNode& parentNode) const;
+    TXmlNode ProvideCfgNode(TXMLBase* document, const TXmlNode& startNode) const;
+    void DeleteCfgNode(TXMLBase* document, const TXmlNode& startNode) const;
+    void ReadModTags(const TXmlNode& node);
+    void LoadModTags();
+
+    // Frees the object and clears the reference (destructors never throw).
+    template <class T> static void FreeQuietly(std::unique_ptr<T>& reference) noexcept { reference.reset(); }
+
+protected:
+    // The constructor steps; the builders call exactly one of them once.
+    virtual void Create();
+    virtual void CreateWithParent(TObject* parent);
+    virtual void CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
+                                      TXMLApp* viewDefinitions, TXMLApp* objectDefinitions);
+
+    // Marks the project document changed for objects that track their project copy.
+    void FlagDocumentChanged();
+    void SetInCfgFlag(bool value) { FInCfg = value; }
+    void SetInXMLDBFlag(bool value) { FInXMLDB = value; }
+    void SetTracksProjectCopy(bool value) { FTracksProjectCopy = value; }
+    void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDBParentPath = path; }
+    void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
+
+private:
+    // Writes the tags after a change, or keeps them pending without a project document.
+    void StoreModTags(bool changed, bool markModified);
+    void RunScriptEvent(const QString& eventName);
+    void MoveBy(int step);
+
+    TObject* FParent = nullptr;
+    QString FName;
+    QString FTypeKey;
+    QString FCaption;
+    TXMLReferenceObject* FDefinition = nullptr;
+    TXMLReferenceObjectBase* FObjectDefinition = nullptr;
+    TXMLApp* FObjectDefinitions = nullptr;
+    TXMLApp* FViewDefinitions = nullptr;
+    std::unique_ptr<TVersionInfo> FVersionInfo;
+    std::int32_t FCfgVerInit = -1;
+    std::int32_t FCfgVerFinal = -1;
+    QString FDBVersionFrom;
+    QString FDBVersionBefore;
+    bool FDeprecated = false;
+    QString FXMLDBTag;
+    TXMLBase* FXMLDatabase = nullptr;
+    TXmlNode FXMLNode;
+    TXMLTagDescriptionArray FDBParentPath;
+    TXMLTagDescription FCfgDescription;
+    TXMLTagDescription FCfgValueDescription;
+    TXMLTagDescriptionArray FCfgParentPath;
+    bool FInCfg = true;
+    bool FInXMLDB = true;
+    bool FMarkChanges = false;
+    bool FModified = false;
+    bool FProjectCopyUpToDate = false;
+    bool FTracksProjectCopy = false;
+    TStringArray FModTags;
+    bool FModTagsPending = false;
+    bool FModTagsLocked = false;
+    bool FNotifiedDestroying = false;
+    bool FInitialising = false;
+    bool FInitialised = false;
+    bool FCreatedFromDefinition = false;
+    std::unique_ptr<TViewRegisterObject> FViewRegister;
+    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
+    std::unique_ptr<TErrorListObject> FErrorList;
+    const TClassRef* FFrameViewClass = nullptr;
+    QString FViewsPath;
+    QString FSelectorName;
+};
+
+// The configuration object with fields and child objects; here the parent config object of its parts
+// and the root of their tree.
+class TObjectBase : public TObjectBasic {
+    T_DECLARE_CLASS(TObjectBase)
+public:
+    QString GetDebugText() const override;
+    // The parent's root when the parent is a TObjectBase, else the object itself.
+    TObjectBase* GetRoot() override;
+};
+
+// The configuration object whose content is an ordered list of items. The item storage comes with the
+// lists; until then a list has no items and moves nothing.
+class TObjectListBase : public TObjectBase {
+    T_DECLARE_CLASS(TObjectListBase)
+public:
+    // The item's index, -1 when it is not in the list.
+    virtual int IndexOf(const TObjectBasic* item) const;
+    // Moves count items from one index to another; whether it moved them.
+    virtual bool MoveItems(int from, int count, int to);
+};
+
+// The list of an object's fields.
+class TFieldListDynamic : public TObjectListBase {
+    T_DECLARE_CLASS(TFieldListDynamic)
+};
+
+// Defines the metaclass of a configuration object class together with its maker (pair with
+// T_DECLARE_CLASS).
+#define T_DEFINE_OBJECT_CLASS(Class, Parent)                                                                 \
+    const TClassRef& Class::ClassRef() {                                                                     \
+        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
+        static const bool hasMaker = [] {                                                                    \
+            ref.SetFactory<TObjectBasicMaker>(std::function<TObjectBasicMaker>(                              \
+                [] { return std::unique_ptr<TObjectBasic>(std::make_unique<Class>()); }));                   \
+            return true;                                                                                     \
+        }();                                                                                                 \
+        (void)hasMaker;                                                                                      \
+        return ref;                                                                                          \
+    }
+
+// ---- routines for shared types ----
+// Nothing without document or parent; else a new child element with the name and the text.
+TXmlNode AddXMLTextElement(TXMLBase* document, const TXmlNode& parent, const QString& text,
+                           const QString& name);
+// False for an empty text or one already present (case-sensitive); else appends it.
+bool AppendStringUnique(TStringArray& array, const QString& text);
+// Appends each text of the other array not yet present, in its order; whether any was appended.
+bool AppendStringsUnique(TStringArray& array, const TStringArray& other);
+bool AllFieldsAssigned(const TFieldDynamicArray& fields);
+TStringArray GetFieldNames(const TFieldDynamicArray& fields);
+// The ValueStr texts concatenated without separator.
+QString JoinFieldValues(const TFieldDynamicArray& fields);
+void AppendField(TFieldDynamicArray& fields, TFieldDynamic* field);
+void AppendFieldArray(TFieldDynamicArray& fields, const TFieldDynamicArray& more);
+void AppendObject(TObjectBasicArray& objects, TObjectBasic* object);
+void AppendObjects(TObjectBasicArray& objects, const TObjectBasicArray& more);
+// An object path's first component and the rest: "/" and "!" are components of their own; otherwise
+// the text before the first "/" and the text after it.
+void SplitObjectPath(const QString& path, QString& first, QString& rest);
+
+TObjectBasic* AsObjectBasic(TObject* object);
+TObjectBase* AsObjectBase(TObject* object);
+TObjectListBase* AsObjectListBase(TObject* object);
+TFieldDynamic* AsFieldDynamic(TObject* object);
+const TClassRef* AsObjectBaseClass(const TClassRef* classRef);
+const TClassRef* AsFieldDynamicClass(const TClassRef* classRef);

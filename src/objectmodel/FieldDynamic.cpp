@@ -1,0 +1,361 @@
+#include "FieldDynamic.h"
+
+#include "definitions/XMLReferenceField.h"
+#include "foundation/CanvasFunctions.h"
+#include "foundation/Exceptions.h"
+#include "foundation/XMLBase.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
+
+TFieldDynamic::~TFieldDynamic() {
+    NotifyDestroying(nullptr);
+}
+
+// ---- construction ----
+
+void TFieldDynamic::Create() {
+    TObjectBasic::Create();
+    SetTracksProjectCopy(true);
+}
+
+void TFieldDynamic::CreateNamed(TObject* parent, const QString& name) {
+    CreateWithParent(parent);
+    FFieldName = name;
+    SetName(name);
+    FHasValueElement = true;
+    SetCfgValueDescription({QStringLiteral("val"), {}, {}});
+    InitDefault();
+    ResetToDefault();
+}
+
+void TFieldDynamic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
+                                         TXMLApp* viewDefinitions, TXMLApp* objectDefinitions) {
+    FFieldDefinition = AsXMLReferenceObjectField(definition);
+    if (FFieldDefinition) {
+        FNullable = FFieldDefinition->Nullable();
+        FVariantSelector = FFieldDefinition->VariantSelector();
+        FCalculated = FFieldDefinition->IsCalculated();
+    }
+    TObjectBasic::CreateFromDefinition(parent, definition, viewDefinitions, objectDefinitions);
+}
+
+void TFieldDynamic::ApplyDefinition() {
+    if (!FFieldDefinition)
+        return;
+    try {
+        ApplyFieldDefinition(*FFieldDefinition);
+    } catch (const std::exception& e) {
+        RaiseInitialisingError(e);
+    }
+}
+
+void TFieldDynamic::ApplyFieldDefinition(const TXMLReferenceObjectField& definition) {
+    SetName(definition.ID());
+    FFieldName = definition.ID();
+    SetCfgValueDescription(definition.ValueDescription());
+    FHasValueElement = !definition.ValueDescription().Tag.isEmpty();
+    SetCfgDescription(definition.CfgDescription());
+    SetCfgParentPath(definition.CfgParentPath());
+    SetDBParentPath(definition.DBParentPath());
+    SetXMLDBTag(definition.XMLDBTag());
+    FXMLDBAttrib = definition.XMLDBAttrib();
+    FXMLDBAttribD = definition.XMLDBAttribD();
+    SetMarkChanges(definition.CfgChngDirt());
+    FReadOnly = definition.ReadOnly();
+    FDisplayName = definition.DisplayName();
+    SetCfgVersions(definition.CfgVerInit(), definition.CfgVerFinal());
+    if (const TXMLReferenceFieldRange* range = definition.Range()) {
+        if (range->HasUnits())
+            FRangeUnits = range->Units();
+        if (range->HasWidth())
+            FDisplayWidth = range->Width();
+    }
+    SetInXMLDBFlag(!XMLDBTag().isEmpty() || !FXMLDBAttrib.isEmpty());
+    SetInCfgFlag(HasCfgDescription() || FHasValueElement);
+}
+
+void TFieldDynamic::RaiseInitialisingError(const std::exception& cause) const {
+    throw EField("Error initialising " + GetParentName() + " " + Name() + ". " + ExceptionMessage(cause));
+}
+
+// ---- values ----
+
+QString TFieldDynamic::GetValueUsrStr() {
+    return GetValueStr();
+}
+
+void TFieldDynamic::SetValueUsrStr(const QString& text) {
+    SetValueStr(text);
+}
+
+bool TFieldDynamic::RequiresUniqueValue() const {
+    const TXMLReferenceFieldRange* range = FFieldDefinition ? FFieldDefinition->Range() : nullptr;
+    return range && range->AutoUnique();
+}
+
+QString TFieldDynamic::GetDisplayText() {
+    return FReferenceText;
+}
+
+void TFieldDynamic::SetDisplayText(const QString&) {}
+void TFieldDynamic::LoadDisplayText(const QString&) {}
+
+Variant TFieldDynamic::GetAsVariant() {
+    return Variant(GetValueStr());
+}
+
+void TFieldDynamic::SetAsVariant(const Variant& value) {
+    SetValueStr(VarToStr(value));
+}
+
+QString TFieldDynamic::GetValueStr() {
+    return {};
+}
+
+void TFieldDynamic::SetValueStr(const QString&) {}
+
+bool TFieldDynamic::Validate(const Variant&, const QString&, QString& message) {
+    message.clear();
+    return true;
+}
+
+QString TFieldDynamic::GetUnits() const {
+    return {};
+}
+
+void TFieldDynamic::SetUnits(const QString&) {}
+
+void TFieldDynamic::WriteCfgText(TXMLBase* document, const TXmlNode& node, bool asCData,
+                                 const QString& text) {
+    if (!document || !node)
+        return;
+    if (asCData)
+        document->WriteCDataText(node, text);
+    else
+        document->WriteText(node, text);
+}
+
+void TFieldDynamic::WriteCfgValue(TXMLBase*, const TXmlNode&, const TXMLConfigFormat&) {}
+void TFieldDynamic::ReadCfgValue(TXMLBase*, const TXmlNode&, const TXMLConfigFormat&) {}
+void TFieldDynamic::WriteXMLDBValue(TXMLBase*, const TXmlNode&) {}
+void TFieldDynamic::ReadXMLDBValue(TXMLBase*, const TXmlNode&) {}
+
+int TFieldDynamic::CompareTo(TFieldDynamic*) {
+    return 0;
+}
+
+int TFieldDynamic::ValueDiffers(const Variant&) {
+    return 0;
+}
+
+bool TFieldDynamic::ResetToDefault() {
+    return false;
+}
+
+bool TFieldDynamic::ResetForCfgRead() {
+    return ResetToDefault();
+}
+
+void TFieldDynamic::InitDefault() {}
+
+void TFieldDynamic::PaintCell(QPainter&, const QRect&, TObject*, const TDisplayProperties&, bool) {}
+
+int TFieldDynamic::GetCellTextWidth(QPainter& painter) {
+    return painter.fontMetrics().horizontalAdvance(GetCellText(nullptr));
+}
+
+QString TFieldDynamic::GetCellText(TObject*) {
+    return {};
+}
+
+TXmlNode TFieldDynamic::WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
+                                     const TXMLConfigFormat& format) {
+    if (!document || !rowNode)
+        return {};
+    const TXmlNode cell = document->AddChild(rowNode, GetCfgTag(), -1);
+    WriteCfgValue(document, cell, format);
+    return cell;
+}
+
+TXmlNode TFieldDynamic::WriteCfgCellFrom(TXMLBase* document, const TXmlNode& rowNode, TFieldDynamic* other,
+                                         const TXMLConfigFormat&) {
+    if (!document || !rowNode || !other)
+        return {};
+    const TXmlNode cell = document->AddChild(rowNode, GetCfgTag(), -1);
+    WriteCfgText(document, cell, false, other->GetValueStr());
+    return cell;
+}
+
+bool TFieldDynamic::MatchesEnumID(const QString&) {
+    return false;
+}
+
+bool TFieldDynamic::MatchesEnumValue(std::int32_t) {
+    return false;
+}
+
+bool TFieldDynamic::MatchesValueText(const QString&) {
+    return false;
+}
+
+void TFieldDynamic::CheckValueText(const QString& text) {
+    if (OnCheckText)
+        OnCheckText(this, text);
+}
+
+void TFieldDynamic::SetValueUsrStrChecked(TObject*, const QString& text) {
+    CheckValueText(text);
+    SetValueUsrStr(text);
+}
+
+// ---- overrides of TObjectBasic ----
+
+TStringArray TFieldDynamic::GetModTags() {
+    UpdateValue();
+    return TObjectBasic::GetModTags();
+}
+
+TObjectBase* TFieldDynamic::GetParentConfigObject() const {
+    if (const auto* list = dynamic_cast<const TFieldListDynamic*>(Parent()))
+        return AsObjectBase(list->Parent());
+    return AsObjectBase(Parent());
+}
+
+TXMLBase* TFieldDynamic::GetXMLDatabase() const {
+    if (TXMLBase* own = TObjectBasic::GetXMLDatabase())
+        return own;
+    const TObjectBasic* parent = AsObjectBasic(Parent());
+    return parent ? parent->GetXMLDatabase() : nullptr;
+}
+
+TXMLTagDescription TFieldDynamic::GetXMLConfigParentNodeDescAtIndex(int index) const {
+    if (index < 0 || index >= CfgParentCount())
+        throw Exception(ClassName() +
+                        ": GetXMLConfigParentNodeDescAtIndex index out of range\r\nField Name = '" +
+                        FFieldName + "'");
+    return CfgParentPath().at(index);
+}
+
+QString TFieldDynamic::GetDebugText() const {
+    return QStringLiteral("%1, %2, %3")
+        .arg(quintptr(this) & 0xFFFFFFFFu, 8, 16, QLatin1Char('0'))
+        .toUpper()
+        .arg(ClassName(), FFieldName);
+}
+
+void TFieldDynamic::InitFromDBData(TXMLBase*, const TXmlNode& node) {
+    if (node)
+        SetAsVariant(Variant(node.NodeValue()));
+}
+
+void TFieldDynamic::InitFromCfgData(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
+    if (node)
+        SetAsVariant(Variant(node.NodeValue()));
+}
+
+TObjectBasic* TFieldDynamic::FindObject(const QString& path) {
+    TObjectBasic* parent = AsObjectBasic(Parent());
+    return parent ? parent->FindObject(path) : nullptr;
+}
+
+TFieldDynamic* TFieldDynamic::FindField(const QString& path) {
+    QString first;
+    QString rest;
+    SplitObjectPath(path, first, rest);
+    if (first == QLatin1String("..")) {
+        TObjectBase* parent = GetParentConfigObject();
+        return parent ? parent->FindField(rest) : nullptr;
+    }
+    if (first == QLatin1String("!")) {
+        QString key;
+        QString after;
+        SplitObjectPath(rest, key, after);
+        TObjectBase* ancestor = FindAncestorByTypeKey(key);
+        return ancestor ? ancestor->FindField(after) : nullptr;
+    }
+    if (first == QLatin1String("/")) {
+        TObjectBase* root = GetRoot();
+        return root ? root->FindField(rest) : nullptr;
+    }
+    if (!rest.isEmpty())
+        return nullptr;
+    TObjectBasic* parent = AsObjectBasic(Parent());
+    return parent ? parent->FindField(path) : nullptr;
+}
+
+void TFieldDynamic::ApplySelectors(bool markModified) {
+    if (!IsSelected())
+        ResetToDefaults(false, nullptr);
+    if (markModified)
+        MarkModified();
+}
+
+// ---- non-virtual operations ----
+
+QString TFieldDynamic::GetDisplayName() const {
+    const QString name = FDisplayName.isEmpty() ? FFieldName : FDisplayName;
+    return Deprecated() ? name + QStringLiteral(" (Deprecated)") : name;
+}
+
+bool TFieldDynamic::IsNull() {
+    if (!FNullable)
+        return false;
+    UpdateValue();
+    return FIsNullFlag;
+}
+
+void TFieldDynamic::SetIsNull(bool value) {
+    if (!FNullable) {
+        FIsNullFlag = false;
+        return;
+    }
+    if (FIsNullFlag == value)
+        return;
+    FIsNullFlag = value;
+    Changed(true);
+}
+
+void TFieldDynamic::SetCalculation(TFieldEvent handler) {
+    OnCalcValue = std::move(handler);
+    FCalculated = bool(OnCalcValue);
+}
+
+void TFieldDynamic::CommitChange(TObject* control) {
+    if (!ProjectCopyUpToDate()) {
+        SaveToProject(false, false);
+        MarkModified();
+    }
+    NotifyChange(this, vnValueChanged, control, true);
+    if (FVariantSelector)
+        NotifyChange(this, vnChildStructureChanged, nullptr, true);
+}
+
+void TFieldDynamic::UpdateValue() {
+    if (OnGetValue)
+        OnGetValue(this);
+    else if (FCalculated && OnCalcValue)
+        OnCalcValue(this);
+}
+
+int TFieldDynamic::IndexInFieldList() const {
+    const auto* list = dynamic_cast<const TFieldListDynamic*>(Parent());
+    return list ? list->IndexOf(this) : -1;
+}
+
+TXMLReferenceFieldRange* TFieldDynamic::SelectedRange() {
+    const TXMLReferenceFieldRangeList* list = FFieldDefinition ? FFieldDefinition->RangeList() : nullptr;
+    if (!list)
+        return nullptr;
+    for (TXMLReferenceObject* item : list->Ranges())
+        if (auto* range = dynamic_cast<TXMLReferenceFieldRange*>(item);
+            range && EvaluateSelectors(range->Selector()))
+            return range;
+    return nullptr;
+}
+
+QRect TFieldDynamic::CellTextRect(const QRect& rect) {
+    return rect.adjusted(5, 5, -5, -5);
+}

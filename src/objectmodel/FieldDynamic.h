@@ -1,0 +1,184 @@
+// The field base TFieldDynamic: one value of a configuration object with its canonical text.
+#pragma once
+
+#include "BaseObject.h"
+#include "foundation/Variant.h"
+
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+class TXMLReferenceFieldRange;
+class TXMLReferenceObjectField;
+struct TDisplayProperties;
+
+// Every value of a configuration object. The kinds derive from it and store the typed value; this class
+// holds what they share: names, flags, descriptions in both documents, hooks, selector tests and the
+// order of checking, setting and announcing a value.
+class TFieldDynamic : public TObjectBasic {
+    T_DECLARE_CLASS(TFieldDynamic)
+public:
+    using TFieldEvent = std::function<void(TFieldDynamic* field)>;
+    using TFieldTextEvent = std::function<void(TFieldDynamic* field, const QString& text)>;
+    using TFieldFormatTextEvent =
+        std::function<void(TFieldDynamic* field, const QString& text, QString& out)>;
+    using TIPAddressIDLookupEvent = std::function<std::uint32_t(const QString& referenceText)>;
+    using TFormatCfgIntegerEvent =
+        std::function<void(TFieldDynamic* field, const QString& valueText, QString& out, TObject* format)>;
+
+    ~TFieldDynamic() override;
+
+    // The builder of fields declared in code.
+    template <class T> static std::unique_ptr<T> BuildNamed(TObject* parent, const QString& name) {
+        auto field = std::make_unique<T>();
+        static_cast<TFieldDynamic*>(field.get())->CreateNamed(parent, name);
+        return field;
+    }
+
+    // ---- virtual operations introduced here, in slot order ----
+    virtual QString GetValueUsrStr();
+    virtual void SetValueUsrStr(const QString& text);
+    virtual bool RequiresUniqueValue() const;
+    virtual QString GetDisplayText();
+    virtual void SetDisplayText(const QString& text);
+    virtual void LoadDisplayText(const QString& text);
+    virtual Variant GetAsVariant();
+    virtual void SetAsVariant(const Variant& value);
+    virtual QString GetValueStr();
+    virtual void SetValueStr(const QString& text);
+    // Checks a value before a view or a script applies it; never raises.
+    virtual bool Validate(const Variant& value, const QString& referenceText, QString& message);
+    virtual QString GetUnits() const;
+    virtual void SetUnits(const QString& units);
+    virtual void WriteCfgText(TXMLBase* document, const TXmlNode& node, bool asCData, const QString& text);
+    virtual void WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format);
+    virtual void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format);
+    virtual void WriteXMLDBValue(TXMLBase* document, const TXmlNode& node);
+    virtual void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node);
+    virtual int CompareTo(TFieldDynamic* other);
+    virtual int ValueDiffers(const Variant& value);
+    virtual bool ResetToDefault();
+    virtual bool ResetForCfgRead();
+    virtual void InitDefault();
+    virtual void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
+                           const TDisplayProperties& properties, bool flag);
+    virtual int GetCellTextWidth(QPainter& painter);
+    virtual QString GetCellText(TObject* column);
+    // Appends a cell element named GetCfgTag to the row and writes the value into it.
+    virtual TXmlNode WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
+                                  const TXMLConfigFormat& format);
+    // The same with the other field's ValueStr as plain text.
+    virtual TXmlNode WriteCfgCellFrom(TXMLBase* document, const TXmlNode& rowNode, TFieldDynamic* other,
+                                      const TXMLConfigFormat& format);
+    virtual bool MatchesEnumID(const QString& text);
+    virtual bool MatchesEnumValue(std::int32_t value);
+    virtual bool MatchesValueText(const QString& text);
+    // Calls OnCheckText when set, which raises to refuse the text.
+    virtual void CheckValueText(const QString& text);
+    virtual void SetValueUsrStrChecked(TObject* control, const QString& text);
+
+    // ---- overrides of TObjectBasic ----
+    TStringArray GetModTags() override;
+    TObjectBase* GetParentConfigObject() const override;
+    TXMLBase* GetXMLDatabase() const override;
+    TXMLTagDescription GetXMLConfigParentNodeDescAtIndex(int index) const override;
+    void ApplyDefinition() override;
+    QString GetDebugText() const override;
+    void InitFromDBData(TXMLBase* definitions, const TXmlNode& node) override;
+    void InitFromCfgData(TXMLBase* definitions, const TXmlNode& node,
+                         const TXMLConfigFormat& format) override;
+    TObjectBasic* FindObject(const QString& path) override;
+    TFieldDynamic* FindField(const QString& path) override;
+    void ApplySelectors(bool markModified) override;
+
+    // ---- non-virtual operations ----
+    // Raises EField "Error initialising <parent> <name>. <cause>".
+    [[noreturn]] void RaiseInitialisingError(const std::exception& cause) const;
+    QString GetDisplayName() const;
+    bool IsInCfg() const { return InCfg(); }
+    void SetInCfg(bool value) { SetInCfgFlag(value); }
+    bool IsInXMLDB() const { return InXMLDB(); }
+    void SetInXMLDB(bool value) { SetInXMLDBFlag(value); }
+    bool IsNullable() const { return FNullable; }
+    void SetNullable(bool value) { FNullable = value; }
+    // False unless nullable; else the null state once the value is up to date.
+    bool IsNull();
+    void SetIsNull(bool value);
+    bool HasValueElement() const { return FHasValueElement; }
+    const QString& XMLDBAttrib() const { return FXMLDBAttrib; }
+    void SetXMLDBAttrib(const QString& name) { FXMLDBAttrib = name; }
+    const QString& XMLDBAttribD() const { return FXMLDBAttribD; }
+    void SetXMLDBAttribD(const QString& name) { FXMLDBAttribD = name; }
+    QString UnitsText() const { return GetUnits(); }
+    void SetCalculation(TFieldEvent handler);
+    // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the
+    // control and the ancestors, then 1108 for a variant selector.
+    void CommitChange(TObject* control);
+    // Brings the value up to date; every typed getter calls it first.
+    void UpdateValue();
+    bool HasReferenceText() const { return !FReferenceText.isEmpty(); }
+    int IndexInFieldList() const;
+    // The first range of the definition's range list whose selector holds for this field; nil when none.
+    TXMLReferenceFieldRange* SelectedRange();
+    // The cell rectangle shrunk by 5 pixels on every side.
+    static QRect CellTextRect(const QRect& rect);
+
+    const QString& FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& name) { FFieldName = name; }
+    const QString& DisplayName() const { return FDisplayName; }
+    void SetDisplayName(const QString& name) { FDisplayName = name; }
+    bool Calculated() const { return FCalculated; }
+    bool VariantSelector() const { return FVariantSelector; }
+    void SetVariantSelector(bool value) { FVariantSelector = value; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    bool DefaultIsNull() const { return FDefaultIsNull; }
+    void SetDefaultIsNull(bool value) { FDefaultIsNull = value; }
+    const QString& RangeUnits() const { return FRangeUnits; }
+    std::int32_t DisplayWidth() const { return FDisplayWidth; }
+    const QString& ReferenceText() const { return FReferenceText; }
+    void SetReferenceText(const QString& text) { FReferenceText = text; }
+    const QString& ReferenceTag() const { return FReferenceTag; }
+    void SetReferenceTag(const QString& tag) { FReferenceTag = tag; }
+    TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
+
+    TFieldEvent OnGetValue;
+    TFieldEvent OnCalcValue;
+    TFieldTextEvent OnCheckText;
+    TFieldTextEvent OnSetText;
+    TFieldFormatTextEvent OnFormatCfgText;
+    TFieldEvent OnBeforeCfgWrite;
+    TIPAddressIDLookupEvent OnIPAddressIDLookup;
+    TFormatCfgIntegerEvent OnFormatCfgInteger;
+
+protected:
+    void Create() override;
+    void CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition, TXMLApp* viewDefinitions,
+                              TXMLApp* objectDefinitions) override;
+    // The constructor step of fields declared in code.
+    virtual void CreateNamed(TObject* parent, const QString& name);
+
+    bool NullFlag() const { return FIsNullFlag; }
+    void SetNullFlag(bool value) { FIsNullFlag = value; }
+
+private:
+    void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
+
+    bool FDefaultIsNull = false;
+    QString FDisplayName;
+    bool FCalculated = false;
+    QString FRangeUnits;
+    std::int32_t FDisplayWidth = 0;
+    QString FReferenceText;
+    QString FFieldName;
+    QString FReferenceTag;
+    bool FVariantSelector = false;
+    bool FNullable = false;
+    bool FIsNullFlag = false;
+    bool FHasValueElement = false;
+    TXMLReferenceObjectField* FFieldDefinition = nullptr;
+    QString FXMLDBAttrib;
+    QString FXMLDBAttribD;
+    bool FReadOnly = false;
+};

@@ -1,0 +1,128 @@
+// The text kinds: TFieldString, TFieldAnsiString and the identifier fields TFieldID and TFieldIDReference.
+#pragma once
+
+#include "FieldDynamic.h"
+
+#include <QByteArray>
+
+class TXMLReferenceTFieldID;
+
+// A length range in UTF-16 code units. It checks only when Max > 0, Min >= 0 and Max >= Min.
+struct TTextLengthRange {
+    std::int32_t Min = 0;
+    std::int32_t Max = 0;
+
+    // Raises EStringFieldLength "<name>: Minimum length is <Min>" or "... Maximum length is <Max>".
+    void Check(const QString& displayName, const QString& text) const;
+};
+
+// Free text held as a UTF-16 string.
+class TFieldString : public TFieldDynamic {
+    T_DECLARE_CLASS(TFieldString)
+public:
+    virtual QString GetAsString();
+    // Stores a text that differs from the value (case-sensitive) and records the change.
+    virtual void SetAsString(const QString& text);
+    const QString& Default() const { return FDefault; }
+    const TTextLengthRange& LengthRange() const { return FLength; }
+    void SetLengthRange(std::int32_t minimum, std::int32_t maximum);
+
+    QString GetValueStr() override;
+    void SetValueStr(const QString& text) override;
+    QString GetValueUsrStr() override;
+    void SetValueUsrStr(const QString& text) override;
+    Variant GetAsVariant() override;
+    void SetAsVariant(const Variant& value) override;
+    bool Validate(const Variant& value, const QString& referenceText, QString& message) override;
+    void WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
+    void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
+    void WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    int CompareTo(TFieldDynamic* other) override;
+    int ValueDiffers(const Variant& value) override;
+    bool ResetToDefault() override;
+    void InitDefault() override;
+    void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
+                   const TDisplayProperties& properties, bool flag) override;
+    QString GetCellText(TObject* column) override;
+    bool MatchesEnumID(const QString& text) override;
+    bool MatchesValueText(const QString& text) override;
+    // OnCheckText alone decides when set; otherwise the length range.
+    void CheckValueText(const QString& text) override;
+    void SetValueUsrStrChecked(TObject* control, const QString& text) override;
+    void Initialise() override;
+    void ApplyDefinition() override;
+    void InitViewClasses() override;
+
+private:
+    QString FValue;
+    QString FDefault;
+    TTextLengthRange FLength;
+};
+
+// Free text held as an 8-bit string of the ANSI code page (Windows-1252).
+class TFieldAnsiString : public TFieldDynamic {
+    T_DECLARE_CLASS(TFieldAnsiString)
+public:
+    virtual QByteArray GetAsAnsiString();
+    virtual void SetAsAnsiString(const QByteArray& text);
+    QString GetAsString();
+    void SetAsString(const QString& text);
+    const QByteArray& Default() const { return FDefault; }
+    const TTextLengthRange& LengthRange() const { return FLength; }
+
+    QString GetValueStr() override;
+    void SetValueStr(const QString& text) override;
+    QString GetValueUsrStr() override;
+    void SetValueUsrStr(const QString& text) override;
+    Variant GetAsVariant() override;
+    void SetAsVariant(const Variant& value) override;
+    bool Validate(const Variant& value, const QString& referenceText, QString& message) override;
+    void WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
+    void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
+    void WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    int CompareTo(TFieldDynamic* other) override;
+    int ValueDiffers(const Variant& value) override;
+    bool ResetToDefault() override;
+    void InitDefault() override;
+    void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
+                   const TDisplayProperties& properties, bool flag) override;
+    QString GetCellText(TObject* column) override;
+    bool MatchesEnumID(const QString& text) override;
+    bool MatchesValueText(const QString& text) override;
+    void CheckValueText(const QString& text) override;
+    void SetValueUsrStrChecked(TObject* control, const QString& text) override;
+    void Initialise() override;
+    void ApplyDefinition() override;
+    void InitViewClasses() override;
+
+private:
+    QByteArray FValue;
+    QByteArray FDefault;
+    TTextLengthRange FLength;
+};
+
+// A string field that identifies the records of a list and can be numbered automatically.
+class TFieldID : public TFieldString {
+    T_DECLARE_CLASS(TFieldID)
+public:
+    // Nil when the definition is of another class.
+    TXMLReferenceTFieldID* IDDefinition() const { return FIDDefinition; }
+    // The identifier definition has both "AutoSequentialID" and "CounterFieldID".
+    bool IsAutoSequential() const;
+    void Initialise() override;
+
+private:
+    TXMLReferenceTFieldID* FIDDefinition = nullptr;
+};
+
+// A string field that holds the identifier of another record.
+class TFieldIDReference : public TFieldString {
+    T_DECLARE_CLASS(TFieldIDReference)
+};
+
+TFieldString* AsFieldString(TObject* object);
+TFieldAnsiString* AsFieldAnsiString(TObject* object);
+TFieldID* AsFieldID(TObject* object);
+TFieldIDReference* AsFieldIDReference(TObject* object);

@@ -1,0 +1,113 @@
+// Recording views and objects, and the object definitions fixture, for the object model tests.
+#pragma once
+
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/ModelRegistrations.h"
+#include "definitions/XMLReferenceField.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
+#include "foundation/ViewRegisterObject.h"
+#include "foundation/XMLBase.h"
+#include "objectmodel/TextFields.h"
+
+#include "common/Fixtures.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A view that writes "<name>:<code>" into a shared log for every record it gets.
+class TRecordingView : public TObject, public IConfigObjView {
+public:
+    TRecordingView(QString name, QStringList& log) : FName(std::move(name)), FLog(log) {}
+    TViewNotifyRoutine GetNotifyRoutine() override {
+        return [this](TObject*, const TViewNotification& record) {
+            FLog.append(FName + ":" + QString::number(record.Kind));
+            Records.push_back(record);
+        };
+    }
+    QString GetViewName() const override { return FName; }
+
+    std::vector<TViewNotification> Records;
+
+private:
+    QString FName;
+    QStringList& FLog;
+};
+
+// An object that logs what it handles and finds the fields it owns by name.
+class TTestObject : public TObjectBase {
+    T_DECLARE_CLASS(TTestObject)
+public:
+    void HandleNotification(const TViewNotification& record, TObject*) override {
+        if (Log)
+            Log->append(Name() + ".Handle:" + QString::number(record.Kind));
+        Handled.push_back(record);
+    }
+    TFieldDynamic* FindField(const QString& path) override {
+        for (const auto& field : Fields)
+            if (field->FieldName() == path)
+                return field.get();
+        return nullptr;
+    }
+    // Builds every field of the definition's "Fields" from its definition, as the field list will.
+    void BuildFields(const TXMLReferenceBaseObject& definition) {
+        for (TXMLReferenceObject* item : definition.Fields()->Items()) {
+            const TClassRef* fieldClass = FindFieldClass(item->TypeName());
+            ASSERT_NE(fieldClass, nullptr) << item->TypeName().toStdString();
+            Fields.emplace_back(static_cast<TFieldDynamic*>(
+                BuildOfClassFromDefinition(*fieldClass, this, item, nullptr, nullptr).release()));
+            Fields.back()->ResetToDefault();
+        }
+    }
+    template <class T = TFieldString> T* Field(const QString& name) {
+        return dynamic_cast<T*>(FindField(name));
+    }
+
+    QStringList* Log = nullptr;
+    std::vector<TViewNotification> Handled;
+    std::vector<std::unique_ptr<TFieldDynamic>> Fields;
+};
+
+// The project class of the tests.
+class TTestProject : public TTestObject {
+    T_DECLARE_CLASS(TTestProject)
+};
+
+// The model registrations and the object definitions of tests/fixtures/definitions/BaseObjects.xml.
+class ObjectModelTest : public testing::Test {
+protected:
+    ObjectModelTest() {
+        TObjectBasic::SetProjectClass(&TTestProject::ClassRef());
+        Load(FixturesFolder() + QStringLiteral("/definitions/BaseObjects.xml"));
+    }
+    ~ObjectModelTest() override { TObjectBasic::SetProjectClass(nullptr); }
+
+    void Load(const QString& path) {
+        FRoot.reset();
+        FDefinitions.LoadFromFile(path);
+        FRoot = TXMLReferenceObjectManager::Create(&FDefinitions, &FDefinitions);
+    }
+    TXMLReferenceBaseObject* Definition(const QString& path) {
+        auto* found = FRoot->FindOrCreateByPath<TXMLReferenceBaseObject>(path, true);
+        EXPECT_NE(found, nullptr) << path.toStdString();
+        return found;
+    }
+    TXMLReferenceBaseObject* ObjectDefinition(const QString& id) {
+        return Definition(QStringLiteral("Object[@ID=\"%1\"]").arg(id));
+    }
+    // An object built from the object definition with its fields.
+    std::unique_ptr<TTestObject> BuildObject(const QString& id, TObject* parent = nullptr) {
+        TXMLReferenceBaseObject* definition = ObjectDefinition(id);
+        auto object = TObjectBasic::BuildFromDefinition<TTestObject>(parent, definition);
+        if (definition->Fields())
+            object->BuildFields(*definition);
+        return object;
+    }
+
+    TModelRegistrations FRegistrations;
+    TXmlDocument FDefinitions;
+    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
+};
