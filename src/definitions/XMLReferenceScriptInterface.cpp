@@ -138,7 +138,7 @@ TScriptValue TScriptInterface::Run(TObject* component, QString name, TScriptArgs
             tell(&TScriptDebugger::MarkException);
             throw;
         }
-        tell(&TScriptDebugger::MarkException);
+        tell(&TScriptDebugger::MarkRunEnded);
     } catch (const EScriptCompileError& e) {
         ReportScriptError(e);
         throw;

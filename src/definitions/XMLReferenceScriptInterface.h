@@ -35,6 +35,8 @@ public:
     virtual void AttachScript(TScriptInterface& script) = 0;
     virtual void ShowCompileResult(bool compiled) = 0;
     virtual void MarkRunning() = 0;
+    // The run ended without an exception.
+    virtual void MarkRunEnded() = 0;
     virtual void MarkException() = 0;
 };
 

@@ -125,7 +125,8 @@ public:
     void AttachScript(TScriptInterface&) override { Calls.append("Attach"); }
     void ShowCompileResult(bool compiled) override { Calls.append(compiled ? "Compiled" : "Failed"); }
     void MarkRunning() override { Calls.append("Running"); }
-    void MarkException() override { Calls.append("Ended"); }
+    void MarkRunEnded() override { Calls.append("Ended"); }
+    void MarkException() override { Calls.append("Exception"); }
     QStringList Calls;
 };
 
@@ -289,8 +290,8 @@ TEST_F(ScriptInterfaceTest, SourceFormOnExecuteOpensTheScriptWindowOnEveryCall) 
     script.CallProcedure(&Form, "OnChanged", &Probe);
     script.CallProcedure(&Form, "OnChanged", &Probe);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(window->Calls, QStringList({"Attach", "Compiled", "Running", "Running", "Ended", "Attach",
-                                          "Compiled", "Running", "Running", "Ended"}));
+    EXPECT_EQ(window->Calls, QStringList({"Attach", "Compiled", "Running", "Running", "Exception", "Attach",
+                                          "Compiled", "Running", "Running", "Exception"}));
 }
 
 TEST_F(ScriptInterfaceTest, CommonIsSeenOnlyWhenIncluded) {

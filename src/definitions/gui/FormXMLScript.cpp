@@ -147,6 +147,10 @@ void TForm_XMLScript::MarkRunning() {
     FRunning = true;
 }
 
+void TForm_XMLScript::MarkRunEnded() {
+    FRunning = false;
+}
+
 void TForm_XMLScript::MarkException() {
     FRunning = false;
     Status->setPlainText(ExceptionText);

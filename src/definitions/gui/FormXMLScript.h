@@ -36,6 +36,7 @@ public:
     void AttachScript(TScriptInterface& script) override;
     void ShowCompileResult(bool compiled) override;
     void MarkRunning() override;
+    void MarkRunEnded() override;
     void MarkException() override;
 
     // Compiles the editor's text (through the attached script when there is one); the compiled state.

@@ -242,6 +242,8 @@ TEST(ScriptWindowRegistration, PlusPrefixOpensTheWindowAttachedToTheScript) {
     script.CallProcedure(&component, "+OnChanged", &control);
     EXPECT_EQ(script.Engine().Evaluate("changed").AsVariant(), Variant(3));
     EXPECT_EQ(statuses.value(0), "Compiled");
+    // A call that ended without an exception leaves the compile state, not an exception text.
+    EXPECT_EQ(status->toPlainText(), "Compiled");
 
     // An edit in the window shows not compiled; "Run" compiles the edited text into the script.
     memo->appendPlainText("var edited = 1;");
