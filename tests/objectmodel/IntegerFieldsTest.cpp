@@ -3,8 +3,14 @@
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/IntegerFields.h"
 
+#include "foundation/CanvasFunctions.h"
+
 #include "common/Raised.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -342,4 +348,27 @@ TEST_F(ObjectModelTest, EveryShippedIntegerAndBooleanFieldBuildsFromItsDefinitio
     const auto flag = build(network, "default");
     ASSERT_NE(AsFieldBoolean(flag.get()), nullptr);
     EXPECT_FALSE(AsFieldBoolean(flag.get())->Default());
+}
+
+TEST_F(IntegerFieldTest, BooleanCellIsACheckBoxInTheTextRectangle) {
+    auto* flag = Field<TFieldBoolean>("Invert");
+    const QRect cell(10, 5, 60, 30);
+    const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        painter.end();
+        return image;
+    };
+    for (const bool value : {false, true}) {
+        flag->SetAsBoolean(value);
+        const QImage drawn = paint([&](QPainter& p) { flag->PaintCell(p, cell, nullptr, {}, false); });
+        const QImage expected =
+            paint([&](QPainter& p) { DrawCheckBoxCanvas(value, p, TFieldDynamic::CellTextRect(cell), {}); });
+        EXPECT_EQ(drawn, expected) << value;
+    }
+    const QImage ticked = paint([&](QPainter& p) { flag->PaintCell(p, cell, nullptr, {}, false); });
+    flag->SetAsBoolean(false);
+    EXPECT_NE(paint([&](QPainter& p) { flag->PaintCell(p, cell, nullptr, {}, false); }), ticked);
 }
