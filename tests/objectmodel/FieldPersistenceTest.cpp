@@ -73,6 +73,11 @@ const std::string Untouched = "<Numbers keep=\"1\">\n"
                               "      <FLAG>true</FLAG>\n"
                               "    </Numbers>";
 
+// The untouched element with one more child at its end.
+std::string Appended(const std::string& child) {
+    return Untouched.substr(0, Untouched.size() - 14) + "      " + child + "\n    </Numbers>";
+}
+
 } // namespace
 
 TEST_F(FieldPersistenceTest, SavingUnchangedKeepsTheFixture) {
@@ -92,9 +97,7 @@ TEST_F(FieldPersistenceTest, ProjectSnapshots) {
              invert->SetAsBoolean(true);
              invert->SaveToProject(false, false);
          },
-         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
-         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n      <Invert d=\"C\">1</Invert>\n"
-         "    </Numbers>"},
+         Appended("<Invert d=\"C\">1</Invert>")},
         {"attribute form keeps its tags in XMLDBAttribD",
          [](FieldPersistenceTest& t) {
              auto* on = t.Field<TFieldBoolean>("On");
@@ -122,9 +125,7 @@ TEST_F(FieldPersistenceTest, ProjectSnapshots) {
              both->SetAsInteger(-4);
              both->SaveToProject(false, false);
          },
-         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
-         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n      <Both>-4</Both>\n    "
-         "</Numbers>"},
+         Appended("<Both>-4</Both>")},
         {"reference text replaces the element",
          [](FieldPersistenceTest& t) {
              auto* ident = t.Field<TFieldIntegerID>("Ident");
@@ -134,9 +135,7 @@ TEST_F(FieldPersistenceTest, ProjectSnapshots) {
              ident->SetDisplayText("Pump 1");
              ident->SaveToProject(false, false);
          },
-         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
-         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n      <UnitID>Pump 1</UnitID>\n"
-         "    </Numbers>"},
+         Appended("<UnitID>Pump 1</UnitID>")},
         {"blanks-only reference goes back to the element",
          [](FieldPersistenceTest& t) {
              auto* ident = t.Field<TFieldIntegerID>("Ident");
@@ -147,9 +146,7 @@ TEST_F(FieldPersistenceTest, ProjectSnapshots) {
              ident->SetDisplayText("  ");
              ident->SaveToProject(false, false);
          },
-         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
-         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n      <Ident>9</Ident>\n    "
-         "</Numbers>"},
+         Appended("<Ident>9</Ident>")},
         {"an element older than the field is removed on read",
          [](FieldPersistenceTest& t) {
              auto* later = t.Field<TFieldInteger>("Later");
