@@ -432,6 +432,11 @@ void TObjectBasic::ReadModTags(const TXmlNode& node) {
             FModTags.append(tag);
 }
 
+void TObjectBasic::LoadModTagList(const TStringArray& tags) {
+    FModTags = tags;
+    FModTagsPending = false;
+}
+
 void TObjectBasic::LoadModTags() {
     ReadModTags(FXMLNode);
 }

@@ -331,6 +331,8 @@ protected:
     void SetTracksProjectCopy(bool value) { FTracksProjectCopy = value; }
     void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDBParentPath = path; }
     void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
+    // Replaces the tags as read from a file; nothing is written.
+    void LoadModTagList(const TStringArray& tags);
 
 private:
     // Writes the tags after a change, or keeps them pending without a project document.

@@ -3,12 +3,48 @@
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utilities.h"
 #include "foundation/XMLBase.h"
+#include "platform/SysUtils.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
+
+namespace {
+
+// The project forms a reference-capable field may find below its parent path.
+struct TStoredForms {
+    TXmlNode Reference;
+    TXmlNode Element;
+    TXmlNode Attribute;
+};
+
+TXmlNode FindElement(const TXmlNode& container, const QString& tag) {
+    return tag.isEmpty() ? TXmlNode() : TXMLBase::FindChildByName(container, tag, false, 0);
+}
+
+// Removes a superseded node; a failure leaves it in place.
+void RemoveQuietly(TXmlNode node) {
+    if (!node)
+        return;
+    try {
+        TXMLBase::RemoveNode(node);
+    } catch (const std::exception&) {
+    }
+}
+
+void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
+    if (name.isEmpty())
+        return;
+    try {
+        TXMLBase::DeleteAttribute(element, name);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
 
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
@@ -358,4 +394,264 @@ TXMLReferenceFieldRange* TFieldDynamic::SelectedRange() {
 
 QRect TFieldDynamic::CellTextRect(const QRect& rect) {
     return rect.adjusted(5, 5, -5, -5);
+}
+
+// ---- project file ----
+
+TXmlNode TFieldDynamic::ParentProjectNode() const {
+    const TObjectBasic* parent = AsObjectBasic(Parent());
+    return parent ? parent->XMLNode() : TXmlNode();
+}
+
+TXmlNode TFieldDynamic::GetProjectElement(bool create) {
+    TXMLBase* document = GetXMLDatabase();
+    const TXmlNode parentNode = ParentProjectNode();
+    return create ? ProvideProjectNode(document, parentNode) : FindProjectNode(document, parentNode);
+}
+
+void TFieldDynamic::ReadAttribModTags(const TXmlNode& parentNode) {
+    const TXmlNode attribute = parentNode && !FXMLDBAttribD.isEmpty()
+                                   ? TXMLBase::FindAttribute(parentNode, FXMLDBAttribD, true)
+                                   : TXmlNode();
+    TStringArray tags;
+    if (attribute)
+        for (const QString& tag : SplitAtChar(attribute.NodeValue(), QLatin1Char(',')))
+            if (!tag.isEmpty())
+                tags.append(tag);
+    LoadModTagList(tags);
+}
+
+void TFieldDynamic::WriteAttribModTags(const TXmlNode& parentNode) {
+    if (!parentNode || FXMLDBAttribD.isEmpty())
+        return;
+    const TStringArray& tags = ModTags();
+    if (tags.isEmpty())
+        TXMLBase::DeleteAttribute(parentNode, FXMLDBAttribD);
+    else
+        TXMLBase::SetAttribute(parentNode, FXMLDBAttribD, true, JoinStrings(tags, QStringLiteral(",")));
+}
+
+bool TFieldDynamic::ReadProjectValue(TXMLBase* document, TXmlNode node) {
+    if (!IsDatabaseVersionSupported()) {
+        TXMLBase::RemoveNode(node);
+        document->SetModified();
+        SetXMLNode({});
+        return false;
+    }
+    ReadXMLDBValue(document, node);
+    SetXMLNode(node);
+    SetProjectCopyUpToDate(true);
+    return true;
+}
+
+void TFieldDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool) {
+    if (!document || !parentNode)
+        return;
+    if (!XMLDBTag().isEmpty()) {
+        const TXmlNode element = FindProjectNode(document, parentNode);
+        if (element && ReadProjectValue(document, element))
+            ReadModTags(element);
+        return;
+    }
+    if (FXMLDBAttrib.isEmpty())
+        return;
+    const TXmlNode container = FollowDBParentPath(document, parentNode);
+    const TXmlNode attribute =
+        container ? TXMLBase::FindAttribute(container, FXMLDBAttrib, true) : TXmlNode();
+    if (attribute && ReadProjectValue(document, attribute))
+        ReadAttribModTags(container);
+}
+
+void TFieldDynamic::LoadFromProject(bool recursive) {
+    TXMLBase* document = GetXMLDatabase();
+    if (const TXmlNode parentNode = ParentProjectNode()) {
+        ReadFromProjectNode(document, parentNode, recursive);
+        return;
+    }
+    if (!HasProjectNode())
+        return;
+    ReadXMLDBValue(document, XMLNode());
+    if (XMLNode().NodeType() != ntAttribute)
+        ReadModTags(XMLNode());
+    SetProjectCopyUpToDate(true);
+}
+
+void TFieldDynamic::FinishProjectWrite(const TXmlNode& node, bool markModified) {
+    SetXMLNode(node);
+    SetProjectCopyUpToDate(true);
+    if (markModified)
+        MarkModified();
+}
+
+void TFieldDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool markModified,
+                                       bool) {
+    if (!document || !parentNode)
+        return;
+    if (!IsSelected()) {
+        TXmlNode element = FindProjectNode(document, parentNode);
+        if (!element)
+            return;
+        if (element == XMLNode())
+            SetXMLNode({});
+        TXMLBase::RemoveNode(element);
+        document->SetModified();
+        return;
+    }
+    if (!XMLDBTag().isEmpty()) {
+        const TXmlNode element = ProvideProjectNode(document, parentNode);
+        WriteXMLDBValue(document, element);
+        WriteModTags(element);
+        FinishProjectWrite(element, markModified);
+        return;
+    }
+    if (FXMLDBAttrib.isEmpty())
+        return;
+    const TXmlNode container = ProvideDBParentPath(document, parentNode);
+    const TXmlNode attribute = TXMLBase::FindOrAddAttribute(container, FXMLDBAttrib, true);
+    WriteXMLDBValue(document, attribute);
+    WriteAttribModTags(container);
+    FinishProjectWrite(attribute, markModified);
+}
+
+void TFieldDynamic::SaveToProject(bool recursive, bool markModified) {
+    TXMLBase* document = GetXMLDatabase();
+    if (const TXmlNode parentNode = ParentProjectNode()) {
+        WriteToProjectNode(document, parentNode, markModified, recursive);
+        return;
+    }
+    if (!HasProjectNode())
+        return;
+    WriteXMLDBValue(document, XMLNode());
+    SaveModTags();
+    FinishProjectWrite(XMLNode(), markModified);
+}
+
+void TFieldDynamic::SaveModTags() {
+    if (InAttributeForm()) {
+        WriteAttribModTags(FollowDBParentPath(GetXMLDatabase(), ParentProjectNode()));
+        return;
+    }
+    WriteModTags(XMLNode() ? XMLNode() : GetProjectElement(false));
+}
+
+void TFieldDynamic::ReadValueOrReset(TXMLBase* document, const TXmlNode& node) {
+    try {
+        ReadXMLDBValue(document, node);
+    } catch (const std::exception&) {
+        ResetToDefault();
+    }
+}
+
+void TFieldDynamic::LoadXMLDBValue(TXMLBase* document, const TXmlNode& parentNode) {
+    if (!document || !parentNode || !InDatabaseVersion())
+        return;
+    const TXmlNode container = ProvideDBParentPath(document, parentNode);
+    if (!container)
+        return;
+    TXmlNode node;
+    if ((node = FindElement(container, FReferenceTag))) {
+        FReferenceText = TXMLBase::ReadText(node);
+        ReadModTags(node);
+    } else if ((node = FindElement(container, XMLDBTag()))) {
+        ReadModTags(node);
+        FReferenceText.clear();
+        ReadValueOrReset(document, node);
+    } else if (InAttributeForm() && (node = TXMLBase::FindAttribute(container, FXMLDBAttrib, true))) {
+        ReadAttribModTags(container);
+        FReferenceText.clear();
+        ReadValueOrReset(document, node);
+    } else {
+        LoadModTagList({});
+        ResetToDefault();
+    }
+    SetXMLNode(node);
+    SetProjectCopyUpToDate(true);
+}
+
+void TFieldDynamic::SaveXMLDBValue(TXMLBase* document, const TXmlNode& parentNode) {
+    if (!document || !parentNode)
+        return;
+    if (!InDatabaseVersion()) {
+        DeleteXMLNode();
+        SetXMLNode({});
+        return;
+    }
+    const TXmlNode container = ProvideDBParentPath(document, parentNode);
+    if (!container)
+        return;
+    TXmlNode node;
+    if (!FReferenceTag.isEmpty() && !Trim(FReferenceText).isEmpty()) {
+        node = document->FindOrAddChild(container, FReferenceTag, false, 0);
+        WriteModTags(node);
+        document->WriteText(node, FReferenceText);
+        RemoveQuietly(FindElement(container, XMLDBTag()));
+        RemoveAttributeQuietly(container, FXMLDBAttrib);
+        RemoveAttributeQuietly(container, FXMLDBAttribD);
+    } else if (InAttributeForm()) {
+        node = TXMLBase::FindOrAddAttribute(container, FXMLDBAttrib, true);
+        WriteAttribModTags(container);
+        WriteXMLDBValue(document, node);
+        RemoveQuietly(FindElement(container, FReferenceTag));
+    } else if (!XMLDBTag().isEmpty()) {
+        node = document->FindOrAddChild(container, XMLDBTag(), false, 0);
+        WriteModTags(node);
+        WriteXMLDBValue(document, node);
+        RemoveQuietly(FindElement(container, FReferenceTag));
+        RemoveAttributeQuietly(container, FXMLDBAttrib);
+        RemoveAttributeQuietly(container, FXMLDBAttribD);
+    }
+    SetXMLNode(node);
+    SetProjectCopyUpToDate(true);
+}
+
+void TFieldDynamic::DeleteProjectNodes(TXMLBase* document, const TXmlNode& parentNode) {
+    if (!document || !parentNode)
+        return;
+    const TXmlNode container = ProvideDBParentPath(document, parentNode);
+    for (TXmlNode node : {FindElement(container, FReferenceTag), FindElement(container, XMLDBTag())})
+        if (node) {
+            if (node == XMLNode())
+                SetXMLNode({});
+            TXMLBase::RemoveNode(node);
+        }
+}
+
+// ---- module configuration file ----
+
+TXmlNode TFieldDynamic::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool,
+                                    const TXMLConfigFormat& format) {
+    ResetForCfgRead();
+    TXmlNode node = FindCfgNode(document, FollowCfgParentPath(document, parentNode));
+    if (node && FHasValueElement)
+        node = TXMLBase::FindChildByTagDescription(node, CfgValueDescription(), true, true, 0);
+    if (node)
+        ReadCfgValue(document, node, format);
+    return node;
+}
+
+TXmlNode TFieldDynamic::ProvideCfgValueNode(TXMLBase* document, const TXmlNode& parentNode) const {
+    const TXmlNode item = ProvideCfgNode(document, parentNode);
+    if (!item || !FHasValueElement)
+        return item;
+    return document->FindOrAddChildByTagDescription(item, CfgValueDescription(), true, true, 0);
+}
+
+TXmlNode TFieldDynamic::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool,
+                                        const TXMLConfigFormat& format) {
+    const TXmlNode node = ProvideCfgValueNode(document, parentNode);
+    if (!node)
+        return {};
+    TXMLBase::RemoveCDataChildren(node);
+    TXMLBase::RemoveTextChildren(node);
+    WriteCfgValue(document, node, format);
+    return node;
+}
+
+TXmlNode TFieldDynamic::WriteCfgItemFrom(TXMLBase* document, const TXmlNode& parentNode,
+                                         TFieldDynamic* other) {
+    if (!other)
+        return {};
+    const TXmlNode node = ProvideCfgValueNode(document, parentNode);
+    WriteCfgText(document, node, false, other->GetValueStr());
+    return node;
 }

@@ -24,8 +24,8 @@ public:
     using TFieldFormatTextEvent =
         std::function<void(TFieldDynamic* field, const QString& text, QString& out)>;
     using TIPAddressIDLookupEvent = std::function<std::uint32_t(const QString& referenceText)>;
-    using TFormatCfgIntegerEvent =
-        std::function<void(TFieldDynamic* field, const QString& valueText, QString& out, TObject* format)>;
+    using TFormatCfgIntegerEvent = std::function<void(TFieldDynamic* field, const QString& valueText,
+                                                      QString& out, const TXMLConfigFormat& format)>;
 
     ~TFieldDynamic() override;
 
@@ -91,6 +91,32 @@ public:
     TObjectBasic* FindObject(const QString& path) override;
     TFieldDynamic* FindField(const QString& path) override;
     void ApplySelectors(bool markModified) override;
+    // Project file: the element form ("d" tags), else the attribute form (XMLDBAttribD tags).
+    void ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool recursive) override;
+    void LoadFromProject(bool recursive) override;
+    void WriteToProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool markModified,
+                            bool recursive) override;
+    void SaveToProject(bool recursive, bool markModified) override;
+    void SaveModTags() override;
+    // Module configuration file: the item below the path, or its value element.
+    TXmlNode ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                         const TXMLConfigFormat& format) override;
+    TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                             const TXMLConfigFormat& format) override;
+
+    // The reference-capable project forms: a ReferenceTag element holding ReferenceText wins over the
+    // element and the attribute form; a save removes the forms it superseded.
+    virtual void LoadXMLDBValue(TXMLBase* document, const TXmlNode& parentNode);
+    virtual void SaveXMLDBValue(TXMLBase* document, const TXmlNode& parentNode);
+    // Deletes the ReferenceTag and XMLDBTag elements below the path.
+    void DeleteProjectNodes(TXMLBase* document, const TXmlNode& parentNode);
+    // The item (and value element) found or created, holding the other field's ValueStr as plain text.
+    TXmlNode WriteCfgItemFrom(TXMLBase* document, const TXmlNode& parentNode, TFieldDynamic* other);
+    // The field's element below the parent's project node, found only or found or created.
+    TXmlNode GetProjectElement(bool create);
+    // The attribute form's tags in the XMLDBAttribD attribute of the parent node.
+    void ReadAttribModTags(const TXmlNode& parentNode);
+    void WriteAttribModTags(const TXmlNode& parentNode);
 
     // ---- non-virtual operations ----
     // Raises EField "Error initialising <parent> <name>. <cause>".
@@ -163,6 +189,14 @@ protected:
     void SetNullFlag(bool value) { FIsNullFlag = value; }
 
 private:
+    bool InAttributeForm() const { return XMLDBTag().isEmpty() && !FXMLDBAttrib.isEmpty(); }
+    TXmlNode ParentProjectNode() const;
+    // Reads the value from the node, or deletes the node of a file older than the field.
+    bool ReadProjectValue(TXMLBase* document, TXmlNode node);
+    void FinishProjectWrite(const TXmlNode& node, bool markModified);
+    // ReadXMLDBValue; a value that does not read resets the field.
+    void ReadValueOrReset(TXMLBase* document, const TXmlNode& node);
+    TXmlNode ProvideCfgValueNode(TXMLBase* document, const TXmlNode& parentNode) const;
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
     bool FDefaultIsNull = false;

@@ -1,15 +1,22 @@
 #include "ObjectModelClasses.h"
 
+#include "BooleanField.h"
+#include "IntegerFields.h"
 #include "TextFields.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/XMLReferenceField.h"
 
 // Still to come, each with the issue that builds it: the field classes TFieldDate, TFieldIPAddress,
-// TFieldIPAddressMask, TFieldIPAddressID, TFieldInteger, TFieldIntegerID, TFieldIntegerHashID, TFieldEnum,
-// TFieldEnumVariant, TFieldByte, TFieldDouble, TFieldSingle, TFieldExtended and TFieldBoolean before the
-// text kinds, TFieldMACAddress, TFieldIOName and TFieldIODNP3Index after them; the object class
-// TObjectListBase after TObjectBase; the base class TFieldListDynamic after TFieldDynamic.
+// TFieldIPAddressMask and TFieldIPAddressID before TFieldInteger; TFieldEnum and TFieldEnumVariant before
+// TFieldByte; TFieldDouble, TFieldSingle and TFieldExtended before TFieldBoolean; TFieldMACAddress,
+// TFieldIOName and TFieldIODNP3Index after the text kinds; the object class TObjectListBase after
+// TObjectBase; the base class TFieldListDynamic after TFieldDynamic.
 void RegisterObjectModelClasses() {
+    RegisterFieldClass(TFieldInteger::ClassRef());
+    RegisterFieldClass(TFieldIntegerID::ClassRef());
+    RegisterFieldClass(TFieldIntegerHashID::ClassRef());
+    RegisterFieldClass(TFieldByte::ClassRef());
+    RegisterFieldClass(TFieldBoolean::ClassRef());
     RegisterFieldClass(TFieldString::ClassRef());
     RegisterFieldClass(TFieldAnsiString::ClassRef());
     RegisterFieldClass(TFieldID::ClassRef(), &TXMLReferenceTFieldID::ClassRef());

@@ -1,0 +1,398 @@
+#include "IntegerFields.h"
+
+#include "definitions/XMLReferenceField.h"
+#include "foundation/CanvasFunctions.h"
+#include "foundation/Exceptions.h"
+#include "foundation/XMLBase.h"
+#include "platform/SysUtils.h"
+
+#include <limits>
+
+T_DEFINE_OBJECT_CLASS(TFieldInteger, TFieldDynamic)
+T_DEFINE_OBJECT_CLASS(TFieldByte, TFieldDynamic)
+T_DEFINE_OBJECT_CLASS(TFieldIntegerID, TFieldInteger)
+T_DEFINE_OBJECT_CLASS(TFieldIntegerHashID, TFieldIntegerID)
+
+namespace {
+
+constexpr TIntRange FullIntegerRange{std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(), 0};
+constexpr TIntRange ByteRange{0, 255, 0};
+
+// The range's "min", "max" and "dflt" where present; a value that is not an integer raises.
+void ReadRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
+    const TXMLReferenceFieldRange* range =
+        field.FieldDefinition() ? field.FieldDefinition()->Range() : nullptr;
+    if (!range)
+        return;
+    const TFieldRangeValues values = range->GetRangeValues();
+    if (!values.Min.IsNull())
+        limits.Min = values.Min.ToInteger();
+    if (!values.Max.IsNull())
+        limits.Max = values.Max.ToInteger();
+    if (!values.Dflt.IsNull())
+        limits.Default = values.Dflt.ToInteger();
+}
+
+template <class T> int CompareValues(T a, T b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// The Variant as text converted to integer.
+std::int32_t VariantTextToInt(const Variant& value) {
+    return StrToInt(VarToStr(value));
+}
+
+void WriteIntegerText(TXMLBase* document, const TXmlNode& node, std::int64_t value) {
+    if (document && node)
+        document->WriteInteger(node, value);
+}
+
+} // namespace
+
+QString LeadingIntegerText(const QString& text) {
+    const QString trimmed = Trim(text);
+    const int start = trimmed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int end = start;
+    while (end < trimmed.size() && trimmed.at(end) >= QLatin1Char('0') && trimmed.at(end) <= QLatin1Char('9'))
+        ++end;
+    return end > start ? trimmed.left(end) : QString();
+}
+
+// ---- TFieldInteger ----
+
+std::int32_t TFieldInteger::GetAsInteger() {
+    UpdateValue();
+    return FValue;
+}
+
+void TFieldInteger::SetAsInteger(std::int32_t value) {
+    if (!Calculated() && StoreInteger(value))
+        Changed(true);
+}
+
+bool TFieldInteger::StoreInteger(std::int32_t value) {
+    if (FValue == value)
+        return false;
+    FValue = value;
+    return true;
+}
+
+void TFieldInteger::SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue) {
+    FLimits = {minimum, maximum, defaultValue};
+}
+
+void TFieldInteger::Recalculate(const Variant& result) {
+    FValue = result.ToInteger();
+}
+
+QString TFieldInteger::GetValueStr() {
+    return IntToStr(GetAsInteger());
+}
+
+void TFieldInteger::SetValueStr(const QString& text) {
+    if (!Calculated())
+        SetAsInteger(StrToInt(text));
+}
+
+Variant TFieldInteger::GetAsVariant() {
+    return Variant(GetAsInteger());
+}
+
+void TFieldInteger::SetAsVariant(const Variant& value) {
+    if (!Calculated())
+        SetAsInteger(value.ToInteger());
+}
+
+bool TFieldInteger::Validate(const Variant& value, const QString&, QString& message) {
+    message.clear();
+    std::int32_t number = 0;
+    try {
+        number = value.ToInteger();
+    } catch (const std::exception& e) {
+        message = ExceptionMessage(e);
+        return false;
+    }
+    if (number >= FLimits.Min && number <= FLimits.Max)
+        return true;
+    message = "Out side valid range (" + IntToStr(FLimits.Min) + " .. " + IntToStr(FLimits.Max) + ")";
+    return false;
+}
+
+QString TFieldInteger::GetUnits() const {
+    return FUnits;
+}
+
+void TFieldInteger::SetUnits(const QString& units) {
+    FUnits = units;
+}
+
+std::int32_t TFieldInteger::MappedCfgValue() {
+    const std::int32_t value = GetAsInteger();
+    return OnMapCfgInteger ? OnMapCfgInteger(this, value) : value;
+}
+
+void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) {
+    if (!document || !node)
+        return;
+    if (OnBeforeCfgWrite)
+        OnBeforeCfgWrite(this);
+    if (OnFormatCfgInteger) {
+        QString text;
+        OnFormatCfgInteger(this, IntToStr(GetAsInteger()), text, format);
+        document->WriteText(node, text);
+        return;
+    }
+    WriteIntegerText(document, node, GetAsInteger() < FLimits.Min ? FLimits.Default : MappedCfgValue());
+}
+
+std::int32_t TFieldInteger::ReadCfgInteger(const TXmlNode& node) const {
+    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
+    return text.isEmpty() ? FLimits.Default : StrToInt(text);
+}
+
+void TFieldInteger::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
+    SetAsInteger(ReadCfgInteger(node));
+}
+
+void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
+    WriteIntegerText(document, node, GetAsInteger());
+}
+
+void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
+    FValue = TXMLBase::ReadIntegerInRange(node, FLimits);
+}
+
+int TFieldInteger::CompareTo(TFieldDynamic* other) {
+    auto* integer = AsFieldInteger(other);
+    return integer ? CompareValues(GetAsInteger(), integer->GetAsInteger()) : 0;
+}
+
+int TFieldInteger::ValueDiffers(const Variant& value) {
+    return CompareValues(GetAsInteger(), VariantTextToInt(value));
+}
+
+bool TFieldInteger::ResetToDefault() {
+    return StoreInteger(FLimits.Default);
+}
+
+void TFieldInteger::PaintCell(QPainter& painter, const QRect& rect, TObject* column,
+                              const TDisplayProperties& properties, bool) {
+    DrawCanvasText(GetCellText(column), painter, CellTextRect(rect), properties);
+}
+
+QString TFieldInteger::GetCellText(TObject*) {
+    return GetValueStr();
+}
+
+bool TFieldInteger::MatchesEnumValue(std::int32_t value) {
+    return GetAsInteger() == value;
+}
+
+bool TFieldInteger::MatchesValueText(const QString& text) {
+    return Trim(text) == GetValueStr();
+}
+
+void TFieldInteger::Initialise() {
+    if (FieldDefinition())
+        FLimits = FullIntegerRange;
+    TFieldDynamic::Initialise();
+}
+
+void TFieldInteger::ApplyDefinition() {
+    TFieldDynamic::ApplyDefinition();
+    try {
+        ReadRangeLimits(*this, FLimits);
+    } catch (const std::exception& e) {
+        RaiseInitialisingError(e);
+    }
+}
+
+void TFieldInteger::InitViewClasses() {
+    if (!AsFieldIntegerID(this))
+        SetFrameViewClass(DefaultFrameViewClass(TDefaultFrameKind::SpinEdit));
+}
+
+// ---- TFieldByte ----
+
+std::uint8_t TFieldByte::GetAsByte() {
+    UpdateValue();
+    return FValue;
+}
+
+void TFieldByte::SetAsByte(std::uint8_t value) {
+    if (FValue == value)
+        return;
+    FValue = value;
+    Changed(true);
+}
+
+QString TFieldByte::GetValueStr() {
+    return IntToStr(GetAsByte());
+}
+
+void TFieldByte::SetValueStr(const QString& text) {
+    const std::int32_t value = StrToInt(text);
+    if (value < 0 || value > 255)
+        throw EConvertError("'" + text + "' is not a valid byte value");
+    SetAsByte(std::uint8_t(value));
+}
+
+void TFieldByte::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
+    WriteIntegerText(document, node, GetAsByte());
+}
+
+void TFieldByte::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
+    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
+    SetAsByte(std::uint8_t(text.isEmpty() ? FLimits.Default : StrToInt(text)));
+}
+
+void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
+    WriteIntegerText(document, node, GetAsByte());
+}
+
+void TFieldByte::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
+    FValue = std::uint8_t(StrToInt(TXMLBase::ReadText(node)));
+}
+
+int TFieldByte::CompareTo(TFieldDynamic* other) {
+    auto* byte = AsFieldByte(other);
+    return byte ? CompareValues(GetAsByte(), byte->GetAsByte()) : 0;
+}
+
+int TFieldByte::ValueDiffers(const Variant& value) {
+    return CompareValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
+}
+
+bool TFieldByte::ResetToDefault() {
+    if (GetAsByte() == FLimits.Default)
+        return false;
+    FValue = std::uint8_t(FLimits.Default);
+    return true;
+}
+
+QString TFieldByte::GetCellText(TObject*) {
+    return GetValueStr();
+}
+
+bool TFieldByte::MatchesEnumValue(std::int32_t value) {
+    return GetAsByte() == value;
+}
+
+bool TFieldByte::MatchesValueText(const QString& text) {
+    return Trim(text) == GetValueStr();
+}
+
+void TFieldByte::Initialise() {
+    if (FieldDefinition())
+        FLimits = ByteRange;
+    TFieldDynamic::Initialise();
+}
+
+void TFieldByte::ApplyDefinition() {
+    TFieldDynamic::ApplyDefinition();
+    try {
+        ReadRangeLimits(*this, FLimits);
+    } catch (const std::exception& e) {
+        RaiseInitialisingError(e);
+    }
+}
+
+// ---- TFieldIntegerID ----
+
+void TFieldIntegerID::StoreDisplayText(const QString& text, bool tagFlag) {
+    if (text == ReferenceText())
+        return;
+    SetReferenceText(text);
+    Changed(tagFlag);
+}
+
+void TFieldIntegerID::SetDisplayText(const QString& text) {
+    StoreDisplayText(text, true);
+}
+
+void TFieldIntegerID::LoadDisplayText(const QString& text) {
+    StoreDisplayText(text, false);
+}
+
+bool TFieldIntegerID::ResetToDefault() {
+    const bool valueReset = TFieldInteger::ResetToDefault();
+    if (GetDisplayText() == FDefaultReferenceText)
+        return valueReset;
+    SetDisplayText(FDefaultReferenceText);
+    return true;
+}
+
+void TFieldIntegerID::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
+    WriteIntegerText(document, node, GetAsInteger());
+}
+
+void TFieldIntegerID::ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool) {
+    LoadXMLDBValue(document, parentNode);
+}
+
+void TFieldIntegerID::WriteToProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool markModified,
+                                         bool) {
+    SaveXMLDBValue(document, parentNode);
+    if (markModified)
+        MarkModified();
+}
+
+// ---- TFieldIntegerHashID ----
+
+QString TFieldIntegerHashID::GetDisplayText() {
+    if (!ReferenceText().isEmpty())
+        return ReferenceText();
+    const std::int32_t value = GetAsInteger();
+    return value < FThreshold ? QString() : "#" + IntToStr(value);
+}
+
+void TFieldIntegerHashID::ApplyHashText(const QString& text, bool tagFlag) {
+    const bool clears = text.isEmpty() || text == QLatin1String("-1");
+    if (!clears && text.startsWith(QLatin1Char('#'))) {
+        const std::int32_t number = StrToInt(text.mid(1));
+        if (GetAsInteger() == number && ReferenceText().isEmpty())
+            return;
+        StoreInteger(number);
+        SetReferenceText({});
+    } else {
+        const QString reference = clears ? QString() : text;
+        if (GetAsInteger() == -1 && ReferenceText() == reference)
+            return;
+        StoreInteger(-1);
+        SetReferenceText(reference);
+    }
+    Changed(tagFlag);
+}
+
+void TFieldIntegerHashID::SetDisplayText(const QString& text) {
+    ApplyHashText(text, true);
+}
+
+void TFieldIntegerHashID::LoadDisplayText(const QString& text) {
+    ApplyHashText(text, false);
+}
+
+bool TFieldIntegerHashID::ResetToDefault() {
+    if (GetDisplayText() == DefaultReferenceText())
+        return false;
+    SetReferenceText(DefaultReferenceText());
+    return true;
+}
+
+void TFieldIntegerHashID::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
+    const std::int32_t value = MappedCfgValue();
+    WriteIntegerText(document, node, value < Minimum() ? Default() : value);
+}
+
+TFieldInteger* AsFieldInteger(TObject* object) {
+    return dynamic_cast<TFieldInteger*>(object);
+}
+
+TFieldByte* AsFieldByte(TObject* object) {
+    return dynamic_cast<TFieldByte*>(object);
+}
+
+TFieldIntegerID* AsFieldIntegerID(TObject* object) {
+    return dynamic_cast<TFieldIntegerID*>(object);
+}

@@ -1,0 +1,240 @@
+#include "ObjectModelSupport.h"
+
+#include "objectmodel/BooleanField.h"
+#include "objectmodel/IntegerFields.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+QByteArray FileBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A project document over a private copy of the fields fixture, at program version 1.5.
+class TFieldsProject : public TXMLBase {
+public:
+    explicit TFieldsProject(const QString& file) : TXMLBase(nullptr) {
+        QFile::copy(FixturesFolder() + QStringLiteral("/xml/fields.xml"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        CreateAppVersion();
+        SetKeepFileOpen(false);
+        SetFileName(file);
+        Load();
+        SetAppVersion(QStringLiteral("1.5.0.0"));
+    }
+    TXmlNode Numbers() const {
+        const TXmlNode db = FindChildByName(DocumentElement(), QStringLiteral("DB"), true, 0);
+        return FindChildByName(db, QStringLiteral("Numbers"), true, 0);
+    }
+    // The saved file's "Numbers" element, as bytes.
+    std::string SavedNumbers() {
+        SetModified();
+        Save();
+        const QByteArray bytes = FileBytes(FileName());
+        const qsizetype start = bytes.indexOf("<Numbers");
+        const qsizetype end = bytes.indexOf("</Numbers>");
+        return (start < 0 || end < 0 ? bytes : bytes.mid(start, end + 10 - start)).toStdString();
+    }
+};
+
+// Public, for the table rows' actions.
+class FieldPersistenceTest : public ObjectModelTest {
+public:
+    using ObjectModelTest::BuildObject;
+    FieldPersistenceTest() { Reopen(); }
+    // A fresh copy of the fixture with a fresh object attached to its "Numbers".
+    void Reopen() {
+        Object.reset();
+        ProjectDocument.reset();
+        Dir = std::make_unique<QTemporaryDir>();
+        ProjectDocument = std::make_unique<TFieldsProject>(Dir->filePath(QStringLiteral("fields.cdb")));
+        Object = BuildObject("Numbers");
+        Object->AttachXML(ProjectDocument.get(), ProjectDocument->Numbers());
+    }
+    template <class T> T* Field(const char* name) { return Object->Field<T>(QString::fromUtf8(name)); }
+    TFieldsProject& Project() { return *ProjectDocument; }
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<TFieldsProject> ProjectDocument;
+    std::unique_ptr<TTestObject> Object;
+};
+
+// The fixture's "Numbers" element as saved, before any change.
+const std::string Untouched = "<Numbers keep=\"1\">\n"
+                              "      <Count d=\"C\">7</Count>\n"
+                              "      <Later>3</Later>\n"
+                              "      <Flags on=\"1\" onD=\"N\" />\n"
+                              "      <FLAG>true</FLAG>\n"
+                              "    </Numbers>";
+
+// The untouched element with one more child at its end.
+std::string Appended(const std::string& child) {
+    return Untouched.substr(0, Untouched.size() - 14) + "      " + child + "\n    </Numbers>";
+}
+
+} // namespace
+
+TEST_F(FieldPersistenceTest, SavingUnchangedKeepsTheFixture) {
+    EXPECT_EQ(Project().SavedNumbers(), Untouched);
+}
+
+TEST_F(FieldPersistenceTest, ProjectSnapshots) {
+    struct TCase {
+        const char* Name;
+        std::function<void(FieldPersistenceTest&)> Act;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"Boolean element with tag C",
+         [](FieldPersistenceTest& t) {
+             auto* invert = t.Field<TFieldBoolean>("Invert");
+             invert->SetAsBoolean(true);
+             invert->SaveToProject(false, false);
+         },
+         Appended("<Invert d=\"C\">1</Invert>")},
+        {"attribute form keeps its tags in XMLDBAttribD",
+         [](FieldPersistenceTest& t) {
+             auto* on = t.Field<TFieldBoolean>("On");
+             on->LoadFromProject(false);
+             on->AddModTag("C", false, false);
+             on->SetAsBoolean(false);
+             on->SaveToProject(false, false);
+         },
+         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
+         "      <Flags on=\"0\" onD=\"N,C\" />\n      <FLAG>true</FLAG>\n    </Numbers>"},
+        {"attribute form creates its missing path",
+         [](FieldPersistenceTest& t) {
+             TXmlNode flags = TXMLBase::FindChildByName(t.Project().Numbers(), "Flags", true, 0);
+             TXMLBase::RemoveNode(flags);
+             auto* on = t.Field<TFieldBoolean>("On");
+             on->SetAsBoolean(true);
+             on->SaveToProject(false, false);
+             EXPECT_TRUE(on->ProjectCopyUpToDate());
+         },
+         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n      <Later>3</Later>\n"
+         "      <FLAG>true</FLAG>\n      <Flags on=\"1\" />\n    </Numbers>"},
+        {"element and attribute name: the element form",
+         [](FieldPersistenceTest& t) {
+             auto* both = t.Field<TFieldInteger>("Both");
+             both->SetAsInteger(-4);
+             both->SaveToProject(false, false);
+         },
+         Appended("<Both>-4</Both>")},
+        {"reference text replaces the element",
+         [](FieldPersistenceTest& t) {
+             auto* ident = t.Field<TFieldIntegerID>("Ident");
+             ident->SetReferenceTag("UnitID");
+             ident->SetAsInteger(9);
+             ident->SaveToProject(false, false);
+             ident->SetDisplayText("Pump 1");
+             ident->SaveToProject(false, false);
+         },
+         Appended("<UnitID>Pump 1</UnitID>")},
+        {"blanks-only reference goes back to the element",
+         [](FieldPersistenceTest& t) {
+             auto* ident = t.Field<TFieldIntegerID>("Ident");
+             ident->SetReferenceTag("UnitID");
+             ident->SetDisplayText("Pump 1");
+             ident->SaveToProject(false, false);
+             ident->SetAsInteger(9);
+             ident->SetDisplayText("  ");
+             ident->SaveToProject(false, false);
+         },
+         Appended("<Ident>9</Ident>")},
+        {"an element older than the field is removed on read",
+         [](FieldPersistenceTest& t) {
+             auto* later = t.Field<TFieldInteger>("Later");
+             later->LoadFromProject(false);
+             EXPECT_EQ(later->GetAsInteger(), 0);
+             EXPECT_FALSE(later->HasProjectNode());
+         },
+         "<Numbers keep=\"1\">\n      <Count d=\"C\">7</Count>\n"
+         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n    </Numbers>"},
+        {"an unselected field loses its element",
+         [](FieldPersistenceTest& t) {
+             auto selecting = t.BuildObject("Selecting");
+             selecting->Field("Kind")->SetAsString("b");
+             auto made = TFieldDynamic::BuildNamed<TFieldInteger>(selecting.get(), "Made");
+             made->SetXMLDBTag("Count");
+             made->SetSelectorName("FieldBeatsEnum");
+             made->WriteToProjectNode(&t.Project(), t.Project().Numbers(), false, false);
+         },
+         "<Numbers keep=\"1\">\n      <Later>3</Later>\n"
+         "      <Flags on=\"1\" onD=\"N\" />\n      <FLAG>true</FLAG>\n    </Numbers>"},
+    };
+    for (const TCase& c : cases) {
+        Reopen();
+        c.Act(*this);
+        EXPECT_EQ(Project().SavedNumbers(), c.Expected) << c.Name;
+    }
+}
+
+TEST_F(FieldPersistenceTest, ProjectReads) {
+    auto* count = Field<TFieldInteger>("Count");
+    count->LoadFromProject(false);
+    EXPECT_EQ(count->GetAsInteger(), 7);
+    EXPECT_EQ(count->ModTags(), TStringArray({"C"}));
+    EXPECT_TRUE(count->ProjectCopyUpToDate());
+
+    auto* on = Field<TFieldBoolean>("On");
+    on->LoadFromProject(false);
+    EXPECT_TRUE(on->GetAsBoolean());
+    EXPECT_EQ(on->ModTags(), TStringArray({"N"}));
+
+    // Element names match in any case; the project words in any case, others give Default.
+    struct TCase {
+        const char* Field;
+        const char* Text;
+        const char* Value;
+    };
+    const TCase cases[] = {
+        {"Count", "11", "5"},    {"Count", " 10 ", "10"}, {"Count", "x", "5"},
+        {"Flag", "true", "1"},   {"Flag", "Yes", "1"},    {"Flag", "f", "0"},
+        {"Invert", "true", "1"}, {"Invert", "Yes", "0"},  {"Invert", "-1", "1"},
+    };
+    for (const TCase& c : cases) {
+        Reopen();
+        const TXmlNode element = Project().AddChild(Project().Numbers(), QString(c.Field).toUpper(), -1);
+        for (TXmlNode old = TXMLBase::FindChildByName(Project().Numbers(), c.Field, false, 0); old != element;
+             old = TXMLBase::FindChildByName(Project().Numbers(), c.Field, false, 0))
+            TXMLBase::RemoveNode(old);
+        Project().WriteText(element, QString::fromUtf8(c.Text));
+        auto* field = Object->FindField(c.Field);
+        field->SetValueStr(c.Field == QLatin1String("Count") ? "2" : "1");
+        field->LoadFromProject(false);
+        EXPECT_EQ(field->GetValueStr(), QString::fromUtf8(c.Value)) << c.Field << " " << c.Text;
+    }
+}
+
+TEST_F(FieldPersistenceTest, ReferenceCapableLoad) {
+    auto* ident = Field<TFieldIntegerID>("Ident");
+    ident->SetReferenceTag("UnitID");
+    ident->SetAsInteger(4);
+    ident->SetDisplayText("Pump");
+    ident->AddModTag("N", false, false);
+    ident->LoadFromProject(false);
+    EXPECT_EQ(ident->GetAsInteger(), 0);
+    EXPECT_EQ(ident->ReferenceText(), "");
+    EXPECT_TRUE(ident->ModTags().isEmpty());
+
+    TXmlNode unit = Project().AddChild(Project().Numbers(), "UnitID", -1);
+    Project().WriteText(unit, "Tank");
+    TXMLBase::SetAttribute(unit, "d", true, "C,N");
+    TXmlNode element = Project().AddChild(Project().Numbers(), "Ident", -1);
+    Project().WriteText(element, "8");
+    ident->LoadFromProject(false);
+    EXPECT_EQ(ident->GetDisplayText(), "Tank");
+    EXPECT_EQ(ident->ModTags(), TStringArray({"C", "N"}));
+    EXPECT_EQ(ident->GetAsInteger(), 0);
+
+    TXMLBase::RemoveNode(unit);
+    ident->LoadFromProject(false);
+    EXPECT_EQ(ident->GetDisplayText(), "");
+    EXPECT_EQ(ident->GetAsInteger(), 8);
+}
