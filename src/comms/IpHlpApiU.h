@@ -25,10 +25,7 @@ std::vector<TMibIpNetRow> IpHlpGetIpNetTable(IPcNetBackend& backend);
 void IpHlpCreateIpForwardEntry(IPcNetBackend& backend, const TMibIpForwardRow& row);
 void IpHlpDeleteIpForwardEntry(IPcNetBackend& backend, TMibIpForwardRow row);
 
-// The four bytes in reverse order: network order to host order and back.
-constexpr std::uint32_t SwapIPv4(std::uint32_t value) {
-    return (value & 0xFFu) << 24 | (value & 0xFF00u) << 8 | (value >> 8 & 0xFF00u) | value >> 24;
-}
+// SwapIPv4 in place.
 void SwapIPv4InPlace(std::uint32_t& value);
 // Destination, mask, policy and next hop.
 void SwapRouteRowAddresses(TMibIpForwardRow& row);

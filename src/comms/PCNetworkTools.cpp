@@ -1,6 +1,7 @@
 #include "PCNetworkTools.h"
 
 #include "foundation/IPAddressUtils.h"
+#include "foundation/Utilities.h"
 #include "platform/UiServices.h"
 
 #include <vector>
@@ -19,10 +20,6 @@ namespace {
 TPCNetworkMonitor*& GlobalMonitor() {
     static TPCNetworkMonitor* monitor = nullptr;
     return monitor;
-}
-
-int CompareUnsigned(std::uint32_t a, std::uint32_t b) {
-    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 bool SameWay(const TMibIpForwardRow& a, const TMibIpForwardRow& b) {
@@ -58,8 +55,8 @@ void TRouteFilterSort::AcceptItem(TObject* item) {
 int TRouteFilterSort::Compare(void* A, void* B) {
     const TMibIpForwardRow& a = static_cast<TRouteRowItem*>(static_cast<TObject*>(A))->Data;
     const TMibIpForwardRow& b = static_cast<TRouteRowItem*>(static_cast<TObject*>(B))->Data;
-    const int byMask = CompareUnsigned(a.Mask, b.Mask);
-    return byMask != 0 ? byMask : CompareUnsigned(a.Dest, b.Dest);
+    const int byMask = CompareCardinal(a.Mask, b.Mask);
+    return byMask != 0 ? byMask : CompareCardinal(a.Dest, b.Dest);
 }
 
 void TRouteFilterSort::SortMostSpecificFirst() {

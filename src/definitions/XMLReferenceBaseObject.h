@@ -79,6 +79,13 @@ public:
     const TClassRef* TypeClass() const { return FTypeClass; }
     // The owner when it is a definition, else nullptr.
     TXMLReferenceBase* OwnerDefinition() const;
+    // The nearest definition up the owner chain that is a T, else nullptr.
+    template <class T> T* OwnerDefinitionOf() const {
+        for (TXMLReferenceBase* owner = OwnerDefinition(); owner; owner = owner->OwnerDefinition())
+            if (auto* found = dynamic_cast<T*>(owner))
+                return found;
+        return nullptr;
+    }
 
     virtual void LoadVarList();
     virtual void LoadConstList();

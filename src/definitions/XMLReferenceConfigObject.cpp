@@ -24,18 +24,6 @@ T_DEFINE_REFERENCE_CLASS(TXMLReferenceObjectDataList, TXMLReferenceObjectMulti)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceDBDataList, TXMLReferenceObjectDataList)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceCfgDataList, TXMLReferenceObjectDataList)
 
-namespace {
-
-// The nearest owner that is an object base.
-TXMLReferenceObjectBase* OwnerObjectBase(const TXMLReferenceBase* definition) {
-    for (TXMLReferenceBase* owner = definition->OwnerDefinition(); owner; owner = owner->OwnerDefinition())
-        if (auto* found = AsXMLReferenceObjectBase(owner))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 void TXMLReferenceObjectBase::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceObjectMulti::Create(document, node, xpath);
     FScript = CreateChildByPath<TXMLRefScriptConfigObject>(QStringLiteral("Script"));
@@ -73,13 +61,13 @@ void TXMLReferenceObjectBase::ReadConfigVersions() {
 TXMLRefScriptConfigObject* TXMLReferenceObjectBase::GetScript() const {
     if (FScript)
         return FScript;
-    const TXMLReferenceObjectBase* owner = OwnerObjectBase(this);
+    const TXMLReferenceObjectBase* owner = OwnerDefinitionOf<TXMLReferenceObjectBase>();
     return owner ? owner->GetScript() : nullptr;
 }
 
 TXMLReferenceObjectSelector* TXMLReferenceObjectBase::FindSelectorByID(const QString& id) const {
     for (const TXMLReferenceObjectBase* definition = this; definition;
-         definition = OwnerObjectBase(definition))
+         definition = definition->OwnerDefinitionOf<TXMLReferenceObjectBase>())
         if (definition->FSelectorDefs)
             if (auto* found = AsXMLReferenceObjectSelector(definition->FSelectorDefs->FindSelector(id)))
                 return found;

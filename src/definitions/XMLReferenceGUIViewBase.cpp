@@ -7,18 +7,6 @@ T_DEFINE_REFERENCE_CLASS(TXMLReferenceGUIViewBase, TXMLReferenceControlObject)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceGUIViewBaseOverride, TXMLReferenceGUIViewBase)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceGUIViewBaseWithOverride, TXMLReferenceGUIViewBase)
 
-namespace {
-
-// The nearest owner that is a view of this family.
-TXMLReferenceGUIViewBase* OwnerView(const TXMLReferenceBase* definition) {
-    for (TXMLReferenceBase* owner = definition->OwnerDefinition(); owner; owner = owner->OwnerDefinition())
-        if (auto* view = AsXMLReferenceGUIViewBase(owner))
-            return view;
-    return nullptr;
-}
-
-} // namespace
-
 void TXMLReferenceGUIViewBase::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceControlObject::Create(document, node, xpath);
     ReadViewWords();
@@ -46,7 +34,8 @@ void TXMLReferenceGUIViewBase::ReadScript() {
     FScript = static_cast<TXMLRefScriptObjectView*>(own);
     if (FScript)
         return;
-    for (TXMLReferenceGUIViewBase* owner = OwnerView(this); owner && !FScript; owner = OwnerView(owner))
+    for (TXMLReferenceGUIViewBase* owner = OwnerDefinitionOf<TXMLReferenceGUIViewBase>(); owner && !FScript;
+         owner = owner->OwnerDefinitionOf<TXMLReferenceGUIViewBase>())
         FScript = owner->Script();
 }
 
@@ -63,7 +52,8 @@ void TXMLReferenceGUIViewBase::ReadSelectors() {
 }
 
 TXMLReferenceSelector* TXMLReferenceGUIViewBase::FindSelector(const QString& id) const {
-    for (const TXMLReferenceGUIViewBase* view = this; view; view = OwnerView(view))
+    for (const TXMLReferenceGUIViewBase* view = this; view;
+         view = view->OwnerDefinitionOf<TXMLReferenceGUIViewBase>())
         if (TXMLReferenceSelector* found =
                 view->FSelectorDefs ? view->FSelectorDefs->FindSelector(id) : nullptr)
             return found;

@@ -1,5 +1,7 @@
 #include "VTQ_Modbus.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 constexpr std::uint8_t kReadCoils = 1;
@@ -59,10 +61,7 @@ bool TVTQConnection::WithOpenPort(const std::function<bool(TVVComm2& port, QStri
         return false;
     TVVComm2& port = *ModbusPort;
     port.Open();
-    struct TCloser {
-        TVVComm2& Port;
-        ~TCloser() { Port.Close(); }
-    } closer{port};
+    const auto close = qScopeGuard([&port] { port.Close(); });
     QString message;
     return operation(port, message);
 }

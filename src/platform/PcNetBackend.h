@@ -81,6 +81,10 @@ enum TPcNetResult : int {
 constexpr std::uint32_t NetworkWord(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
     return std::uint32_t(a) | std::uint32_t(b) << 8 | std::uint32_t(c) << 16 | std::uint32_t(d) << 24;
 }
+// The four bytes in reverse order: network order to host order and back.
+constexpr std::uint32_t SwapIPv4(std::uint32_t value) {
+    return (value & 0xFFu) << 24 | (value & 0xFF00u) << 8 | (value >> 8 & 0xFF00u) | value >> 24;
+}
 std::uint32_t NetworkWordFromBytes(const void* octets);
 void NetworkWordToBytes(std::uint32_t word, void* octets);
 

@@ -68,7 +68,7 @@ TForm_Password::TForm_Password(QObject* owner)
         FCancelled = false;
         SetModalResult(mrOk);
     });
-    connect(FButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    SetButtonModalResult(FButtonCancel, mrCancel);
     connect(FEditPassword, &QLineEdit::textChanged, this, [this] { CheckEntries(); });
     connect(FEditReEnter, &QLineEdit::textChanged, this, [this] { CheckEntries(); });
 }

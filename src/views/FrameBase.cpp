@@ -16,10 +16,6 @@ T_DEFINE_CLASS(TFrame_Base, TObject)
 
 namespace {
 
-bool SizeChanged(bool loaded, const QWidget* control, int current, int initial) {
-    return loaded && control && current != initial;
-}
-
 // Delivers the focus-out that an exit handler waits for, then gives the focus state back.
 void FireExit(QWidget* control) {
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
@@ -102,17 +98,15 @@ void TFrame_Base::RescaleControls(bool keepTops, bool keepHeights, TControlDetai
 }
 
 bool TFrame_Base::SizeControlWidthChanged() {
-    return SizeChanged(FLoaded, FSizeControl, FSizeControl ? FSizeControl->width() : 0,
-                       FSizeControlBounds.Width);
+    return FLoaded && FSizeControl && FSizeControl->width() != FSizeControlBounds.Width;
 }
 
 bool TFrame_Base::SizeControlHeightChanged() {
-    return SizeChanged(FLoaded, FSizeControl, FSizeControl ? FSizeControl->height() : 0,
-                       FSizeControlBounds.Height);
+    return FLoaded && FSizeControl && FSizeControl->height() != FSizeControlBounds.Height;
 }
 
 bool TFrame_Base::SizeControlTopChanged() {
-    return SizeChanged(FLoaded, FSizeControl, FSizeControl ? FSizeControl->y() : 0, FSizeControlBounds.Top);
+    return FLoaded && FSizeControl && FSizeControl->y() != FSizeControlBounds.Top;
 }
 
 void TFrame_Base::Loaded() {

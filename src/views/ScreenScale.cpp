@@ -11,16 +11,6 @@
 
 namespace {
 
-struct TScaleState {
-    double Factor = 1.0;
-    bool Set = false;
-    bool FormRescaling = true;
-    bool FrameRescaling = true;
-    TWidgetClassArray FormClasses;
-    TWidgetClassArray FrameClasses;
-    TWidgetClassArray Excluded;
-};
-
 TWidgetClassArray DefaultFrameClasses() {
     return {&TFrame_Base::staticMetaObject, &QFrame::staticMetaObject, &QScrollArea::staticMetaObject,
             &QTabWidget::staticMetaObject, &QGroupBox::staticMetaObject};
@@ -32,8 +22,18 @@ TWidgetClassArray DefaultFormClasses() {
     return classes;
 }
 
+struct TScaleState {
+    double Factor = 1.0;
+    bool Set = false;
+    bool FormRescaling = true;
+    bool FrameRescaling = true;
+    TWidgetClassArray FormClasses = DefaultFormClasses();
+    TWidgetClassArray FrameClasses = DefaultFrameClasses();
+    TWidgetClassArray Excluded;
+};
+
 TScaleState& State() {
-    static TScaleState state{1.0, false, true, true, DefaultFormClasses(), DefaultFrameClasses(), {}};
+    static TScaleState state;
     return state;
 }
 
@@ -57,7 +57,7 @@ bool IsSet() {
 }
 
 void Reset() {
-    State() = TScaleState{1.0, false, true, true, DefaultFormClasses(), DefaultFrameClasses(), {}};
+    State() = TScaleState();
 }
 
 bool FormRescaling() {

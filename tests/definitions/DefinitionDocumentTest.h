@@ -13,8 +13,10 @@
 class DefinitionDocumentTest : public testing::Test {
 protected:
     // Loads the fixture (a path below the fixtures folder) and makes the root of its definition tree.
-    void Load(const QString& fixture) {
-        FDocument.LoadFromFile(FixturesFolder() + "/" + fixture);
+    void Load(const QString& fixture) { LoadFile(FixturesFolder() + "/" + fixture); }
+    // The same for a document anywhere.
+    void LoadFile(const QString& path) {
+        FDocument.LoadFromFile(path);
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
     }
     // The definition of the root's child element with that ID, made as T unless its words choose a

@@ -1,14 +1,11 @@
-#include "shell/ApplicationContext.h"
 #include "definitions/VersionInfo.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 
-#include "common/Fixtures.h"
+#include "DefinitionDocumentTest.h"
 #include "common/Printers.h"
 #include "common/Raised.h"
-
-#include <gtest/gtest.h>
 
 #include <span>
 #include <utility>
@@ -31,15 +28,11 @@ QString PathText(const TXMLTagDescriptionArray& path) {
     return steps.join(QLatin1Char('/'));
 }
 
-class ObjectDefinitions : public testing::Test {
+class ObjectDefinitions : public DefinitionDocumentTest {
 protected:
-    void Load(const QString& path) {
-        FDocument.LoadFromFile(path);
-        FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
-    }
     void SetUp() override {
         RegisterFieldClass(TTestIDField::ClassRef(), &TXMLReferenceTFieldID::ClassRef());
-        Load(FixturesFolder() + QStringLiteral("/definitions/Objects.xml"));
+        Load("definitions/Objects.xml");
     }
     TXMLReferenceBaseObject* Object(const QString& id) {
         return FRoot->FindOrCreateByPath<TXMLReferenceBaseObject>(
@@ -51,10 +44,6 @@ protected:
     TXMLReferenceObjectField* Field(TXMLReferenceBaseObject* owner, const QString& id) {
         return AsXMLReferenceObjectField(TXMLReferenceBase::FindByID(owner->Fields()->Items(), id, 0));
     }
-
-    TApplicationContext FContext;
-    TXmlDocument FDocument;
-    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
 };
 
 } // namespace
@@ -340,7 +329,7 @@ TEST_F(ObjectDefinitions, CalculationOverrideAndFieldFlags) {
 }
 
 TEST_F(ObjectDefinitions, ShippedDocumentDeclaresGlobalConfigAndTheD8MType) {
-    Load(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
+    LoadFile(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
     TXMLReferenceBaseObject* global =
         FRoot->FindOrCreateByPath<TXMLReferenceBaseObject>("GlobalConfig", true);
     ASSERT_NE(global, nullptr);

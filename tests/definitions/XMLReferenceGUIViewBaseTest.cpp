@@ -1,14 +1,10 @@
 #include "definitions/XMLReferenceGUIViewBase.h"
-#include "shell/ApplicationContext.h"
 #include "definitions/XMLReferenceClassRegistry.h"
-#include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "objectmodel/ErrorListObject.h"
 
-#include "common/Fixtures.h"
+#include "DefinitionDocumentTest.h"
 #include "common/Printers.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,12 +15,11 @@ public:
 };
 T_DEFINE_REFERENCE_CLASS(TTestViewOverride, TXMLReferenceGUIViewBaseOverride)
 
-class GUIViewDefinitions : public testing::Test {
+class GUIViewDefinitions : public DefinitionDocumentTest {
 protected:
     void SetUp() override {
         RegisterReferenceClass(TTestViewOverride::ClassRef());
-        FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/Views.xml"));
-        FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
+        Load("definitions/Views.xml");
         FFrame = View<TXMLReferenceGUIViewBase>(FRoot.get(), "Frame[@ID=\"Frame\"]");
         ASSERT_NE(FFrame, nullptr);
         FPanel = View<TXMLReferenceGUIViewBase>(FFrame, "Panel");
@@ -36,9 +31,6 @@ protected:
         return View<TXMLReferenceGUIViewBase>(FPanel, QStringLiteral("Field[@ID=\"%1\"]").arg(id));
     }
 
-    TApplicationContext FContext;
-    TXmlDocument FDocument;
-    std::unique_ptr<TXMLReferenceObjectManager> FRoot;
     TXMLReferenceGUIViewBase* FFrame = nullptr;
     TXMLReferenceGUIViewBase* FPanel = nullptr;
 };

@@ -129,18 +129,14 @@ QByteArray AddressBytes(nl_addr* addr) {
     return QByteArray(static_cast<const char*>(nl_addr_get_binary_addr(addr)), int(nl_addr_get_len(addr)));
 }
 
-std::uint32_t HostValue(std::uint32_t word) {
-    return (word & 0xFFu) << 24 | (word & 0xFF00u) << 8 | (word >> 8 & 0xFF00u) | word >> 24;
-}
-
 std::uint32_t MaskWord(int prefixLength) {
     const std::uint32_t host = prefixLength <= 0 ? 0 : 0xFFFFFFFFu << (32 - std::min(prefixLength, 32));
-    return HostValue(host);
+    return SwapIPv4(host);
 }
 
 // The prefix length of a contiguous mask; -1 otherwise.
 int PrefixLength(std::uint32_t maskWord) {
-    const std::uint32_t host = HostValue(maskWord);
+    const std::uint32_t host = SwapIPv4(maskWord);
     const int length = std::countl_one(host);
     return (length == 32 || host << length == 0) ? length : -1;
 }
@@ -190,7 +186,7 @@ int ReadAddresses(TRouteSocket& socket, std::vector<TMibIpAddrRow>& rows) {
         rows.push_back(row);
     });
     std::sort(rows.begin(), rows.end(), [](const TMibIpAddrRow& a, const TMibIpAddrRow& b) {
-        return std::tuple(HostValue(a.Addr), a.Index) < std::tuple(HostValue(b.Addr), b.Index);
+        return std::tuple(SwapIPv4(a.Addr), a.Index) < std::tuple(SwapIPv4(b.Addr), b.Index);
     });
     return pnrOk;
 }
@@ -362,8 +358,8 @@ int TNetlinkPcNetBackend::GetIpForwardTable(TMibIpForwardRowArray& rows) {
     if (rows.empty())
         return pnrNoData;
     std::stable_sort(rows.begin(), rows.end(), [](const TMibIpForwardRow& a, const TMibIpForwardRow& b) {
-        return std::tuple(HostValue(a.Dest), HostValue(a.Mask), a.Metric1, HostValue(a.NextHop)) <
-               std::tuple(HostValue(b.Dest), HostValue(b.Mask), b.Metric1, HostValue(b.NextHop));
+        return std::tuple(SwapIPv4(a.Dest), SwapIPv4(a.Mask), a.Metric1, SwapIPv4(a.NextHop)) <
+               std::tuple(SwapIPv4(b.Dest), SwapIPv4(b.Mask), b.Metric1, SwapIPv4(b.NextHop));
     });
     return pnrOk;
 }
@@ -421,7 +417,7 @@ int TNetlinkPcNetBackend::GetIpNetTable(std::vector<TMibIpNetRow>& rows) {
         rows.push_back(row);
     });
     std::sort(rows.begin(), rows.end(), [](const TMibIpNetRow& a, const TMibIpNetRow& b) {
-        return std::tuple(a.Index, HostValue(a.Addr)) < std::tuple(b.Index, HostValue(b.Addr));
+        return std::tuple(a.Index, SwapIPv4(a.Addr)) < std::tuple(b.Index, SwapIPv4(b.Addr));
     });
     return pnrOk;
 }
