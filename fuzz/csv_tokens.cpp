@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QChar separator = QLatin1Char(char(data[0]));
     const QChar quote = QLatin1Char(char(data[1]));
     const QString text = FuzzLatin1(data + 2, size - 2);
-    ReadAllowingProgramErrors([&] {
+    // Only the integer conversion may raise.
+    {
         SplitCSVLine(text, separator, quote);
         ParseCSVText(text, separator, quote);
         SplitCommaSeparated(text);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (ExtractToken(rest, delimiters, token)) {
         }
         ExtractNthToken(text, delimiters, data[0] % 8, token);
-        StringsToIntegers(SplitCommaSeparated(text));
-    });
+    }
+    ReadAllowingProgramErrors([&] { StringsToIntegers(SplitCommaSeparated(text)); });
     return 0;
 }

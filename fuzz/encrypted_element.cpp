@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cipher.SetKey128(DeriveAESKeyFromPassword(password));
         text = cipher.EncryptCompressedToHex(text);
     }
-    ReadAllowingProgramErrors([&] {
+    // A text that does not decrypt is a wrong password: false, not an exception.
+    {
         TXMLBase document(nullptr);
         document.LoadFromText(QStringLiteral("<Project><EncryptedData/></Project>"));
         document.EncryptedDataNode =
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document.WriteText(document.EncryptedDataNode, text);
         document.SetPassword(password);
         document.DecryptSubDocument();
+    }
+    ReadAllowingProgramErrors([&] {
         TKvAesWrapper cipher;
         cipher.SetKey128(DeriveAESKeyFromPassword(password));
         cipher.DecryptCompressedFromHex(text);

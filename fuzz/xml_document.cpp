@@ -33,31 +33,35 @@ void ReadEveryNode(const IXMLNode& node, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = WriteScratchFile(QStringLiteral("project.xml"), FuzzBytes(data, size));
+    TXMLBase document(nullptr);
+    document.SetReadOnly(true);
+    document.SetKeepFileOpen(false);
+    document.CreateAppVersion();
+    document.CreateFileVersion();
+    document.SetFileName(path);
+    bool loaded = false;
+    // A text that is not well-formed raises; whatever loads is read without failures.
     ReadAllowingProgramErrors([&] {
-        TXMLBase document(nullptr);
-        document.SetReadOnly(true);
-        document.SetKeepFileOpen(false);
-        document.CreateAppVersion();
-        document.CreateFileVersion();
-        document.SetFileName(path);
         document.Load();
-        document.SetAppVersion(document.ReadAppVersionAttribute());
-        document.SetFileVersion(document.ReadFileVersionAttribute());
-        document.ReadBrandAttribute();
-        const IXMLNode root = document.DocumentElement();
-        if (root.IsNull())
-            return;
-        ReadEveryNode(root, 0);
-        document.EncryptedDataNode =
-            TXMLBase::FindChildByName(root, QStringLiteral("EncryptedData"), true, 0);
-        if (!document.EncryptedDataNode.IsNull()) {
-            document.SetPassword(QStringLiteral("password"));
-            if (document.DecryptSubDocument())
-                ReadEveryNode(document.PlainDataNode, 0);
-        }
-        TXMLBase base(nullptr);
-        base.LoadFromText(QStringLiteral("<Project><Units/></Project>"));
-        base.MergeDocument(document);
+        loaded = true;
     });
+    if (!loaded)
+        return 0;
+    document.SetAppVersion(document.ReadAppVersionAttribute());
+    document.SetFileVersion(document.ReadFileVersionAttribute());
+    document.ReadBrandAttribute();
+    const IXMLNode root = document.DocumentElement();
+    if (root.IsNull())
+        return 0;
+    ReadEveryNode(root, 0);
+    document.EncryptedDataNode = TXMLBase::FindChildByName(root, QStringLiteral("EncryptedData"), true, 0);
+    if (!document.EncryptedDataNode.IsNull()) {
+        document.SetPassword(QStringLiteral("password"));
+        if (document.DecryptSubDocument())
+            ReadEveryNode(document.PlainDataNode, 0);
+    }
+    TXMLBase base(nullptr);
+    base.LoadFromText(QStringLiteral("<Project><Units/></Project>"));
+    base.MergeDocument(document);
     return 0;
 }

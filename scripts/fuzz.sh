@@ -3,7 +3,9 @@
 # each one for the given seconds (default 20), its seed corpus first. A crash, a sanitizer report, a hang
 # of 5 s, memory above 2 GB or a foreign exception fails the run; the input is kept in build/fuzz/artifacts.
 #   scripts/fuzz.sh [--parallel] [seconds] [target...]
-# --parallel runs the targets side by side at the lowest priority, each logging to build/fuzz/logs.
+# --parallel runs the targets side by side at the lowest priority, each logging to build/fuzz/logs. There
+# a starved process can pass 5 s without hanging: a time-out counts only when the input also times out
+# run alone, else the target goes on for the rest of its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,12 +38,37 @@ dictionary() {
 
 run() {
   local target=$1 dict
+  shift
   dict=$(dictionary "$target")
   mkdir -p "$build/corpus/$target" "$build/artifacts"
   UBSAN_OPTIONS=print_stacktrace=1 "$build/bin/fuzz_$target" \
     -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" ${dict:+-dict="$dict"} \
+    -artifact_prefix="$build/artifacts/$target-" ${dict:+-dict="$dict"} "$@" \
     "$build/corpus/$target" "fuzz/corpus/$target"
+}
+
+# Runs the target until its seconds are used up, past time-outs that do not repeat.
+run_until() {
+  local target=$1 end output input
+  end=$(($(date +%s) + seconds))
+  output=$(mktemp)
+  while [ "$(date +%s)" -lt "$end" ]; do
+    if seconds=$((end - $(date +%s))) run "$target" >"$output" 2>&1; then
+      cat "$output"
+      break
+    fi
+    cat "$output"
+    grep -q 'ERROR: libFuzzer: timeout' "$output" || { rm "$output"; return 1; }
+    input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$output" | tail -n 1)
+    # Alone, with 5 s of processor time for the input besides the start-up.
+    if ! (ulimit -t 7 && "$build/bin/fuzz_$target" -timeout=600 -rss_limit_mb=2048 "$input" >/dev/null 2>&1); then
+      rm "$output"
+      return 1
+    fi
+    echo "== $input does not time out alone: the process was starved; going on"
+    rm "$input"
+  done
+  rm "$output"
 }
 
 # The last lines of a run: executions, speed, coverage and any report.
@@ -54,7 +81,7 @@ failed=()
 if $parallel; then
   pids=()
   for target in "${targets[@]}"; do
-    nice -n 19 bash -c "$(declare -f dictionary run); build=$build seconds=$seconds run $target" \
+    nice -n 19 bash -c "$(declare -f dictionary run run_until); build=$build seconds=$seconds run_until $target" \
       >"$build/logs/$target.log" 2>&1 &
     pids+=($!)
   done
