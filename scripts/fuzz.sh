@@ -53,11 +53,8 @@ run_until() {
   end=$(($(date +%s) + seconds))
   output=$(mktemp)
   while [ "$(date +%s)" -lt "$end" ]; do
-    if seconds=$((end - $(date +%s))) run "$target" >"$output" 2>&1; then
-      cat "$output"
-      break
-    fi
-    cat "$output"
+    seconds=$((end - $(date +%s))) run "$target" 2>&1 | tee "$output"
+    [ "${PIPESTATUS[0]}" -eq 0 ] && break
     grep -q 'ERROR: libFuzzer: timeout' "$output" || { rm "$output"; return 1; }
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$output" | tail -n 1)
     # Alone, with 5 s of processor time for the input besides the start-up.
