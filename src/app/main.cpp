@@ -1,3 +1,4 @@
+// The program's entry: the definition build mode without a display, or the GUI.
 #include "foundation/ExceptionGuard.h"
 #include "platform/UiServices.h"
 #include "platform/gui/QtUiServices.h"
@@ -6,18 +7,19 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <cstring>
-
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLine commandLine = ParseCommandLine(arguments);
     // The definition build mode runs without a display; its messages go to stderr.
-    const bool buildMode = argc > 1 && std::strcmp(argv[1], "--AppCfg") == 0;
-    if (buildMode) {
+    if (commandLine.WithoutGui()) {
         TGuardedApplication<QCoreApplication> application(argc, argv);
-        return RunProgram(QCoreApplication::arguments());
+        return RunProgram(commandLine);
     }
     // No exception leaves an event handler: it is shown in an error box.
     TGuardedApplication<QApplication> application(argc, argv);
     TQtUiServices dialogs;
     const TUiServicesScope dialogsScope(dialogs);
-    return RunProgram(QCoreApplication::arguments());
+    return RunProgram(commandLine);
 }

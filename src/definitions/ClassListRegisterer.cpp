@@ -1,5 +1,6 @@
 #include "ClassListRegisterer.h"
 
+#include "XMLReferenceBaseObject.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "foundation/XMLBase.h"
 #include "platform/Exception.h"
@@ -17,6 +18,8 @@ std::array<std::unique_ptr<TClassListRegistry>, rkCount>& Registries() {
 }
 
 void RegisterInto(TRegistryKind kind, const TClassRef& classRef, const TClassRef* dataClass) {
+    if (dataClass)
+        CheckDefinitionClassCreatable(*dataClass);
     auto& registry = Registries()[kind];
     if (!registry && kind == rkFieldView)
         registry = std::make_unique<TClassListRegistry>();

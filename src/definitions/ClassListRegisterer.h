@@ -1,3 +1,4 @@
+// The class registries behind "Type", their register and find routines, and the definition documents.
 #pragma once
 
 #include "ClassListRegistry.h"
@@ -7,7 +8,8 @@ class TXMLReferenceObjectManager;
 
 // The program-wide class registries. A TClassRegistries scope creates the base, field, object and view
 // class registries and frees all five when it ends; the field-view class registry is created by its first
-// registration. Registering into a registry that does not exist raises.
+// registration. Registering into a registry that does not exist raises, and so does a data class that is a
+// definition class the factory cannot create.
 class TClassRegistries {
 public:
     TClassRegistries();

@@ -1,3 +1,4 @@
+// The program's script export registry and the "Common" module: functions and exception record.
 #pragma once
 
 #include "ScriptExports.h"

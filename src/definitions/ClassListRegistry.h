@@ -1,3 +1,4 @@
+// The class registry: class names mapped to classes and their definition classes.
 #pragma once
 
 #include "platform/ClassRef.h"

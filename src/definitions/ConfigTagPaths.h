@@ -1,3 +1,4 @@
+// The tag paths of the radio values in a module configuration document.
 #pragma once
 
 #include "foundation/XMLCommon.h"

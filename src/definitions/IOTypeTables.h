@@ -1,3 +1,4 @@
+// The program-wide tables of register data types and I/O type orders.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// The generic script engine over QJSEngine: values, declarations, units and calls.
 #pragma once
 
 #include "foundation/Variant.h"

@@ -1,3 +1,4 @@
+// The export tree that offers program classes, functions and constants to scripts, by module.
 #pragma once
 
 #include "ScriptEngine.h"

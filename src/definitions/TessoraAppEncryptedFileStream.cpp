@@ -2,7 +2,7 @@
 
 #include "foundation/Exceptions.h"
 
-T_DEFINE_CLASS(TTessoraAppEncryptedFileStream, TEncryptedFileStream)
+T_DEFINE_STREAM_CLASS(TTessoraAppEncryptedFileStream, TEncryptedFileStream)
 
 namespace {
 
@@ -10,10 +10,6 @@ constexpr int HeaderLineCount = 5;
 constexpr std::int64_t HeaderReadLimit = 2048;
 
 } // namespace
-
-void RegisterAppEncryptedFileStreamClass() {
-    TFileStreamRedef::RegisterClass<TTessoraAppEncryptedFileStream>();
-}
 
 const QByteArray& TTessoraAppEncryptedFileStream::HeaderText() {
     static const QByteArray text("AppConfig\r\n1.0\r\n1\r\n\r\n\r\n");

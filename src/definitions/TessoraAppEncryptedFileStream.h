@@ -1,3 +1,4 @@
+// The definition file's stream with its fixed plain header.
 #pragma once
 
 #include "foundation/EncryptedFileStream.h"
@@ -17,6 +18,3 @@ public:
     void ReadHeader() override;
     void WriteHeader() override;
 };
-
-// Sets the stream factories of TTessoraAppEncryptedFileStream.
-void RegisterAppEncryptedFileStreamClass();

@@ -19,6 +19,7 @@ T_DEFINE_CLASS(TXMLApp, TXMLBase)
 namespace {
 
 constexpr std::uint8_t DefinitionFileEncryptionMode = 6;
+const QString BinEnding = QStringLiteral(".bin");
 const QString ScriptTag = QStringLiteral("Script");
 const QString SourceFileAttribute = QStringLiteral("SourceFile");
 const QString ObjScriptPath = QStringLiteral("GlobalScript[@ID=\"Obj\"]");
@@ -39,21 +40,6 @@ TXMLRefScriptGlobalObject* PrepareGlobalScript(const TXMLApp& document, const QS
 
 TAESKey256 DefinitionFileKey() {
     return TessoraINI() ? TessoraINI()->GetDefinitionFileKey() : BuiltInSecrets::DefinitionFileKey;
-}
-
-QString MatchFileNameCase(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists())
-        return path;
-    const QDir folder = info.dir();
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    return path;
-}
-
-QString AppFilePath(const QString& ending) {
-    return MatchFileNameCase(ProgramFolder() + ProgramBaseName() + ending);
 }
 
 TXMLApp::TXMLApp(TObject* owner) : TXMLBase(owner) {
@@ -127,6 +113,17 @@ void TXMLApp::InlineScriptSource(const IXMLNode& script) {
     }
 }
 
+std::unique_ptr<TXMLApp> OpenDefinitionDocument(const QString& ending, const QStringList& mergeFiles) {
+    auto document = std::make_unique<TXMLApp>(nullptr);
+    document->SetFileExtension(ending);
+    if (ending == BinEnding)
+        document->SetBinaryEncrypted(true);
+    document->SetMergeFiles(mergeFiles);
+    document->SetReadOnly(true);
+    document->Load();
+    return document;
+}
+
 TApplicationDefinitions::TApplicationDefinitions() = default;
 
 TApplicationDefinitions::~TApplicationDefinitions() {
@@ -150,25 +147,11 @@ TXMLApp* TApplicationDefinitions::ViewDefinitions() const {
 void TApplicationDefinitions::Load(bool binary, const QStringList& objectFiles,
                                    const QStringList& viewFiles) {
     Unload();
-    FObjectDefinitions = std::make_unique<TXMLApp>(nullptr);
-    if (binary) {
-        FObjectDefinitions->SetFileExtension(QStringLiteral(".bin"));
-        FObjectDefinitions->SetBinaryEncrypted(true);
-        FObjectDefinitions->SetMergeFiles(objectFiles + viewFiles);
-    } else {
-        FObjectDefinitions->SetFileSuffix(QStringLiteral("O"));
-        FObjectDefinitions->SetMergeFiles(objectFiles);
-    }
-    FObjectDefinitions->SetReadOnly(true);
-    FObjectDefinitions->Load();
+    FObjectDefinitions = binary ? OpenDefinitionDocument(BinEnding, objectFiles + viewFiles)
+                                : OpenDefinitionDocument(QStringLiteral("O.XML"), objectFiles);
     FObjScript = PrepareGlobalScript(*FObjectDefinitions, ObjScriptPath);
-    if (!binary) {
-        FViewDefinitions = std::make_unique<TXMLApp>(nullptr);
-        FViewDefinitions->SetFileSuffix(QStringLiteral("V"));
-        FViewDefinitions->SetMergeFiles(viewFiles);
-        FViewDefinitions->SetReadOnly(true);
-        FViewDefinitions->Load();
-    }
+    if (!binary)
+        FViewDefinitions = OpenDefinitionDocument(QStringLiteral("V.XML"), viewFiles);
     FViewScript = PrepareGlobalScript(*ViewDefinitions(), ViewScriptPath);
     SetApplicationDefinitionDocuments(FObjectDefinitions.get(), ViewDefinitions());
 }
@@ -189,7 +172,7 @@ QDateTime FileDate(const QString& path) {
 
 // The exit code when the date check ends the build, else 0.
 int CheckDates() {
-    const QDateTime binDate = FileDate(AppFilePath(QStringLiteral(".bin")));
+    const QDateTime binDate = FileDate(AppFilePath(BinEnding));
     if (!binDate.isValid())
         return 0;
     const QDateTime objectDate = FileDate(AppFilePath(QStringLiteral("O.XML")));
@@ -203,18 +186,10 @@ int CheckDates() {
     return viewDate >= binDate ? 0 : int(acUpToDate);
 }
 
-std::unique_ptr<TXMLApp> LoadDeveloperFile(const QString& suffix) {
-    auto document = std::make_unique<TXMLApp>(nullptr);
-    document->SetFileSuffix(suffix);
-    document->SetReadOnly(true);
-    document->Load();
-    return document;
-}
-
 void WriteBinFile(const TXMLApp& objects, const TXMLApp& views, const QStringList& objectFiles,
                   const QStringList& viewFiles) {
     TXMLApp bin(nullptr);
-    bin.SetFileExtension(QStringLiteral(".bin"));
+    bin.SetFileExtension(BinEnding);
     bin.SetBinaryEncrypted(true);
     bin.Clear();
     bin.SetDocumentElement(bin.CreateElement(QStringLiteral("TessoraDef")));
@@ -236,13 +211,13 @@ int BuildApplicationConfig(bool dateCheck, const QStringList& objectFiles, const
     }
     std::unique_ptr<TXMLApp> objects;
     try {
-        objects = LoadDeveloperFile(QStringLiteral("O"));
+        objects = OpenDefinitionDocument(QStringLiteral("O.XML"), {});
     } catch (const std::exception&) {
         return BuildError(QStringLiteral(" opening object defintions"), acObjectDefinitions);
     }
     std::unique_ptr<TXMLApp> views;
     try {
-        views = LoadDeveloperFile(QStringLiteral("V"));
+        views = OpenDefinitionDocument(QStringLiteral("V.XML"), {});
     } catch (const std::exception&) {
         return BuildError(QStringLiteral(" opening view defintions"), acViewDefinitions);
     }

@@ -1,6 +1,8 @@
+// The application definition documents: naming, opening, loading and the definition build mode.
 #pragma once
 
 #include "foundation/XMLBase.h"
+#include "platform/ProgramFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +15,6 @@ class TXMLRefScriptGlobalObject;
 // The AES-256 key of the definition file: the settings' [SECURITY] "DefinitionFileKey", or its built-in
 // default while no settings are loaded. The build mode and the loader both take it from here.
 TAESKey256 DefinitionFileKey();
-
-// The path itself when that file exists, else a file of the folder whose name differs only in letter
-// case, else the path unchanged.
-QString MatchFileNameCase(const QString& path);
-
-// The file beside the program named after it with the ending (e.g. ".bin"), in either letter case.
-QString AppFilePath(const QString& ending);
 
 // An application definition document, named after the program: base name + ".bin" (whole-file encrypted
 // through TTessoraAppEncryptedFileStream) or base name + suffix + ".XML".
@@ -59,6 +54,11 @@ private:
     QString FAppFileName;
     QStringList FMergeFiles;
 };
+
+// Opens a definition document for every loader (normal, developer and build mode): the file named
+// after the program with the ending (".bin" is read whole-file encrypted), read-only, with the plain
+// files laid over it. Raises EApplicationXMLLoad.
+std::unique_ptr<TXMLApp> OpenDefinitionDocument(const QString& ending, const QStringList& mergeFiles);
 
 // The application definitions of the running program: the object and the view definitions (one document
 // in the normal mode) with their global script definitions "Obj" and "View", whose global includes are

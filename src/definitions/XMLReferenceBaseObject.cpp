@@ -194,6 +194,23 @@ bool TXMLReferenceBase::CreateChildByPath(const QString& elementName, const TCla
     return child != nullptr;
 }
 
+TXMLReferenceObjectArray TXMLReferenceBase::CreateChildrenByTable(std::span<const TChildClassEntry> table) {
+    TXMLReferenceObjectArray items;
+    for (TXmlNode child = FNode.FirstChild(); child; child = child.NextSibling()) {
+        if (child.NodeType() != ntElement)
+            continue;
+        const QString name = child.NodeName();
+        const auto entry = std::find_if(table.begin(), table.end(), [&name](const TChildClassEntry& e) {
+            return name == QLatin1String(e.ElementName);
+        });
+        if (entry == table.end())
+            continue;
+        if (auto made = CreateReference(entry->ClassRef(), FDocument, child, {}))
+            items.append(AddChild(std::move(made)));
+    }
+    return items;
+}
+
 std::unique_ptr<TXMLReferenceObject> TXMLReferenceBase::CreateChildElement(const TClassRef& expected,
                                                                            const QString& elementName) {
     return CreateReference(expected, FDocument, FirstChildElement(FNode, elementName), {});
@@ -403,15 +420,22 @@ bool TXMLReferenceBase::ReadCSVAttribute(const TXmlNode& node, const QString& na
     return true;
 }
 
-int TXMLReferenceBase::ReadVersionAttribute(const QString& name) const {
-    const QString text = FNode.AttributeValue(name);
+int TXMLReferenceBase::VersionWordOf(const QString& text, const QString& word) const {
     if (text.isEmpty())
         return -1;
     int value = -1;
     if (StrToVersionWord(text, value) != 0)
         throw EXMLReference("Invalid version number '" + text + "' for attribute '" + FElementName + "@" +
-                            name + "'");
+                            word + "'");
     return value;
+}
+
+int TXMLReferenceBase::ReadVersionAttribute(const QString& name) const {
+    return VersionWordOf(FNode.AttributeValue(name), name);
+}
+
+int TXMLReferenceBase::ReadVersionElement(const QString& elementName) const {
+    return VersionWordOf(ReadTextOrDefault(FNode, elementName, QString()), elementName);
 }
 
 TXMLTagDescriptionArray TXMLReferenceBase::ReadTagDescriptionTable(const TXmlNode& node) const {
@@ -485,9 +509,10 @@ void TXMLReferenceBase::ReadViewType() {
 std::unique_ptr<TXMLReferenceObject>
 TXMLReferenceObject::NewInstance(const TClassRef& classRef, TXMLReferenceBase* owner, TXmlDocument* document,
                                  const TXmlNode& node, const QString& xpath) {
+    if (!classRef.InheritsFrom(TXMLReferenceObject::ClassRef()))
+        RaiseCannotBeCreated(classRef);
+    CheckDefinitionClassCreatable(classRef);
     const auto* maker = classRef.Factory<TXMLReferenceMaker>();
-    if (!maker || !classRef.InheritsFrom(TXMLReferenceObject::ClassRef()))
-        throw EXMLReference("Definition class '" + classRef.ClassName() + "' cannot be created");
     std::unique_ptr<TXMLReferenceObject> reference = (*maker)(owner);
     reference->Create(document, node, xpath);
     return reference;
@@ -548,6 +573,11 @@ TXMLReferenceObjectArray TXMLReferenceObjectMulti::LoadItems() {
     return LoadItemsOfClass(FItemElementName, FItemClass);
 }
 
+TXMLReferenceObjectArray TXMLReferenceObjectMulti::LoadNamedItems() {
+    SetItemElementName();
+    return LoadItems();
+}
+
 TXMLReferenceBase* AsReferenceBase(TObject* object) {
     return dynamic_cast<TXMLReferenceBase*>(object);
 }
@@ -558,4 +588,13 @@ TXMLReferenceObject* AsReferenceObject(TObject* object) {
 
 const TClassRef* AsReferenceObjectClass(const TClassRef* classRef) {
     return classRef && classRef->InheritsFrom(TXMLReferenceObject::ClassRef()) ? classRef : nullptr;
+}
+
+void RaiseCannotBeCreated(const TClassRef& classRef) {
+    throw EXMLReference("Definition class '" + classRef.ClassName() + "' cannot be created");
+}
+
+void CheckDefinitionClassCreatable(const TClassRef& classRef) {
+    if (AsReferenceObjectClass(&classRef) && !classRef.Factory<TXMLReferenceMaker>())
+        RaiseCannotBeCreated(classRef);
 }

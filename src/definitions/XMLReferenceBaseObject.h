@@ -1,3 +1,4 @@
+// The definition tree's base classes, the factory that builds them and the definition word readers.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 
 class TErrorListObject;
 class TXMLReferenceObject;
@@ -81,6 +83,12 @@ public:
                        TXMLReferenceObjectArray& items);
     bool CreateChildByPath(const QString& elementName, const TClassRef& expected,
                            TXMLReferenceObject*& child);
+    // The same with T as the expected class; the child, or nullptr.
+    template <class T> T* CreateChildByPath(const QString& elementName) {
+        TXMLReferenceObject* child = nullptr;
+        CreateChildByPath(elementName, T::ClassRef(), child);
+        return static_cast<T*>(child);
+    }
     // Not added as a child.
     std::unique_ptr<TXMLReferenceObject> CreateChildElement(const TClassRef& expected,
                                                             const QString& elementName);
@@ -124,12 +132,16 @@ public:
     bool ReadAttribute(const TXmlNode& node, const QString& name, QString& text) const;
     QString ReadTextOrDefault(const TXmlNode& node, const QString& elementName,
                               const QString& defaultValue) const;
+    // The text of the own element's first child of that name; empty without one.
+    QString ChildText(const QString& elementName) const { return ReadTextOrDefault(FNode, elementName, {}); }
     QString ReadChildTextOrConst(const TXmlNode& node, const QString& elementName,
                                  const QString& defaultValue, const QString& constAttributeName);
     bool ReadCSVPath(const TXmlNode& node, const QString& xpath, TStringArray& values) const;
     bool ReadCSVAttribute(const TXmlNode& node, const QString& name, TStringArray& values) const;
     // The attribute of the own element as a version word; -1 when missing or empty.
     int ReadVersionAttribute(const QString& name) const;
+    // The first child element of that name as a version word; -1 when missing or empty.
+    int ReadVersionElement(const QString& elementName) const;
     // The "tr" rows' "Tag", "Attrib" and "Val" children; rows without "Tag" are dropped.
     TXMLTagDescriptionArray ReadTagDescriptionTable(const TXmlNode& node) const;
     static QString NodeValueText(const TXmlNode& node);
@@ -145,9 +157,19 @@ public:
     void ReadViewType();
 
 protected:
+    // One row of a table that maps child element names to expected definition classes.
+    struct TChildClassEntry {
+        const char* ElementName;
+        const TClassRef& (*ClassRef)();
+    };
+    // A child definition for every child element that the table names, in document order, each made by
+    // the factory with the table's expected class; other elements are skipped.
+    TXMLReferenceObjectArray CreateChildrenByTable(std::span<const TChildClassEntry> table);
     // Makes the definition a child; returns it.
     TXMLReferenceObject* AddChild(std::unique_ptr<TXMLReferenceObject> child);
     void ReadTypeFrom(const std::function<const TClassRef*(const QString&)>& find);
+    // The text as a version word, -1 for an empty text; a malformed one raises, naming the word.
+    int VersionWordOf(const QString& text, const QString& word) const;
 
     std::unique_ptr<TErrorListObject> FErrorList;
     QList<TXMLReferenceVariableList*> FVarLists;
@@ -206,9 +228,12 @@ public:
     const TClassRef* ItemClass() const { return FItemClass; }
 
     virtual void SetItemElementName();
-    TXMLReferenceObjectArray LoadItems();
+    virtual TXMLReferenceObjectArray LoadItems();
 
 protected:
+    // SetItemElementName, then LoadItems.
+    TXMLReferenceObjectArray LoadNamedItems();
+
     QString FItemElementName;
     const TClassRef* FItemClass = nullptr;
 };
@@ -234,3 +259,8 @@ TXMLReferenceBase* AsReferenceBase(TObject* object);
 TXMLReferenceObject* AsReferenceObject(TObject* object);
 // The class when it is TXMLReferenceObject or a descendant, else nullptr.
 const TClassRef* AsReferenceObjectClass(const TClassRef* classRef);
+// Raises EXMLReference "Definition class '<name>' cannot be created".
+[[noreturn]] void RaiseCannotBeCreated(const TClassRef& classRef);
+// Raises that failure for a definition class (TXMLReferenceObject or a descendant) without its maker, so
+// that registering it fails rather than the first document that names it.
+void CheckDefinitionClassCreatable(const TClassRef& classRef);

@@ -1,6 +1,7 @@
 #include "XMLReferenceClassRegistry.h"
 
 #include "ClassListRegistry.h"
+#include "XMLReferenceBaseObject.h"
 
 #include <memory>
 
@@ -14,6 +15,7 @@ std::unique_ptr<TClassListRegistry>& ReferenceClasses() {
 } // namespace
 
 void RegisterReferenceClass(const TClassRef& classRef) {
+    CheckDefinitionClassCreatable(classRef);
     auto& registry = ReferenceClasses();
     if (!registry)
         registry = std::make_unique<TClassListRegistry>();

@@ -1,3 +1,4 @@
+// The root of a definition tree over one document.
 #pragma once
 
 #include "XMLReferenceBaseObject.h"

@@ -234,6 +234,10 @@ void TScriptInterface::SetErrorReporter(TScriptErrorReporter reporter) {
     Hooks().ErrorReporter = std::move(reporter);
 }
 
+void TScriptInterface::ResetHooks() {
+    Hooks() = TProgramHooks();
+}
+
 bool TScriptInterface::ReportScriptError(const Exception& error, const QString& text) {
     TObject* owner = Hooks().ErrorListOwner.Get();
     if (!owner || !Hooks().ErrorReporter)

@@ -1,3 +1,4 @@
+// The script definitions, their includes and the script wrapper that calls definition scripts.
 #pragma once
 
 #include "ScriptEngine.h"
@@ -113,6 +114,8 @@ public:
     static void SetErrorListOwner(TObject* systemObject);
     static bool HasErrorListOwner();
     static void SetErrorReporter(TScriptErrorReporter reporter);
+    // Forgets the main form, the debugger factory, the error-list owner and the error reporter.
+    static void ResetHooks();
     // Adds the exception to the error-list owner's list; whether it did.
     static bool ReportScriptError(const Exception& error, const QString& text = QString());
 

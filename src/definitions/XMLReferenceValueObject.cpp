@@ -46,8 +46,7 @@ void TXMLReferenceConstantCSVData::ReadValue() {
 
 void TXMLReferenceValueList::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceObjectMulti::Create(document, node, xpath);
-    SetItemElementName();
-    FItems = LoadItems();
+    FItems = LoadNamedItems();
 }
 
 void TXMLReferenceConstantList::SetItemElementName() {

@@ -1,3 +1,4 @@
+// The named constants and variables of a definition and their lists.
 #pragma once
 
 #include "XMLReferenceBaseObject.h"

@@ -1,3 +1,4 @@
+// The base classes of view and control definitions.
 #pragma once
 
 #include "XMLReferenceBaseObject.h"

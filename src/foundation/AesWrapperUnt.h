@@ -1,3 +1,4 @@
+// An AES key holder with string encryption.
 #pragma once
 
 #include "platform/ClassRef.h"

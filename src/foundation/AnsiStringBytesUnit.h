@@ -1,3 +1,4 @@
+// Conversions between 8-bit strings and byte arrays.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The program-wide captions, column titles and Modbus register number helpers.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

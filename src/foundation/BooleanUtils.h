@@ -1,3 +1,4 @@
+// Boolean texts: parsing and formatting.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// A byte-array memory stream for cipher buffers.
 #pragma once
 
 #include "platform/Streams.h"

@@ -1,3 +1,4 @@
+// The shared dynamic-array types and constants.
 #pragma once
 
 #include "platform/ClassRef.h"

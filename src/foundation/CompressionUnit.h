@@ -1,3 +1,4 @@
+// zlib compression of streams and texts.
 #pragma once
 
 #include "platform/Exception.h"

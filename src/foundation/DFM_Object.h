@@ -1,3 +1,4 @@
+// Design-time values of form classes read from their form resources.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

@@ -2,12 +2,7 @@
 
 #include "CompressionUnit.h"
 
-T_DEFINE_CLASS(TEncryptedFileStream, TFileStreamRedef)
-
-void RegisterEncryptedFileStreamClasses() {
-    TFileStreamRedef::RegisterClass<TFileStreamRedef>();
-    TFileStreamRedef::RegisterClass<TEncryptedFileStream>();
-}
+T_DEFINE_STREAM_CLASS(TEncryptedFileStream, TFileStreamRedef)
 
 std::unique_ptr<TEncryptedFileStream>
 TEncryptedFileStream::CreateOfClass(const TClassRef& cls, const QString& fileName, std::uint16_t mode) {

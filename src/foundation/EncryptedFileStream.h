@@ -1,3 +1,4 @@
+// The encrypted file stream: plain header, AES-CBC body, optional zlib.
 #pragma once
 
 #include "BytesStreamRedef.h"
@@ -14,7 +15,7 @@ class TEncryptedFileStream : public TFileStreamRedef {
 public:
     using TFileStreamRedef::TFileStreamRedef;
 
-    // Creates a stream of a registered descendant class (else EStreamError).
+    // Creates a stream of a descendant class (else EStreamError).
     static std::unique_ptr<TEncryptedFileStream> CreateOfClass(const TClassRef& cls, const QString& fileName,
                                                                std::uint16_t mode);
 
@@ -52,6 +53,3 @@ private:
     TBytesStreamRedef FHeader;
     bool FWasEmpty = Size() == 0;
 };
-
-// Sets the factories of TFileStreamRedef and TEncryptedFileStream.
-void RegisterEncryptedFileStreamClasses();

@@ -1,3 +1,4 @@
+// The error box and the guard that keeps exceptions inside slots and event handlers.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The program's exception classes.
 #pragma once
 
 #include "platform/Exception.h"

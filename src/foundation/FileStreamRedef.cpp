@@ -1,6 +1,6 @@
 #include "FileStreamRedef.h"
 
-T_DEFINE_CLASS(TFileStreamRedef, TFileStream)
+T_DEFINE_STREAM_CLASS(TFileStreamRedef, TFileStream)
 
 namespace {
 

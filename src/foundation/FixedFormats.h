@@ -1,3 +1,4 @@
+// Fixed-format numbers and dates, independent of the user's locale.
 #pragma once
 
 #include "platform/FormatSettings.h"

@@ -1,3 +1,4 @@
+// An integer range with its default value.
 #pragma once
 
 #include <QList>

@@ -31,6 +31,12 @@ void TINIObj::UseProgramNameWithSuffix(const QString& suffix) {
     SetFileName(ProgramBaseName() + suffix + QStringLiteral(".INI"));
 }
 
+void TINIObj::UseProgramFile(const QString& suffix) {
+    const QFileInfo file(AppFilePath(suffix + QStringLiteral(".INI")));
+    SetFolder(file.path());
+    SetFileName(file.fileName());
+}
+
 void TINIObj::SetFolder(const QString& directory) {
     FFolder = directory.isEmpty() || directory.endsWith(u'/') ? directory : directory + u'/';
 }

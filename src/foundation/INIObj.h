@@ -1,3 +1,4 @@
+// An INI file in a folder with its typed value readers.
 #pragma once
 
 #include "platform/ClassRef.h"
@@ -28,6 +29,8 @@ public:
     void UseProgramName();
     // Program base name + suffix + ".INI".
     void UseProgramNameWithSuffix(const QString& suffix);
+    // The file beside the program named base name + suffix + ".INI", in either letter case.
+    void UseProgramFile(const QString& suffix);
     // Empty gives no folder; otherwise a "/" is appended unless there is one.
     void SetFolder(const QString& directory);
     void SetFileName(const QString& name);

@@ -1,3 +1,4 @@
+// IPv4 address, mask and MAC address helpers.
 #pragma once
 
 #include <QString>

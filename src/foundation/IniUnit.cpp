@@ -256,8 +256,7 @@ bool ConfirmRedirection(TTessoraDevINI& devIni, const QString& path) {
 }
 
 QString SettingsPath() {
-    return gTessoraINI ? gTessoraINI->GetPath()
-                       : ProgramFolder() + ProgramBaseName() + QStringLiteral(".INI");
+    return gTessoraINI ? gTessoraINI->GetPath() : AppFilePath(QStringLiteral(".INI"));
 }
 
 } // namespace
@@ -266,11 +265,9 @@ std::optional<int> InitialiseIniUnit() {
     FinaliseIniUnit();
     try {
         gTessoraDevINI = std::make_unique<TTessoraDevINI>(true);
-        gTessoraDevINI->UseProgramFolder();
-        gTessoraDevINI->UseProgramNameWithSuffix(QStringLiteral(".ini._Dev"));
+        gTessoraDevINI->UseProgramFile(QStringLiteral(".ini._Dev"));
         gTessoraINI = std::make_unique<TTessoraINI>(true);
-        gTessoraINI->UseProgramFolder();
-        gTessoraINI->UseProgramName();
+        gTessoraINI->UseProgramFile(QString());
         gRedirectedIniFile = gTessoraDevINI->GetRedirectedIniFile();
         if (!gRedirectedIniFile.isEmpty()) {
             if (!ConfirmRedirection(*gTessoraDevINI, gRedirectedIniFile))

@@ -1,3 +1,4 @@
+// The settings INI and developer INI objects and their start-up.
 #pragma once
 
 #include "CommonTypesAndConstants.h"
@@ -138,3 +139,12 @@ const QStringList& RedirectedXMLFiles();
 std::optional<int> InitialiseIniUnit();
 // Frees both settings objects and clears the globals.
 void FinaliseIniUnit();
+
+// Frees the settings objects when it ends, however the start-up ends.
+class TIniUnitScope {
+public:
+    TIniUnitScope() = default;
+    ~TIniUnitScope() { FinaliseIniUnit(); }
+    TIniUnitScope(const TIniUnitScope&) = delete;
+    TIniUnitScope& operator=(const TIniUnitScope&) = delete;
+};

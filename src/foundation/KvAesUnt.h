@@ -1,3 +1,4 @@
+// The AES cipher and CBC over streams.
 #pragma once
 
 #include "platform/Exception.h"

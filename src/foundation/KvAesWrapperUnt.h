@@ -1,3 +1,4 @@
+// AES-CBC with a zero IV over byte arrays and streams.
 #pragma once
 
 #include "AesWrapperUnt.h"

@@ -1,3 +1,4 @@
+// The owned, sortable list base of the program's typed lists.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

@@ -1,3 +1,4 @@
+// Stateless DOM routines: identity, XPath selection and search by name.
 #pragma once
 
 #include "XMLCommon.h"

@@ -1,3 +1,4 @@
+// The captions of mapping kinds.
 #pragma once
 
 #include <QString>

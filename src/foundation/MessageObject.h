@@ -1,3 +1,4 @@
+// Message objects and their lists.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

@@ -1,3 +1,4 @@
+// A non-owning object list with a size limit and most-recently-used order.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

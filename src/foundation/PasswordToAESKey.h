@@ -1,3 +1,4 @@
+// The AES key derived from a project password.
 #pragma once
 
 #include "KvAesUnt.h"

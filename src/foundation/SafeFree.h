@@ -1,3 +1,4 @@
+// Freeing of objects held by raw owning references.
 #pragma once
 
 // Freeing of objects held by raw owning references.

@@ -1,3 +1,4 @@
+// Row lookups in the definitions' string tables.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

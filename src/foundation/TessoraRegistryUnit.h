@@ -1,3 +1,4 @@
+// The per-user registry settings: recent files, window placement, default country.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

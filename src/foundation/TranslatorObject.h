@@ -1,3 +1,4 @@
+// A code-to-text table read from an INI section.
 #pragma once
 
 #include "platform/ClassRef.h"

@@ -1,3 +1,4 @@
+// String, array and number helpers shared by every subsystem.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

@@ -1,3 +1,4 @@
+// The program's Variant with strict conversions.
 #pragma once
 
 #include "platform/DateTime.h"

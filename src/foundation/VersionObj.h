@@ -1,3 +1,4 @@
+// Version words and version texts.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

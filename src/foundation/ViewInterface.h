@@ -1,3 +1,4 @@
+// The change notification record and the receiver interface.
 #pragma once
 
 #include "CommonTypesAndConstants.h"

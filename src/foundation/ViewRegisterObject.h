@@ -1,3 +1,4 @@
+// The register of views and watchers of one object or document.
 #pragma once
 
 #include "ViewInterface.h"

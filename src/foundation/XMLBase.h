@@ -1,3 +1,4 @@
+// The XML document base of every XML file of the program.
 #pragma once
 
 #include "Globals.h"

@@ -1,3 +1,4 @@
+// XML tag descriptions and the program's node names.
 #pragma once
 
 #include "platform/XmlDom.h"

@@ -1,3 +1,4 @@
+// The error list and its messages.
 #pragma once
 
 #include "foundation/MessageObject.h"

@@ -1,3 +1,4 @@
+// The Windows-1252 codec for "ANSI" text.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The metaclass facility, the root object and the live-instance registry.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Dates and times as days since 1899-12-30.
 #pragma once
 
 // A date and time as days since 1899-12-30; the fraction is the time of day. Before that day the

@@ -1,3 +1,4 @@
+// The root exception class and exception helpers.
 #pragma once
 
 #include "ClassRef.h"

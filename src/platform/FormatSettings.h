@@ -1,3 +1,4 @@
+// Number and date format conventions and the conversions that use them.
 #pragma once
 
 #include "DateTime.h"

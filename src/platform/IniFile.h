@@ -1,3 +1,4 @@
+// The INI file parser.
 #pragma once
 
 #include "Exception.h"

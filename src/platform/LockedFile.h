@@ -1,3 +1,4 @@
+// Files locked against other program instances, and files written whole or not at all.
 #pragma once
 
 #include "Exception.h"

@@ -1,3 +1,4 @@
+// A plain pointer list with change notices.
 #pragma once
 
 #include "Exception.h"

@@ -1,6 +1,7 @@
 #include "ProgramFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -26,4 +27,19 @@ QString ProgramFolder() {
 
 QString ProgramBaseName() {
     return QFileInfo(ProgramFilePath()).completeBaseName();
+}
+
+QString MatchFileNameCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
+QString AppFilePath(const QString& ending) {
+    return MatchFileNameCase(ProgramFolder() + ProgramBaseName() + ending);
 }

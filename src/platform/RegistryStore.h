@@ -1,3 +1,4 @@
+// The per-user settings store in place of the registry.
 #pragma once
 
 #include "Exception.h"

@@ -1,3 +1,4 @@
+// A scripted TUiServices for tests and headless modes.
 #pragma once
 
 #include "UiServices.h"

@@ -1,3 +1,4 @@
+// Byte streams: file and memory streams with position and size.
 #pragma once
 
 #include "Exception.h"

@@ -1,3 +1,4 @@
+// Run-time helpers for texts, numbers and files.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The injectable message boxes, prompts and file dialogs.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Window messages as Qt events: numbers, posting and sending.
 #pragma once
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The DOM adapter over pugixml: documents, nodes, attributes and XPath.
 #pragma once
 
 #include "ClassRef.h"

@@ -1,6 +1,6 @@
 #include "ProgramStart.h"
 
-#include "definitions/ApplicationContext.h"
+#include "ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
@@ -18,32 +18,12 @@ namespace {
 
 const QString ApplicationTitle = QStringLiteral("Tessora");
 
-// Frees the settings objects when the start-up ends, however it ends.
-class TIniUnitScope {
-public:
-    TIniUnitScope() = default;
-    ~TIniUnitScope() { FinaliseIniUnit(); }
-    TIniUnitScope(const TIniUnitScope&) = delete;
-    TIniUnitScope& operator=(const TIniUnitScope&) = delete;
-};
-
 QStringList DevObjectFiles() {
     return TessoraDevINI() ? TessoraDevINI()->GetXMLObjectFileNames() : QStringList();
 }
 
 QStringList DevViewFiles() {
     return TessoraDevINI() ? TessoraDevINI()->GetXMLViewFileNames() : QStringList();
-}
-
-int RunBuildMode(const QStringList& arguments) {
-    if (arguments.value(2) != QStringLiteral("-EncryptDump"))
-        return acNoEncryptDump;
-    const bool dateCheck = arguments.value(3) == QStringLiteral("-DateCheck");
-    return BuildApplicationConfig(dateCheck, DevObjectFiles(), DevViewFiles());
-}
-
-QString Title() {
-    return TessoraINI() ? TessoraINI()->GetTitle() : ApplicationTitle;
 }
 
 // The title of every window; none without a GUI.
@@ -61,14 +41,25 @@ void LoadApplicationIcon() {
         QGuiApplication::setWindowIcon(QIcon(path));
 }
 
+TCommandLine ParseBuildMode(const QStringList& arguments) {
+    TCommandLine commandLine;
+    commandLine.Action = TStartAction::BuildDefinitions;
+    if (arguments.value(2) != QStringLiteral("-EncryptDump"))
+        commandLine.ExitCode = acNoEncryptDump;
+    commandLine.DateCheck = arguments.value(3) == QStringLiteral("-DateCheck");
+    return commandLine;
+}
+
+QString Title() {
+    return TessoraINI() ? TessoraINI()->GetTitle() : ApplicationTitle;
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
+    if (arguments.value(1) == QStringLiteral("--AppCfg"))
+        return ParseBuildMode(arguments);
     TCommandLine commandLine;
-    if (arguments.value(1) == QStringLiteral("--AppCfg")) {
-        commandLine.ExitCode = RunBuildMode(arguments);
-        return commandLine;
-    }
     for (int i = 1; i < arguments.size() && !arguments.at(i).isEmpty(); ++i) {
         const QString& argument = arguments.at(i);
         if (!argument.startsWith(u'/')) {
@@ -77,8 +68,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         }
         const QString option = argument.toLower();
         if (option == QStringLiteral("/?") || option == QStringLiteral("/h")) {
-            TUiServices::Instance().ShowInformation(
-                Title() + QStringLiteral(": Files name may be specified on the command line."));
+            commandLine.Action = TStartAction::ShowHelp;
             commandLine.ExitCode = 0;
             return commandLine;
         }
@@ -86,18 +76,32 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     return commandLine;
 }
 
-int RunProgram(const QStringList& arguments) {
-    if (const std::optional<int> exitCode = InitialiseIniUnit())
+std::optional<int> RunCommandLineAction(const TCommandLine& commandLine) {
+    switch (commandLine.Action) {
+    case TStartAction::OpenFiles:
+        return std::nullopt;
+    case TStartAction::ShowHelp:
+        TUiServices::Instance().ShowInformation(
+            Title() + QStringLiteral(": Files name may be specified on the command line."));
+        return commandLine.ExitCode;
+    case TStartAction::BuildDefinitions:
+        if (commandLine.ExitCode)
+            return commandLine.ExitCode;
+        return BuildApplicationConfig(commandLine.DateCheck, DevObjectFiles(), DevViewFiles());
+    }
+    return std::nullopt;
+}
+
+int RunProgram(const TCommandLine& commandLine) {
+    TApplicationContext context;
+    if (const std::optional<int> exitCode = context.LoadSettings())
         return *exitCode;
-    const TIniUnitScope iniScope;
-    const TApplicationContext context;
     LoadApplicationIcon();
     SetApplicationTitle(TessoraINI()->GetTitle());
     InitImageFolder();
     TComPortResolver::Instance().SetMappedPorts(TessoraINI()->GetComPorts());
-    const TCommandLine commandLine = ParseCommandLine(arguments);
-    if (commandLine.ExitCode)
-        return *commandLine.ExitCode;
+    if (const std::optional<int> exitCode = RunCommandLineAction(commandLine))
+        return *exitCode;
     const QString registryKey = TessoraINI()->GetRegistryKey();
     if (registryKey.isEmpty()) {
         TUiServices::Instance().ShowError(
@@ -114,4 +118,8 @@ int RunProgram(const QStringList& arguments) {
         return 0;
     }
     return 0;
+}
+
+int RunProgram(const QStringList& arguments) {
+    return RunProgram(ParseCommandLine(arguments));
 }

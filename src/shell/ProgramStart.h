@@ -1,3 +1,4 @@
+// The program's start: the command line and the start-up sequence up to the loaded definitions.
 #pragma once
 
 #include <QString>
@@ -5,19 +6,37 @@
 
 #include <optional>
 
-// What the command line asks for: project files to open, or the exit code the program ends with (the
-// definition build mode, the help text).
+// What the command line asks the program to do.
+enum class TStartAction {
+    OpenFiles,        // the normal start; Files are opened once the main window shows
+    ShowHelp,         // show the help text and end
+    BuildDefinitions, // the definition build mode: build the definition file and end
+};
+
+// What the command line asks for, not yet done: the action, the project files to open, whether the build
+// mode checks dates, and the exit code when the command line alone fixes it (help, a build mode without
+// "-EncryptDump").
 struct TCommandLine {
+    TStartAction Action = TStartAction::OpenFiles;
     QStringList Files;
+    bool DateCheck = false;
     std::optional<int> ExitCode;
+
+    // The definition build mode runs without a display.
+    bool WithoutGui() const { return Action == TStartAction::BuildDefinitions; }
 };
 
 // The arguments after the program name. "--AppCfg" "-EncryptDump" ["-DateCheck"] builds the definition
-// file; "/?" and "/h" (any case) show the help text; other "/" arguments are ignored; the scan stops at
-// the first empty argument. Needs the settings (title, developer files).
+// file ("--AppCfg" alone ends with 5002); "/?" and "/h" (any case) show the help text; other "/"
+// arguments are ignored; the scan stops at the first empty argument.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The program's start in its fixed order: settings, application context, picture folder and COM port
-// map, command line, registry settings, definitions. arguments as QCoreApplication::arguments(). Returns the
-// exit code.
+// Carries out the help and build actions (needs the settings and the application context). The exit code
+// the program ends with, or nothing when it goes on to open Files.
+std::optional<int> RunCommandLineAction(const TCommandLine& commandLine);
+
+// The program's start in its fixed order: application context, settings, picture folder and COM port map,
+// command-line action, registry settings, definitions. Returns the exit code.
+int RunProgram(const TCommandLine& commandLine);
+// RunProgram of the parsed arguments (as QCoreApplication::arguments()).
 int RunProgram(const QStringList& arguments);

@@ -1,4 +1,4 @@
-#include "definitions/ApplicationContext.h"
+#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"

@@ -1,5 +1,5 @@
 #include "definitions/XMLApp.h"
-#include "definitions/ApplicationContext.h"
+#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"

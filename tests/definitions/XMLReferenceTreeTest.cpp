@@ -1,12 +1,13 @@
-#include "definitions/ApplicationContext.h"
 #include "definitions/ConfigTagPaths.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/XMLBase.h"
 #include "platform/Exception.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
+#include "common/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,14 @@ T_DEFINE_REFERENCE_CLASS(TTestExpected, TXMLReferenceObject)
 T_DEFINE_REFERENCE_CLASS(TTestFrameDef, TTestExpected)
 T_DEFINE_CLASS(TTestFrame, TObject)
 T_DEFINE_CLASS(TTestPlainFrame, TObject)
+
+// A definition class without its maker: the factory could never create it.
+class TTestDefWithoutMaker : public TXMLReferenceObject {
+    T_DECLARE_CLASS(TTestDefWithoutMaker)
+public:
+    using TXMLReferenceObject::TXMLReferenceObject;
+};
+T_DEFINE_CLASS(TTestDefWithoutMaker, TXMLReferenceObject)
 
 const TClassRef& ObjectClass() {
     return TXMLReferenceObject::ClassRef();
@@ -64,7 +73,7 @@ TEST(ApplicationContext, RegistersTheDefinitionTreeClassesForItsLifetime) {
         EXPECT_THROW(TApplicationContext(), Exception);
         for (const char* name :
              {"TXMLReferenceBase", "TXMLReferenceConstantString", "TXMLReferenceConstantInteger",
-              "TXMLReferenceConstantCSV", "TXMLReferenceConstantCSVData"}) {
+              "TXMLReferenceConstantCSV", "TXMLReferenceConstantCSVData", "TXMLReferenceTFieldID"}) {
             const TClassRef* found = FindReferenceClass(QString::fromLatin1(name));
             ASSERT_NE(found, nullptr) << name;
             EXPECT_EQ(found->ClassName(), QString::fromLatin1(name));
@@ -78,6 +87,24 @@ TEST(ApplicationContext, RegistersTheDefinitionTreeClassesForItsLifetime) {
     EXPECT_EQ(FindViewClass("TTestFrame"), nullptr);
     TApplicationContext again;
     EXPECT_NE(FindReferenceClass("TXMLReferenceConstantString"), nullptr);
+}
+
+TEST(ApplicationContext, RefusesADefinitionClassThatCannotBeCreatedWhenItIsRegistered) {
+    const TApplicationContext context;
+    const QString refused = "EXMLReference: Definition class 'TTestDefWithoutMaker' cannot be created";
+    EXPECT_EQ(RaisedText([] { RegisterReferenceClass(TTestDefWithoutMaker::ClassRef()); }), refused);
+    EXPECT_EQ(FindReferenceClass("TTestDefWithoutMaker"), nullptr);
+    const std::function<void(const TClassRef&, const TClassRef*)> registers[] = {
+        RegisterBaseClass, RegisterFieldClass, RegisterObjectClass, RegisterFieldViewClass,
+        RegisterViewClass};
+    for (const auto& registerClass : registers) {
+        EXPECT_EQ(
+            RaisedText([&] { registerClass(TTestFrame::ClassRef(), &TTestDefWithoutMaker::ClassRef()); }),
+            refused);
+        EXPECT_EQ(FindRegisteredClass("TTestFrame"), nullptr);
+    }
+    EXPECT_EQ(RaisedText([] { RegisterViewClass(TTestFrame::ClassRef(), &TTestFrameDef::ClassRef()); }),
+              "no exception");
 }
 
 TEST_F(DefinitionTree, FactoryChoosesRefClassThenTypeThenTheExpectedClass) {

@@ -182,7 +182,6 @@ TEST_F(EncryptedFileStreamTest, OpenByMode) {
 }
 
 TEST_F(EncryptedFileStreamTest, CreatedByClass) {
-    RegisterEncryptedFileStreamClasses();
     auto stream =
         TEncryptedFileStream::CreateOfClass(TEncryptedFileStream::ClassRef(), Path("c.bin"), fmCreate);
     ASSERT_TRUE(stream);
@@ -198,7 +197,6 @@ TEST_F(EncryptedFileStreamTest, CreatedByClass) {
 }
 
 TEST_F(EncryptedFileStreamTest, KeepsOpenModeAndRightsWhenGiven) {
-    RegisterEncryptedFileStreamClasses();
     const auto plain =
         TFileStreamRedef::CreateOfClass(TEncryptedFileStream::ClassRef(), Path("p.bin"), fmCreate);
     EXPECT_EQ(plain->ClassName(), "TEncryptedFileStream");

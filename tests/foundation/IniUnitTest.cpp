@@ -323,6 +323,27 @@ TEST_F(IniUnitTest, StartUpLoadsTheSettings) {
     EXPECT_EQ(TessoraDevINI(), nullptr);
 }
 
+TEST_F(IniUnitTest, StartUpFindsBothFilesInEitherLetterCase) {
+    struct Case {
+        const char* settings;
+        const char* developer;
+    };
+    for (const Case& c :
+         {Case{"tessora.ini", "tessora.INI._DEV.ini"}, Case{"TESSORA.INI", "Tessora.ini._Dev.INI"}}) {
+        SCOPED_TRACE(c.settings);
+        const QString settings = Write(QString::fromLatin1(c.settings), "[APPLICATION]\nTITLE=Cased\n");
+        const QString developer = Write(QString::fromLatin1(c.developer), "[Dev]\nAppBinConfig=false\n");
+        EXPECT_EQ(InitialiseIniUnit(), std::nullopt);
+        ASSERT_NE(TessoraINI(), nullptr);
+        EXPECT_EQ(TessoraINI()->GetPath(), settings);
+        EXPECT_EQ(TessoraINI()->GetTitle(), QStringLiteral("Cased"));
+        EXPECT_FALSE(TessoraDevINI()->GetAppBinConfig());
+        FinaliseIniUnit();
+        QFile::remove(settings);
+        QFile::remove(developer);
+    }
+}
+
 TEST_F(IniUnitTest, StartUpWithoutTheSettingsEnds) {
     EXPECT_EQ(InitialiseIniUnit(), 0);
     ASSERT_EQ(FUi.Requests().size(), 1);

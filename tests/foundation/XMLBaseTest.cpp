@@ -394,7 +394,6 @@ TEST_F(XMLBaseTest, OpenWithDialog) {
 }
 
 TEST_F(XMLBaseTest, WholeFileEncryption) {
-    RegisterEncryptedFileStreamClasses();
     TTestProjectXML doc;
     doc.SetBinaryEncrypted(true);
     EXPECT_FALSE(doc.IsBinaryEncrypted()); // no stream class
@@ -444,7 +443,6 @@ TEST_F(XMLBaseTest, WholeFileEncryption) {
 }
 
 TEST_F(XMLBaseTest, WholeFileEncryptedSaveReplacesTheFileWhole) {
-    RegisterEncryptedFileStreamClasses();
     const QString file = Path("defs.bin");
     const auto prepare = [&](TTestProjectXML& doc) {
         doc.EncryptedStreamClass = &TEncryptedFileStream::ClassRef();

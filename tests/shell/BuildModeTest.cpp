@@ -1,9 +1,9 @@
-#include "definitions/ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceBaseObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "platform/ProgramFile.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 
@@ -46,7 +46,6 @@ protected:
         process.setWorkingDirectory(QDir::tempPath());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         process.setProcessEnvironment(environment);
         process.start();
         if (!process.waitForFinished(60000)) {

@@ -1,11 +1,11 @@
 #include "shell/ProgramStart.h"
-#include "definitions/ApplicationContext.h"
 #include "definitions/XMLApp.h"
 #include "foundation/IniUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
+#include "shell/ApplicationContext.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -42,6 +42,7 @@ TEST_F(ProgramStartTest, HelpOptionsShowTheTitleAndEnd) {
         Ui.Clear();
         const TCommandLine commandLine = ParseCommandLine(Args({"a.cdb", option, "b.cdb"}));
         EXPECT_EQ(commandLine.ExitCode, 0);
+        EXPECT_EQ(RunCommandLineAction(commandLine), 0);
         EXPECT_EQ(Ui.Texts(TMsgDlgType::Information),
                   QStringList{"Tessora: Files name may be specified on the command line."});
     }

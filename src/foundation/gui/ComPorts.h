@@ -1,3 +1,4 @@
+// COM port numbers resolved to Linux serial devices.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

@@ -1,3 +1,4 @@
+// Control geometry with Align/Anchors and density rescaling.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

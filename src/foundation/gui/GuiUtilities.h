@@ -1,3 +1,4 @@
+// Small routines the program's windows share.
 #pragma once
 
 #include "foundation/CommonTypesAndConstants.h"

@@ -1,3 +1,4 @@
+// A spin edit that accepts any integer until it loses the focus.
 #pragma once
 
 #include <QSpinBox>

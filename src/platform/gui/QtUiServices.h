@@ -1,3 +1,4 @@
+// TUiServices on Qt's dialogs.
 #pragma once
 
 #include "platform/UiServices.h"

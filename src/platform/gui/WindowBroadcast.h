@@ -1,3 +1,4 @@
+// Sending a window message to child controls.
 #pragma once
 
 #include <QWidget>

@@ -1,0 +1,39 @@
+#include "ApplicationContext.h"
+
+#include "platform/Exception.h"
+
+// Registrations still to come, each from its own library's scope, in this order after the model's: the
+// project model (register range lists), the view framework (its frames, forms and field views with their
+// definition classes), then the script export modules other than "Common", filled by the layers whose
+// classes they name.
+
+namespace {
+
+bool& ContextExists() {
+    static bool exists = false;
+    return exists;
+}
+
+} // namespace
+
+TApplicationContext::TInstanceGuard::TInstanceGuard() {
+    if (ContextExists())
+        throw Exception("The application context exists already");
+    ContextExists() = true;
+}
+
+TApplicationContext::TInstanceGuard::~TInstanceGuard() {
+    ContextExists() = false;
+}
+
+TApplicationContext::TApplicationContext() = default;
+
+TApplicationContext::~TApplicationContext() = default;
+
+bool TApplicationContext::Exists() {
+    return ContextExists();
+}
+
+std::optional<int> TApplicationContext::LoadSettings() {
+    return InitialiseIniUnit();
+}
