@@ -2,7 +2,7 @@
 // definitions in developer mode, with every element then asked for as a definition.
 #include "FuzzSupport.h"
 
-#include "definitions/ApplicationContext.h"
+#include "definitions/ModelRegistrations.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceBaseObject.h"
 #include "platform/ProgramFile.h"
@@ -27,7 +27,7 @@ void AskForEveryElement(TXMLReferenceBase& root, const TXmlNode& node, const QSt
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TApplicationContext context;
+    static TModelRegistrations registrations;
     SetProgramFilePath(ScratchFolder() + QStringLiteral("Tessora"));
     const QByteArray bytes = FuzzBytes(data, size);
     WriteScratchFile(QStringLiteral("TessoraO.XML"), bytes);

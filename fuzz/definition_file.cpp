@@ -3,7 +3,7 @@
 #include "EncryptedBody.h"
 #include "FuzzSupport.h"
 
-#include "definitions/ApplicationContext.h"
+#include "definitions/ModelRegistrations.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLApp.h"
 #include "platform/ProgramFile.h"
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    static TApplicationContext context;
+    static TModelRegistrations registrations;
     SetProgramFilePath(ScratchFolder() + QStringLiteral("Tessora"));
     QByteArray file = FuzzBytes(data + 1, size - 1);
     if (data[0] & 1)
