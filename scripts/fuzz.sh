@@ -53,7 +53,9 @@ run_until() {
   end=$(($(date +%s) + seconds))
   output=$(mktemp)
   while [ "$(date +%s)" -lt "$end" ]; do
-    seconds=$((end - $(date +%s))) run "$target" 2>&1 | tee "$output"
+    # libFuzzer's time-out handler can deadlock in a starved process: such a run ends as a failure.
+    timeout -k 30 $((end - $(date +%s) + 600)) bash -c "$(declare -f dictionary run); \
+      build=$build seconds=$((end - $(date +%s))) run $target" 2>&1 | tee "$output"
     [ "${PIPESTATUS[0]}" -eq 0 ] && break
     grep -q 'ERROR: libFuzzer: timeout' "$output" || { rm "$output"; return 1; }
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$output" | tail -n 1)
