@@ -6,7 +6,7 @@
 #include "platform/LockedFile.h"
 #include "platform/XmlDom.h"
 
-#include "common/Fixtures.h"
+#include "ConfigFixtures.h"
 #include "common/Raised.h"
 
 #include <QFile>
@@ -51,10 +51,6 @@ QStringList Fields(const TDeviceInfoRec& r) {
 
 std::string Text(const QStringList& fields) {
     return fields.join('\n').toStdString();
-}
-
-QString Fixture(const char* name) {
-    return FixturesFolder() + QStringLiteral("/config/") + QString::fromLatin1(name);
 }
 
 // A record with values in the fields no file fills, to see the reader reset them.
@@ -187,7 +183,7 @@ TEST(DeviceInfoRecTest, ReadDeviceInfoFromFixtures) {
         TDeviceInfoRec expected = DefaultDeviceInfo();
         c.Expect(expected);
         TDeviceInfoRec info = Stale();
-        ReadDeviceInfoFromFile(nullptr, Fixture(c.File), info, c.Default);
+        ReadDeviceInfoFromFile(nullptr, ConfigFixture(c.File), info, c.Default);
         EXPECT_EQ(Text(Fields(info)), Text(Fields(expected))) << c.File << " " << c.Default;
     }
 }
@@ -216,7 +212,7 @@ TEST(DeviceInfoRecTest, ReadDeviceInfoFromFileRaisesLoadErrorsAndReleasesTheFile
     EXPECT_NO_THROW(TLockedFile(broken, TLockedFile::ReadWrite));
 
     const QString good = dir.filePath(QStringLiteral("good.xml"));
-    QFile::copy(Fixture("d8m-full.xml"), good);
+    QFile::copy(ConfigFixture("d8m-full.xml"), good);
     ReadDeviceInfoFromFile(nullptr, good, info, 256);
     EXPECT_EQ(info.ConfigVersion, 259);
     EXPECT_NO_THROW(TLockedFile(good, TLockedFile::ReadWrite));

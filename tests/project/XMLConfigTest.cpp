@@ -1,24 +1,15 @@
 #include "project/XMLConfig.h"
 
-#include "common/Fixtures.h"
+#include "ConfigFixtures.h"
+
+#include "foundation/XmlTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
-
-QByteArray ReadBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString Fixture(const char* name) {
-    return FixturesFolder() + QStringLiteral("/config/") + QString::fromLatin1(name);
-}
 
 IXMLNode AddItem(TXMLConfig& doc, const IXMLNode& group, const QString& name, const QString& value) {
     const IXMLNode item = doc.AddNamedChild(group, QStringLiteral("item"), -1, name);
@@ -67,14 +58,14 @@ TEST(XMLConfigTest, ABuiltConfigurationSavesToTheGoldenBytes) {
         doc.SetFileName(file);
         doc.Save();
     }
-    EXPECT_EQ(ReadBytes(file).toStdString(), ReadBytes(Fixture("golden.xml")).toStdString());
+    EXPECT_EQ(ReadFile(file).toStdString(), ReadFile(ConfigFixture("golden.xml")).toStdString());
 }
 
 TEST(XMLConfigTest, AModuleFileLoadsAndSavesByteIdentical) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("config.conf"));
-    ASSERT_TRUE(QFile::copy(Fixture("module.xml"), file));
-    const QByteArray original = ReadBytes(file);
+    ASSERT_TRUE(QFile::copy(ConfigFixture("module.xml"), file));
+    const QByteArray original = ReadFile(file);
     {
         TXMLConfig doc(nullptr);
         doc.SetFileName(file);
@@ -85,7 +76,7 @@ TEST(XMLConfigTest, AModuleFileLoadsAndSavesByteIdentical) {
                   QStringLiteral("Pump <A> & B"));
         doc.Save();
     }
-    EXPECT_EQ(ReadBytes(file).toStdString(), original.toStdString());
+    EXPECT_EQ(ReadFile(file).toStdString(), original.toStdString());
 }
 
 TEST(XMLConfigTest, WhitespaceBetweenElementsIsNoValue) {
