@@ -35,6 +35,7 @@ using TFieldDynamicArray = QList<TFieldDynamic*>;
 struct TXMLConfigFormat {
     bool Valid = false;
     std::int32_t Version = 0;
+    QString ProductName; // the module's product, when a programming controller has set it
     QString VersionText;
     TObject* Controller = nullptr; // the programming controller, or nil
 };

@@ -1,9 +1,14 @@
 // The identity record of a module, as read from its configuration file or from the module itself.
 #pragma once
 
+#include "foundation/XMLCommon.h"
+
 #include <QString>
 
 #include <cstdint>
+
+class TObject;
+class TXMLBase;
 
 struct TDeviceInfoRec {
     QString DeviceCode;
@@ -36,3 +41,22 @@ struct TDeviceInfoRec {
 // The record every identity starts from.
 const TDeviceInfoRec& DefaultDeviceInfo();
 void ClearDeviceInfo(TDeviceInfoRec& info);
+
+// Fills the record from a loaded module configuration; only a root "group" named "D8Config" is read, any
+// other document leaves the default record. The version word is derived with the default.
+void ReadDeviceInfo(const TXMLBase& document, TDeviceInfoRec& info, std::int32_t defaultVersion);
+// The identity, networking and (for product "D8M") radio items below the root.
+void ReadDeviceInfoGroups(const IXMLNode& root, TDeviceInfoRec& info);
+// The version and type texts of group "Configuration".
+void ReadDeviceInfoConfiguration(const IXMLNode& root, TDeviceInfoRec& info);
+// Loads the file into a module configuration document of the owner and reads it; load errors pass through.
+void ReadDeviceInfoFromFile(TObject* owner, const QString& fileName, TDeviceInfoRec& info,
+                            std::int32_t defaultVersion);
+
+// The version word of major and minor texts, each converted strictly (no trimming). Both empty give the
+// default when it is 1 or more. False leaves the word unchanged.
+bool ConfigVersionFromStrings(const QString& majorText, const QString& minorText, std::int32_t& word,
+                              std::int32_t defaultVersion);
+// Derives ConfigVersion and ConfigVersionValid from the record's version texts.
+void UpdateDeviceInfoConfigVersion(TDeviceInfoRec& info, std::int32_t defaultVersion);
+bool GetDeviceInfoConfigVersion(const TDeviceInfoRec& info, std::int32_t& word, std::int32_t defaultVersion);
