@@ -3,6 +3,7 @@
 #include "definitions/VersionInfo.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/VersionObj.h"
+#include "objectmodel/ConfigObjects.h"
 #include "objectmodel/ErrorListObject.h"
 
 #include "common/Printers.h"
