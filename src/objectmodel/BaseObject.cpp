@@ -962,7 +962,8 @@ void TObjectBase::CommitChangesEx(bool recursive, bool toParentList, TObject* ex
     TObjectBase* parent = AsObjectBase(Parent());
     if (toParentList && parent)
         parent->NotifyRecord(
-            MakeViewNotificationEx(vnListItemChanged, parent, -1, this, GetIndexInList(), nullptr), exceptView);
+            MakeViewNotificationEx(vnListItemChanged, parent, -1, this, GetIndexInList(), nullptr),
+            exceptView);
 }
 
 // ---- TObjectListBase ----

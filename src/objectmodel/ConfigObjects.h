@@ -90,10 +90,12 @@ public:
 
     // For an owner made from a definition: every child, through the format's controller when it claims
     // the child, else selected children in the format's version window read themselves.
-    void ReadDefinedChildren(TXMLBase* document, const TXmlNode& element, const TXMLConfigFormat& format) const;
+    void ReadDefinedChildren(TXMLBase* document, const TXmlNode& element,
+                             const TXMLConfigFormat& format) const;
     // For an owner made in code: the children made from a definition, through the controller or by
     // themselves without the selection and version tests.
-    void ReadCreatedChildren(TXMLBase* document, const TXmlNode& element, const TXMLConfigFormat& format) const;
+    void ReadCreatedChildren(TXMLBase* document, const TXmlNode& element,
+                             const TXMLConfigFormat& format) const;
     // Every child, through the controller when it claims the child, else selected children themselves.
     void WriteDefinedChildren(TXMLBase* document, const TXmlNode& element,
                               const TXMLConfigFormat& format) const;
@@ -134,4 +136,5 @@ public:
 // list or an object list, else the target when it is one; nothing to select from gives an empty result.
 // The target is the result's owner field.
 std::unique_ptr<TShortListItems> SelectByFieldNameAndValue(TObject* target, const QString& fieldName,
-                                                           const QString& value, bool invert, TObject* source);
+                                                           const QString& value, bool invert,
+                                                           TObject* source);

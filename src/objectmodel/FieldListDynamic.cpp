@@ -20,7 +20,8 @@ const QString ItemElement = QStringLiteral("Item");
 TXmlNode InitialDataNode(const TFieldDynamic& field, const TXmlNode& row) {
     if (!field.XMLDBTag().isEmpty())
         return TXMLBase::FindChildByName(row, field.XMLDBTag(), false, 0);
-    return field.XMLDBAttrib().isEmpty() ? TXmlNode() : TXMLBase::FindAttribute(row, field.XMLDBAttrib(), true);
+    return field.XMLDBAttrib().isEmpty() ? TXmlNode()
+                                         : TXMLBase::FindAttribute(row, field.XMLDBAttrib(), true);
 }
 
 } // namespace
@@ -61,7 +62,8 @@ void TFieldListDynamic::CreateChildren() {
         if (!fieldClass || !fieldClass->Factory<TObjectBasicMaker>())
             continue;
         std::unique_ptr<TFieldDynamic> field(static_cast<TFieldDynamic*>(
-            BuildOfClassFromDefinition(*fieldClass, this, item, ViewDefinitions(), ObjectDefinitions()).release()));
+            BuildOfClassFromDefinition(*fieldClass, this, item, ViewDefinitions(), ObjectDefinitions())
+                .release()));
         AddField(field);
     }
 }
@@ -160,7 +162,7 @@ TXmlNode TFieldListDynamic::WriteCfgContent(TXMLBase* document, const TXmlNode& 
                                             const TXMLConfigFormat& format) {
     TProgrammingController* controller = format.Controller;
     ForEachField(QStringLiteral("Error saving configuration field "), [&](TFieldDynamic& field) {
-        const TItemDecision decision = controller ? controller->DecideItem(&field, document, node)
+        const TItemDecision decision = controller           ? controller->DecideItem(&field, document, node)
                                        : field.IsSelected() ? idWrite
                                                             : idDelete;
         if (decision == idDelete)
@@ -306,8 +308,8 @@ TFieldDynamicArray TFieldListDynamic::AutoSequentialIDFields() const {
     TFieldDynamicArray fields;
     for (int i = 0; i < Count(); ++i) {
         auto* field = dynamic_cast<TFieldID*>(GetItem(i));
-        const auto* definition = field ? dynamic_cast<const TXMLReferenceTFieldID*>(field->FieldDefinition())
-                                       : nullptr;
+        const auto* definition =
+            field ? dynamic_cast<const TXMLReferenceTFieldID*>(field->FieldDefinition()) : nullptr;
         if (definition && definition->AutoSequentialID() && !definition->CounterFieldID().isEmpty())
             fields.append(field);
     }
@@ -317,7 +319,8 @@ TFieldDynamicArray TFieldListDynamic::AutoSequentialIDFields() const {
 TFieldDynamicArray TFieldListDynamic::FieldsWithOverrides() const {
     TFieldDynamicArray fields;
     for (int i = 0; i < Count(); ++i)
-        if (TFieldDynamic* field = GetField(i); field && field->FieldDefinition() && field->FieldDefinition()->ObjOverride())
+        if (TFieldDynamic* field = GetField(i);
+            field && field->FieldDefinition() && field->FieldDefinition()->ObjOverride())
             fields.append(field);
     return fields;
 }

@@ -27,7 +27,8 @@ public:
     // row's attribute; a field without one keeps its value.
     void InitFromDBData(TXMLBase* definitions, const TXmlNode& node) override;
     // The row's cells named GetItemTag go to the configuration fields in order until they run out.
-    void InitFromCfgData(TXMLBase* definitions, const TXmlNode& node, const TXMLConfigFormat& format) override;
+    void InitFromCfgData(TXMLBase* definitions, const TXmlNode& node,
+                         const TXMLConfigFormat& format) override;
     void ReadFromProjectNode(TXMLBase* document, const TXmlNode& node, bool recursive) override;
     void LoadFromProject(bool recursive) override;
     void WriteToProjectNode(TXMLBase* document, const TXmlNode& node, bool markModified,
@@ -102,7 +103,8 @@ private:
     int AppendField(TFieldDynamic* field);
     bool ResetFields(bool configurationOnly);
     // The fields in order; an item that is no field shows the error text followed by its index.
-    void ForEachField(const QString& errorText, const std::function<void(TFieldDynamic& field)>& action) const;
+    void ForEachField(const QString& errorText,
+                      const std::function<void(TFieldDynamic& field)>& action) const;
 
     QHash<const TFieldDynamic*, std::function<void()>> FReferenceClearers;
 };

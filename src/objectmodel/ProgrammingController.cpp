@@ -7,8 +7,8 @@ T_DEFINE_CONTROLLER_CLASS(TProgrammingController, TObject)
 std::unique_ptr<TProgrammingController>
 TProgrammingController::BuildOfClass(const TClassRef& classRef, QObject* owner, TObjectBase* replacedUnit,
                                      std::uint8_t option, TXMLRefProgCntrl* definition, TObjectBase* unit) {
-    const auto* maker = classRef.InheritsFrom(ClassRef()) ? classRef.Factory<TProgrammingControllerMaker>()
-                                                          : nullptr;
+    const auto* maker =
+        classRef.InheritsFrom(ClassRef()) ? classRef.Factory<TProgrammingControllerMaker>() : nullptr;
     if (!maker || !*maker)
         return nullptr;
     std::unique_ptr<TProgrammingController> controller = (*maker)();

@@ -36,11 +36,9 @@ public:
         return controller;
     }
     // The same through a class reference; nil for a class that is no controller or has no maker.
-    static std::unique_ptr<TProgrammingController> BuildOfClass(const TClassRef& classRef, QObject* owner,
-                                                                 TObjectBase* replacedUnit,
-                                                                 std::uint8_t option,
-                                                                 TXMLRefProgCntrl* definition,
-                                                                 TObjectBase* unit);
+    static std::unique_ptr<TProgrammingController>
+    BuildOfClass(const TClassRef& classRef, QObject* owner, TObjectBase* replacedUnit, std::uint8_t option,
+                 TXMLRefProgCntrl* definition, TObjectBase* unit);
 
     // ---- virtual operations, in slot order ----
     virtual bool GetStatusFlag() const;

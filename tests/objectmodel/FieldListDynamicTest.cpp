@@ -29,7 +29,8 @@ protected:
 
     // The field list of the object definition's "Fields", its fields reset.
     std::unique_ptr<TFieldListDynamic> ListOf(const QString& id, TObject* parent = nullptr) {
-        auto list = TObjectBasic::BuildFromDefinition<TFieldListDynamic>(parent, ObjectDefinition(id)->Fields());
+        auto list =
+            TObjectBasic::BuildFromDefinition<TFieldListDynamic>(parent, ObjectDefinition(id)->Fields());
         list->ResetFieldsToDefaults();
         return list;
     }
@@ -65,9 +66,7 @@ public:
         CreateAppVersion();
         SetAppVersion(QStringLiteral("1.5.0.0"));
     }
-    TXmlNode Element(const QString& name) const {
-        return FindChildByName(DocumentElement(), name, true, 0);
-    }
+    TXmlNode Element(const QString& name) const { return FindChildByName(DocumentElement(), name, true, 0); }
 };
 
 } // namespace
@@ -157,8 +156,8 @@ TEST_F(FieldListTest, AClaimedFieldsCellIsTheControllers) {
     auto controller = TProgrammingController::Build<TTestController>(nullptr, nullptr, 0, nullptr, nullptr);
     controller->Claimed = {list->GetField(1)};
     TMemoryProject document("<table/>");
-    const TXmlNode row = list->WriteRowValues(&document, document.DocumentElement(), false,
-                                              FormatWith(controller.get()));
+    const TXmlNode row =
+        list->WriteRowValues(&document, document.DocumentElement(), false, FormatWith(controller.get()));
     EXPECT_EQ(row.Xml(), "<tr><val>v</val><val>v</val></tr>");
     EXPECT_EQ(controller->Log, QStringList{"cell B"});
 }
@@ -200,13 +199,21 @@ TEST_F(FieldListTest, AnItemThatIsNoFieldShowsItsIndex) {
         {"Error loading database field 1",
          [](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.ReadFromProjectNode(&d, n, false); }},
         {"Error saving database field 1",
-         [](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.WriteToProjectNode(&d, n, false, false); }},
+         [](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) {
+             l.WriteToProjectNode(&d, n, false, false);
+         }},
         {"Error loading configuration field 1",
-         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.ReadCfgContent(&d, n, false, format); }},
+         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) {
+             l.ReadCfgContent(&d, n, false, format);
+         }},
         {"Error saving configuration field 1",
-         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.WriteCfgContent(&d, n, false, format); }},
+         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) {
+             l.WriteCfgContent(&d, n, false, format);
+         }},
         {"Error saving configuration field 1",
-         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.WriteRowValues(&d, n, false, format); }},
+         [&](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) {
+             l.WriteRowValues(&d, n, false, format);
+         }},
         {"Error loading Default field 1",
          [](TFieldListDynamic& l, TXMLBase& d, const TXmlNode& n) { l.InitFromDBData(&d, n); }},
         {"Error loading configuration defaults 1",
@@ -267,7 +274,8 @@ TEST_F(FieldListTest, WithoutControllerAnUnselectedFieldLosesItsItem) {
     auto parent = BuildObject("Selecting");
     parent->Field("Kind")->SetValueStr("b");
     parent->Field("Name")->SetValueStr("n");
-    TMemoryProject document("<group><item name=\"A\"><val>old</val></item><item name=\"B\"><val>old</val></item></group>");
+    TMemoryProject document(
+        "<group><item name=\"A\"><val>old</val></item><item name=\"B\"><val>old</val></item></group>");
     auto list = TObjectBasic::BuildWithParent<TFieldListDynamic>(parent.get());
     for (const char* name : {"A", "B"}) {
         TFieldString* field = Add(*list, name);
@@ -316,7 +324,8 @@ TEST_F(FieldListTest, ResetsAndCountsFollowTheFormat) {
 TEST_F(ObjectModelTest, EveryShippedFieldsDefinitionBuildsItsRegisteredKindsInOrder) {
     Load(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
     int lists = 0;
-    const std::vector<TXmlNode> nodes = FDefinitions.DocumentElement().SelectNodes(QStringLiteral("//Fields"));
+    const std::vector<TXmlNode> nodes =
+        FDefinitions.DocumentElement().SelectNodes(QStringLiteral("//Fields"));
     for (const TXmlNode& fields : nodes) {
         QStringList steps;
         for (TXmlNode node = fields.ParentNode(); node && node != FDefinitions.DocumentElement();

@@ -7,7 +7,7 @@ T_DEFINE_OBJECT_CLASS(TTestProject, TTestObject)
 T_DEFINE_CONTROLLER_CLASS(TTestController, TProgrammingController)
 
 TXmlNode TTestController::WriteCell(TFieldDynamic* field, TXMLBase*, const TXmlNode&, bool,
-                                   const TXMLConfigFormat&) {
+                                    const TXMLConfigFormat&) {
     Log.append("cell " + field->FieldName());
     return {};
 }

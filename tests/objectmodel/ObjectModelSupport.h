@@ -92,7 +92,8 @@ public:
         Log.append("write " + object->Name());
         return node;
     }
-    TXmlNode WriteCell(TFieldDynamic* field, TXMLBase*, const TXmlNode&, bool, const TXMLConfigFormat&) override;
+    TXmlNode WriteCell(TFieldDynamic* field, TXMLBase*, const TXmlNode&, bool,
+                       const TXMLConfigFormat&) override;
 
     QList<TObjectBasic*> Claimed;
     QStringList Log;

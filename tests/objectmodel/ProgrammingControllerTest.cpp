@@ -13,7 +13,9 @@ namespace {
 class TCheckingController : public TTestController {
 public:
     void AnalyseForRead(const TDeviceInfoRec&) override { Log.append("analyse read"); }
-    void AnalyseForWrite(const TXMLConfigFormat&, const TDeviceInfoRec&) override { Log.append("analyse write"); }
+    void AnalyseForWrite(const TXMLConfigFormat&, const TDeviceInfoRec&) override {
+        Log.append("analyse write");
+    }
     bool ReportErrors() override {
         Log.append("report");
         return Errors;
@@ -42,7 +44,7 @@ TEST_F(ObjectModelTest, DecideItemTable) {
         TItemDecision Decision;
     };
     const TCase cases[] = {
-        {true, false, false, idWrite}, {true, false, true, idWrite},   {true, true, true, idWrite},
+        {true, false, false, idWrite}, {true, false, true, idWrite},    {true, true, true, idWrite},
         {true, true, false, idLeave},  {false, false, false, idDelete}, {false, false, true, idDelete},
         {false, true, false, idLeave}, {false, true, true, idLeave},
     };
@@ -57,7 +59,8 @@ TEST_F(ObjectModelTest, DecideItemTable) {
 }
 
 TEST_F(ObjectModelTest, ChecksAskForConfirmationOnlyWithoutErrors) {
-    auto controller = TProgrammingController::Build<TCheckingController>(nullptr, nullptr, 3, nullptr, nullptr);
+    auto controller =
+        TProgrammingController::Build<TCheckingController>(nullptr, nullptr, 3, nullptr, nullptr);
     EXPECT_EQ(controller->Option(), 3);
     const TDeviceInfoRec info;
     controller->Errors = true;
@@ -77,12 +80,13 @@ TEST_F(ObjectModelTest, ChecksAskForConfirmationOnlyWithoutErrors) {
 
 TEST_F(ObjectModelTest, TheBaseControllerNamedByADefinitionRaisesItsAbstractCalls) {
     Load(FixturesFolder() + QStringLiteral("/definitions/FieldLists.xml"));
-    auto* definition = FRoot->FindOrCreateByPath<TXMLRefProgCntrl>(QStringLiteral("ProgCntrl[@ID=\"Base\"]"), true);
+    auto* definition =
+        FRoot->FindOrCreateByPath<TXMLRefProgCntrl>(QStringLiteral("ProgCntrl[@ID=\"Base\"]"), true);
     ASSERT_NE(definition, nullptr);
     ASSERT_EQ(definition->ControllerClass(), &TProgrammingController::ClassRef());
     auto unit = TObjectBasic::Build<TTestObject>();
-    auto controller = TProgrammingController::BuildOfClass(*definition->ControllerClass(), nullptr, nullptr, 1,
-                                                           definition, unit.get());
+    auto controller = TProgrammingController::BuildOfClass(*definition->ControllerClass(), nullptr, nullptr,
+                                                           1, definition, unit.get());
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->Definition(), definition);
     EXPECT_EQ(controller->Unit(), unit.get());
@@ -103,9 +107,11 @@ TEST_F(ObjectModelTest, TheBaseControllerNamedByADefinitionRaisesItsAbstractCall
     TXMLBase document(nullptr);
     document.LoadFromText("<group/>");
     EXPECT_EQ(RaisedText([&] {
-                  list->WriteCfgContent(&document, document.DocumentElement(), false, FormatWith(controller.get()));
+                  list->WriteCfgContent(&document, document.DocumentElement(), false,
+                                        FormatWith(controller.get()));
               }),
               "EAbstractError: TProgrammingController.HandlesItem: abstract operation");
-    EXPECT_EQ(TProgrammingController::BuildOfClass(TTestObject::ClassRef(), nullptr, nullptr, 0, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        TProgrammingController::BuildOfClass(TTestObject::ClassRef(), nullptr, nullptr, 0, nullptr, nullptr),
+        nullptr);
 }
