@@ -1,7 +1,9 @@
 #include "BaseObject.h"
 
+#include "ConfigObjects.h"
 #include "ErrorListObject.h"
 #include "FieldDynamic.h"
+#include "FieldListDynamic.h"
 #include "definitions/VersionInfo.h"
 #include "definitions/XMLReferenceConfigObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
@@ -16,7 +18,6 @@
 T_DEFINE_CLASS(TObjectBasic, TObject)
 T_DEFINE_OBJECT_CLASS(TObjectBase, TObjectBasic)
 T_DEFINE_OBJECT_CLASS(TObjectListBase, TObjectBase)
-T_DEFINE_OBJECT_CLASS(TFieldListDynamic, TObjectListBase)
 
 namespace {
 
@@ -905,7 +906,32 @@ TFieldDynamicArray TObjectBasic::FindFields(const TStringArray& paths) {
     return fields;
 }
 
-// ---- TObjectBase and the lists ----
+// ---- TObjectBase ----
+
+TObjectBase::TObjectBase() = default;
+
+TObjectBase::~TObjectBase() {
+    FreeQuietly(FChildren);
+    FreeQuietly(FFieldList);
+}
+
+void TObjectBase::Create() {
+    TObjectBasic::Create();
+    FFieldList = CreateFieldList();
+    FFieldsFormRecord = true;
+}
+
+std::unique_ptr<TFieldListDynamic> TObjectBase::CreateFieldList() {
+    auto list = BuildWithParent<TFieldListDynamic>(this);
+    list->SetFixedItems(true);
+    return list;
+}
+
+TChildObjects& TObjectBase::EnsureChildObjects() {
+    if (!FChildren)
+        FChildren = std::make_unique<TChildObjects>(this);
+    return *FChildren;
+}
 
 QString TObjectBase::GetDebugText() const {
     return QStringLiteral("%1, %2, %3, %4")
@@ -919,8 +945,77 @@ TObjectBase* TObjectBase::GetRoot() {
     return parent ? parent->GetRoot() : this;
 }
 
-int TObjectListBase::IndexOf(const TObjectBasic*) const {
-    return -1;
+int TObjectBase::GetIndexInList() const {
+    const TObjectListBase* list = AsObjectListBase(Parent());
+    return list ? list->IndexOf(this) : -1;
+}
+
+void TObjectBase::CommitChanges(bool recursive, bool toParentList, TObject* exceptView) {
+    CommitChangesEx(recursive, toParentList, exceptView, !recursive);
+}
+
+void TObjectBase::CommitChangesEx(bool recursive, bool toParentList, TObject* exceptView, bool markModified) {
+    SaveToProject(recursive, false);
+    if (markModified)
+        MarkModified();
+    Notify(this, vnValueChanged, exceptView);
+    TObjectBase* parent = AsObjectBase(Parent());
+    if (toParentList && parent)
+        parent->NotifyRecord(
+            MakeViewNotificationEx(vnListItemChanged, parent, -1, this, GetIndexInList(), nullptr),
+            exceptView);
+}
+
+// ---- TObjectListBase ----
+
+TObjectListBase::TObjectListBase() = default;
+
+TObjectListBase::~TObjectListBase() {
+    FreeQuietly(FItems);
+}
+
+void TObjectListBase::Create() {
+    TObjectBase::Create();
+    FItems = std::make_unique<TListItems>(this);
+    if (const TXMLReferenceObjectTable* table = AsXMLReferenceObjectTable(Definition()))
+        SetMaxCount(table->MaxRows());
+    else if (const TXMLReferenceObjectObjectList* list = AsXMLReferenceObjectObjectList(Definition()))
+        SetMaxCount(list->MaxItems());
+    else if (!Definition())
+        SetFieldsFormRecord(false);
+}
+
+int TObjectListBase::Count() const {
+    return FItems->Count();
+}
+
+int TObjectListBase::MaxCount() const {
+    return FItems->MaxCount();
+}
+
+void TObjectListBase::SetMaxCount(int maxCount) {
+    FItems->SetMaxCount(maxCount);
+}
+
+QString TObjectListBase::GetCfgTableTag() const {
+    return FCfgTableDescription.Tag;
+}
+
+QString TObjectListBase::GetItemTag() const {
+    return FItemTag.isEmpty() ? QStringLiteral("tr") : FItemTag;
+}
+
+TObject* TObjectListBase::GetItem(int index) const {
+    return FItems->Items(index);
+}
+
+int TObjectListBase::IndexOf(const TObject* item) const {
+    return FItems->IndexOf(item);
+}
+
+void TObjectListBase::SetCfgTableDescription(const QString& tag, const QString& attributeName,
+                                             const QString& attributeValue) {
+    FCfgTableDescription = {tag, attributeName, attributeValue};
 }
 
 bool TObjectListBase::MoveItems(int, int, int) {

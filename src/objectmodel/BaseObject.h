@@ -13,10 +13,14 @@
 #include <memory>
 
 class QObject;
+class TChildObjects;
 class TErrorListObject;
 class TFieldDynamic;
+class TFieldListDynamic;
+class TListItems;
 class TObjectBase;
 class TObjectBasic;
+class TProgrammingController;
 class TVersionInfo;
 class TViewRegisterObject;
 class TViewerRegistrationManager;
@@ -37,7 +41,7 @@ struct TXMLConfigFormat {
     std::int32_t Version = 0;
     QString ProductName; // the module's product, when a programming controller has set it
     QString VersionText;
-    TObject* Controller = nullptr; // the programming controller, or nil
+    TProgrammingController* Controller = nullptr; // or nil
 };
 void InitXMLConfigFormat(TXMLConfigFormat& format);
 
@@ -388,25 +392,82 @@ private:
 class TObjectBase : public TObjectBasic {
     T_DECLARE_CLASS(TObjectBase)
 public:
+    TObjectBase();
+    // Frees the children, then the field list.
+    ~TObjectBase() override;
+
     QString GetDebugText() const override;
     // The parent's root when the parent is a TObjectBase, else the object itself.
     TObjectBase* GetRoot() override;
+    // A new field list with the object as parent, marked as having fixed items.
+    virtual std::unique_ptr<TFieldListDynamic> CreateFieldList();
+
+    TFieldListDynamic* FieldList() const { return FFieldList.get(); }
+    // The child objects in creation order; nil until EnsureChildObjects.
+    TChildObjects* Children() const { return FChildren.get(); }
+    TChildObjects& EnsureChildObjects();
+    // The fields form one record (one table row in the module configuration file).
+    bool FieldsFormRecord() const { return FFieldsFormRecord; }
+    void SetFieldsFormRecord(bool value) { FFieldsFormRecord = value; }
+    void SetFieldsAsItems(bool value) { FFieldsFormRecord = !value; }
+    // The object's index in its parent list, -1 when the parent is no list.
+    int GetIndexInList() const;
+    // Saves the object, marks the project modified when not recursive, tells the views 1101 and, with
+    // toParentList, the parent's views 1503; the except view is left out.
+    void CommitChanges(bool recursive, bool toParentList, TObject* exceptView);
+    // The same, marking the project modified when asked.
+    void CommitChangesEx(bool recursive, bool toParentList, TObject* exceptView, bool markModified);
+
+protected:
+    void Create() override;
+
+private:
+    std::unique_ptr<TFieldListDynamic> FFieldList;
+    std::unique_ptr<TChildObjects> FChildren;
+    bool FFieldsFormRecord = true;
 };
 
-// The configuration object whose content is an ordered list of items. The item storage comes with the
-// lists; until then a list has no items and moves nothing.
+// The configuration object whose content is an ordered list of items, owned by the item list.
 class TObjectListBase : public TObjectBase {
     T_DECLARE_CLASS(TObjectListBase)
 public:
-    // The item's index, -1 when it is not in the list.
-    virtual int IndexOf(const TObjectBasic* item) const;
+    TObjectListBase();
+    // Frees the items, then the structured object.
+    ~TObjectListBase() override;
+
+    virtual int Count() const;
+    virtual int MaxCount() const;
+    // The tag of the table description.
+    virtual QString GetCfgTableTag() const;
+    // The item tag, "tr" when empty.
+    virtual QString GetItemTag() const;
     // Moves count items from one index to another; whether it moved them.
     virtual bool MoveItems(int from, int count, int to);
-};
 
-// The list of an object's fields.
-class TFieldListDynamic : public TObjectListBase {
-    T_DECLARE_CLASS(TFieldListDynamic)
+    TListItems& Items() const { return *FItems; }
+    TObject* GetItem(int index) const;
+    // The item's index, -1 when it is not in the list.
+    int IndexOf(const TObject* item) const;
+    void SetMaxCount(int maxCount);
+    // The items stay when the list is reset or loaded; each reloads itself.
+    bool FixedItems() const { return FFixedItems; }
+    void SetFixedItems(bool value) { FFixedItems = value; }
+    const QString& ItemTag() const { return FItemTag; }
+    void SetItemTag(const QString& tag) { FItemTag = tag; }
+    const TXMLTagDescription& CfgTableDescription() const { return FCfgTableDescription; }
+    void SetCfgTableDescription(const QString& tag, const QString& attributeName,
+                                const QString& attributeValue);
+
+protected:
+    // The item list; the maximum from a table's "@MaxRows" or an object list's "@MaxItems"; a list
+    // without definition holds no record.
+    void Create() override;
+
+private:
+    std::unique_ptr<TListItems> FItems;
+    bool FFixedItems = false;
+    QString FItemTag;
+    TXMLTagDescription FCfgTableDescription;
 };
 
 // Defines the metaclass of a configuration object class together with its maker (pair with

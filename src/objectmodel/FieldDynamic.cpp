@@ -1,5 +1,6 @@
 #include "FieldDynamic.h"
 
+#include "FieldListDynamic.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"

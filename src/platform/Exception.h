@@ -36,3 +36,5 @@ private:
 T_DECLARE_EXCEPTION(EConvertError, Exception)
 // A floating-point value that an operation cannot take (not finite, or out of the integer range).
 T_DECLARE_EXCEPTION(EInvalidOp, Exception)
+// An operation that a class declares and leaves to its descendants, called on a class that lacks it.
+T_DECLARE_EXCEPTION(EAbstractError, Exception)

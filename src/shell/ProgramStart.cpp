@@ -2,11 +2,13 @@
 
 #include "ApplicationContext.h"
 #include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
 #include "foundation/TessoraRegistryUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
+#include "objectmodel/SystemObject.h"
 #include "platform/UiServices.h"
 
 #include <QCoreApplication>
@@ -55,6 +57,12 @@ QString Title() {
 }
 
 } // namespace
+
+std::unique_ptr<TSystemObject> CreateSystemObject() {
+    auto systemObject = TObjectBasic::BuildWithParent<TSystemObject>(nullptr);
+    TScriptInterface::SetErrorListOwner(systemObject.get());
+    return systemObject;
+}
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (arguments.value(1) == QStringLiteral("--AppCfg"))
@@ -117,6 +125,7 @@ int RunProgram(const TCommandLine& commandLine) {
         TUiServices::Instance().ShowError(ExceptionMessage(e));
         return 0;
     }
+    const std::unique_ptr<TSystemObject> systemObject = CreateSystemObject();
     return 0;
 }
 

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class TSystemObject;
 
 // What the command line asks the program to do.
 enum class TStartAction {
@@ -35,8 +38,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 // the program ends with, or nothing when it goes on to open Files.
 std::optional<int> RunCommandLineAction(const TCommandLine& commandLine);
 
+// The system object, made the script interface's error-list owner (the main window takes it over).
+std::unique_ptr<TSystemObject> CreateSystemObject();
+
 // The program's start in its fixed order: application context, settings, picture folder and COM port map,
-// command-line action, registry settings, definitions. Returns the exit code.
+// command-line action, registry settings, definitions, system object. Returns the exit code.
 int RunProgram(const TCommandLine& commandLine);
 // RunProgram of the parsed arguments (as QCoreApplication::arguments()).
 int RunProgram(const QStringList& arguments);

@@ -3,6 +3,7 @@
 #include "definitions/VersionInfo.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/VersionObj.h"
+#include "objectmodel/ConfigObjects.h"
 #include "objectmodel/ErrorListObject.h"
 
 #include "common/Printers.h"
@@ -43,18 +44,16 @@ public:
 };
 T_DEFINE_OBJECT_CLASS(TRecordingObject, TObjectBase)
 
-// A list with a fixed item order that moves by swapping.
+// A list that moves single items.
 class TTestList : public TObjectListBase {
     T_DECLARE_CLASS(TTestList)
 public:
-    int IndexOf(const TObjectBasic* item) const override { return int(Items.indexOf(item)); }
     bool MoveItems(int from, int count, int to) override {
-        if (count != 1 || to < 0 || to >= Items.size())
+        if (count != 1 || to < 0 || to >= Count())
             return false;
-        Items.move(from, to);
+        Items().Move(from, to);
         return true;
     }
-    QList<const TObjectBasic*> Items;
 };
 T_DEFINE_OBJECT_CLASS(TTestList, TObjectListBase)
 
@@ -507,9 +506,10 @@ TEST_F(ObjectModelTest, FramesAreMadeOnlyForClassesTheViewLayerBuilds) {
 TEST_F(ObjectModelTest, MovingWithinAListMarksModifiedAndTellsTheList) {
     auto project = TObjectBasic::Build<TTestProject>();
     auto list = TObjectBasic::BuildWithParent<TTestList>(project.get());
-    auto first = TObjectBasic::BuildWithParent<TTestObject>(list.get());
-    auto second = TObjectBasic::BuildWithParent<TTestObject>(list.get());
-    list->Items = {first.get(), second.get()};
+    auto* first = TObjectBasic::BuildWithParent<TTestObject>(list.get()).release();
+    auto* second = TObjectBasic::BuildWithParent<TTestObject>(list.get()).release();
+    list->Items().Add(first);
+    list->Items().Add(second);
     QStringList log;
     TRecordingView view("list", log);
     list->RegisterView(&view);
@@ -519,11 +519,12 @@ TEST_F(ObjectModelTest, MovingWithinAListMarksModifiedAndTellsTheList) {
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(project->Handled.empty());
     second->MoveUp();
-    EXPECT_EQ(list->Items, QList<const TObjectBasic*>({second.get(), first.get()}));
+    EXPECT_EQ(list->GetItem(0), second);
+    EXPECT_EQ(list->GetItem(1), first);
     ASSERT_EQ(view.Records.size(), 1u);
     EXPECT_EQ(view.Records[0].Kind, vnListItemMoved);
     EXPECT_EQ(view.Records[0].Obj, list.get());
-    EXPECT_EQ(view.Records[0].Data, second.get());
+    EXPECT_EQ(view.Records[0].Data, second);
     EXPECT_EQ(view.Records[0].Index, 0);
     EXPECT_EQ(project->Handled.size(), 1u);
     TObjectBasic::Build<TTestObject>()->MoveDown();

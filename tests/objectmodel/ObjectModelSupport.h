@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "foundation/ViewRegisterObject.h"
 #include "foundation/XMLBase.h"
+#include "objectmodel/ProgrammingController.h"
 #include "objectmodel/TextFields.h"
 
 #include "common/Fixtures.h"
@@ -75,6 +76,37 @@ public:
 class TTestProject : public TTestObject {
     T_DECLARE_CLASS(TTestProject)
 };
+
+// A controller that claims the objects in Claimed for reading and writing and logs what it is asked to do.
+class TTestController : public TProgrammingController {
+    T_DECLARE_CLASS(TTestController)
+public:
+    void SetMismatch(bool value) { SetProductMismatch(value); }
+    bool HandlesReadItem(TObjectBasic* object) override { return Claimed.contains(object); }
+    bool HandlesItem(TObjectBasic* object) override { return Claimed.contains(object); }
+    void ReadItem(TObjectBasic* object, TXMLBase*, bool, const TXMLConfigFormat&, const TXmlNode&) override {
+        Log.append("read " + object->Name());
+    }
+    TXmlNode WriteItem(TObjectBasic* object, TXMLBase*, bool, const TXMLConfigFormat&,
+                       const TXmlNode& node) override {
+        Log.append("write " + object->Name());
+        return node;
+    }
+    TXmlNode WriteCell(TFieldDynamic* field, TXMLBase*, const TXmlNode&, bool,
+                       const TXMLConfigFormat&) override;
+
+    QList<TObjectBasic*> Claimed;
+    QStringList Log;
+};
+
+// A format of version 1 that carries the controller.
+inline TXMLConfigFormat FormatWith(TProgrammingController* controller) {
+    TXMLConfigFormat format;
+    format.Valid = true;
+    format.Version = 1;
+    format.Controller = controller;
+    return format;
+}
 
 // The model registrations and the object definitions of tests/fixtures/definitions/BaseObjects.xml.
 class ObjectModelTest : public testing::Test {

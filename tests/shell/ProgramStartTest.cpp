@@ -1,8 +1,10 @@
 #include "shell/ProgramStart.h"
 #include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/IniUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
+#include "objectmodel/SystemObject.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
 #include "shell/ApplicationContext.h"
@@ -64,6 +66,16 @@ TEST_F(ProgramStartTest, BuildModeNeedsEncryptDumpExactly) {
     }
     EXPECT_TRUE(Ui.Requests().isEmpty());
     EXPECT_FALSE(ParseCommandLine(Args({"--appcfg", "-EncryptDump"})).ExitCode.has_value());
+}
+
+TEST_F(ProgramStartTest, TheSystemObjectOwnsTheScriptErrorsWhileItLives) {
+    std::unique_ptr<TSystemObject> systemObject = CreateSystemObject();
+    ASSERT_NE(systemObject, nullptr);
+    EXPECT_EQ(systemObject->Parent(), nullptr);
+    EXPECT_EQ(systemObject->Definition(), nullptr);
+    EXPECT_TRUE(TScriptInterface::HasErrorListOwner());
+    systemObject.reset();
+    EXPECT_FALSE(TScriptInterface::HasErrorListOwner());
 }
 
 } // namespace
