@@ -1,5 +1,6 @@
 #include "FieldDynamic.h"
 
+#include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
@@ -205,6 +206,10 @@ int TFieldDynamic::GetCellTextWidth(QPainter& painter) {
 
 QString TFieldDynamic::GetCellText(TObject*) {
     return {};
+}
+
+std::unique_ptr<TRawDataField> TFieldDynamic::CreateRawDataField(TRawDataTableRow*) {
+    throw Exception(QStringLiteral("Abstract Error"));
 }
 
 TXmlNode TFieldDynamic::WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
