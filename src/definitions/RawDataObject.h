@@ -176,7 +176,8 @@ private:
 class TRawDataFieldMACAddress : public TRawDataFieldInteger {
     T_DECLARE_CLASS(TRawDataFieldMACAddress)
 public:
-    TRawDataFieldMACAddress(TObject* row, const QString& name, const QString& caption, const TMACAddress& address);
+    TRawDataFieldMACAddress(TObject* row, const QString& name, const QString& caption,
+                            const TMACAddress& address);
     QString GetText() const override;
     const TMACAddress& Address() const { return FAddress; }
 

@@ -218,7 +218,8 @@ void TFieldIPAddressID::LoadDisplayText(const QString& text) {
     StoreDisplayText(text, false);
 }
 
-void TFieldIPAddressID::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) {
+void TFieldIPAddressID::WriteCfgValue(TXMLBase* document, const TXmlNode& node,
+                                      const TXMLConfigFormat& format) {
     if (!HasReferenceText()) {
         TFieldIPAddress::WriteCfgValue(document, node, format);
         return;

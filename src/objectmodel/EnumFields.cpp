@@ -122,8 +122,8 @@ int TFieldEnum::ValueDiffers(const Variant& value) {
 }
 
 std::unique_ptr<TRawDataField> TFieldEnum::CreateRawDataField(TRawDataTableRow* row) {
-    return std::make_unique<TRawDataFieldEnum>(row, FieldName(), GetDisplayName(), GetAsInteger(), GetIDText(),
-                                               GetCaptionText());
+    return std::make_unique<TRawDataFieldEnum>(row, FieldName(), GetDisplayName(), GetAsInteger(),
+                                               GetIDText(), GetCaptionText());
 }
 
 void TFieldEnum::PaintCell(QPainter& painter, const QRect& rect, TObject* column,
@@ -148,7 +148,8 @@ bool TFieldEnum::MatchesEnumID(const QString& text) {
     return GetIDText() == text;
 }
 
-void TFieldEnum::InitFromCfgData(TXMLBase* definitions, const TXmlNode& node, const TXMLConfigFormat& format) {
+void TFieldEnum::InitFromCfgData(TXMLBase* definitions, const TXmlNode& node,
+                                 const TXMLConfigFormat& format) {
     try {
         SetAsVariant(Variant(StrToInt(node.NodeValue())));
     } catch (const std::exception&) {

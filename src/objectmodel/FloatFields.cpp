@@ -18,8 +18,7 @@ T_DEFINE_OBJECT_CLASS(TFieldSingle, TFieldFloat)
 
 namespace {
 
-// Significant digits, built-in maximum and raw cell of each width. The built-in minimum is the most
-// negative finite value, so that a field without "min" accepts zero and negative numbers.
+// Significant digits, built-in maximum and raw cell of each width.
 template <class Float> struct TFloatTraits;
 
 template <> struct TFloatTraits<long double> {
@@ -102,7 +101,8 @@ template <class Float> void TFieldFloatKind<Float>::SetAsFloat(Float value) {
     Changed(true);
 }
 
-template <class Float> void TFieldFloatKind<Float>::SetRange(Float minimum, Float maximum, Float defaultValue) {
+template <class Float>
+void TFieldFloatKind<Float>::SetRange(Float minimum, Float maximum, Float defaultValue) {
     FMinimum = minimum;
     FMaximum = maximum;
     FDefault = defaultValue;
@@ -169,7 +169,8 @@ void TFieldFloatKind<Float>::ReadCfgValue(TXMLBase*, const TXmlNode& node, const
 }
 
 template <class Float>
-void TFieldFloatKind<Float>::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
+void TFieldFloatKind<Float>::WriteCfgValue(TXMLBase* document, const TXmlNode& node,
+                                           const TXMLConfigFormat&) {
     if (!document || !node)
         return;
     if (IsNull())
@@ -188,7 +189,8 @@ template <class Float> void TFieldFloatKind<Float>::ReadXMLDBValue(TXMLBase*, co
     SetNullFlag(false);
 }
 
-template <class Float> void TFieldFloatKind<Float>::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
+template <class Float>
+void TFieldFloatKind<Float>::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
     if (!document || !node)
         return;
     if (IsNull())
@@ -233,7 +235,8 @@ template <class Float> void TFieldFloatKind<Float>::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
     if (!FieldDefinition())
         return;
-    SetRange(-TFloatTraits<Float>::BuiltInMaximum, TFloatTraits<Float>::BuiltInMaximum, 0);
+    // The most negative finite value, so that a field without "min" accepts zero and negative numbers.
+    SetRange(std::numeric_limits<Float>::lowest(), TFloatTraits<Float>::BuiltInMaximum, 0);
     const TXMLReferenceFieldRange* range = FieldDefinition()->Range();
     if (!range)
         return;

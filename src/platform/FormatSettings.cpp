@@ -382,7 +382,8 @@ private:
 
 namespace {
 
-template <class Float> bool TryStrToFloatOf(const QString& text, Float& value, const TFormatSettings& settings) {
+template <class Float>
+bool TryStrToFloatOf(const QString& text, Float& value, const TFormatSettings& settings) {
     const QString t = Trim(text);
     if (SpecialFloatText(t, value))
         return true;
