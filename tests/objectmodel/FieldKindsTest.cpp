@@ -9,6 +9,7 @@
 #include "objectmodel/MACAddressField.h"
 
 #include "definitions/RawDataObject.h"
+#include "definitions/XMLReferenceFieldView.h"
 #include "foundation/FixedFormats.h"
 #include "platform/ScriptedUiServices.h"
 
@@ -438,6 +439,33 @@ TEST_F(FieldKindsTest, EnumCaptionsIDsAndConversions) {
     EXPECT_EQ(numbered->ValueDiffers(Variant(std::int16_t(2))), 0);
     EXPECT_EQ(numbered->CompareTo(state), 1);
     EXPECT_EQ(numbered->CompareTo(Field<TFieldInteger>("Count")), 0);
+}
+
+TEST_F(FieldKindsTest, EnumCellsShowTheColumnsEnumerationView) {
+    auto* withView = FRoot->FindOrCreateByPath<TXMLReferenceFieldDef>("Columns/FDef[1]", true);
+    auto* plain = FRoot->FindOrCreateByPath<TXMLReferenceFieldDef>("Columns/FDef[2]", true);
+    ASSERT_NE(withView, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto* state = Field<TFieldEnum>("State");
+    const struct {
+        std::int32_t Value;
+        const char* WithView;
+        const char* Plain;
+    } cases[] = {{1, "Switched on", "Enabled"}, {0, "OFF", "OFF"}, {5, "5", ""}};
+    for (const auto& c : cases) {
+        state->SetAsInteger(c.Value);
+        EXPECT_EQ(state->GetCellText(withView), c.WithView) << c.Value;
+        EXPECT_EQ(state->GetCellText(plain), c.Plain) << c.Value;
+    }
+    // An ID that the view does not list shows nothing.
+    auto* numbered = Field<TFieldEnum>("Numbered");
+    numbered->SetAsInteger(0);
+    EXPECT_EQ(numbered->GetCellText(withView), "");
+    // A field without range shows its number.
+    auto made = TFieldDynamic::BuildNamed<TFieldEnum>(Object.get(), "Made");
+    made->SetAsInteger(3);
+    EXPECT_EQ(made->GetCellText(withView), "3");
+    EXPECT_EQ(made->GetCaptionText(), "");
 }
 
 TEST_F(FieldKindsTest, EnumVariantFollowsItsSelectorField) {
