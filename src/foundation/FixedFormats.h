@@ -13,8 +13,12 @@ const TFormatSettings& FixedFormatSettings();
 // The fixed settings with date separator "-", short date "d-MMM-yyyy", long date "dddd, d MMMM yyyy".
 TFormatSettings GetDateFormatSettings();
 
+// The PC's own settings (the system locale's separators and date and time formats), for user texts.
+const TFormatSettings& LocalFormatSettings();
+
 // Raise EConvertError for a text that is not a number or date.
 double FixedStrToFloat(const QString& text);
+long double FixedStrToExtended(const QString& text);
 TDateTime FixedStrToDateTime(const QString& text);
 // Short date, then a space and the long time unless the time is midnight.
 QString FixedDateTimeToStr(TDateTime value);
@@ -29,3 +33,6 @@ QString SingleToStrPrecision(int precision, float x);
 QString SingleToStrPrecisionFixed(int precision, float x);
 QString DoubleToStrPrecision(int precision, double x);
 QString DoubleToStrPrecisionFixed(int precision, double x);
+// The same for an 80-bit extended value, with at most 20 significant digits.
+QString ExtendedToStrPrecision(int precision, long double x);
+QString ExtendedToStrPrecisionFixed(int precision, long double x);

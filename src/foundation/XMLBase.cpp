@@ -598,7 +598,7 @@ void TXMLBase::WriteDouble(const IXMLNode& node, double value) {
 }
 
 void TXMLBase::WriteExtended(const IXMLNode& node, long double value) {
-    WriteText(node, FloatToStrGeneral(value, 18));
+    WriteText(node, FloatToStrGeneral(value, 20));
 }
 
 // Creation

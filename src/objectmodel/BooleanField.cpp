@@ -1,5 +1,6 @@
 #include "BooleanField.h"
 
+#include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/BooleanUtils.h"
 #include "foundation/CanvasFunctions.h"
@@ -89,6 +90,10 @@ void TFieldBoolean::PaintCell(QPainter& painter, const QRect& rect, TObject*,
 
 QString TFieldBoolean::GetCellText(TObject*) {
     return BoolToYesNo(GetAsBoolean());
+}
+
+std::unique_ptr<TRawDataField> TFieldBoolean::CreateRawDataField(TRawDataTableRow* row) {
+    return std::make_unique<TRawDataFieldBoolean>(row, FieldName(), GetDisplayName(), GetAsBoolean());
 }
 
 void TFieldBoolean::ApplyDefinition() {

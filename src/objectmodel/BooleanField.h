@@ -27,6 +27,7 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
                    const TDisplayProperties& properties, bool flag) override;
     QString GetCellText(TObject* column) override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     void ApplyDefinition() override;
     void InitViewClasses() override;
 

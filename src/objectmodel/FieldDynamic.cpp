@@ -1,6 +1,7 @@
 #include "FieldDynamic.h"
 
 #include "FieldListDynamic.h"
+#include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
@@ -206,6 +207,10 @@ int TFieldDynamic::GetCellTextWidth(QPainter& painter) {
 
 QString TFieldDynamic::GetCellText(TObject*) {
     return {};
+}
+
+std::unique_ptr<TRawDataField> TFieldDynamic::CreateRawDataField(TRawDataTableRow*) {
+    throw Exception(QStringLiteral("Abstract Error"));
 }
 
 TXmlNode TFieldDynamic::WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QPainter;
+class TRawDataField;
+class TRawDataTableRow;
 class TXMLReferenceFieldRange;
 class TXMLReferenceObjectField;
 struct TDisplayProperties;
@@ -65,6 +67,8 @@ public:
                            const TDisplayProperties& properties, bool flag);
     virtual int GetCellTextWidth(QPainter& painter);
     virtual QString GetCellText(TObject* column);
+    // The field's cell for a row of a raw data table, owned by the caller; the base raises.
+    virtual std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row);
     // Appends a cell element named GetCfgTag to the row and writes the value into it.
     virtual TXmlNode WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
                                   const TXMLConfigFormat& format);

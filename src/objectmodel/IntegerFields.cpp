@@ -1,5 +1,6 @@
 #include "IntegerFields.h"
 
+#include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
@@ -185,6 +186,10 @@ QString TFieldInteger::GetCellText(TObject*) {
     return GetValueStr();
 }
 
+std::unique_ptr<TRawDataField> TFieldInteger::CreateRawDataField(TRawDataTableRow* row) {
+    return std::make_unique<TRawDataFieldInteger>(row, FieldName(), GetDisplayName(), GetAsInteger());
+}
+
 bool TFieldInteger::MatchesEnumValue(std::int32_t value) {
     return GetAsInteger() == value;
 }
@@ -273,6 +278,10 @@ bool TFieldByte::ResetToDefault() {
 
 QString TFieldByte::GetCellText(TObject*) {
     return GetValueStr();
+}
+
+std::unique_ptr<TRawDataField> TFieldByte::CreateRawDataField(TRawDataTableRow* row) {
+    return std::make_unique<TRawDataFieldByte>(row, FieldName(), GetDisplayName(), GetAsByte());
 }
 
 bool TFieldByte::MatchesEnumValue(std::int32_t value) {

@@ -44,6 +44,7 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
                    const TDisplayProperties& properties, bool flag) override;
     QString GetCellText(TObject* column) override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     bool MatchesEnumValue(std::int32_t value) override;
     bool MatchesValueText(const QString& text) override;
     void Initialise() override;
@@ -86,6 +87,7 @@ public:
     int ValueDiffers(const Variant& value) override;
     bool ResetToDefault() override;
     QString GetCellText(TObject* column) override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     bool MatchesEnumValue(std::int32_t value) override;
     bool MatchesValueText(const QString& text) override;
     void Initialise() override;

@@ -1,30 +1,42 @@
 #include "ObjectModelClasses.h"
 
+#include "AddressFields.h"
 #include "BooleanField.h"
+#include "DateField.h"
+#include "EnumFields.h"
 #include "FieldListDynamic.h"
+#include "FloatFields.h"
 #include "IntegerFields.h"
+#include "MACAddressField.h"
 #include "ProgrammingController.h"
 #include "TextFields.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
-// Still to come, each with the issue that builds it: the field classes TFieldDate, TFieldIPAddress,
-// TFieldIPAddressMask and TFieldIPAddressID before TFieldInteger; TFieldEnum and TFieldEnumVariant before
-// TFieldByte; TFieldDouble, TFieldSingle and TFieldExtended before TFieldBoolean; TFieldMACAddress,
-// TFieldIOName and TFieldIODNP3Index after the text kinds; the object class TObjectListBase after
-// TObjectBase.
+// Still to come, each with the issue that builds it: the field classes TFieldIOName and TFieldIODNP3Index
+// after TFieldMACAddress; the object class TObjectListBase after TObjectBase.
 void RegisterObjectModelClasses() {
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
+    RegisterFieldClass(TFieldDate::ClassRef());
+    RegisterFieldClass(TFieldIPAddress::ClassRef());
+    RegisterFieldClass(TFieldIPAddressMask::ClassRef());
+    RegisterFieldClass(TFieldIPAddressID::ClassRef());
     RegisterFieldClass(TFieldInteger::ClassRef());
     RegisterFieldClass(TFieldIntegerID::ClassRef());
     RegisterFieldClass(TFieldIntegerHashID::ClassRef());
+    RegisterFieldClass(TFieldEnum::ClassRef());
+    RegisterFieldClass(TFieldEnumVariant::ClassRef());
     RegisterFieldClass(TFieldByte::ClassRef());
+    RegisterFieldClass(TFieldDouble::ClassRef());
+    RegisterFieldClass(TFieldSingle::ClassRef());
+    RegisterFieldClass(TFieldExtended::ClassRef());
     RegisterFieldClass(TFieldBoolean::ClassRef());
     RegisterFieldClass(TFieldString::ClassRef());
     RegisterFieldClass(TFieldAnsiString::ClassRef());
     RegisterFieldClass(TFieldID::ClassRef(), &TXMLReferenceTFieldID::ClassRef());
     RegisterFieldClass(TFieldIDReference::ClassRef());
+    RegisterFieldClass(TFieldMACAddress::ClassRef());
     RegisterBaseClass(TObjectBasic::ClassRef());
     RegisterObjectClass(TObjectBase::ClassRef());
     RegisterBaseClass(TFieldDynamic::ClassRef());

@@ -1,5 +1,6 @@
 #include "TextFields.h"
 
+#include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
@@ -204,6 +205,10 @@ QString TFieldString::GetCellText(TObject*) {
     return GetAsString();
 }
 
+std::unique_ptr<TRawDataField> TFieldString::CreateRawDataField(TRawDataTableRow* row) {
+    return std::make_unique<TRawDataFieldString>(row, FieldName(), GetDisplayName(), GetAsString());
+}
+
 bool TFieldString::MatchesEnumID(const QString& text) {
     return GetAsString() == text;
 }
@@ -338,6 +343,10 @@ void TFieldAnsiString::PaintCell(QPainter& painter, const QRect& rect, TObject* 
 
 QString TFieldAnsiString::GetCellText(TObject*) {
     return GetAsString();
+}
+
+std::unique_ptr<TRawDataField> TFieldAnsiString::CreateRawDataField(TRawDataTableRow* row) {
+    return std::make_unique<TRawDataFieldString>(row, FieldName(), GetDisplayName(), GetAsString());
 }
 
 bool TFieldAnsiString::MatchesEnumID(const QString& text) {

@@ -45,6 +45,7 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
                    const TDisplayProperties& properties, bool flag) override;
     QString GetCellText(TObject* column) override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     bool MatchesEnumID(const QString& text) override;
     bool MatchesValueText(const QString& text) override;
     // OnCheckText alone decides when set; otherwise the length range.
@@ -89,6 +90,7 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, TObject* column,
                    const TDisplayProperties& properties, bool flag) override;
     QString GetCellText(TObject* column) override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     bool MatchesEnumID(const QString& text) override;
     bool MatchesValueText(const QString& text) override;
     void CheckValueText(const QString& text) override;

@@ -37,13 +37,13 @@ int MagnitudeOf(const std::string& number) {
     return position + int(exponent);
 }
 
-bool SpecialFloatText(const QString& text, double& value) {
+template <class Float> bool SpecialFloatText(const QString& text, Float& value) {
     if (text.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0)
-        value = std::numeric_limits<double>::quiet_NaN();
+        value = std::numeric_limits<Float>::quiet_NaN();
     else if (text.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0)
-        value = std::numeric_limits<double>::infinity();
+        value = std::numeric_limits<Float>::infinity();
     else if (text.compare(QLatin1String("-INF"), Qt::CaseInsensitive) == 0)
-        value = -std::numeric_limits<double>::infinity();
+        value = -std::numeric_limits<Float>::infinity();
     else
         return false;
     return true;
@@ -380,7 +380,10 @@ private:
 
 } // namespace
 
-bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings) {
+namespace {
+
+template <class Float>
+bool TryStrToFloatOf(const QString& text, Float& value, const TFormatSettings& settings) {
     const QString t = Trim(text);
     if (SpecialFloatText(t, value))
         return true;
@@ -419,14 +422,31 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& se
         // Too small for a double reads as zero; too large is an error.
         if (MagnitudeOf(number) >= 0)
             return false;
-        value = number[0] == '-' ? -0.0 : 0.0;
+        value = number[0] == '-' ? -Float(0) : Float(0);
         return true;
     }
     return error == std::errc() && end == number.data() + number.size();
 }
 
+} // namespace
+
+bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings) {
+    return TryStrToFloatOf(text, value, settings);
+}
+
+bool TryStrToFloat(const QString& text, long double& value, const TFormatSettings& settings) {
+    return TryStrToFloatOf(text, value, settings);
+}
+
 double StrToFloat(const QString& text, const TFormatSettings& settings) {
     double value = 0;
+    if (!TryStrToFloat(text, value, settings))
+        throw EConvertError("'" + text + "' is not a valid floating point value");
+    return value;
+}
+
+long double StrToExtended(const QString& text, const TFormatSettings& settings) {
+    long double value = 0;
     if (!TryStrToFloat(text, value, settings))
         throw EConvertError("'" + text + "' is not a valid floating point value");
     return value;

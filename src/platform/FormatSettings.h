@@ -32,8 +32,10 @@ struct TFormatSettings {
 // Sign, digits with the decimal separator, optional exponent; blanks around are allowed, thousands
 // separators are not. "NAN", "INF" and "-INF" read back what FloatToStrGeneral writes.
 bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings);
-// Raises EConvertError "'<text>' is not a valid floating point value".
+bool TryStrToFloat(const QString& text, long double& value, const TFormatSettings& settings);
+// Raise EConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(const QString& text, const TFormatSettings& settings);
+long double StrToExtended(const QString& text, const TFormatSettings& settings);
 
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings);
 // Short date, then a space and the long time unless the time is midnight.

@@ -238,7 +238,9 @@ template <class Float> QString GeneralFloatText(Float value, int precision, int 
         return SpecialFloat(double(value));
     if (value == 0)
         return QStringLiteral("0");
-    if (precision < 1 || precision > 18)
+    // A double carries 18 significant digits at most, an 80-bit extended 20.
+    const int maxPrecision = sizeof(Float) > sizeof(double) ? 20 : 18;
+    if (precision < 1 || precision > maxPrecision)
         precision = 15;
     const DecimalDigits d = ToDecimal(value, precision);
     QString out = d.negative ? QStringLiteral("-") : QString();

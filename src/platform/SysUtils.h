@@ -43,7 +43,7 @@ std::int64_t Trunc(double value);
 // scientific below 1E-5 or with more integer digits than the precision, exponent without "+" and without
 // leading zeros (1E20, 1.5E-6), or padded with zeros to exponentDigits (0..4). Decimal separator ".".
 QString FloatToStrGeneral(double value, int precision = 15, int exponentDigits = 0);
-// The same for a long double (digits beyond a double's are kept).
+// The same for a long double (digits beyond a double's are kept, at most 20).
 QString FloatToStrGeneral(long double value, int precision, int exponentDigits = 0);
 
 // One argument of Format.

@@ -2,7 +2,9 @@
 #include "common/Raised.h"
 #include "foundation/BooleanUtils.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +175,27 @@ TEST(FixedFormats, DateFormatSettings) {
               QStringLiteral("9:07 a Thu 26"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:mm am/pm"), DateTime(2026, 3, 5, 0, 5), settings),
               QStringLiteral("12:05 am"));
+}
+
+TEST(FixedFormats, ExtendedKeepsTwentyDigits) {
+    const long double value = 1.23456789012345678L;
+    EXPECT_EQ(ExtendedToStrPrecisionFixed(20, value), "1.23456789012345678");
+    EXPECT_EQ(FixedStrToExtended(QStringLiteral("1.23456789012345678")), value);
+    EXPECT_EQ(ExtendedToStrPrecisionFixed(20, 0.1L), "0.1");
+    EXPECT_EQ(ExtendedToStrPrecisionFixed(20, 12345678901234567890.0L), "12345678901234567890");
+    EXPECT_EQ(ExtendedToStrPrecision(4, 0.5L), "0" + QLocale::system().decimalPoint() + "5");
+    EXPECT_EQ(FixedStrToExtended(QStringLiteral("1e-4000")), 1e-4000L);
+    EXPECT_EQ(RaisedText([] { FixedStrToExtended(QStringLiteral("1,5")); }),
+              "EConvertError: '1,5' is not a valid floating point value");
+}
+
+TEST(FixedFormats, LocalFormatSettingsFollowThePC) {
+    const QLocale locale = QLocale::system();
+    const TFormatSettings& local = LocalFormatSettings();
+    EXPECT_EQ(QString(local.DecimalSeparator), locale.decimalPoint());
+    const TDateTime value = DateTime(2024, 2, 3, 13, 4, 5);
+    EXPECT_EQ(FormatDateTime(local.ShortDateFormat, value, local),
+              locale.toString(QDate(2024, 2, 3), QLocale::ShortFormat));
+    EXPECT_EQ(FormatDateTime(local.LongTimeFormat, value, local).left(7),
+              locale.toString(QTime(13, 4, 5), QLocale::LongFormat).left(7));
 }

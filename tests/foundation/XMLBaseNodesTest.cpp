@@ -134,13 +134,18 @@ TEST_F(XMLBaseNodes, WrittenNumbersUseTheFixedFormat) {
     EXPECT_EQ(written(), "0.1");
     Doc.WriteExtended(node, 123456789012345678.0L);
     EXPECT_EQ(written(), "123456789012345678");
+    Doc.WriteExtended(node, 1.23456789012345678L);
+    EXPECT_EQ(written(), "1.23456789012345678");
     Doc.WriteExtended(node, 1.5e-20L);
     EXPECT_EQ(written(), "1.5E-20");
     Doc.WriteExtended(node, 0.0L);
     EXPECT_EQ(written(), "0");
     // Fixed notation reaches down to 0.00001 for every width.
+    Doc.WriteExtended(node, 0.0000152587890625L);
+    EXPECT_EQ(written(), "0.0000152587890625");
+    // Twenty digits show the nearest extended value of a decimal fraction.
     Doc.WriteExtended(node, 0.00001L);
-    EXPECT_EQ(written(), "0.00001");
+    EXPECT_EQ(written(), "9.9999999999999999999E-6");
     Doc.WriteExtended(node, 0.0000015L);
     EXPECT_EQ(written(), "1.5E-6");
     Doc.WriteDouble(node, 0.00001);

@@ -16,22 +16,6 @@
 
 namespace {
 
-// A module configuration document built in memory.
-class TModuleDocument : public TXMLBase {
-public:
-    explicit TModuleDocument(const char* text = "<config/>") : TXMLBase(nullptr) {
-        LoadFromText(QString::fromUtf8(text));
-        SetIndent({});
-    }
-    TXmlNode Root() const { return DocumentElement(); }
-    // The saved bytes without the declaration.
-    std::string Saved() const {
-        const QByteArray bytes = SaveToBytes();
-        const qsizetype start = bytes.indexOf("<config");
-        return (start < 0 ? bytes : bytes.mid(start).trimmed()).toStdString();
-    }
-};
-
 class IntegerFieldTest : public ObjectModelTest {
 protected:
     IntegerFieldTest() : Object(BuildObject("Numbers")) { InitXMLConfigFormat(Format); }

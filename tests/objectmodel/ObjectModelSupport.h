@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A view that writes "<name>:<code>" into a shared log for every record it gets.
@@ -36,6 +37,22 @@ public:
 private:
     QString FName;
     QStringList& FLog;
+};
+
+// A module configuration document built in memory.
+class TModuleDocument : public TXMLBase {
+public:
+    explicit TModuleDocument(const char* text = "<config/>") : TXMLBase(nullptr) {
+        LoadFromText(QString::fromUtf8(text));
+        SetIndent({});
+    }
+    TXmlNode Root() const { return DocumentElement(); }
+    // The saved bytes without the declaration.
+    std::string Saved() const {
+        const QByteArray bytes = SaveToBytes();
+        const qsizetype start = bytes.indexOf("<config");
+        return (start < 0 ? bytes : bytes.mid(start).trimmed()).toStdString();
+    }
 };
 
 // An object that logs what it handles and finds the fields it owns by name.
