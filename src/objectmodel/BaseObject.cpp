@@ -908,6 +908,22 @@ TObjectBasic* TObjectBasic::FindObject(const QString& path) {
     return path.isEmpty() ? this : nullptr;
 }
 
+bool TObjectBasic::FollowPathStep(const QString& first, const QString& rest, TObjectBasic* parent,
+                                  TObjectBasic*& target, QString& remainder) {
+    remainder = rest;
+    if (first == QLatin1String(".."))
+        target = parent;
+    else if (first == QLatin1String("/"))
+        target = GetRoot();
+    else if (first == QLatin1String("!")) {
+        QString key;
+        SplitObjectPath(rest, key, remainder);
+        target = FindAncestorByTypeKey(key);
+    } else
+        return false;
+    return true;
+}
+
 TObjectBasicArray TObjectBasic::FindObjects(const TStringArray& paths) {
     TObjectBasicArray objects;
     for (const QString& path : paths)
@@ -984,10 +1000,8 @@ void TObjectBase::CreateChildren() {
         else
             continue;
         const TClassRef* registered = AsObjectBaseClass(childDefinition->TypeClass());
-        const TClassRef& childClass = registered && registered->InheritsFrom(*defaultClass) &&
-                                              registered->InheritedFactory<TObjectBasicMaker>()
-                                          ? *registered
-                                          : *defaultClass;
+        const TClassRef& childClass =
+            registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : *defaultClass;
         std::unique_ptr<TObjectBasic> child = BuildOfClassFromDefinition(
             childClass, this, childDefinition, ViewDefinitions(), ObjectDefinitions());
         EnsureChildObjects().Add(child.get());
@@ -1045,19 +1059,10 @@ TObjectBasic* TObjectBase::FindObject(const QString& path) {
     SplitObjectPath(path, first, rest);
     if (first.isEmpty() && rest.isEmpty())
         return this;
-    if (first == QLatin1String("..")) {
-        TObjectBasic* parent = AsObjectBasic(Parent());
-        return parent ? parent->FindObject(rest) : nullptr;
-    }
-    if (first == QLatin1String("/"))
-        return GetRoot()->FindObject(rest);
-    if (first == QLatin1String("!")) {
-        QString key;
-        QString after;
-        SplitObjectPath(rest, key, after);
-        TObjectBase* ancestor = FindAncestorByTypeKey(key);
-        return ancestor ? ancestor->FindObject(after) : nullptr;
-    }
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBasic(Parent()), target, remainder))
+        return target ? target->FindObject(remainder) : nullptr;
     int index = -1;
     TObjectBase* child = FChildren ? FChildren->FindByName(0, first, index) : nullptr;
     if (!child)
@@ -1071,19 +1076,10 @@ TFieldDynamic* TObjectBase::FindField(const QString& path) {
     SplitObjectPath(path, first, rest);
     if (first.isEmpty())
         return nullptr;
-    if (first == QLatin1String("..")) {
-        TObjectBase* parent = AsObjectBase(Parent());
-        return parent ? parent->FindField(rest) : nullptr;
-    }
-    if (first == QLatin1String("/"))
-        return GetRoot()->FindField(rest);
-    if (first == QLatin1String("!")) {
-        QString key;
-        QString after;
-        SplitObjectPath(rest, key, after);
-        TObjectBase* ancestor = FindAncestorByTypeKey(key);
-        return ancestor ? ancestor->FindField(after) : nullptr;
-    }
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBase(Parent()), target, remainder))
+        return target ? target->FindField(remainder) : nullptr;
     if (rest.isEmpty())
         return FFieldList ? FFieldList->FieldByName(first) : nullptr;
     int index = -1;
@@ -1097,18 +1093,11 @@ TObjectBase* TObjectBase::FindObjectBase(const QString& path) {
     SplitObjectPath(path, first, rest);
     if (first.isEmpty() && rest.isEmpty())
         return this;
-    if (first == QLatin1String("..")) {
-        TObjectBase* parent = AsObjectBase(Parent());
-        return parent ? parent->FindObjectBase(rest) : nullptr;
-    }
-    if (first == QLatin1String("/"))
-        return GetRoot()->FindObjectBase(rest);
-    if (first == QLatin1String("!")) {
-        QString key;
-        QString after;
-        SplitObjectPath(rest, key, after);
-        TObjectBase* ancestor = FindAncestorByTypeKey(key);
-        return ancestor ? ancestor->FindObjectBase(after) : nullptr;
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBase(Parent()), target, remainder)) {
+        TObjectBase* targetBase = AsObjectBase(target);
+        return targetBase ? targetBase->FindObjectBase(remainder) : nullptr;
     }
     return FChildren ? FChildren->FindByPath(path) : nullptr;
 }
@@ -1184,11 +1173,11 @@ TFieldDynamicArray TObjectBase::AllOverrideFields() {
 std::unique_ptr<TFieldValueList> TObjectBase::CollectOverrideResets(TObjectBase* other) {
     auto resets = std::make_unique<TFieldValueList>();
     for (TFieldDynamic* field : AllOverrideFields()) {
-        const TXMLReferenceObjectOverride* override = field->FieldDefinition()->ObjOverride();
-        if (!other || override->SelectionID().isEmpty() || override->OverrideOnFieldID().isEmpty())
+        const TXMLReferenceObjectOverride* objOverride = field->FieldDefinition()->ObjOverride();
+        if (!other || objOverride->SelectionID().isEmpty() || objOverride->OverrideOnFieldID().isEmpty())
             continue;
-        TFieldDynamic* corresponding = other->FindField(override->SelectionID());
-        auto* flag = dynamic_cast<TFieldBoolean*>(FindField(override->OverrideOnFieldID()));
+        TFieldDynamic* corresponding = other->FindField(objOverride->SelectionID());
+        auto* flag = dynamic_cast<TFieldBoolean*>(FindField(objOverride->OverrideOnFieldID()));
         if (!corresponding || !flag || !corresponding->IsSelected())
             continue;
         auto* enumeration = dynamic_cast<TFieldEnum*>(field);

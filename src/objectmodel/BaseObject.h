@@ -343,6 +343,10 @@ protected:
     void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
     // Replaces the tags as read from a file; nothing is written.
     void LoadModTagList(const TStringArray& tags);
+    // A path's navigation component ("..", "/", or "!" with the type key that starts the rest): the object
+    // that resolves what follows (nil when there is none) and what follows; false for a name.
+    bool FollowPathStep(const QString& first, const QString& rest, TObjectBasic* parent,
+                        TObjectBasic*& target, QString& remainder);
     // Sets the definition of a part built without one (a field list takes its object's "Fields").
     void AssignDefinition(TXMLReferenceObject* definition);
 

@@ -334,6 +334,24 @@ TEST(FieldValueRecords, ListsAndArrays) {
     EXPECT_THROW(list.GetItem(5), EListError);
 }
 
+TEST_F(StructuredObjectTest, OverrideResetsMakeRefusedValuesFollowTheOtherObject) {
+    auto station = Station();
+    auto follower = Build(QStringLiteral("Object[@ID=\"Follower\"]"));
+    EXPECT_EQ(GetFieldNames(follower->AllOverrideFields()), QStringList({"Band", "Loose"}));
+    Field(follower.get(), "Band")->SetValueStr("5");
+    EXPECT_EQ(follower->CollectOverrideResets(station.get())->Count(), 0);
+
+    Field(follower.get(), "Band")->SetValueStr("20");
+    auto resets = follower->CollectOverrideResets(station.get());
+    ASSERT_EQ(resets->Count(), 2);
+    EXPECT_EQ(resets->GetItem(0)->FieldID, "OverrideBand");
+    EXPECT_EQ(resets->GetItem(0)->Value, Variant("0"));
+    EXPECT_EQ(resets->GetItem(1)->FieldID, "Band");
+    follower->SetFieldValuesByPath(nullptr, *resets);
+    EXPECT_EQ(Field(follower.get(), "Band")->GetValueStr(), "1");
+    EXPECT_EQ(Field(follower.get(), "OverrideBand")->GetValueStr(), "0");
+}
+
 // ---- project file ----
 
 TEST_F(StructuredObjectTest, AttachingFindsOrCreatesEachElement) {
