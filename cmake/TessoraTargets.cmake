@@ -42,5 +42,7 @@ function(tessora_header_check name)
   endforeach()
   add_library(${name} OBJECT ${sources})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  # Only whether each header compiles matters: no debug information, no sanitizers.
+  target_compile_options(${name} PRIVATE -g0 -fno-sanitize=all)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
