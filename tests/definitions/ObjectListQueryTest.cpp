@@ -241,7 +241,7 @@ TEST_F(QueryTest, StalenessWithARegisteredViewer) {
     const struct {
         TObjectBasic* Sender;
         int Kind;
-    } resets[] = {{FRoot->Fields.front().get(), vnValueChanged},
+    } resets[] = {{FRoot->FindField("Limit"), vnValueChanged},
                   {FUnits, vnListItemAdded},
                   {FUnits->Item(0), vnObjectDiscarding}};
     for (const auto& r : resets) {

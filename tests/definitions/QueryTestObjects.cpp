@@ -17,10 +17,7 @@ TObjectBasic* FindChildPath(TObjectBasic* object, const QString& path,
 }
 
 TFieldDynamic* TQTObject::FindField(const QString& path) {
-    for (const auto& field : Fields)
-        if (field->FieldName() == path)
-            return field.get();
-    return nullptr;
+    return FieldList()->FindField(path);
 }
 
 TObjectBasic* TQTObject::FindObject(const QString& path) {
@@ -62,8 +59,9 @@ QStringList QueryTest::WatchedBy(TObject* query) const {
     };
     check(FRoot.get(), FRoot->Name());
     check(FUnits, FUnits->Name());
-    for (const auto& field : FRoot->Fields)
-        check(field.get(), field->FieldName());
+    for (int i = 0; i < FRoot->FieldList()->Count(); ++i)
+        if (TFieldDynamic* field = AsFieldDynamic(FRoot->FieldList()->GetItem(i)))
+            check(field, field->FieldName());
     for (int i = 0; i < FUnits->Count(); ++i) {
         TQTObject* unit = FUnits->Item(i);
         check(unit, unit->Name());

@@ -6,6 +6,7 @@
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ConfigObjects.h"
+#include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
 #include "objectmodel/TextFields.h"
 #include "shell/ApplicationContext.h"
@@ -21,7 +22,7 @@
 TObjectBasic* FindChildPath(TObjectBasic* object, const QString& path,
                             const std::vector<std::pair<QString, TObjectBasic*>>& children);
 
-// An object whose fields and children the test adds; it finds them by name.
+// An object whose fields (in its field list) and children the test adds; it finds them by name.
 class TQTObject : public TObjectBase {
     T_DECLARE_CLASS(TQTObject)
 public:
@@ -32,7 +33,7 @@ public:
         auto field = TFieldDynamic::BuildNamed<F>(this, name);
         field->SetValueStr(value);
         F* added = field.get();
-        Fields.push_back(std::move(field));
+        FieldList()->AddField(field);
         return added;
     }
     // Takes the child and finds it under the name.
@@ -43,7 +44,6 @@ public:
         return added;
     }
 
-    std::vector<std::unique_ptr<TFieldDynamic>> Fields;
     std::vector<std::pair<QString, TObjectBasic*>> Children;
     std::vector<std::unique_ptr<TObjectBasic>> Owned;
 };
