@@ -1,9 +1,13 @@
 #include "QueryTestObjects.h"
 
+#include "definitions/ClassListRegisterer.h"
 #include "definitions/ConfigObjectTableView.h"
 #include "definitions/QueryParameters.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/ScriptEngine.h"
+#include "definitions/XMLReferenceConfigObject.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
+#include "definitions/XMLReferenceQuery.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/Exceptions.h"
 
@@ -285,4 +289,95 @@ TEST_F(QueryTest, NoListAtThePathRaises) {
     auto query = TQueryViewBase::BuildFromXML<TConfigObjListQuery>(
         nullptr, FUnits, R"(<ObjQuery Type="TConfigObjListQuery"/>)");
     EXPECT_EQ(Names(*query), QStringList({"U0"}));
+}
+
+namespace {
+
+// The shipped view definitions with the network fields of the shipped object definitions.
+class ShippedQueries : public QueryTest {
+protected:
+    ShippedQueries() {
+        FViews.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraV.XML"));
+        FViewRoot = TXMLReferenceObjectManager::Create(&FViews, &FViews);
+        FObjects.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
+        FObjectRoot = TXMLReferenceObjectManager::Create(&FObjects, &FObjects);
+    }
+    TXMLReferenceQuery* Shipped(const QString& list, const QString& id) {
+        return FViewRoot->FindOrCreateByPath<TXMLReferenceQuery>(
+            QStringLiteral(R"(Views[@ID="Global"]/ProjectViews/ObjQueries[@ID="%1"]/ObjQuery[@ID="%2"])")
+                .arg(list, id),
+            true);
+    }
+    // A network whose fields are built from the shipped network definition.
+    TQTObject* AddNetwork(TQTList& list, const QString& id, bool isDefault, const QString& address) {
+        auto* definition = FObjectRoot->FindOrCreateByPath<TXMLReferenceBaseObject>(
+            R"(GlobalConfig/Group[@ID="SystemNetworks"]/ObjectList/ClassDef)", true);
+        auto network = TObjectBasic::BuildWithParent<TQTObject>(&list);
+        network->SetName(id);
+        for (TXMLReferenceObject* item : definition->Fields()->Items()) {
+            auto field = std::unique_ptr<TFieldDynamic>(static_cast<TFieldDynamic*>(
+                TObjectBasic::BuildOfClassFromDefinition(*FindFieldClass(item->TypeName()), network.get(),
+                                                         item, nullptr, nullptr)
+                    .release()));
+            field->ResetToDefault();
+            network->FieldList()->AddField(field);
+        }
+        network->FindField("NetworkID")->SetValueStr(id);
+        network->FindField("NetworkName")->SetValueStr("Net " + id);
+        network->FindField("default")->SetValueStr(isDefault ? "1" : "0");
+        network->FindField("NetworkAddress")->SetValueStr(address);
+        TQTObject* added = network.get();
+        list.Items().Add(network.release());
+        return added;
+    }
+    // A unit on a radio network with its radio interface's address.
+    TQTObject* AddUnit(int id, int network, const QString& address) {
+        TQTObject* unit = FUnits->AddItem(QStringLiteral("Unit%1").arg(id), 0);
+        unit->AddField("UnitID", QString::number(id));
+        unit->AddField("RadioNetworkID", QString::number(network));
+        auto* devices = unit->AddChild("EthDevs", TObjectBasic::BuildWithParent<TQTObject>(unit));
+        auto* radio = devices->AddChild("IPRadio0", TObjectBasic::BuildWithParent<TQTObject>(devices));
+        radio->AddField<TFieldIPAddress>("IPAddress", address);
+        return unit;
+    }
+
+    TXmlDocument FViews;
+    std::unique_ptr<TXMLReferenceObjectManager> FViewRoot;
+    TXmlDocument FObjects;
+    std::unique_ptr<TXMLReferenceObjectManager> FObjectRoot;
+};
+
+} // namespace
+
+TEST_F(ShippedQueries, DefaultRadioNetworkQueryListsTheDefaultNetworkAndFollowsChanges) {
+    auto* group = FRoot->AddChild("SystemNetworks", TObjectBasic::BuildWithParent<TQTObject>(FRoot.get()));
+    auto* networks = group->AddChild("NetworkList", TObjectBasic::BuildWithParent<TQTList>(group));
+    AddNetwork(*networks, "1", false, "10.1.0.0");
+    AddNetwork(*networks, "2", true, "10.2.0.0");
+    AddNetwork(*networks, "3", false, "10.3.0.0");
+    auto query = CreateQueryFromDefinition(FRoot.get(), Shipped("Persistent", "DefaultRadioNetworkQuery"));
+    ASSERT_NE(query, nullptr);
+    TCountingView viewer;
+    query->RegisterView(&viewer);
+    EXPECT_EQ(Names(*query), QStringList({"2"}));
+    EXPECT_EQ(query->GetKeyText(0), "2");
+    EXPECT_EQ(query->GetListText(), "Net 2 10.2.0.0 255.255.255.0 ");
+
+    // A changed value of a network reaches the list's views as a change of the list's content.
+    networks->Item(0)->FindField("default")->SetValueStr("1");
+    EXPECT_FALSE(query->Executed());
+    EXPECT_EQ(viewer.Kinds, QList<int>({vnValueChanged}));
+    EXPECT_EQ(Names(*query), QStringList({"1", "2"}));
+}
+
+TEST_F(ShippedQueries, RadioListExcludeUnitListsTheOtherUnitsOfTheNetworkByAddress) {
+    AddUnit(1, 7, "10.0.0.9");
+    TQTObject* base = AddUnit(2, 7, "10.0.0.2");
+    AddUnit(3, 8, "10.0.0.3");
+    AddUnit(4, 7, "10.0.0.4");
+    auto query = CreateQueryFromDefinition(base, Shipped("temporary", "RadioListExcludeUnit"));
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(Names(*query), QStringList({"Unit4", "Unit1"}));
+    EXPECT_EQ(query->GetKeyText(0), "10.0.0.4");
+    EXPECT_EQ(query->ItemResultObjectByIndex(1, 0), FUnits->Item(0)->FindObject("EthDevs/IPRadio0"));
 }

@@ -17,10 +17,16 @@ TObjectBasic* FindChildPath(TObjectBasic* object, const QString& path,
 }
 
 TFieldDynamic* TQTObject::FindField(const QString& path) {
-    return FieldList()->FindField(path);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return FieldList()->FindField(path);
+    TObjectBasic* owner = FindObject(path.left(slash));
+    return owner ? owner->FindField(path.mid(slash + 1)) : nullptr;
 }
 
 TObjectBasic* TQTObject::FindObject(const QString& path) {
+    if (path.startsWith(QLatin1Char('/')))
+        return GetRoot() == this ? FindObject(path.mid(1)) : GetRoot()->FindObject(path);
     return FindChildPath(this, path, Children);
 }
 

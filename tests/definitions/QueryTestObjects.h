@@ -18,7 +18,8 @@
 #include <memory>
 #include <vector>
 
-// Walks "a/b" over children by name; an empty path is the object itself.
+// Walks "a/b" over children by name; an empty path is the object itself. Objects also take "/" (the
+// root) and find fields through children ("a/b/field").
 TObjectBasic* FindChildPath(TObjectBasic* object, const QString& path,
                             const std::vector<std::pair<QString, TObjectBasic*>>& children);
 

@@ -1,5 +1,4 @@
 #include "definitions/XMLApp.h"
-#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"
@@ -11,6 +10,7 @@
 #include "foundation/StringTableLookup.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 
