@@ -1,8 +1,8 @@
+#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/XMLBase.h"
-#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 #include "common/Printers.h"

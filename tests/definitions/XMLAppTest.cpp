@@ -1,4 +1,5 @@
 #include "definitions/XMLApp.h"
+#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"
@@ -10,7 +11,6 @@
 #include "foundation/StringTableLookup.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
-#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 

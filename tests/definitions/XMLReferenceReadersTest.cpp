@@ -1,9 +1,9 @@
+#include "shell/ApplicationContext.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "definitions/XMLReferenceViewBase.h"
 #include "foundation/Exceptions.h"
 #include "platform/SysUtils.h"
-#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 #include "common/Raised.h"
