@@ -50,4 +50,5 @@ void ResetObjectModelHooks() {
     for (const TDefaultFrameKind kind :
          {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
         SetDefaultFrameViewClass(kind, nullptr);
+    SetTreeViewDefinitionsAdder({});
 }
