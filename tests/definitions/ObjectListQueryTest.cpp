@@ -5,6 +5,7 @@
 #include "definitions/QueryParameters.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/ScriptEngine.h"
+#include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceConfigObject.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceQuery.h"
@@ -293,14 +294,14 @@ TEST_F(QueryTest, NoListAtThePathRaises) {
 
 namespace {
 
-// The shipped view definitions with the network fields of the shipped object definitions.
+// The shipped view definitions and the shipped "GlobalConfig" built from the object definitions.
 class ShippedQueries : public QueryTest {
 protected:
     ShippedQueries() {
         FViews.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraV.XML"));
         FViewRoot = TXMLReferenceObjectManager::Create(&FViews, &FViews);
         FObjects.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
-        FObjectRoot = TXMLReferenceObjectManager::Create(&FObjects, &FObjects);
+        FObjects.CreateReferenceManager();
     }
     TXMLReferenceQuery* Shipped(const QString& list, const QString& id) {
         return FViewRoot->FindOrCreateByPath<TXMLReferenceQuery>(
@@ -308,25 +309,25 @@ protected:
                 .arg(list, id),
             true);
     }
-    // A network whose fields are built from the shipped network definition.
-    TQTObject* AddNetwork(TQTList& list, const QString& id, bool isDefault, const QString& address) {
-        auto* definition = FObjectRoot->FindOrCreateByPath<TXMLReferenceBaseObject>(
-            R"(GlobalConfig/Group[@ID="SystemNetworks"]/ObjectList/ClassDef)", true);
-        auto network = TObjectBasic::BuildWithParent<TQTObject>(&list);
+    TXMLReferenceBaseObject* ObjectDefinition(const QString& path) {
+        return FObjects.Definitions()->FindOrCreateByPath<TXMLReferenceBaseObject>(path, true);
+    }
+    std::unique_ptr<TObjectBase> BuildGlobalConfig() {
+        return TObjectBasic::BuildFromDefinition<TObjectBase>(nullptr, ObjectDefinition("GlobalConfig"),
+                                                              &FObjects, &FObjects);
+    }
+    // A network built from the shipped network definition, appended to the list.
+    TObjectBase* AddNetwork(TObjectListBase& list, const QString& id, bool isDefault,
+                            const QString& address) {
+        auto network = TObjectBasic::BuildFromDefinition<TObjectBase>(
+            &list, ObjectDefinition(R"(GlobalConfig/Group[@ID="SystemNetworks"]/ObjectList/ClassDef)"),
+            &FObjects, &FObjects);
         network->SetName(id);
-        for (TXMLReferenceObject* item : definition->Fields()->Items()) {
-            auto field = std::unique_ptr<TFieldDynamic>(static_cast<TFieldDynamic*>(
-                TObjectBasic::BuildOfClassFromDefinition(*FindFieldClass(item->TypeName()), network.get(),
-                                                         item, nullptr, nullptr)
-                    .release()));
-            field->ResetToDefault();
-            network->FieldList()->AddField(field);
-        }
         network->FindField("NetworkID")->SetValueStr(id);
         network->FindField("NetworkName")->SetValueStr("Net " + id);
         network->FindField("default")->SetValueStr(isDefault ? "1" : "0");
         network->FindField("NetworkAddress")->SetValueStr(address);
-        TQTObject* added = network.get();
+        TObjectBase* added = network.get();
         list.Items().Add(network.release());
         return added;
     }
@@ -343,19 +344,19 @@ protected:
 
     TXmlDocument FViews;
     std::unique_ptr<TXMLReferenceObjectManager> FViewRoot;
-    TXmlDocument FObjects;
-    std::unique_ptr<TXMLReferenceObjectManager> FObjectRoot;
+    TXMLApp FObjects{nullptr};
 };
 
 } // namespace
 
 TEST_F(ShippedQueries, DefaultRadioNetworkQueryListsTheDefaultNetworkAndFollowsChanges) {
-    auto* group = FRoot->AddChild("SystemNetworks", TObjectBasic::BuildWithParent<TQTObject>(FRoot.get()));
-    auto* networks = group->AddChild("NetworkList", TObjectBasic::BuildWithParent<TQTList>(group));
+    auto global = BuildGlobalConfig();
+    TObjectListBase* networks = AsObjectListBase(global->FindObject("SystemNetworks/NetworkList"));
+    ASSERT_NE(networks, nullptr);
     AddNetwork(*networks, "1", false, "10.1.0.0");
     AddNetwork(*networks, "2", true, "10.2.0.0");
     AddNetwork(*networks, "3", false, "10.3.0.0");
-    auto query = CreateQueryFromDefinition(FRoot.get(), Shipped("Persistent", "DefaultRadioNetworkQuery"));
+    auto query = CreateQueryFromDefinition(global.get(), Shipped("Persistent", "DefaultRadioNetworkQuery"));
     ASSERT_NE(query, nullptr);
     TCountingView viewer;
     query->RegisterView(&viewer);
@@ -364,10 +365,12 @@ TEST_F(ShippedQueries, DefaultRadioNetworkQueryListsTheDefaultNetworkAndFollowsC
     EXPECT_EQ(query->GetListText(), "Net 2 10.2.0.0 255.255.255.0 ");
 
     // A changed value of a network reaches the list's views as a change of the list's content.
-    networks->Item(0)->FindField("default")->SetValueStr("1");
+    AsObjectBase(networks->GetItem(0))->FindField("default")->SetValueStr("1");
     EXPECT_FALSE(query->Executed());
     EXPECT_EQ(viewer.Kinds, QList<int>({vnValueChanged}));
     EXPECT_EQ(Names(*query), QStringList({"1", "2"}));
+    query->UnregisterView(&viewer);
+    EXPECT_EQ(networks->ViewRegister().Count(), 0);
 }
 
 TEST_F(ShippedQueries, RadioListExcludeUnitListsTheOtherUnitsOfTheNetworkByAddress) {
