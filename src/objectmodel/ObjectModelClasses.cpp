@@ -11,12 +11,14 @@
 #include "ProgrammingController.h"
 #include "TextFields.h"
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/QueryConfigObjList.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
 // Still to come, each with the issue that builds it: the field classes TFieldIOName and TFieldIODNP3Index
 // after TFieldMACAddress; the object class TObjectListBase after TObjectBase.
 void RegisterObjectModelClasses() {
+    RegisterViewClass(TConfigObjListQuery::ClassRef());
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
     RegisterFieldClass(TFieldDate::ClassRef());
     RegisterFieldClass(TFieldIPAddress::ClassRef());
