@@ -4,6 +4,7 @@
 #include "ConfigObjects.h"
 #include "EnumFields.h"
 #include "ErrorListObject.h"
+#include "FieldInfo.h"
 #include "FieldDynamic.h"
 #include "FieldListDynamic.h"
 #include "ProgrammingController.h"
@@ -1035,6 +1036,21 @@ QString TObjectBase::GetDebugText() const {
 TObjectBase* TObjectBase::GetRoot() {
     TObjectBase* parent = AsObjectBase(Parent());
     return parent ? parent->GetRoot() : this;
+}
+
+std::unique_ptr<TRecordInfo> TObjectBase::CreateRecordInfo(TObject* context) {
+    if (!FieldsFormRecord())
+        return nullptr;
+    return std::make_unique<TRecordInfo>(GetIndexInList(), this, AsObjectListBase(Parent()), context);
+}
+
+void TObjectBase::BuildRecordFieldInfos(TObject* context, TRecordFieldInfoList& owner) {
+    if (!IsSelected() || !FFieldList)
+        return;
+    for (int i = 0; i < FFieldList->Count(); ++i)
+        if (TFieldDynamic* field = FFieldList->GetField(i); field && field->IsSelected())
+            if (std::unique_ptr<TRecordFieldInfo> info = field->CreateRecordFieldInfo(&owner, context))
+                owner.Add(std::move(info));
 }
 
 int TObjectBase::GetIndexInList() const {

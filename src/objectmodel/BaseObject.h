@@ -23,6 +23,8 @@ class TListItems;
 class TObjectBase;
 class TObjectBasic;
 class TProgrammingController;
+class TRecordFieldInfoList;
+class TRecordInfo;
 class TVersionInfo;
 class TViewRegisterObject;
 class TViewerRegistrationManager;
@@ -534,6 +536,10 @@ public:
     void SetFieldsAsItems(bool value) { FFieldsFormRecord = !value; }
     // The object's index in its parent list, -1 when the parent is no list.
     int GetIndexInList() const;
+    // The row descriptor of the object when its fields form a record; nil otherwise.
+    std::unique_ptr<TRecordInfo> CreateRecordInfo(TObject* context);
+    // Appends a descriptor for each selected field with a lookup, in field order; none unless selected.
+    void BuildRecordFieldInfos(TObject* context, TRecordFieldInfoList& owner);
     // Saves the object, marks the project modified when not recursive, tells the views 1101 and, with
     // toParentList, the parent's views 1503; the except view is left out.
     void CommitChanges(bool recursive, bool toParentList, TObject* exceptView);

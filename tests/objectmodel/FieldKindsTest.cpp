@@ -374,6 +374,9 @@ TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
 
     peer->SetDisplayText("Unit7");
     peer->RefreshReference(false);
+    EXPECT_EQ(peer->ReferenceText(), "Unit7"); // no legacy lookup: nothing to refresh
+    peer->SetLookup("/Units", "UnitID");
+    peer->RefreshReference(false);
     EXPECT_EQ(peer->GetValueStr(), "10.0.0.7");
     EXPECT_EQ(peer->ReferenceText(), "");
 
