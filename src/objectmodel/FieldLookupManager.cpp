@@ -383,6 +383,7 @@ void TFieldLookupManager::ClearResolution() {
     FRecord = TObjectRef();
     FSource = TObjectRef();
     FReferencedList = nullptr;
+    FRecordLookupFlag = true;
     FListWatcher.reset();
     PrepareLists();
 }

@@ -27,6 +27,20 @@ class TXMLReferenceObjectField;
 void SetLookupQueryContext(TObject* context);
 TObject* LookupQueryContext();
 
+// Sets the lookup query context for its lifetime and restores the previous one.
+class TLookupQueryContextScope {
+public:
+    explicit TLookupQueryContextScope(TObject* context) : FPrevious(LookupQueryContext()) {
+        SetLookupQueryContext(context);
+    }
+    ~TLookupQueryContextScope() { SetLookupQueryContext(FPrevious); }
+    TLookupQueryContextScope(const TLookupQueryContextScope&) = delete;
+    TLookupQueryContextScope& operator=(const TLookupQueryContextScope&) = delete;
+
+private:
+    TObject* FPrevious;
+};
+
 // One "LookupField" item of a kind: binds the watching field to a record's field named "FieldName".
 class TFieldLookup {
 public:

@@ -5,6 +5,7 @@
 #include "DateField.h"
 #include "EnumFields.h"
 #include "FieldListDynamic.h"
+#include "FieldLookupManager.h"
 #include "FloatFields.h"
 #include "IntegerFields.h"
 #include "MACAddressField.h"
@@ -51,4 +52,6 @@ void ResetObjectModelHooks() {
          {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
         SetDefaultFrameViewClass(kind, nullptr);
     SetTreeViewDefinitionsAdder({});
+    SetLookupQueryContext(nullptr);
+    TFieldLookupRegistration::SetRegistrationClass(nullptr);
 }

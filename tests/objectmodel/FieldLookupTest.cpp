@@ -14,6 +14,15 @@
 
 namespace {
 
+// The registration class a project installs; it names its key in the debug text.
+class TTestLookupRegistration : public TFieldLookupRegistration {
+    T_DECLARE_CLASS(TTestLookupRegistration)
+public:
+    using TFieldLookupRegistration::TFieldLookupRegistration;
+    QString GetDebugText() const override { return " ID = '" + Key() + "'; "; }
+};
+T_DEFINE_CLASS(TTestLookupRegistration, TFieldLookupRegistration)
+
 // A view that records the codes it is told.
 class TCodeView : public TObject, public IConfigObjView {
 public:
@@ -58,6 +67,8 @@ protected:
         return AsObjectBase(FUnits->GetItem(index))->FindField(name);
     }
 
+    TObject FContext;
+    TLookupQueryContextScope FContextScope{&FContext};
     std::unique_ptr<TXMLApp> FApp;
     std::unique_ptr<TTestProject> FProject;
     TObjectListBase* FUnits = nullptr;
@@ -254,6 +265,71 @@ TEST_F(FieldLookupTest, LegacyLookupFollowsBySelectionAndOverride) {
         EXPECT_EQ(field->ModTags().contains("L"), c.Follows)
             << c.Field << " " << c.Keep << " " << c.Changed << " " << c.Key;
     }
+}
+
+TEST_F(FieldLookupTest, ManagersTakeTheContextAndTheInstalledRegistrationClass) {
+    EXPECT_EQ(Manager()->Context(), &FContext);
+    TTestLookupRegistration::ClassRef().SetFactory<TFieldLookupRegistration::TMaker>(
+        [](TFieldLookupManager* manager, const QString& key, TObjectListBase* list, TFieldDynamic* field) {
+            return std::unique_ptr<TFieldLookupRegistration>(
+                std::make_unique<TTestLookupRegistration>(manager, key, list, field));
+        });
+    TFieldLookupRegistration::SetRegistrationClass(&TTestLookupRegistration::ClassRef());
+    Ref("Kind")->SetValueStr("U");
+    Ref("LocalID")->SetValueStr("U1");
+    EXPECT_EQ(Ref("Address")->GetValueStr(), "10.0.0.1");
+    ASSERT_NE(Manager()->ListWatcher(), nullptr);
+    EXPECT_EQ(Manager()->ListWatcher()->ClassName(), "TTestLookupRegistration");
+    EXPECT_EQ(Manager()->ListWatcher()->GetDebugText(), " ID = 'U1'; ");
+    EXPECT_EQ(Manager()->ListWatcher()->FieldObject(), FRef);
+    EXPECT_EQ(Manager()->ListWatcher()->FieldObjectList(), nullptr);
+    TFieldLookupRegistration::SetRegistrationClass(nullptr);
+}
+
+TEST_F(FieldLookupTest, RowsWithoutAValueFieldKeepTheirPlaceAndNeverMatch) {
+    auto bare = TObjectBasic::BuildFromDefinition<TObjectBase>(FUnits, AppDefinition("Object[@ID=\"Bare\"]"),
+                                                               FApp.get(), FApp.get());
+    bare->FindField("UnitID")->SetValueStr("B");
+    FUnits->Items().Add(bare.release());
+    Manager()->LoadCandidates(false);
+    EXPECT_EQ(Manager()->GetCandidateTexts(), "Unit U1\r\nUnit U2\r\nERROR: query failed\r\nManual");
+    EXPECT_EQ(Manager()->GetCandidateID(2), "");
+    EXPECT_EQ(Manager()->FindCandidateOfKind("M"), 3);
+    Ref("Kind")->SetValueStr("M");
+    Ref("Typed")->SetValueStr("0.0.0.0");
+    Ref("Typed")->CommitChange(nullptr);
+    EXPECT_FALSE(Manager()->SelectByValue(nullptr, true));
+
+    TFieldDynamic* noDisplay = FProject->FindField("Broken/NoDisplay");
+    ASSERT_NE(noDisplay, nullptr);
+    noDisplay->LookupManager()->LoadCandidates(false);
+    EXPECT_TRUE(
+        noDisplay->LookupManager()->GetCandidateTexts().startsWith("ERROR: 'Missing' not found!\r\n"));
+}
+
+TEST_F(FieldLookupTest, ChangingTheKindFieldResolvesAgain) {
+    Manager()->LoadCandidates(false);
+    Manager()->SelectCandidate(0);
+    EXPECT_EQ(Ref("Label")->GetValueStr(), "Name: U1");
+    Ref("Typed")->SetValueStr("10.7.7.7");
+    TCodeView view;
+    TViewRegistration registration(Ref("Address")->ViewRegister(), &view);
+    Ref("Kind")->SetValueStr("M");
+    Ref("Kind")->CommitChange(nullptr);
+    EXPECT_TRUE(view.Codes.contains(vnValueChanged));
+    EXPECT_FALSE(Manager()->CandidatesLoaded());
+    EXPECT_EQ(Ref("Address")->GetValueStr(), "10.7.7.7");
+    // The companion finds nothing to follow under the direct kind and keeps its last value.
+    EXPECT_EQ(Ref("Label")->GetValueStr(), "Name: U1");
+    EXPECT_EQ(Ref("Label")->LookupManager()->ErrorText(), "Companion Lookup Failed for field 'Label'");
+}
+
+TEST_F(FieldLookupTest, DetachWithoutTargetRaises) {
+    TFieldDynamic* field = FProject->FindField("Broken/NoTarget");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValueStr(), "U1");
+    EXPECT_EQ(RaisedText([&] { field->RefreshReference(false); }),
+              "Exception: Can not revert field 'NoTarget");
 }
 
 } // namespace
