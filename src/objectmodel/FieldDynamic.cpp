@@ -210,7 +210,7 @@ QString TFieldDynamic::GetCellText(TObject*) {
 }
 
 std::unique_ptr<TRawDataField> TFieldDynamic::CreateRawDataField(TRawDataTableRow*) {
-    throw Exception(QStringLiteral("Abstract Error"));
+    throw EAbstractError(QStringLiteral("Abstract Error"));
 }
 
 TXmlNode TFieldDynamic::WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
