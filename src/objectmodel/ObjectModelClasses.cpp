@@ -2,6 +2,7 @@
 
 #include "AddressFields.h"
 #include "BooleanField.h"
+#include "CalculatedFields.h"
 #include "DateField.h"
 #include "EnumFields.h"
 #include "FieldListDynamic.h"
@@ -14,8 +15,7 @@
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
-// Still to come, each with the issue that builds it: the field classes TFieldIOName and TFieldIODNP3Index
-// after TFieldMACAddress; the object class TObjectListBase after TObjectBase.
+// Still to come, with the issue that builds it: the object class TObjectListBase after TObjectBase.
 void RegisterObjectModelClasses() {
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
     RegisterFieldClass(TFieldDate::ClassRef());
@@ -37,6 +37,8 @@ void RegisterObjectModelClasses() {
     RegisterFieldClass(TFieldID::ClassRef(), &TXMLReferenceTFieldID::ClassRef());
     RegisterFieldClass(TFieldIDReference::ClassRef());
     RegisterFieldClass(TFieldMACAddress::ClassRef());
+    RegisterFieldClass(TFieldIOName::ClassRef());
+    RegisterFieldClass(TFieldIODNP3Index::ClassRef());
     RegisterBaseClass(TObjectBasic::ClassRef());
     RegisterObjectClass(TObjectBase::ClassRef());
     RegisterBaseClass(TFieldDynamic::ClassRef());
@@ -48,4 +50,5 @@ void ResetObjectModelHooks() {
     for (const TDefaultFrameKind kind :
          {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
         SetDefaultFrameViewClass(kind, nullptr);
+    SetUnitRegisterAccess({});
 }
