@@ -1,17 +1,25 @@
 #include "BaseObject.h"
 
+#include "BooleanField.h"
 #include "ConfigObjects.h"
+#include "EnumFields.h"
 #include "ErrorListObject.h"
 #include "FieldDynamic.h"
 #include "FieldListDynamic.h"
+#include "ProgrammingController.h"
 #include "definitions/VersionInfo.h"
+#include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceConfigObject.h"
+#include "definitions/XMLReferenceField.h"
+#include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceSelector.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Utilities.h"
 #include "foundation/VersionObj.h"
 #include "foundation/ViewRegisterObject.h"
 #include "foundation/XMLBase.h"
+#include "platform/UiServices.h"
 
 #include <array>
 
@@ -135,12 +143,14 @@ void TObjectBasic::CreateWithParent(TObject* parent) {
     FErrorList = std::make_unique<TErrorListObject>(parent);
 }
 
-void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition, TXMLApp*,
-                                        TXMLApp*) {
+void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
+                                        TXMLApp* viewDefinitions, TXMLApp* objectDefinitions) {
     FCreatedFromDefinition = true;
     FDefinition = definition;
     ResolveDefinition();
     CreateWithParent(parent);
+    if (objectDefinitions || viewDefinitions)
+        SetDefinitionDocuments(objectDefinitions, viewDefinitions);
     Initialise();
     AfterInitialise();
     AfterInitialiseLate();
@@ -188,6 +198,11 @@ void TObjectBasic::ApplyDefinition() {
     } catch (...) {
         // A definition that cannot be applied leaves what was set so far.
     }
+}
+
+void TObjectBasic::AssignDefinition(TXMLReferenceObject* definition) {
+    FDefinition = definition;
+    ResolveDefinition();
 }
 
 void TObjectBasic::ResolveDefinition() {
@@ -692,8 +707,10 @@ void TObjectBasic::ApplySelectors(bool markModified) {
 }
 
 bool TObjectBasic::InCfgFormat(const TXMLConfigFormat& format) {
-    if (!FInCfg || !IsSelected())
-        return false;
+    return FInCfg && IsSelected() && InCfgVersionWindow(format);
+}
+
+bool TObjectBasic::InCfgVersionWindow(const TXMLConfigFormat& format) const {
     const std::int32_t v = format.Version;
     return (FCfgVerInit < 0 || v >= FCfgVerInit) && (FCfgVerFinal < 0 || v < FCfgVerFinal);
 }
@@ -861,7 +878,10 @@ TXmlNode TObjectBasic::WriteCfgContent(TXMLBase*, const TXmlNode&, bool, const T
 TXmlNode TObjectBasic::WriteToCfg(TXMLBase* document, const TXmlNode& startNode, bool recursive,
                                   const TXMLConfigFormat& format, const TXMLTagDescriptionArray& path) {
     const TXmlNode node = document ? document->FindOrAddPath(startNode, path, true, true) : startNode;
-    WriteCfgContent(document, node, recursive, format);
+    if (format.Controller)
+        format.Controller->WriteItem(this, document, recursive, format, node);
+    else
+        WriteCfgContent(document, node, recursive, format);
     return node;
 }
 
@@ -888,6 +908,22 @@ TObjectBasic* TObjectBasic::FindObject(const QString& path) {
     return path.isEmpty() ? this : nullptr;
 }
 
+bool TObjectBasic::FollowPathStep(const QString& first, const QString& rest, TObjectBasic* parent,
+                                  TObjectBasic*& target, QString& remainder) {
+    remainder = rest;
+    if (first == QLatin1String(".."))
+        target = parent;
+    else if (first == QLatin1String("/"))
+        target = GetRoot();
+    else if (first == QLatin1String("!")) {
+        QString key;
+        SplitObjectPath(rest, key, remainder);
+        target = FindAncestorByTypeKey(key);
+    } else
+        return false;
+    return true;
+}
+
 TObjectBasicArray TObjectBasic::FindObjects(const TStringArray& paths) {
     TObjectBasicArray objects;
     for (const QString& path : paths)
@@ -906,7 +942,7 @@ TFieldDynamicArray TObjectBasic::FindFields(const TStringArray& paths) {
     return fields;
 }
 
-// ---- TObjectBase ----
+// ---- TObjectBase: structure ----
 
 TObjectBase::TObjectBase() = default;
 
@@ -933,6 +969,62 @@ TChildObjects& TObjectBase::EnsureChildObjects() {
     return *FChildren;
 }
 
+void TObjectBase::ResolveDefinition() {
+    TObjectBasic::ResolveDefinition();
+    FBaseObjectDefinition = AsXMLReferenceBaseObject(Definition());
+}
+
+void TObjectBase::CreateFieldsFromDefinition() {
+    if (!FFieldList || !Definition())
+        return;
+    if (TXMLReferenceObject* fields =
+            Definition()->FirstChildOfClass(TXMLReferenceObjectFields::ClassRef())) {
+        FFieldList->AssignDefinition(fields);
+        FFieldList->Initialise();
+        FFieldList->ResetFieldsToDefaults();
+    }
+    if (const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition()))
+        FFieldsFormRecord = definition->IsRecord();
+}
+
+void TObjectBase::CreateChildren() {
+    if (!ObjectDefinitions() || !Definition())
+        return;
+    for (TXMLReferenceObject* childDefinition : Definition()->GetItems()) {
+        const QString element = childDefinition->ElementName();
+        const TClassRef* defaultClass = nullptr;
+        if (element == QLatin1String("Group"))
+            defaultClass = &TObjectBase::ClassRef();
+        else if (element == QLatin1String("ObjectList") || element == QLatin1String("Table"))
+            defaultClass = &TObjectListBase::ClassRef();
+        else
+            continue;
+        const TClassRef* registered = AsObjectBaseClass(childDefinition->TypeClass());
+        const TClassRef& childClass =
+            registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : *defaultClass;
+        std::unique_ptr<TObjectBasic> child = BuildOfClassFromDefinition(
+            childClass, this, childDefinition, ViewDefinitions(), ObjectDefinitions());
+        EnsureChildObjects().Add(child.get());
+        TObjectBasic* added = child.release();
+        if (!added->Initialised()) {
+            added->Initialise();
+            added->AfterInitialise();
+            added->AfterInitialiseLate();
+        }
+    }
+}
+
+void TObjectBase::AfterInitialise() {}
+
+QString TObjectBase::GetItemID() {
+    return {};
+}
+
+void TObjectBase::CreateFields() {}
+void TObjectBase::DeclareCfgFields() {}
+void TObjectBase::InitNewDocument() {}
+void TObjectBase::AttachOpenedDocument() {}
+
 QString TObjectBase::GetDebugText() const {
     return QStringLiteral("%1, %2, %3, %4")
         .arg(quintptr(this) & 0xFFFFFFFFu, 8, 16, QLatin1Char('0'))
@@ -950,6 +1042,203 @@ int TObjectBase::GetIndexInList() const {
     return list ? list->IndexOf(this) : -1;
 }
 
+TObjectBaseArray TObjectBase::ChildObjectBases(bool selectedOnly) const {
+    TObjectBaseArray children;
+    for (int i = 0; FChildren && i < FChildren->Count(); ++i)
+        if (TObjectBase* child = AsObjectBase(FChildren->Items(i));
+            child && (!selectedOnly || child->IsSelected()))
+            children.append(child);
+    return children;
+}
+
+// ---- TObjectBase: paths ----
+
+TObjectBasic* TObjectBase::FindObject(const QString& path) {
+    QString first;
+    QString rest;
+    SplitObjectPath(path, first, rest);
+    if (first.isEmpty() && rest.isEmpty())
+        return this;
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBasic(Parent()), target, remainder))
+        return target ? target->FindObject(remainder) : nullptr;
+    int index = -1;
+    TObjectBase* child = FChildren ? FChildren->FindByName(0, first, index) : nullptr;
+    if (!child)
+        return rest.isEmpty() && FFieldList ? FFieldList->FieldByName(first) : nullptr;
+    return child->FindObject(rest);
+}
+
+TFieldDynamic* TObjectBase::FindField(const QString& path) {
+    QString first;
+    QString rest;
+    SplitObjectPath(path, first, rest);
+    if (first.isEmpty())
+        return nullptr;
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBase(Parent()), target, remainder))
+        return target ? target->FindField(remainder) : nullptr;
+    if (rest.isEmpty())
+        return FFieldList ? FFieldList->FieldByName(first) : nullptr;
+    int index = -1;
+    TObjectBase* child = FChildren ? FChildren->FindByName(0, first, index) : nullptr;
+    return child ? child->FindField(rest) : nullptr;
+}
+
+TObjectBase* TObjectBase::FindObjectBase(const QString& path) {
+    QString first;
+    QString rest;
+    SplitObjectPath(path, first, rest);
+    if (first.isEmpty() && rest.isEmpty())
+        return this;
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, AsObjectBase(Parent()), target, remainder)) {
+        TObjectBase* targetBase = AsObjectBase(target);
+        return targetBase ? targetBase->FindObjectBase(remainder) : nullptr;
+    }
+    return FChildren ? FChildren->FindByPath(path) : nullptr;
+}
+
+TObjectBase* TObjectBase::FindObjectBaseOf(TObject* object, const QString& path) {
+    TObjectBase* base = AsObjectBase(object);
+    return base ? base->FindObjectBase(path) : nullptr;
+}
+
+// ---- TObjectBase: values ----
+
+void TObjectBase::SetFieldValues(TObject*, const TFieldValueArray& values) {
+    QStringList lines;
+    QList<TAssignment> assignments;
+    for (const TFieldValueRec& entry : values) {
+        TFieldDynamic* field = FFieldList ? FFieldList->FieldByName(entry.FieldID) : nullptr;
+        QString message;
+        if (!field)
+            lines.append("'" + entry.FieldID + "'" + " Error: " + "Field not found");
+        else if (!field->Validate(entry.Value, entry.IDReference, message))
+            lines.append("'" + entry.FieldID + "'" + " Error: " + message);
+        else
+            assignments.append({field, entry.Value, entry.IDReference});
+    }
+    if (!lines.isEmpty())
+        throw EDataBase(lines.join(QStringLiteral("\r\n")));
+    AssignFieldValues(assignments);
+}
+
+void TObjectBase::SetFieldValuesByPath(TObject*, const TFieldValueList& values) {
+    QStringList lines;
+    QList<TAssignment> assignments;
+    for (int i = 0; i < values.Count(); ++i) {
+        const TFieldValueObj& entry = *values.GetItem(i);
+        TFieldDynamic* field = FindField(entry.FieldID);
+        QString message;
+        if (!field)
+            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + "Field not found");
+        else if (!field->Validate(entry.Value, entry.IDReference, message))
+            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + message);
+        else
+            assignments.append({field, entry.Value, entry.IDReference});
+    }
+    if (!lines.isEmpty())
+        throw EDataBase(lines.join(QStringLiteral("\r\n")));
+    AssignFieldValues(assignments);
+}
+
+void TObjectBase::AssignFieldValues(const QList<TAssignment>& assignments) {
+    TFieldDynamicArray changed;
+    TFieldDynamicArray selectors;
+    for (const TAssignment& entry : assignments) {
+        if (entry.Field->ValueDiffers(entry.Value) != 0)
+            changed.append(entry.Field);
+        entry.Field->SetAsVariant(entry.Value);
+        entry.Field->SetDisplayText(entry.IDReference);
+        if (entry.Field->VariantSelector())
+            selectors.append(entry.Field);
+    }
+    CommitChangesEx(true, true, nullptr, true);
+    NotifyVariantSelectorChanges(selectors);
+    NotifyFieldsChanged(changed, nullptr);
+    SendChangeRecordsToList(changed);
+}
+
+TFieldDynamicArray TObjectBase::AllOverrideFields() {
+    TFieldDynamicArray fields = FFieldList ? FFieldList->FieldsWithOverrides() : TFieldDynamicArray();
+    if (FChildren)
+        fields.append(FChildren->AllOverrideFields());
+    return fields;
+}
+
+std::unique_ptr<TFieldValueList> TObjectBase::CollectOverrideResets(TObjectBase* other) {
+    auto resets = std::make_unique<TFieldValueList>();
+    for (TFieldDynamic* field : AllOverrideFields()) {
+        const TXMLReferenceObjectOverride* objOverride = field->FieldDefinition()->ObjOverride();
+        if (!other || objOverride->SelectionID().isEmpty() || objOverride->OverrideOnFieldID().isEmpty())
+            continue;
+        TFieldDynamic* corresponding = other->FindField(objOverride->SelectionID());
+        auto* flag = dynamic_cast<TFieldBoolean*>(FindField(objOverride->OverrideOnFieldID()));
+        if (!corresponding || !flag || !corresponding->IsSelected())
+            continue;
+        auto* enumeration = dynamic_cast<TFieldEnum*>(field);
+        QString message;
+        if (corresponding->Validate(field->GetAsVariant(), enumeration ? enumeration->GetIDText() : QString(),
+                                    message))
+            continue;
+        resets->AddValue(RelativeChildPath(flag), Variant("0"));
+        resets->AddValue(RelativeChildPath(field), corresponding->GetAsVariant());
+    }
+    return resets;
+}
+
+void TObjectBase::NotifyVariantSelectors(bool recursive) {
+    for (int i = 0; FFieldList && i < FFieldList->Count(); ++i) {
+        TFieldDynamic* field = FFieldList->GetField(i);
+        if (!field || !field->VariantSelector())
+            continue;
+        try {
+            NotifyChange(this, vnChildStructureChanged, nullptr, true);
+        } catch (const std::exception& error) {
+            TUiServices::Instance().ShowError(QString::fromUtf8(error.what()));
+        }
+    }
+    if (recursive && FChildren)
+        FChildren->NotifyVariantSelectors(recursive);
+}
+
+void TObjectBase::NotifyVariantSelectorChanges(const TFieldDynamicArray& fields) {
+    for (TFieldDynamic* field : fields)
+        field->NotifyChange(this, vnChildStructureChanged, nullptr, true);
+}
+
+void TObjectBase::SendChangeRecordsToList(const TFieldDynamicArray& fields) {
+    if (TObjectListBase* list = AsObjectListBase(Parent()); list && list->WantsChangeRecords())
+        list->SendChangeRecord(this, fields);
+}
+
+void TObjectBase::RegisterViewWith(TObject* object, TObject* view) {
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(object))
+        registration->RegisterView(view);
+}
+
+void TObjectBase::UnregisterViewWith(TObject* object, TObject* view) {
+    if (auto* registration = dynamic_cast<IObjectViewRegistration*>(object))
+        registration->UnregisterView(view);
+}
+
+void TObjectBase::NotifyRecordTo(TObjectBasic* target, TObject* obj, TObject* data, TObject* except,
+                                 int index, std::int32_t code) {
+    if (!target)
+        return;
+    TViewNotification record;
+    InitViewNotification(record);
+    record.Kind = code;
+    record.Obj = obj;
+    record.Data = data;
+    record.Index = index;
+    target->NotifyRecord(record, except);
+}
+
 void TObjectBase::CommitChanges(bool recursive, bool toParentList, TObject* exceptView) {
     CommitChangesEx(recursive, toParentList, exceptView, !recursive);
 }
@@ -964,6 +1253,318 @@ void TObjectBase::CommitChangesEx(bool recursive, bool toParentList, TObject* ex
         parent->NotifyRecord(
             MakeViewNotificationEx(vnListItemChanged, parent, -1, this, GetIndexInList(), nullptr),
             exceptView);
+}
+
+// ---- TObjectBase: forwarding to the parts ----
+
+void TObjectBase::DoResetToDefaults(bool markModified, TObject* view) {
+    if (FFieldList)
+        FFieldList->ResetToDefaults(markModified, view);
+}
+
+void TObjectBase::DoResetCfgToDefaults(bool markModified, TObject* view) {
+    if (FFieldList)
+        FFieldList->ResetCfgToDefaults(markModified, view);
+}
+
+void TObjectBase::ApplySelectors(bool markModified) {
+    if (IsSelected()) {
+        if (FFieldList)
+            FFieldList->ApplySelectors(false);
+        for (TObjectBase* child : ChildObjectBases(true))
+            child->ApplySelectors(false);
+    } else {
+        DoResetToDefaults(false, nullptr);
+    }
+    if (markModified)
+        MarkModified();
+}
+
+bool TObjectBase::ResolvePendingLookups() {
+    bool resolved = FFieldList && FFieldList->ResolvePendingLookups();
+    for (TObjectBase* child : ChildObjectBases(true))
+        resolved = child->ResolvePendingLookups() || resolved;
+    return resolved;
+}
+
+void TObjectBase::RefreshLookups() {
+    if (FFieldList)
+        FFieldList->RefreshLookups();
+    for (TObjectBase* child : ChildObjectBases(true))
+        child->RefreshLookups();
+}
+
+bool TObjectBase::LookupsResolved() {
+    if (FFieldList && !FFieldList->LookupsResolved())
+        return false;
+    for (TObjectBase* child : ChildObjectBases(true))
+        if (!child->LookupsResolved())
+            return false;
+    return true;
+}
+
+bool TObjectBase::LoadInitialData() {
+    bool loaded = LoadOwnInitialData();
+    for (TObjectBase* child : ChildObjectBases(true))
+        loaded = child->LoadInitialData() || loaded;
+    return loaded;
+}
+
+void TObjectBase::InitFromDBData(TXMLBase* definitions, const TXmlNode& node) {
+    if (FFieldList)
+        FFieldList->InitFromDBData(definitions, node);
+}
+
+void TObjectBase::InitFromCfgData(TXMLBase* definitions, const TXmlNode& node,
+                                  const TXMLConfigFormat& format) {
+    if (FFieldList)
+        FFieldList->InitFromCfgData(definitions, node, format);
+}
+
+// ---- TObjectBase: modification tags ----
+
+void TObjectBase::ClearModTags(bool recursive, bool markModified) {
+    if (!recursive) {
+        TObjectBasic::ClearModTags(false, markModified);
+        return;
+    }
+    TObjectBasic::ClearModTags(recursive, false);
+    if (FChildren)
+        FChildren->ClearModTags(recursive);
+    if (FFieldList)
+        FFieldList->ClearModTags(recursive, false);
+    if (markModified)
+        MarkModified();
+}
+
+void TObjectBase::AddModTagRecursive(const QString& tag, bool recursive, bool markModified) {
+    AddModTag(tag, false, false);
+    if (recursive) {
+        if (FChildren)
+            FChildren->AddModTagToAll(tag, false);
+        if (FFieldList)
+            FFieldList->AddModTagRecursive(tag, recursive, true);
+    }
+    if (markModified)
+        MarkModified();
+}
+
+TStringArray TObjectBase::CollectModTags() {
+    TStringArray tags = TObjectBasic::CollectModTags();
+    if (FFieldList)
+        AppendStringsUnique(tags, FFieldList->CollectModTags());
+    if (FChildren)
+        AppendStringsUnique(tags, FChildren->CollectModTags());
+    return tags;
+}
+
+// ---- TObjectBase: views, forms and tree items ----
+
+void TObjectBase::RegisterViewOnParts(TObject*, bool) {}
+void TObjectBase::UnregisterViewOnParts(TObject*, bool) {}
+
+void TObjectBase::RegisterViewOnPart(TObjectBase* object, TObject* view, bool flag) {
+    if (object)
+        object->RegisterViewOnParts(view, flag);
+}
+
+void TObjectBase::UnregisterViewOnPart(TObjectBase* object, TObject* view, bool flag) {
+    if (object)
+        object->UnregisterViewOnParts(view, flag);
+}
+
+QObject* TObjectBase::CreateFormView(QObject* owner) {
+    return CreateFormViewOfClass(owner, FFormViewClass);
+}
+
+int TObjectBase::ShowFormViewModal(QObject* owner) {
+    std::unique_ptr<QObject> form(CreateFormView(owner));
+    const auto* runner = form ? FFormViewClass->InheritedFactory<TFormModalRunner>() : nullptr;
+    return runner && *runner ? (*runner)(form.get()) : 0;
+}
+
+int TObjectBase::ExecuteFormView(QObject* owner) {
+    return ShowFormViewModal(owner);
+}
+
+QObject* TObjectBase::CreateTreeItem(QObject* owner, TTreeNode* node) {
+    const auto* maker = FTreeItemClass ? FTreeItemClass->InheritedFactory<TTreeItemMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TTreeItemRequest{*FTreeItemClass, owner, this, node}) : nullptr;
+}
+
+QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* itemClass) {
+    const auto* maker = itemClass ? itemClass->InheritedFactory<TListItemMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TListItemRequest{*itemClass, owner, this}) : nullptr;
+}
+
+QObject* TObjectBase::CreateListViewDataItem(QObject* owner) {
+    return CreateListItemOfClass(owner, FListViewDataItemClass);
+}
+
+QObject* TObjectBase::CreateListViewItem(QObject* owner) {
+    return CreateListItemOfClass(owner, FListViewItemClass);
+}
+
+TTreeNode* TObjectBase::AddTreeNode(QObject* owner, TObjectTree& tree, TTreeNode* parentNode) {
+    TTreeNode* node = tree.AddChildNode(parentNode);
+    QObject* item = CreateTreeItem(owner, node);
+    if (!item)
+        return nullptr;
+    tree.AttachItem(node, item);
+    return node;
+}
+
+void TObjectBase::AddChildTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                    TTreeNode* parentNode) {
+    for (TObjectBase* child : ChildObjectBases(false))
+        if (TTreeNode* node = child->AddTreeNode(owner, tree, parentNode))
+            nodes.append(node);
+}
+
+void TObjectBase::BuildChildTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                      TXMLReferenceTreeView* record, TTreeNode* parentNode) {
+    BuildTreeFromRecord(owner, tree, nodes, record, parentNode);
+}
+
+void TObjectBase::AddChildTreeNodesIfAny(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                         TXMLReferenceTreeView* record, TTreeNode* parentNode) {
+    nodes.clear();
+    if (FChildren && FChildren->Count() > 0)
+        BuildChildTreeNodes(owner, tree, nodes, record, parentNode);
+}
+
+void TObjectBase::AddOwnTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                  TTreeNode* parentNode) {
+    nodes.clear();
+    if (!CreatedFromDefinition())
+        return;
+    TTreeNode* node = AddTreeNode(owner, tree, parentNode);
+    if (!node)
+        return;
+    nodes.append(node);
+    if (tree.NodeItem(node) && FChildren && FChildren->Count() > 0) {
+        TTreeNodeArray childNodes;
+        AddChildTreeNodes(owner, tree, childNodes, node);
+    }
+}
+
+void TObjectBase::BuildTreeFromDefinition(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                          const QString& path, TXMLReferenceObject* definitionNode,
+                                          TTreeNode* parentNode) {
+    nodes.clear();
+    TXMLReferenceBase* root =
+        ViewDefinitions() ? AsReferenceBase(ViewDefinitions()->ReferenceManager()) : nullptr;
+    const TTreeViewDefinitionsAdder& adder = TreeViewDefinitionsAdder();
+    if (!root || !adder || (!definitionNode && path.isEmpty()))
+        return;
+    auto* definitions = definitionNode
+                            ? static_cast<TXMLReferenceTreeViews*>(root->FindOrCreateChild(
+                                  TXMLReferenceTreeViews::ClassRef(), definitionNode->Node(), {}, true))
+                            : root->FindOrCreateByPath<TXMLReferenceTreeViews>(path, true);
+    if (definitions)
+        nodes = adder({owner, tree, *this, definitions, nullptr, parentNode});
+}
+
+void TObjectBase::BuildTreeFromRecord(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                      TXMLReferenceTreeView* record, TTreeNode* parentNode) {
+    nodes.clear();
+    const TTreeViewDefinitionsAdder& adder = TreeViewDefinitionsAdder();
+    if (record && adder)
+        nodes = adder({owner, tree, *this, nullptr, record, parentNode});
+}
+
+// ---- TObjectBase: project file ----
+
+void TObjectBase::AttachXML(TXMLBase* document, const TXmlNode& node) {
+    TObjectBasic::AttachXML(document, node);
+    if (FFieldList)
+        FFieldList->AttachXML(document, node);
+    if (FChildren)
+        FChildren->AttachXML(document, node);
+}
+
+void TObjectBase::LoadFromProject(bool recursive) {
+    if (!IsDatabaseVersionSupported()) {
+        InitNew();
+        SaveToProject(true, false);
+        return;
+    }
+    LoadModTags();
+    if (FFieldList)
+        FFieldList->LoadFromProject(true);
+    if (recursive && FChildren)
+        FChildren->LoadAllFromProject(true);
+}
+
+void TObjectBase::SaveToProject(bool recursive, bool markModified) {
+    if (!HasProjectNode())
+        return;
+    if (FFieldList)
+        FFieldList->WriteToProjectNode(GetXMLDatabase(), XMLNode(), false, recursive);
+    if (recursive && FChildren)
+        FChildren->SaveAllToProject(true);
+    if (markModified)
+        MarkModified();
+}
+
+// ---- TObjectBase: module configuration file ----
+
+TXmlNode TObjectBase::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                  const TXMLConfigFormat& format) {
+    if (HasCfgDescription() || !document || !parentNode || !IsSelected())
+        return TObjectBasic::ReadFromCfg(document, parentNode, recursive, format);
+    ReadCfgNode(document, parentNode);
+    ReadCfgContent(document, parentNode, recursive, format);
+    return parentNode;
+}
+
+void TObjectBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                                 const TXMLConfigFormat& format) {
+    if (!document || !node)
+        return;
+    if (FFieldList) {
+        if (FFieldsFormRecord)
+            FFieldList->ReadRowValues(document, node, format);
+        else
+            FFieldList->ReadCfgContent(document, node, recursive, format);
+    }
+    if (!recursive || !FChildren)
+        return;
+    if (CreatedFromDefinition())
+        FChildren->ReadDefinedChildren(document, node, format);
+    else
+        FChildren->ReadCreatedChildren(document, node, format);
+}
+
+TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                      const TXMLConfigFormat& format) {
+    if (!document || !parentNode)
+        return {};
+    TXmlNode node = parentNode;
+    if (HasCfgDescription()) {
+        TProgrammingController* controller = format.Controller;
+        const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
+                                       : IsSelected() ? idWrite
+                                                      : idDelete;
+        if (decision == idDelete)
+            DeleteCfgNode(document, parentNode);
+        if (decision != idWrite)
+            return {};
+        node = ProvideCfgNode(document, parentNode);
+    }
+    if (FFieldList) {
+        if (FFieldsFormRecord)
+            FFieldList->WriteRowValues(document, node, recursive, format);
+        else
+            FFieldList->WriteCfgContent(document, node, recursive, format);
+    }
+    if (recursive && FChildren) {
+        if (CreatedFromDefinition())
+            FChildren->WriteDefinedChildren(document, node, format);
+        else
+            FChildren->WriteCreatedChildren(document, node, format);
+    }
+    return node;
 }
 
 // ---- TObjectListBase ----
@@ -1021,6 +1622,12 @@ void TObjectListBase::SetCfgTableDescription(const QString& tag, const QString& 
 bool TObjectListBase::MoveItems(int, int, int) {
     return false;
 }
+
+bool TObjectListBase::WantsChangeRecords() const {
+    return false;
+}
+
+void TObjectListBase::SendChangeRecord(TObjectBase*, const TFieldDynamicArray&) {}
 
 // ---- routines ----
 

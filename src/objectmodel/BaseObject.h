@@ -1,6 +1,8 @@
 // The configuration object chain: TObjectBasic, TObjectBase, TObjectListBase and TFieldListDynamic.
 #pragma once
 
+#include "DataBaseCommon.h"
+#include "ObjectTreeNodes.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ViewInterface.h"
 #include "foundation/XMLCommon.h"
@@ -28,6 +30,7 @@ class TXMLApp;
 class TXMLBase;
 class TXMLReferenceObject;
 class TXMLReferenceObjectBase;
+class TXMLReferenceBaseObject;
 class TXMLReferenceSelect;
 class TXMLReferenceSelector;
 
@@ -218,6 +221,8 @@ public:
     bool CreatedFromDefinition() const { return FCreatedFromDefinition; }
 
     // ---- state ----
+    // The format's version lies in the object's configuration version window.
+    bool InCfgVersionWindow(const TXMLConfigFormat& format) const;
     std::int32_t CfgVerInit() const { return FCfgVerInit; }
     std::int32_t CfgVerFinal() const { return FCfgVerFinal; }
     void SetCfgVersions(std::int32_t init, std::int32_t final);
@@ -338,6 +343,12 @@ protected:
     void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
     // Replaces the tags as read from a file; nothing is written.
     void LoadModTagList(const TStringArray& tags);
+    // A path's navigation component ("..", "/", or "!" with the type key that starts the rest): the object
+    // that resolves what follows (nil when there is none) and what follows; false for a name.
+    bool FollowPathStep(const QString& first, const QString& rest, TObjectBasic* parent,
+                        TObjectBasic*& target, QString& remainder);
+    // Sets the definition of a part built without one (a field list takes its object's "Fields").
+    void AssignDefinition(TXMLReferenceObject* definition);
 
 private:
     // Writes the tags after a change, or keeps them pending without a project document.
@@ -387,8 +398,9 @@ private:
     QString FSelectorName;
 };
 
-// The configuration object with fields and child objects; here the parent config object of its parts
-// and the root of their tree.
+// The configuration object with fields and child objects, built from its definition's "Fields" and its
+// "Group", "ObjectList" and "Table" elements. It resolves object paths, assigns validated sets of values,
+// forwards resets, selectors and tags to its parts and keeps its own elements in both documents.
 class TObjectBase : public TObjectBasic {
     T_DECLARE_CLASS(TObjectBase)
 public:
@@ -396,11 +408,121 @@ public:
     // Frees the children, then the field list.
     ~TObjectBase() override;
 
-    QString GetDebugText() const override;
-    // The parent's root when the parent is a TObjectBase, else the object itself.
-    TObjectBase* GetRoot() override;
+    // ---- virtual operations added here, in slot order ----
+    // The element name under which an object list lists the object; empty here.
+    virtual QString GetItemID();
+    // Hook: fields declared in code.
+    virtual void CreateFields();
+    // Hook: adds fields to the ordered configuration field list.
+    virtual void DeclareCfgFields();
+    // A tree node for each TObjectBase child.
+    virtual void AddChildTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                   TTreeNode* parentNode);
+    virtual void BuildChildTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                     TXMLReferenceTreeView* record, TTreeNode* parentNode);
+    virtual void AddModTagRecursive(const QString& tag, bool recursive, bool markModified);
+    // Hooks for views that watch parts of the object.
+    virtual void RegisterViewOnParts(TObject* view, bool flag);
+    virtual void UnregisterViewOnParts(TObject* view, bool flag);
+    virtual void RegisterViewOnPart(TObjectBase* object, TObject* view, bool flag);
+    virtual void UnregisterViewOnPart(TObjectBase* object, TObject* view, bool flag);
+    // A form of FormViewClass when the view layer builds that class, else nil.
+    virtual QObject* CreateFormView(QObject* owner);
+    // Shows the form modally and frees it; 0 without a form.
+    virtual int ShowFormViewModal(QObject* owner);
+    virtual int ExecuteFormView(QObject* owner);
+    // A tree item of TreeItemClass when the view layer builds that class, else nil.
+    virtual QObject* CreateTreeItem(QObject* owner, TTreeNode* node);
+    // A new node under the parent carrying a new tree item; nil (the node stays empty) without an item.
+    virtual TTreeNode* AddTreeNode(QObject* owner, TObjectTree& tree, TTreeNode* parentNode);
+    // The tree-view definitions found by the definition node or the path, turned into nodes.
+    virtual void BuildTreeFromDefinition(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                         const QString& path, TXMLReferenceObject* definitionNode,
+                                         TTreeNode* parentNode);
+    virtual void BuildTreeFromRecord(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                     TXMLReferenceTreeView* record, TTreeNode* parentNode);
+    // For an object made from a definition: its node, and below it a node for each child.
+    virtual void AddOwnTreeNodes(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                 TTreeNode* parentNode);
+    virtual void AddChildTreeNodesIfAny(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
+                                        TXMLReferenceTreeView* record, TTreeNode* parentNode);
+    virtual QObject* CreateListViewDataItem(QObject* owner);
+    virtual QObject* CreateListViewItem(QObject* owner);
+    // Hooks after a project document is made or opened.
+    virtual void InitNewDocument();
+    virtual void AttachOpenedDocument();
     // A new field list with the object as parent, marked as having fixed items.
     virtual std::unique_ptr<TFieldListDynamic> CreateFieldList();
+
+    // ---- overrides ----
+    void DoResetToDefaults(bool markModified, TObject* view) override;
+    void DoResetCfgToDefaults(bool markModified, TObject* view) override;
+    // Children of each "Group", "ObjectList" and "Table" definition in document order.
+    void CreateChildren() override;
+    // The "Fields" definition becomes the field list's; the record flag follows the definition.
+    void CreateFieldsFromDefinition() override;
+    void AfterInitialise() override;
+    void ResolveDefinition() override;
+    void RefreshLookups() override;
+    bool LookupsResolved() override;
+    bool ResolvePendingLookups() override;
+    QString GetDebugText() const override;
+    bool LoadInitialData() override;
+    void InitFromDBData(TXMLBase* definitions, const TXmlNode& node) override;
+    void InitFromCfgData(TXMLBase* definitions, const TXmlNode& node,
+                         const TXMLConfigFormat& format) override;
+    // The parent's root when the parent is a TObjectBase, else the object itself.
+    TObjectBase* GetRoot() override;
+    TStringArray CollectModTags() override;
+    void ClearModTags(bool recursive, bool markModified) override;
+    void AttachXML(TXMLBase* document, const TXmlNode& node) override;
+    // A file older than the object's "DBVer" is not read: the object is initialised anew and written.
+    void LoadFromProject(bool recursive) override;
+    void SaveToProject(bool recursive, bool markModified) override;
+    // An object without own element reads its content from the element it is given.
+    TXmlNode ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                         const TXMLConfigFormat& format) override;
+    void ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                        const TXMLConfigFormat& format) override;
+    TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                             const TXMLConfigFormat& format) override;
+    TObjectBasic* FindObject(const QString& path) override;
+    TFieldDynamic* FindField(const QString& path) override;
+    void ApplySelectors(bool markModified) override;
+
+    // ---- paths ----
+    // Never a field: "..", "/" and "!" as FindObject, a name through the children.
+    TObjectBase* FindObjectBase(const QString& path);
+    static TObjectBase* FindObjectBaseOf(TObject* object, const QString& path);
+
+    // ---- values ----
+    // Validates every entry first and raises EDataBase with one line per refused entry, changing nothing;
+    // then assigns, commits and notifies. The view is not used.
+    void SetFieldValues(TObject* view, const TFieldValueArray& values);
+    void SetFieldValuesByPath(TObject* view, const TFieldValueList& values);
+    // The fields with an "ObjOverride", then those of every child, recursively.
+    TFieldDynamicArray AllOverrideFields();
+    // The flag and value resets that make this object's overriding fields follow the other object where
+    // its corresponding fields refuse their values; the caller owns the list.
+    std::unique_ptr<TFieldValueList> CollectOverrideResets(TObjectBase* other);
+    // 1108 once per variant-selector field; a failure is shown and the loop goes on.
+    void NotifyVariantSelectors(bool recursive);
+    void NotifyVariantSelectorChanges(const TFieldDynamicArray& fields);
+    void SendChangeRecordsToList(const TFieldDynamicArray& fields);
+    static void RegisterViewWith(TObject* object, TObject* view);
+    static void UnregisterViewWith(TObject* object, TObject* view);
+    void NotifyRecordTo(TObjectBasic* target, TObject* obj, TObject* data, TObject* except, int index,
+                        std::int32_t code);
+
+    // ---- definitions and views ----
+    TXMLReferenceBaseObject* BaseObjectDefinition() const { return FBaseObjectDefinition; }
+    const TClassRef* FormViewClass() const { return FFormViewClass; }
+    void SetFormViewClass(const TClassRef* viewClass) { FFormViewClass = viewClass; }
+    const TClassRef* ListViewItemClass() const { return FListViewItemClass; }
+    void SetListViewItemClass(const TClassRef* itemClass) { FListViewItemClass = itemClass; }
+    const TClassRef* ListViewDataItemClass() const { return FListViewDataItemClass; }
+    void SetListViewDataItemClass(const TClassRef* itemClass) { FListViewDataItemClass = itemClass; }
+    const TClassRef* TreeItemClass() const { return FTreeItemClass; }
 
     TFieldListDynamic* FieldList() const { return FFieldList.get(); }
     // The child objects in creation order; nil until EnsureChildObjects.
@@ -420,11 +542,29 @@ public:
 
 protected:
     void Create() override;
+    void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
 
 private:
+    // A list item of the class when the view layer builds it, else nil.
+    QObject* CreateListItemOfClass(QObject* owner, const TClassRef* itemClass);
+    // Assigns the validated entries (field, value, reference) and notifies; entries without field skip.
+    struct TAssignment {
+        TFieldDynamic* Field;
+        const Variant& Value;
+        const QString& IDReference;
+    };
+    void AssignFieldValues(const QList<TAssignment>& assignments);
+    // Each selected child made from a definition, or every child, in order.
+    TObjectBaseArray ChildObjectBases(bool selectedOnly) const;
+
     std::unique_ptr<TFieldListDynamic> FFieldList;
     std::unique_ptr<TChildObjects> FChildren;
     bool FFieldsFormRecord = true;
+    TXMLReferenceBaseObject* FBaseObjectDefinition = nullptr;
+    const TClassRef* FFormViewClass = nullptr;
+    const TClassRef* FListViewItemClass = nullptr;
+    const TClassRef* FListViewDataItemClass = nullptr;
+    const TClassRef* FTreeItemClass = nullptr;
 };
 
 // The configuration object whose content is an ordered list of items, owned by the item list.
@@ -443,6 +583,9 @@ public:
     virtual QString GetItemTag() const;
     // Moves count items from one index to another; whether it moved them.
     virtual bool MoveItems(int from, int count, int to);
+    // Whether the list passes its items' field changes on as change records (1025), and the sending.
+    virtual bool WantsChangeRecords() const;
+    virtual void SendChangeRecord(TObjectBase* item, const TFieldDynamicArray& fields);
 
     TListItems& Items() const { return *FItems; }
     TObject* GetItem(int index) const;

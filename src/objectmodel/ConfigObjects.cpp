@@ -19,6 +19,14 @@ const TList* SelectionSource(TObject* object) {
     return objectList ? &objectList->Items() : nullptr;
 }
 
+// A selected child in the format reads itself; so does one without own element, which reads from its
+// parent's element in the format's version window.
+bool InReadFormat(TObjectBasic& child, const TXMLConfigFormat& format) {
+    if (child.InCfgFormat(format))
+        return true;
+    return !child.HasCfgDescription() && child.IsSelected() && child.InCfgVersionWindow(format);
+}
+
 } // namespace
 
 // ---- TConfigObjects ----
@@ -67,6 +75,23 @@ TObjectBase* TConfigObjects::FindByName(int start, const QString& name, int& ind
             return object;
     index = -1;
     return nullptr;
+}
+
+TObjectBase* TConfigObjects::FindByPath(const QString& path) const {
+    QString first;
+    QString rest;
+    SplitObjectPath(path, first, rest);
+    int index = -1;
+    TObjectBase* entry = FindByName(0, first, index);
+    return entry ? entry->FindObjectBase(rest) : nullptr;
+}
+
+TFieldDynamicArray TConfigObjects::AllOverrideFields() const {
+    TFieldDynamicArray fields;
+    for (TObject* item : *this)
+        if (TObjectBase* object = AsObjectBase(item))
+            fields.append(object->AllOverrideFields());
+    return fields;
 }
 
 void TConfigObjects::NotifyDestroyingSelected() const {
@@ -175,6 +200,12 @@ int TChildObjects::CountSelected() const {
     return count;
 }
 
+void TChildObjects::NotifyVariantSelectors(bool recursive) const {
+    for (TObjectBasic* object : SelectedEntries())
+        if (TObjectBase* child = AsObjectBase(object))
+            child->NotifyVariantSelectors(recursive);
+}
+
 bool TChildObjects::LoadInitialData() const {
     bool loaded = false;
     for (TObjectBasic* object : SelectedEntries())
@@ -217,7 +248,7 @@ void TChildObjects::ReadChild(TObjectBasic* child, TXMLBase* document, const TXm
     TProgrammingController* controller = format.Controller;
     if (controller && controller->HandlesReadItem(child))
         controller->ReadItem(child, document, true, format, element);
-    else if (!tested || (child->IsSelected() && child->InCfgFormat(format)))
+    else if (!tested || InReadFormat(*child, format))
         child->ReadFromCfg(document, element, true, format);
 }
 

@@ -27,8 +27,13 @@ public:
     // The first TObjectBase entry from start whose Name is the name (case-sensitive), with its index;
     // nil and -1 when none.
     TObjectBase* FindByName(int start, const QString& name, int& index) const;
+    // The entry named by the path's first component (from index 0), resolved further with FindObjectBase;
+    // nil when the entry is missing.
+    TObjectBase* FindByPath(const QString& path) const;
     void NotifyDestroyingSelected() const;
     void ApplySelectorsSelected() const;
+    // The override fields of each TObjectBase entry, concatenated.
+    TFieldDynamicArray AllOverrideFields() const;
 
     // The entries of the source (a list, or an object list's items; else this list) whose field of that
     // name has the value (case-sensitive), or another value with invert. Entries without the field are
@@ -79,6 +84,8 @@ public:
 
     int CountSelected() const;
     bool LoadInitialData() const;
+    // Each selected TObjectBase child's NotifyVariantSelectors.
+    void NotifyVariantSelectors(bool recursive) const;
     // Over the children made from a definition.
     void AttachXML(TXMLBase* document, const TXmlNode& element) const;
     void LoadFromProject(bool recursive) const;
@@ -89,7 +96,8 @@ public:
     void SaveAllToProject(bool recursive) const;
 
     // For an owner made from a definition: every child, through the format's controller when it claims
-    // the child, else selected children in the format's version window read themselves.
+    // the child, else selected children in the format's version window read themselves (a child without
+    // own element reads from the owner's).
     void ReadDefinedChildren(TXMLBase* document, const TXmlNode& element,
                              const TXMLConfigFormat& format) const;
     // For an owner made in code: the children made from a definition, through the controller or by

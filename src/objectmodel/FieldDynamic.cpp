@@ -336,21 +336,10 @@ TFieldDynamic* TFieldDynamic::FindField(const QString& path) {
     QString first;
     QString rest;
     SplitObjectPath(path, first, rest);
-    if (first == QLatin1String("..")) {
-        TObjectBase* parent = GetParentConfigObject();
-        return parent ? parent->FindField(rest) : nullptr;
-    }
-    if (first == QLatin1String("!")) {
-        QString key;
-        QString after;
-        SplitObjectPath(rest, key, after);
-        TObjectBase* ancestor = FindAncestorByTypeKey(key);
-        return ancestor ? ancestor->FindField(after) : nullptr;
-    }
-    if (first == QLatin1String("/")) {
-        TObjectBase* root = GetRoot();
-        return root ? root->FindField(rest) : nullptr;
-    }
+    TObjectBasic* target = nullptr;
+    QString remainder;
+    if (FollowPathStep(first, rest, GetParentConfigObject(), target, remainder))
+        return target ? target->FindField(remainder) : nullptr;
     if (!rest.isEmpty())
         return nullptr;
     TObjectBasic* parent = AsObjectBasic(Parent());

@@ -177,6 +177,22 @@ TXmlNode TFieldListDynamic::WriteCfgContent(TXMLBase* document, const TXmlNode& 
     return node;
 }
 
+TStringArray TFieldListDynamic::CollectModTags() {
+    return Items().CollectModTags();
+}
+
+void TFieldListDynamic::ClearModTags(bool recursive, bool markModified) {
+    Items().ClearModTags(recursive);
+    if (markModified)
+        MarkModified();
+}
+
+void TFieldListDynamic::AddModTagRecursive(const QString& tag, bool recursive, bool markModified) {
+    Items().AddModTagToAll(tag, recursive);
+    if (markModified)
+        MarkModified();
+}
+
 TFieldDynamic* TFieldListDynamic::FindField(const QString& path) {
     return FieldByName(path);
 }

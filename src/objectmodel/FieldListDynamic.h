@@ -38,6 +38,10 @@ public:
                         const TXMLConfigFormat& format) override;
     TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
                              const TXMLConfigFormat& format) override;
+    // The fields' tags; the list keeps none of its own (it shares its object's element).
+    TStringArray CollectModTags() override;
+    void ClearModTags(bool recursive, bool markModified) override;
+    void AddModTagRecursive(const QString& tag, bool recursive, bool markModified) override;
     // The field of that name; no path is walked.
     TFieldDynamic* FindField(const QString& path) override;
     void ApplySelectors(bool markModified) override;

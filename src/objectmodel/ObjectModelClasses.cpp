@@ -51,4 +51,5 @@ void ResetObjectModelHooks() {
          {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
         SetDefaultFrameViewClass(kind, nullptr);
     SetUnitRegisterAccess({});
+    SetTreeViewDefinitionsAdder({});
 }

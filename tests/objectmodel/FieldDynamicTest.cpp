@@ -1,6 +1,7 @@
 #include "ObjectModelSupport.h"
 
 #include "foundation/Exceptions.h"
+#include "objectmodel/FieldListDynamic.h"
 
 #include "common/Printers.h"
 #include "common/Raised.h"
@@ -75,7 +76,7 @@ TEST_F(FieldTest, DefinitionSetsTheFieldUp) {
         QRegularExpression("^[0-9A-F]{8}, TFieldString, Plain$").match(plain->GetDebugText()).hasMatch())
         << plain->GetDebugText().toStdString();
     EXPECT_EQ(plain->GetParentConfigObject(), Object.get());
-    EXPECT_EQ(plain->IndexInFieldList(), -1);
+    EXPECT_EQ(plain->IndexInFieldList(), 0);
     EXPECT_EQ(TFieldDynamic::CellTextRect(QRect(10, 20, 100, 30)), QRect(15, 25, 90, 20));
 }
 
@@ -196,7 +197,8 @@ TEST_F(FieldTest, PathsFromAField) {
     EXPECT_EQ(field->FindField("!None/Note"), nullptr);
     EXPECT_EQ(field->FindField("Child/Switch"), nullptr);
     EXPECT_EQ(field->FindField("Missing"), nullptr);
-    EXPECT_EQ(field->FindObject(""), Object.get());
+    EXPECT_EQ(field->FindObject(""), static_cast<TObjectBasic*>(Object->FieldList()));
+    EXPECT_EQ(field->FindObject(".."), Object.get());
     EXPECT_EQ(field->FindFields({"Switch", "Missing"}),
               TFieldDynamicArray({Object->Field("Switch"), nullptr}));
 }

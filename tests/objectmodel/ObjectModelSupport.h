@@ -55,7 +55,7 @@ public:
     }
 };
 
-// An object that logs what it handles and finds the fields it owns by name.
+// An object that logs what it handles; fields that a test makes itself go into Fields.
 class TTestObject : public TObjectBase {
     T_DECLARE_CLASS(TTestObject)
 public:
@@ -64,21 +64,12 @@ public:
             Log->append(Name() + ".Handle:" + QString::number(record.Kind));
         Handled.push_back(record);
     }
+    // The fields added in Fields first, then the object's own paths.
     TFieldDynamic* FindField(const QString& path) override {
         for (const auto& field : Fields)
             if (field->FieldName() == path)
                 return field.get();
-        return nullptr;
-    }
-    // Builds every field of the definition's "Fields" from its definition, as the field list will.
-    void BuildFields(const TXMLReferenceBaseObject& definition) {
-        for (TXMLReferenceObject* item : definition.Fields()->Items()) {
-            const TClassRef* fieldClass = FindFieldClass(item->TypeName());
-            ASSERT_NE(fieldClass, nullptr) << item->TypeName().toStdString();
-            Fields.emplace_back(static_cast<TFieldDynamic*>(
-                BuildOfClassFromDefinition(*fieldClass, this, item, nullptr, nullptr).release()));
-            Fields.back()->ResetToDefault();
-        }
+        return TObjectBase::FindField(path);
     }
     template <class T = TFieldString> T* Field(const QString& name) {
         return dynamic_cast<T*>(FindField(name));
@@ -149,11 +140,7 @@ protected:
     }
     // An object built from the object definition with its fields.
     std::unique_ptr<TTestObject> BuildObject(const QString& id, TObject* parent = nullptr) {
-        TXMLReferenceBaseObject* definition = ObjectDefinition(id);
-        auto object = TObjectBasic::BuildFromDefinition<TTestObject>(parent, definition);
-        if (definition->Fields())
-            object->BuildFields(*definition);
-        return object;
+        return TObjectBasic::BuildFromDefinition<TTestObject>(parent, ObjectDefinition(id));
     }
 
     TModelRegistrations FRegistrations;
