@@ -15,7 +15,6 @@
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
-// Still to come, with the issue that builds it: the object class TObjectListBase after TObjectBase.
 void RegisterObjectModelClasses() {
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
     RegisterFieldClass(TFieldDate::ClassRef());
@@ -41,6 +40,7 @@ void RegisterObjectModelClasses() {
     RegisterFieldClass(TFieldIODNP3Index::ClassRef());
     RegisterBaseClass(TObjectBasic::ClassRef());
     RegisterObjectClass(TObjectBase::ClassRef());
+    RegisterObjectClass(TObjectListBase::ClassRef());
     RegisterBaseClass(TFieldDynamic::ClassRef());
     RegisterBaseClass(TFieldListDynamic::ClassRef());
 }
