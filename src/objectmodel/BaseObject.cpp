@@ -1542,13 +1542,7 @@ TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parent
         return {};
     TXmlNode node = parentNode;
     if (HasCfgDescription()) {
-        TProgrammingController* controller = format.Controller;
-        const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
-                                       : IsSelected() ? idWrite
-                                                      : idDelete;
-        if (decision == idDelete)
-            DeleteCfgNode(document, parentNode);
-        if (decision != idWrite)
+        if (!DecideCfgWrite(document, parentNode, format))
             return {};
         node = ProvideCfgNode(document, parentNode);
     }
@@ -1565,6 +1559,17 @@ TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parent
             FChildren->WriteCreatedChildren(document, node, format);
     }
     return node;
+}
+
+bool TObjectBase::DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode,
+                                 const TXMLConfigFormat& format) {
+    TProgrammingController* controller = format.Controller;
+    const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
+                                   : IsSelected() ? idWrite
+                                                  : idDelete;
+    if (decision == idDelete)
+        DeleteCfgNode(document, parentNode);
+    return decision == idWrite;
 }
 
 // ---- routines ----

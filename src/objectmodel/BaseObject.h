@@ -557,6 +557,9 @@ public:
 protected:
     void Create() override;
     void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
+    // The controller's decision for the object, else its selection: whether its element is written; an
+    // element to be deleted is removed.
+    bool DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode, const TXMLConfigFormat& format);
 
 private:
     // A list item of the class when the view layer builds it, else nil.

@@ -20,21 +20,19 @@
 
 namespace {
 
-// The counter's next value; a counter that does not read as an integer starts again from the smallest.
+// The counter plus one, the largest integer wrapping to the smallest; a counter that does not read as an
+// integer becomes the smallest.
 void IncreaseCounter(TFieldInteger& counter) {
     std::int32_t value = 0;
-    if (!TryStrToInt(counter.GetValueStr(), value))
-        value = std::numeric_limits<std::int32_t>::min();
-    else if (value == std::numeric_limits<std::int32_t>::max())
-        value = std::numeric_limits<std::int32_t>::min();
-    else
-        ++value;
-    counter.SetAsInteger(value);
+    const bool counts = TryStrToInt(counter.GetValueStr(), value);
+    counter.SetAsInteger(counts && value < std::numeric_limits<std::int32_t>::max()
+                             ? value + 1
+                             : std::numeric_limits<std::int32_t>::min());
 }
 
 // The item's field of that name, looked up at the column first; the column becomes the field's index.
-TFieldDynamic* FieldOf(const TObject* item, const QString& fieldName, int& column) {
-    const TObjectBase* object = AsObjectBase(const_cast<TObject*>(item));
+TFieldDynamic* FieldOf(TObject* item, const QString& fieldName, int& column) {
+    const TObjectBase* object = AsObjectBase(item);
     const TFieldListDynamic* fields = object ? object->FieldList() : nullptr;
     return fields ? fields->FieldByNameHint(fieldName, column) : nullptr;
 }
@@ -685,13 +683,7 @@ void TObjectListBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, b
 
 TXmlNode TObjectListBase::ProvideCfgTable(TXMLBase* document, const TXmlNode& parentNode,
                                           const TXmlNode& listElement, const TXMLConfigFormat& format) {
-    TProgrammingController* controller = format.Controller;
-    const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
-                                   : IsSelected() ? idWrite
-                                                  : idDelete;
-    if (decision == idDelete)
-        DeleteCfgNode(document, parentNode);
-    if (decision != idWrite || !listElement)
+    if (!DecideCfgWrite(document, parentNode, format) || !listElement)
         return {};
     return FCfgTableDescription.Tag.isEmpty()
                ? listElement

@@ -530,9 +530,6 @@ TEST_F(ObjectListTest, ChangeRecordsNameTheItemsFields) {
     QStringList log;
     TRecordingView view("list", log);
     list->RegisterView(&view);
-    QStringList names;
-    QString caption;
-    view.Records.clear();
     list->SendChangeRecords(item, {item->FindField("Name")}, nullptr);
     ASSERT_EQ(view.Records.size(), 1u);
     EXPECT_EQ(view.Records[0].Kind, vnListItemOverrideChanged);
