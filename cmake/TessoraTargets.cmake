@@ -13,16 +13,22 @@ function(tessora_library name)
 endfunction()
 
 # tessora_tests(<name> DIR <folder> [DEPS <targets...>])
-# One GoogleTest executable from every .cpp in the folder. Each test runs once in the C locale
-# and the whole executable once more under a German locale.
+# One GoogleTest executable from every .cpp in the folder. Each test runs once in the C locale (each in a
+# process of its own with TESSORA_TEST_PER_CASE, else the whole executable at once) and the whole
+# executable once more under a German locale.
 function(tessora_tests name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tessora_test_main ${ARG_DEPS})
   set(env "QT_QPA_PLATFORM=offscreen" ${TESSORA_SANITIZER_ENV})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8")
+  if(TESSORA_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8")
+  endif()
   add_test(NAME ${name}.de_DE COMMAND ${name})
   set_tests_properties(${name}.de_DE PROPERTIES ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8")
 endfunction()
@@ -42,5 +48,7 @@ function(tessora_header_check name)
   endforeach()
   add_library(${name} OBJECT ${sources})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  # Only whether each header compiles matters: no debug information, no sanitizers.
+  target_compile_options(${name} PRIVATE -g0 -fno-sanitize=all)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# each one for the given seconds (default 20), its seed corpus first. A crash, a sanitizer report, a hang
-# of 5 s, memory above 2 GB or a foreign exception fails the run; the input is kept in build/fuzz/artifacts.
+# each one for the given seconds (default 20), its seed corpus first, one per processor at a time. A crash,
+# a sanitizer report, a hang of 5 s, memory above 2 GB or a foreign exception fails the run; the input is
+# kept in build/fuzz/artifacts.
 #   scripts/fuzz.sh [--parallel] [seconds] [target...]
 # --parallel runs the targets side by side at the lowest priority, each logging to build/fuzz/logs. There
 # a starved process can pass 5 s without hanging: a time-out counts only when the input also times out
@@ -21,8 +22,10 @@ fi
 
 build=build/fuzz
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# Debug keeps the assertions; -O1 keeps the targets fast.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# Debug keeps the assertions; -O1 keeps the targets fast. CI needs only the line tables for the reports.
+debug_info=-g
+if [ "${CI:-}" = true ]; then debug_info=-gline-tables-only; fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_info -O1" \
   -DTESSORA_FUZZ=ON -DTESSORA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzzers -j "$(nproc)"
 
@@ -88,10 +91,21 @@ if $parallel; then
     wait "${pids[$i]}" || failed+=("${targets[$i]}")
   done
 else
+  # One target per processor at a time, each with a processor of its own; the reports follow in order.
+  for target in "${targets[@]}"; do
+    while [ "$(jobs -pr | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    rm -f "$build/logs/$target.status"
+    (
+      status=0
+      run "$target" >"$build/logs/$target.log" 2>&1 || status=$?
+      echo "$status" >"$build/logs/$target.status"
+    ) &
+  done
+  wait
   for target in "${targets[@]}"; do
     echo "== fuzz_$target, $seconds s"
     log="$build/logs/$target.log"
-    if run "$target" >"$log" 2>&1; then
+    if [ "$(cat "$build/logs/$target.status")" = 0 ]; then
       summary "$log"
     else
       failed+=("$target")

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev qt6-declarative-dev
   libpugixml-dev zlib1g-dev libnl-route-3-dev
   libgtest-dev libgmock-dev libssl-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

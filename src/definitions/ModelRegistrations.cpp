@@ -10,9 +10,6 @@
 #include "foundation/XMLBase.h"
 #include "objectmodel/ObjectModelClasses.h"
 
-// Still to come in this scope, with the issue that brings each: the query lists that the GUI view
-// definitions and "IDRefType" build from their "ObjQueries" (object queries).
-
 namespace {
 
 // The definition tree's own definition classes named by "RefClass".

@@ -3,6 +3,7 @@
 #include "ClassListRegisterer.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceObjectManagerObject.h"
+#include "XMLReferenceQuery.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
 #include "foundation/MSXMLFunctions.h"
@@ -37,12 +38,6 @@ const TClassRef& ChooseReferenceClass(const TClassRef& expected, const TXmlNode&
             return *info->DataClass;
     }
     return expected;
-}
-
-// The last component of an object path.
-QString LastPathComponent(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 TXmlNode FirstChildElement(const TXmlNode& node, const QString& name) {
@@ -521,9 +516,10 @@ void TXMLReferenceBase::ReadViewType() {
     ReadTypeFrom(FindViewClass);
 }
 
-std::unique_ptr<TXMLReferenceObject>
-TXMLReferenceObject::NewInstance(const TClassRef& classRef, TXMLReferenceBase* owner, TXmlDocument* document,
-                                 const TXmlNode& node, const QString& xpath) {
+std::unique_ptr<TXMLReferenceObject> TXMLReferenceObject::NewInstance(const TClassRef& classRef,
+                                                                      TObject* owner, TXmlDocument* document,
+                                                                      const TXmlNode& node,
+                                                                      const QString& xpath) {
     if (!classRef.InheritsFrom(TXMLReferenceObject::ClassRef()))
         RaiseCannotBeCreated(classRef);
     CheckDefinitionClassCreatable(classRef);

@@ -225,9 +225,9 @@ public:
     using TXMLReferenceBase::TXMLReferenceBase;
 
     // Makes a definition of the class and runs its Create; the class must have a maker.
-    static std::unique_ptr<TXMLReferenceObject> NewInstance(const TClassRef& classRef,
-                                                            TXMLReferenceBase* owner, TXmlDocument* document,
-                                                            const TXmlNode& node, const QString& xpath);
+    static std::unique_ptr<TXMLReferenceObject> NewInstance(const TClassRef& classRef, TObject* owner,
+                                                            TXmlDocument* document, const TXmlNode& node,
+                                                            const QString& xpath);
 
     virtual void Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath);
     TXMLReferenceObjectArray LoadItemsOfClass(const QString& elementName, const TClassRef* classRef);

@@ -1,5 +1,6 @@
 #include "XMLReferenceField.h"
 
+#include "XMLReferenceQuery.h"
 #include "foundation/MSXMLFunctions.h"
 
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceObjectField, TXMLReferenceBaseObjectBase)
@@ -185,6 +186,7 @@ void TXMLRefLookupField::Create(TXmlDocument* document, const TXmlNode& node, co
 void TXMLRefIDRefType::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
     TXMLReferenceObjectMulti::Create(document, node, xpath);
     FItems = LoadNamedItems();
+    FObjQueries = LoadQueryList(this, QStringLiteral("ObjQueries"));
     FCaption = ChildText(QStringLiteral("Caption"));
     FLookupIDField = ChildText(QStringLiteral("LookupIDField"));
     FDisplayField = ChildText(QStringLiteral("DisplayField"));

@@ -9,6 +9,7 @@ class TXMLReferenceFieldRangeList;
 class TXMLRefCalcFieldParamList;
 class TXMLReferenceObjectOverride;
 class TXMLRefIDRefLookup;
+class TXMLReferenceQueryList;
 
 // An "Item" of a "Fields" element.
 class TXMLReferenceObjectField : public TXMLReferenceBaseObjectBase {
@@ -221,7 +222,7 @@ private:
     QString FCaption;
 };
 
-// "IDRefType": one kind of referenced record. Its "ObjQueries" wait for the query definitions.
+// "IDRefType": one kind of referenced record with the queries that list its candidates.
 class TXMLRefIDRefType : public TXMLReferenceObjectMulti {
     T_DECLARE_CLASS(TXMLRefIDRefType)
 public:
@@ -237,9 +238,12 @@ public:
     const QString& LookupField() const { return FLookupField; }
     const QString& LocalLookupField() const { return FLocalLookupField; }
     const QString& LocalIDField() const { return FLocalIDField; }
+    // The "ObjQueries" list; nullptr without one.
+    TXMLReferenceQueryList* ObjQueries() const { return FObjQueries; }
 
 private:
     TXMLReferenceObjectArray FItems;
+    TXMLReferenceQueryList* FObjQueries = nullptr;
     QString FCaption;
     QString FLookupIDField;
     QString FDisplayField;

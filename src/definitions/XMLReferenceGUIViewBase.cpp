@@ -1,5 +1,6 @@
 #include "XMLReferenceGUIViewBase.h"
 
+#include "XMLReferenceQuery.h"
 #include "XMLReferenceScriptInterface.h"
 #include "objectmodel/ErrorListObject.h"
 
@@ -11,7 +12,7 @@ void TXMLReferenceGUIViewBase::Create(TXmlDocument* document, const TXmlNode& no
     TXMLReferenceControlObject::Create(document, node, xpath);
     ReadViewWords();
     ReadScript();
-    // "ObjQueries" waits for the query definitions.
+    FObjQueries = LoadQueryList(this, QStringLiteral("ObjQueries"));
     ReadSelectors();
 }
 

@@ -5,6 +5,7 @@
 #include "XMLReferenceViewBase.h"
 
 class TXMLRefScriptObjectView;
+class TXMLReferenceQueryList;
 
 class TXMLReferenceGUIViewBase : public TXMLReferenceControlObject {
     T_DECLARE_CLASS(TXMLReferenceGUIViewBase)
@@ -24,6 +25,8 @@ public:
     const TStringArray& NotifyOnObj() const { return FNotifyOnObj; }
     // The own script, else the nearest owning view's (resolved at construction); nullptr when none.
     TXMLRefScriptObjectView* Script() const { return FScript; }
+    // The "ObjQueries" list; nullptr without one.
+    TXMLReferenceQueryList* ObjQueries() const { return FObjQueries; }
     TXMLReferenceViewSelectorDefs* SelectorDefs() const { return FSelectorDefs; }
     const QString& SelectorID() const { return FSelectorID; }
     TXMLReferenceSelector* Selector() const { return FSelector; }
@@ -54,6 +57,7 @@ private:
     QString FHint;
     TStringArray FNotifyOnObj;
     TXMLRefScriptObjectView* FScript = nullptr;
+    TXMLReferenceQueryList* FObjQueries = nullptr;
     TXMLReferenceViewSelectorDefs* FSelectorDefs = nullptr;
     QString FSelectorID;
     TXMLReferenceSelector* FSelector = nullptr;

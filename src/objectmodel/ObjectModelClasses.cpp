@@ -12,10 +12,12 @@
 #include "ProgrammingController.h"
 #include "TextFields.h"
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/QueryConfigObjList.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
 void RegisterObjectModelClasses() {
+    RegisterViewClass(TConfigObjListQuery::ClassRef());
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
     RegisterFieldClass(TFieldDate::ClassRef());
     RegisterFieldClass(TFieldIPAddress::ClassRef());
