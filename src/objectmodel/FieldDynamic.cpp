@@ -1,8 +1,10 @@
 #include "FieldDynamic.h"
 
+#include "CalculatedFields.h"
 #include "FieldListDynamic.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Utilities.h"
@@ -11,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScopeGuard>
 
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
 
@@ -48,8 +51,11 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
 
 } // namespace
 
+TFieldDynamic::TFieldDynamic() = default;
+
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
+    FreeQuietly(FCalcParams);
 }
 
 // ---- construction ----
@@ -180,6 +186,29 @@ void TFieldDynamic::WriteCfgValue(TXMLBase*, const TXmlNode&, const TXMLConfigFo
 void TFieldDynamic::ReadCfgValue(TXMLBase*, const TXmlNode&, const TXMLConfigFormat&) {}
 void TFieldDynamic::WriteXMLDBValue(TXMLBase*, const TXmlNode&) {}
 void TFieldDynamic::ReadXMLDBValue(TXMLBase*, const TXmlNode&) {}
+
+void TFieldDynamic::Recalculate() {
+    if (FCalcParams)
+        SetAsVariant(FCalcParams->Result());
+}
+
+void TFieldDynamic::CalculateValue(TCalcFieldParamList& list) {
+    list.SetResult(Variant::Null());
+    const TXMLRefCalcFieldParamList* calc = FFieldDefinition ? FFieldDefinition->Calc() : nullptr;
+    if (!FCalculated || !calc || calc->OnCalculate().isEmpty())
+        return;
+    const TXMLRefScriptConfigObject* script = FFieldDefinition->GetScript();
+    TScriptInterface* engine = script ? script->ScriptInterface() : nullptr;
+    if (!engine)
+        return;
+    TScriptArgs args;
+    const Variant values = list.BuildParamArray();
+    for (int i = 0; i < values.ArrayCount(); ++i)
+        args.append(values.Element(i));
+    TScriptValue result;
+    engine->CallCalculate(GetMainForm(), calc->OnCalculate(), result, args);
+    list.SetResult(result.IsVariant() ? result.AsVariant() : Variant::Null());
+}
 
 int TFieldDynamic::CompareTo(TFieldDynamic*) {
     return 0;
@@ -369,6 +398,25 @@ void TFieldDynamic::UpdateValue() {
         OnGetValue(this);
     else if (FCalculated && OnCalcValue)
         OnCalcValue(this);
+    else if (FCalculated)
+        RefreshCalculation();
+}
+
+void TFieldDynamic::RefreshCalculation() {
+    if (FRefreshingCalculation)
+        return;
+    FRefreshingCalculation = true;
+    const auto done = qScopeGuard([this] { FRefreshingCalculation = false; });
+    if (!FCalcParams) {
+        auto params = std::make_unique<TCalcFieldParamList>(this, FFieldDefinition ? FFieldDefinition->Calc()
+                                                                                   : nullptr);
+        params->SetHandler([this](TCalcFieldParamList& list) { CalculateValue(list); });
+        FCalcParams = std::move(params);
+    }
+    if (FCalcParams->Refresh(false))
+        Recalculate();
+    if (Modified() && !ProjectCopyUpToDate() && IsInXMLDB())
+        SaveToProject(false, false);
 }
 
 int TFieldDynamic::IndexInFieldList() const {
