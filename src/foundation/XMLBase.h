@@ -115,6 +115,8 @@ public:
 
     virtual bool IsBinaryEncrypted() const { return FBinaryEncrypted && EncryptedStreamClass; }
     virtual void SetBinaryEncrypted(bool on) { FBinaryEncrypted = on && EncryptedStreamClass; }
+    // A module's configuration file: object lists write their tables only into such a document.
+    virtual bool IsModuleConfigDocument() const { return false; }
 
     // Files.
     virtual void Load();

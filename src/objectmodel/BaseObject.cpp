@@ -1229,7 +1229,7 @@ void TObjectBase::NotifyVariantSelectorChanges(const TFieldDynamicArray& fields)
 
 void TObjectBase::SendChangeRecordsToList(const TFieldDynamicArray& fields) {
     if (TObjectListBase* list = AsObjectListBase(Parent()); list && list->WantsChangeRecords())
-        list->SendChangeRecord(this, fields);
+        list->SendChangeRecords(this, fields, nullptr);
 }
 
 void TObjectBase::RegisterViewWith(TObject* object, TObject* view) {
@@ -1558,13 +1558,7 @@ TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parent
         return {};
     TXmlNode node = parentNode;
     if (HasCfgDescription()) {
-        TProgrammingController* controller = format.Controller;
-        const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
-                                       : IsSelected() ? idWrite
-                                                      : idDelete;
-        if (decision == idDelete)
-            DeleteCfgNode(document, parentNode);
-        if (decision != idWrite)
+        if (!DecideCfgWrite(document, parentNode, format))
             return {};
         node = ProvideCfgNode(document, parentNode);
     }
@@ -1583,67 +1577,16 @@ TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parent
     return node;
 }
 
-// ---- TObjectListBase ----
-
-TObjectListBase::TObjectListBase() = default;
-
-TObjectListBase::~TObjectListBase() {
-    FreeQuietly(FItems);
+bool TObjectBase::DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode,
+                                 const TXMLConfigFormat& format) {
+    TProgrammingController* controller = format.Controller;
+    const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
+                                   : IsSelected() ? idWrite
+                                                  : idDelete;
+    if (decision == idDelete)
+        DeleteCfgNode(document, parentNode);
+    return decision == idWrite;
 }
-
-void TObjectListBase::Create() {
-    TObjectBase::Create();
-    FItems = std::make_unique<TListItems>(this);
-    if (const TXMLReferenceObjectTable* table = AsXMLReferenceObjectTable(Definition()))
-        SetMaxCount(table->MaxRows());
-    else if (const TXMLReferenceObjectObjectList* list = AsXMLReferenceObjectObjectList(Definition()))
-        SetMaxCount(list->MaxItems());
-    else if (!Definition())
-        SetFieldsFormRecord(false);
-}
-
-int TObjectListBase::Count() const {
-    return FItems->Count();
-}
-
-int TObjectListBase::MaxCount() const {
-    return FItems->MaxCount();
-}
-
-void TObjectListBase::SetMaxCount(int maxCount) {
-    FItems->SetMaxCount(maxCount);
-}
-
-QString TObjectListBase::GetCfgTableTag() const {
-    return FCfgTableDescription.Tag;
-}
-
-QString TObjectListBase::GetItemTag() const {
-    return FItemTag.isEmpty() ? QStringLiteral("tr") : FItemTag;
-}
-
-TObject* TObjectListBase::GetItem(int index) const {
-    return FItems->Items(index);
-}
-
-int TObjectListBase::IndexOf(const TObject* item) const {
-    return FItems->IndexOf(item);
-}
-
-void TObjectListBase::SetCfgTableDescription(const QString& tag, const QString& attributeName,
-                                             const QString& attributeValue) {
-    FCfgTableDescription = {tag, attributeName, attributeValue};
-}
-
-bool TObjectListBase::MoveItems(int, int, int) {
-    return false;
-}
-
-bool TObjectListBase::WantsChangeRecords() const {
-    return false;
-}
-
-void TObjectListBase::SendChangeRecord(TObjectBase*, const TFieldDynamicArray&) {}
 
 // ---- routines ----
 

@@ -4,6 +4,7 @@
 #include "DataBaseCommon.h"
 #include "ObjectTreeNodes.h"
 #include "foundation/CommonTypesAndConstants.h"
+#include "foundation/MessageObject.h"
 #include "foundation/ViewInterface.h"
 #include "foundation/XMLCommon.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -22,6 +24,7 @@ class TFieldListDynamic;
 class TListItems;
 class TObjectBase;
 class TObjectBasic;
+class TObjectListBase;
 class TProgrammingController;
 class TRecordFieldInfoList;
 class TRecordInfo;
@@ -33,6 +36,8 @@ class TXMLBase;
 class TXMLReferenceObject;
 class TXMLReferenceObjectBase;
 class TXMLReferenceBaseObject;
+class TXMLReferenceObjectObjectList;
+class TXMLReferenceObjectTable;
 class TXMLReferenceSelect;
 class TXMLReferenceSelector;
 
@@ -62,6 +67,15 @@ struct TFormViewRequest : TObjectViewRequest {};
 // Set on the view classes' metaclasses by the view layer; descendants inherit them.
 using TFrameViewMaker = QObject*(const TFrameViewRequest& request);
 using TFormViewMaker = QObject*(const TFormViewRequest& request);
+// What the view layer gets when it builds a list's add form. Set on the add form classes' metaclasses:
+// the maker, and what hands out the objects the form created after OK.
+struct TAddFormRequest {
+    const TClassRef& FormClass;
+    QObject* Owner;
+    TObjectListBase* List;
+};
+using TAddFormMaker = QObject*(const TAddFormRequest& request);
+using TAddFormObjects = TObjectArray(QObject* form);
 // The editor frames the view layer installs at start-up for the field kinds that have one.
 enum class TDefaultFrameKind { String, CheckBox, SpinEdit };
 void SetDefaultFrameViewClass(TDefaultFrameKind kind, const TClassRef* frameClass);
@@ -549,6 +563,9 @@ public:
 protected:
     void Create() override;
     void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
+    // The controller's decision for the object, else its selection: whether its element is written; an
+    // element to be deleted is removed.
+    bool DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode, const TXMLConfigFormat& format);
 
 private:
     // A list item of the class when the view layer builds it, else nil.
@@ -573,7 +590,9 @@ private:
     const TClassRef* FTreeItemClass = nullptr;
 };
 
-// The configuration object whose content is an ordered list of items, owned by the item list.
+// The configuration object whose content is an ordered list of items, owned by the item list. The items
+// live in the project file as "tr" elements of the list's element and in the module configuration file
+// as the rows of the list's table; new items get unique identifiers and names.
 class TObjectListBase : public TObjectBase {
     T_DECLARE_CLASS(TObjectListBase)
 public:
@@ -581,40 +600,189 @@ public:
     // Frees the items, then the structured object.
     ~TObjectListBase() override;
 
+    // ---- virtual operations added here, in slot order ----
     virtual int Count() const;
     virtual int MaxCount() const;
     // The tag of the table description.
     virtual QString GetCfgTableTag() const;
     // The item tag, "tr" when empty.
     virtual QString GetItemTag() const;
-    // Moves count items from one index to another; whether it moved them.
-    virtual bool MoveItems(int from, int count, int to);
-    // Whether the list passes its items' field changes on as change records (1025), and the sending.
+    // Every item but the sender gets the record; an application exception of one item is shown in an
+    // error box and the next item is served.
+    virtual void ForwardNotificationToItems(const TViewNotification& record, TObject* sender);
+    // A table definition's first initial-data entry (project rows, else module rows) as the items; false
+    // for any other list and without entries.
+    virtual bool LoadInitialItems();
+    // Numbers each field of the item that requires a unique value: "<value> (<n>)" until no other item has
+    // it.
+    virtual void MakeValuesUnique(TObjectBase* item);
+    virtual void ItemAdded(TObject* item);
+    virtual void ItemsReordered();
+    // Appends the item (the list takes it over), then ItemAdded.
+    virtual TObject* AddItem(std::unique_ptr<TObject> item);
+    // A structured object as a new "tr" item (AddNewItem), anything else through AddItem.
+    virtual TObject* AddObject(std::unique_ptr<TObject> object, bool markModified);
+    // The table's columns: the record definition's fields without their own value element whose selector
+    // holds; the definition's "@NCols" when there are none.
+    virtual int GetColumnCount(const TXMLConfigFormat& format);
     virtual bool WantsChangeRecords() const;
-    virtual void SendChangeRecord(TObjectBase* item, const TFieldDynamicArray& fields);
+    virtual void NotifyDiscardingItems(TObject* except);
+    virtual QObject* CreateListFrameView(QObject* owner);
+    // 1504 first; a structured item loses its project element and is freed; the entry goes; then "D" (in
+    // the module file), the list saved, marked modified when asked, 1100 to the ancestors (in the module
+    // file). Nothing for an index out of range or a nil entry.
+    virtual void DeleteAt(TObject* view, int index, bool markModified);
+    // Each valid index once, the highest first, with 1504 each; no tag.
+    virtual void DeleteIndexes(TObject* view, const TIntegerArray& indexes, bool markModified);
+    virtual void DeleteItem(TObject* view, TObject* item, bool markModified);
+    // Raises "Maximum of (<MaxCount>) items reached." when the list is full.
+    virtual void CheckNotFull();
+    // Shows the add form modally; after OK the objects it created. 0 without a form.
+    virtual int AddViaForm(QObject* owner, TObjectArray& objects);
+    // The add form of AddFormClass for this list; nil when the view layer builds none.
+    virtual std::unique_ptr<QObject> CreateAddForm(QObject* owner);
+    // Asks "Delete the selected item?" (OK, Cancel); OK deletes it. Whether it was deleted.
+    virtual bool DeleteWithConfirmation(TObject* view, TObject* item);
+    virtual void LoadItemsFromProject(bool recursive);
+    // Frees the items and builds them again from the child elements named tag.
+    virtual void ReloadItems(bool recursive, const QString& tag);
+    virtual void LoadItemFromNode(TXMLBase* document, const TXmlNode& element, bool recursive);
+    virtual void SaveItemsToProject(bool recursive, bool markModified);
+    // Replaces the child elements named tag by one new element per item, in list order.
+    virtual void RewriteItems(bool flag, bool markModified, const QString& tag);
+    // Attaches each item with an item ID to the child of the parent element named by it whose "ID" is the
+    // item's caption, found (any case) or created.
+    virtual void WriteIDList(TXMLBase* document, const TXmlNode& parentElement);
+    // The element's child that matches CfgTableDescription (exactly); the element itself without a tag.
+    virtual TXmlNode FindCfgTableNode(TXMLBase* document, const TXmlNode& element);
+    // A new item, appended, reads the row.
+    virtual void ReadCfgRow(TXMLBase* document, const TXmlNode& row, bool recursive,
+                            const TXMLConfigFormat& format);
 
+    // ---- overrides ----
+    void PassNotificationToChildren(const TViewNotification& record, TObject* sender) override;
+    void DoResetToDefaults(bool markModified, TObject* view) override;
+    void DoResetCfgToDefaults(bool markModified, TObject* view) override;
+    bool LoadOwnInitialData() override;
+    void RefreshLookups() override;
+    bool LookupsResolved() override;
+    bool ResolvePendingLookups() override;
+    TStringArray CollectModTags() override;
+    void ClearModTags(bool recursive, bool markModified) override;
+    void AddModTagRecursive(const QString& tag, bool recursive, bool markModified) override;
+    void LoadFromProject(bool recursive) override;
+    void SaveToProject(bool recursive, bool markModified) override;
+    TXmlNode ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                         const TXMLConfigFormat& format) override;
+    void ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                        const TXMLConfigFormat& format) override;
+    TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                             const TXMLConfigFormat& format) override;
+
+    // ---- access ----
     TListItems& Items() const { return *FItems; }
     TObject* GetItem(int index) const;
     // The item's index, -1 when it is not in the list.
     int IndexOf(const TObject* item) const;
+    TObjectArray GetItemsOfClass(const TClassRef& classRef) const;
+    bool IsFull() const { return Count() >= MaxCount(); }
     void SetMaxCount(int maxCount);
+    // Takes the entry out without freeing it; the caller owns the item.
+    std::unique_ptr<TObject> DetachAt(int index);
+    // Replaces the entry without notification; the list takes the new item over and hands back the old.
+    std::unique_ptr<TObject> PutItem(int index, std::unique_ptr<TObject> object);
+    // A new item of the "RecordDef", else the "ClassDef", else of ItemClass; nil when none applies.
+    std::unique_ptr<TObjectBase> CreateItem(const TXmlNode& node = {});
+
+    // ---- adding ----
+    // Attaches the item to a new element named tag (with a project document), appends it, tags it "N" (in
+    // the module file), 1501 to the views but the view, 1100 to the ancestors (in the module file).
+    TObjectBase* AddNewItem(std::unique_ptr<TObjectBase> item, const QString& tag, bool markModified,
+                            TObject* view, bool recursiveSave);
+    TObjectBase* AddItemWithValues(TObject* view, const TFieldValueArray& values, bool markModified);
+    TObjectBase* AddItemWithValueList(TObject* view, const TFieldValueList& values, bool markModified);
+
+    // ---- deleting ----
+    // The entry goes; a structured item loses its project element and is freed; the list is saved.
+    void FreeItemAt(int index, bool markModified, TObject* view, bool notify);
+    void ClearItems(bool markModified, bool notify, TObject* view);
+
+    // Moves count items from one index to another and their elements in the project file; whether it
+    // moved them.
+    virtual bool MoveItems(int from, int count, int to);
+
+    // ---- unique values ----
+    // Numbers the item's automatic identifiers from the list's counter fields; raises "Failed to Create
+    // Unique ID" for a counter that is missing or no integer field.
+    void UniqueIDs(TObjectBase* item);
+    // The first other item whose field of that name equals the value; the column is tried first.
+    TObjectBase* FindOtherItemWithValue(const TObjectBase* item, const QString& fieldName, int& column,
+                                        const Variant& value) const;
+    // No item but the excepted one has the ValueStr (case-sensitive) in the field of that name.
+    bool IsValueUnique(const QString& fieldName, const QString& valueText, const TObject* except) const;
+    // The first item from start whose field of that name does not differ from the value, with its index.
+    TObjectBase* FindItemByFieldValue(const QString& fieldName, const Variant& value, int start,
+                                      int& index) const;
+
+    // ---- notifications to the list's views ----
+    void NotifyItem(TObject* item, TObject* view, int index, std::int32_t code);
+    void NotifyItemChanged(TObject* item, TObject* view, int index, std::int32_t code, TObject* change);
+    void NotifyCode(TObject* object, std::int32_t code, TObject* view);
+    // 1025 with the change record of the item's fields to the views but the view; failures are shown.
+    void SendChangeRecords(TObjectBase* item, const TFieldDynamicArray& fields, TObject* view);
+    static std::unique_ptr<TMessageRecordChanged> MakeChangeRecord(TObjectBase* item,
+                                                                   const TFieldDynamicArray& fields);
+
+    // Each structured item loads its initial data; marks modified when any did and it is asked.
+    void ReloadItemsInitialData(bool markModified, TObject* view);
+
+    // ---- state ----
+    std::int32_t DefinitionColumns() const { return FDefinitionColumns; }
+    void SetDefinitionColumns(std::int32_t columns) { FDefinitionColumns = columns; }
     // The items stay when the list is reset or loaded; each reloads itself.
     bool FixedItems() const { return FFixedItems; }
     void SetFixedItems(bool value) { FFixedItems = value; }
+    bool SkipCfgTable() const { return FSkipCfgTable; }
+    void SetSkipCfgTable(bool value) { FSkipCfgTable = value; }
+    bool RewriteItemsOnSave() const { return FRewriteItemsOnSave; }
+    void SetRewriteItemsOnSave(bool value) { FRewriteItemsOnSave = value; }
+    const TClassRef* AddFormClass() const { return FAddFormClass; }
+    void SetAddFormClass(const TClassRef* formClass) { FAddFormClass = formClass; }
+    const TClassRef* ListFrameViewClass() const { return FListFrameViewClass; }
+    void SetListFrameViewClass(const TClassRef* frameClass) { FListFrameViewClass = frameClass; }
+    const TClassRef* ItemClass() const { return FItemClass; }
+    void SetItemClass(const TClassRef* itemClass) { FItemClass = itemClass; }
     const QString& ItemTag() const { return FItemTag; }
     void SetItemTag(const QString& tag) { FItemTag = tag; }
     const TXMLTagDescription& CfgTableDescription() const { return FCfgTableDescription; }
     void SetCfgTableDescription(const QString& tag, const QString& attributeName,
                                 const QString& attributeValue);
+    TXMLReferenceObjectTable* TableDefinition() const;
+    TXMLReferenceObjectObjectList* ObjectListDefinition() const;
 
 protected:
-    // The item list; the maximum from a table's "@MaxRows" or an object list's "@MaxItems"; a list
-    // without definition holds no record.
+    // The item list; from a table's "@MaxRows" or an object list's "@MaxItems" and their "@NCols"; a
+    // list without definition holds no record.
     void Create() override;
 
 private:
+    // Removes the entry; a structured item loses its project element and is freed.
+    void DiscardEntry(int index);
+    void ResetItems(bool markModified, TObject* view);
+    // The table element written by WriteCfgContent; nil when the list is not written.
+    TXmlNode ProvideCfgTable(TXMLBase* document, const TXmlNode& parentNode, const TXmlNode& listElement,
+                             const TXMLConfigFormat& format);
+    void ReorderItemElements();
+    TObjectBase* AddCheckedItem(const std::function<void(TObjectBase& item)>& setValues, bool markModified);
+
     std::unique_ptr<TListItems> FItems;
+    std::int32_t FDefinitionColumns = 0;
     bool FFixedItems = false;
+    bool FSkipCfgTable = false;
+    bool FRewriteItemsOnSave = false;
+    const TClassRef* FAddFormClass = nullptr;
+    const TClassRef* FListFrameViewClass = nullptr;
+    const TClassRef* FItemClass = nullptr;
     QString FItemTag;
     TXMLTagDescription FCfgTableDescription;
 };

@@ -1,10 +1,12 @@
 #include "FieldDynamic.h"
 
+#include "CalculatedFields.h"
 #include "FieldInfo.h"
 #include "FieldListDynamic.h"
 #include "FieldLookupManager.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
 #include "foundation/MessageObject.h"
@@ -14,6 +16,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScopeGuard>
 
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
 
@@ -51,10 +54,13 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
 
 } // namespace
 
+TFieldDynamic::TFieldDynamic() = default;
+
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
     FreeQuietly(FLookupManager);
     FreeQuietly(FLegacyLookup);
+    FreeQuietly(FCalcParams);
 }
 
 // ---- construction ----
@@ -191,6 +197,29 @@ void TFieldDynamic::ReadCfgValue(TXMLBase*, const TXmlNode&, const TXMLConfigFor
 void TFieldDynamic::WriteXMLDBValue(TXMLBase*, const TXmlNode&) {}
 void TFieldDynamic::ReadXMLDBValue(TXMLBase*, const TXmlNode&) {}
 
+void TFieldDynamic::Recalculate() {
+    if (FCalcParams)
+        SetAsVariant(FCalcParams->Result());
+}
+
+void TFieldDynamic::CalculateValue(TCalcFieldParamList& list) {
+    list.SetResult(Variant::Null());
+    const TXMLRefCalcFieldParamList* calc = FFieldDefinition ? FFieldDefinition->Calc() : nullptr;
+    if (!FCalculated || !calc || calc->OnCalculate().isEmpty())
+        return;
+    const TXMLRefScriptConfigObject* script = FFieldDefinition->GetScript();
+    TScriptInterface* engine = script ? script->ScriptInterface() : nullptr;
+    if (!engine)
+        return;
+    TScriptArgs args;
+    const Variant values = list.BuildParamArray();
+    for (int i = 0; i < values.ArrayCount(); ++i)
+        args.append(values.Element(i));
+    TScriptValue result;
+    engine->CallCalculate(GetMainForm(), calc->OnCalculate(), result, args);
+    list.SetResult(result.IsVariant() ? result.AsVariant() : Variant::Null());
+}
+
 int TFieldDynamic::CompareTo(TFieldDynamic*) {
     return 0;
 }
@@ -220,7 +249,7 @@ QString TFieldDynamic::GetCellText(TObject*) {
 }
 
 std::unique_ptr<TRawDataField> TFieldDynamic::CreateRawDataField(TRawDataTableRow*) {
-    throw Exception(QStringLiteral("Abstract Error"));
+    throw EAbstractError(QStringLiteral("Abstract Error"));
 }
 
 TXmlNode TFieldDynamic::WriteCfgCell(TXMLBase* document, const TXmlNode& rowNode,
@@ -382,6 +411,25 @@ void TFieldDynamic::UpdateValue() {
         OnGetValue(this);
     else if (FCalculated && OnCalcValue)
         OnCalcValue(this);
+    else if (FCalculated)
+        RefreshCalculation();
+}
+
+void TFieldDynamic::RefreshCalculation() {
+    if (FRefreshingCalculation)
+        return;
+    FRefreshingCalculation = true;
+    const auto done = qScopeGuard([this] { FRefreshingCalculation = false; });
+    if (!FCalcParams) {
+        auto params = std::make_unique<TCalcFieldParamList>(this, FFieldDefinition ? FFieldDefinition->Calc()
+                                                                                   : nullptr);
+        params->SetHandler([this](TCalcFieldParamList& list) { CalculateValue(list); });
+        FCalcParams = std::move(params);
+    }
+    if (FCalcParams->Refresh(false))
+        Recalculate();
+    if (Modified() && !ProjectCopyUpToDate() && IsInXMLDB())
+        SaveToProject(false, false);
 }
 
 int TFieldDynamic::IndexInFieldList() const {

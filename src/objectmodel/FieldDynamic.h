@@ -10,10 +10,11 @@
 #include <functional>
 
 class QPainter;
+class TCalcFieldParamList;
+class TFieldInfoList;
 class TFieldLookupManager;
 class TFieldLookupManagerLegacy;
 class TFieldLookupRegistration;
-class TFieldInfoList;
 class TRawDataField;
 class TRecordFieldInfo;
 class TRawDataTableRow;
@@ -36,6 +37,7 @@ public:
     using TFormatCfgIntegerEvent = std::function<void(TFieldDynamic* field, const QString& valueText,
                                                       QString& out, const TXMLConfigFormat& format)>;
 
+    TFieldDynamic();
     ~TFieldDynamic() override;
 
     // The builder of fields declared in code.
@@ -65,6 +67,11 @@ public:
     virtual void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format);
     virtual void WriteXMLDBValue(TXMLBase* document, const TXmlNode& node);
     virtual void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node);
+    // Applies the last calculation result (SetAsVariant); nothing without calculation parameters.
+    virtual void Recalculate();
+    // Runs the definition's "OnCalculate" with the parameter texts and stores its result in the list;
+    // Null when the field is not calculated or has no script function.
+    virtual void CalculateValue(TCalcFieldParamList& list);
     virtual int CompareTo(TFieldDynamic* other);
     virtual int ValueDiffers(const Variant& value);
     virtual bool ResetToDefault();
@@ -176,6 +183,8 @@ public:
     void SetXMLDBAttribD(const QString& name) { FXMLDBAttribD = name; }
     QString UnitsText() const { return GetUnits(); }
     void SetCalculation(TFieldEvent handler);
+    // The calculation parameters; nil before the first calculation.
+    TCalcFieldParamList* CalcParams() const { return FCalcParams.get(); }
     // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the
     // control and the ancestors, then 1108 for a variant selector.
     void CommitChange(TObject* control);
@@ -236,6 +245,9 @@ private:
     // ReadXMLDBValue; a value that does not read resets the field.
     void ReadValueOrReset(TXMLBase* document, const TXmlNode& node);
     TXmlNode ProvideCfgValueNode(TXMLBase* document, const TXmlNode& parentNode) const;
+    // Creates the parameters on the first call, runs a stale calculation and applies its result; a
+    // calculation reached again while it runs does nothing.
+    void RefreshCalculation();
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
     bool FDefaultIsNull = false;
@@ -256,4 +268,6 @@ private:
     bool FReadOnly = false;
     std::unique_ptr<TFieldLookupManager> FLookupManager;
     std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
+    std::unique_ptr<TCalcFieldParamList> FCalcParams;
+    bool FRefreshingCalculation = false;
 };

@@ -1,5 +1,6 @@
 #include "IntegerFields.h"
 
+#include "CalculatedFields.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
@@ -85,6 +86,11 @@ void TFieldInteger::SetRange(std::int32_t minimum, std::int32_t maximum, std::in
 
 void TFieldInteger::Recalculate(const Variant& result) {
     FValue = result.ToInteger();
+}
+
+void TFieldInteger::Recalculate() {
+    if (CalcParams() && !CalcParams()->Result().IsNull())
+        Recalculate(CalcParams()->Result());
 }
 
 QString TFieldInteger::GetValueStr() {

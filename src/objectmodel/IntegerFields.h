@@ -26,6 +26,8 @@ public:
     const TIntRange& Limits() const { return FLimits; }
     // Stores a calculation result without notification or tag.
     void Recalculate(const Variant& result);
+    // The last calculation result stored so; a Null result keeps the value.
+    void Recalculate() override;
 
     QString GetValueStr() override;
     void SetValueStr(const QString& text) override;

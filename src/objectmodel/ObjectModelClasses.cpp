@@ -2,6 +2,7 @@
 
 #include "AddressFields.h"
 #include "BooleanField.h"
+#include "CalculatedFields.h"
 #include "DateField.h"
 #include "EnumFields.h"
 #include "FieldListDynamic.h"
@@ -16,8 +17,6 @@
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceProg.h"
 
-// Still to come, each with the issue that builds it: the field classes TFieldIOName and TFieldIODNP3Index
-// after TFieldMACAddress; the object class TObjectListBase after TObjectBase.
 void RegisterObjectModelClasses() {
     RegisterViewClass(TConfigObjListQuery::ClassRef());
     RegisterViewClass(TProgrammingController::ClassRef(), &TXMLRefProgCntrl::ClassRef());
@@ -40,8 +39,11 @@ void RegisterObjectModelClasses() {
     RegisterFieldClass(TFieldID::ClassRef(), &TXMLReferenceTFieldID::ClassRef());
     RegisterFieldClass(TFieldIDReference::ClassRef());
     RegisterFieldClass(TFieldMACAddress::ClassRef());
+    RegisterFieldClass(TFieldIOName::ClassRef());
+    RegisterFieldClass(TFieldIODNP3Index::ClassRef());
     RegisterBaseClass(TObjectBasic::ClassRef());
     RegisterObjectClass(TObjectBase::ClassRef());
+    RegisterObjectClass(TObjectListBase::ClassRef());
     RegisterBaseClass(TFieldDynamic::ClassRef());
     RegisterBaseClass(TFieldListDynamic::ClassRef());
 }
@@ -51,6 +53,7 @@ void ResetObjectModelHooks() {
     for (const TDefaultFrameKind kind :
          {TDefaultFrameKind::String, TDefaultFrameKind::CheckBox, TDefaultFrameKind::SpinEdit})
         SetDefaultFrameViewClass(kind, nullptr);
+    SetUnitRegisterAccess({});
     SetTreeViewDefinitionsAdder({});
     SetLookupQueryContext(nullptr);
     TFieldLookupRegistration::SetRegistrationClass(nullptr);

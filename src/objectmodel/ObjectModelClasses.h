@@ -4,5 +4,6 @@
 // Registers the field, base and object classes of the object model, in the start-up order; the class
 // registries must exist.
 void RegisterObjectModelClasses();
-// Forgets the project class and the default editor frames.
+// Forgets the project class, the default editor frames, the tree-view definitions adder and the access to
+// the units' registers.
 void ResetObjectModelHooks();

@@ -9,6 +9,7 @@ class TXMLConfig : public TXMLBase {
     T_DECLARE_CLASS(TXMLConfig)
 public:
     explicit TXMLConfig(TObject* owner);
+    bool IsModuleConfigDocument() const override { return true; }
 };
 
 TXMLConfig* AsXMLConfig(TObject* object);

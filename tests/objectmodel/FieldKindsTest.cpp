@@ -567,6 +567,11 @@ TEST_F(FieldKindsTest, EveryKindMakesItsRawCell) {
     ASSERT_NE(macCell, nullptr);
     EXPECT_EQ(macCell->GetAsNumber(), 0);
     EXPECT_EQ(dynamic_cast<TRawDataFieldIPAddress*>(row->Cell(11))->GetAsNumber(), 0x0A010203);
+
+    // The field base has no cell of its own.
+    auto bare = TFieldDynamic::BuildNamed<TFieldDynamic>(Object.get(), "Bare");
+    EXPECT_EQ(RaisedText([&] { bare->CreateRawDataField(row); }), "EAbstractError: Abstract Error");
+    EXPECT_EQ(row->Count(), int(std::size(cases)));
 }
 
 // ---- shipped definitions ----

@@ -8,6 +8,9 @@
 
 #include "common/Raised.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 // A text field whose project value never reads.
@@ -187,6 +190,18 @@ TEST_F(FieldListTest, ProjectLoopsResetAFailingFieldAloneAndDropFieldsOutsideThe
     list->SaveToProject(false, false);
     EXPECT_EQ(document.DocumentElement().Xml(), "<Obj><Good>g</Good><Bad></Bad></Obj>");
     EXPECT_TRUE(Ui.Requests().isEmpty());
+
+    // Marking modified saves the document.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("project.xml"));
+    document.SetFileName(file);
+    list->SaveToProject(false, false);
+    EXPECT_FALSE(QFile::exists(file));
+    good->SetValueStr("saved");
+    list->SaveToProject(false, true);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<Good>saved</Good>"));
 }
 
 TEST_F(FieldListTest, AnItemThatIsNoFieldShowsItsIndex) {

@@ -12,6 +12,7 @@
 #include "common/Raised.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -131,6 +132,9 @@ TEST_F(StructuredObjectTest, DefinitionsGiveFieldsAndChildObjects) {
     EXPECT_EQ(AsObjectListBase(Child(station.get(), "Rows"))->MaxCount(), 4);
     EXPECT_TRUE(radio->CreatedFromDefinition());
     EXPECT_EQ(radio->GetRoot(), station.get());
+    const QString debugText = radio->GetDebugText();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}, TObjectBase, Radio, $").match(debugText).hasMatch())
+        << debugText.toStdString();
 
     // Without object definitions nothing but the fields is built.
     auto bare = TObjectBasic::BuildFromDefinition<TObjectBase>(

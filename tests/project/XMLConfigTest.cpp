@@ -47,6 +47,8 @@ TEST(XMLConfigTest, AsXMLConfigAcceptsOnlyConfigurationDocuments) {
     EXPECT_EQ(AsXMLConfig(&other), nullptr);
     EXPECT_EQ(AsXMLConfig(nullptr), nullptr);
     EXPECT_EQ(config.ClassName(), QStringLiteral("TXMLConfig"));
+    EXPECT_TRUE(config.IsModuleConfigDocument());
+    EXPECT_FALSE(other.IsModuleConfigDocument());
 }
 
 TEST(XMLConfigTest, ABuiltConfigurationSavesToTheGoldenBytes) {
