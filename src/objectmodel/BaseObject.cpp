@@ -1177,6 +1177,8 @@ void TObjectBase::AssignFieldValues(const QList<TAssignment>& assignments) {
     NotifyVariantSelectorChanges(selectors);
     NotifyFieldsChanged(changed, nullptr);
     SendChangeRecordsToList(changed);
+    if (FFieldList && FFieldList->ResolveLookupRecords(nullptr, true))
+        MarkModified();
 }
 
 TFieldDynamicArray TObjectBase::AllOverrideFields() {

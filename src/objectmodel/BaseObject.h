@@ -691,6 +691,11 @@ public:
     std::unique_ptr<TObject> DetachAt(int index);
     // Replaces the entry without notification; the list takes the new item over and hands back the old.
     std::unique_ptr<TObject> PutItem(int index, std::unique_ptr<TObject> object);
+    // The row descriptor of the list: one column per field definition of its rows.
+    std::unique_ptr<TRecordInfo> CreateRowInfo(TObject* context);
+    // Appends a column descriptor, with a column lookup manager over the list, for each field definition
+    // of the "RecordDef", else the "ClassDef", in definition order; none without them.
+    void BuildRowFieldInfos(TObject* context, TRecordFieldInfoList& owner);
     // A new item of the "RecordDef", else the "ClassDef", else of ItemClass; nil when none applies.
     std::unique_ptr<TObjectBase> CreateItem(const TXmlNode& node = {});
 

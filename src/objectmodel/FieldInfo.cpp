@@ -48,8 +48,15 @@ void TRecordFieldInfoList::BuildFromObject(TObjectBasic* object, TObject* contex
         base->BuildRecordFieldInfos(context, *this);
 }
 
+void TRecordFieldInfoList::BuildFromList(TObjectListBase* list, TObject* context) {
+    if (list)
+        list->BuildRowFieldInfos(context, *this);
+}
+
 TRecordInfo::TRecordInfo(int index, TObjectBasic* object, TObjectListBase* list, TObject* context)
     : FIndex(index), FObject(object), FList(list) {
     if (object)
         FFields.BuildFromObject(object, context);
+    else
+        FFields.BuildFromList(list, context);
 }

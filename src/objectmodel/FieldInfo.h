@@ -67,9 +67,12 @@ class TRecordFieldInfoList : public TFieldInfoList {
 public:
     // The looked-up fields of the object (TObjectBase::BuildRecordFieldInfos).
     void BuildFromObject(TObjectBasic* object, TObject* context);
+    // One column per field definition of the list's rows (TObjectListBase::BuildRowFieldInfos).
+    void BuildFromList(TObjectListBase* list, TObject* context);
 };
 
-// A row of a table view: an object or a list, the list that holds the object, and its columns.
+// A row of a table view: an object or a list, the list that holds the object, and its columns, built from
+// the object when one is given, else from the list.
 class TRecordInfo {
 public:
     TRecordInfo(int index, TObjectBasic* object, TObjectListBase* list, TObject* context);

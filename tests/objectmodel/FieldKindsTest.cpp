@@ -346,6 +346,14 @@ TEST_F(FieldKindsTest, AddressesCompareUnsignedWithNullLast) {
     EXPECT_FALSE(a->MatchesValueText(""));
 }
 
+TEST_F(FieldKindsTest, AddressTextIsBroughtUpToDateFirst) {
+    auto address = TFieldDynamic::BuildNamed<TFieldIPAddress>(nullptr, "Gateway");
+    address->OnGetValue = [](TFieldDynamic* field) {
+        static_cast<TFieldIPAddress*>(field)->SetAsAddress(0x0A000001);
+    };
+    EXPECT_EQ(address->GetValueStr(), "10.0.0.1");
+}
+
 TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
     auto peer = TFieldDynamic::BuildNamed<TFieldIPAddressID>(Object.get(), "Peer");
     peer->SetXMLDBTag("Peer");

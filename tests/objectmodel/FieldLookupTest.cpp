@@ -236,6 +236,41 @@ TEST_F(FieldLookupTest, RecordDescriptorsListTheLookedUpFields) {
     EXPECT_EQ(FRef->CreateRecordInfo(nullptr), nullptr);
 }
 
+TEST_F(FieldLookupTest, RowDescriptorsGiveEveryColumnAManagerOverTheList) {
+    auto* rows = AsObjectListBase(FProject->FindObject("Rows"));
+    ASSERT_NE(rows, nullptr);
+    std::unique_ptr<TRecordInfo> info = rows->CreateRowInfo(&FContext);
+    EXPECT_EQ(info->List(), rows);
+    ASSERT_EQ(info->Fields().Count(), 4);
+    EXPECT_EQ(info->Fields().Item(3)->Name(), "Label");
+    TFieldLookupManager* address = info->Find("Address")->LookupManager();
+    EXPECT_TRUE(address->ColumnMode());
+    EXPECT_EQ(address->ParentList(), rows);
+    EXPECT_TRUE(address->LoadCandidates(true));
+    EXPECT_EQ(address->GetCandidateTexts(), "Unit U1\r\nUnit U2\r\nManual");
+    EXPECT_EQ(address->CurrentIndex(), 0);
+    EXPECT_EQ(address->GetCandidate(2), nullptr); // a column has no field of its own
+
+    TFieldLookupManager* label = info->Find("Label")->LookupManager();
+    EXPECT_TRUE(label->Resolve(false));
+    EXPECT_EQ(label->CompanionManager(), address);
+    ASSERT_NE(label->CompanionItem(), nullptr);
+    EXPECT_EQ(label->CompanionItem()->Companion(), "Label");
+    EXPECT_EQ(label->GetCandidateCount(), 3);
+    EXPECT_TRUE(info->Find("Kind")->LookupManager()->Resolve(false)); // no lookup: self-sourced
+}
+
+TEST_F(FieldLookupTest, SettingValuesResolvesTheLookupsAgain) {
+    Ref("Kind")->SetValueStr("U");
+    Ref("LocalID")->SetValueStr("U1");
+    EXPECT_EQ(Ref("Address")->GetValueStr(), "10.0.0.1");
+    UnitField(0, "Address")->SetValueStr("10.0.0.11"); // no notification reaches the field
+    TFieldValueArray values;
+    AddFieldValue(values, "LocalID", Variant(QStringLiteral("U1")), QString());
+    FRef->SetFieldValues(nullptr, values);
+    EXPECT_EQ(Ref("Address")->GetValueStr(), "10.0.0.11");
+}
+
 TEST_F(FieldLookupTest, LegacyLookupFollowsBySelectionAndOverride) {
     auto* follower = AsObjectBase(FProject->FindObject("Follower"));
     follower->FindField("UnitRef")->SetValueStr("U1");
