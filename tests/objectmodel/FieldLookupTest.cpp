@@ -27,10 +27,14 @@ T_DEFINE_CLASS(TTestLookupRegistration, TFieldLookupRegistration)
 class TCodeView : public TObject, public IConfigObjView {
 public:
     TViewNotifyRoutine GetNotifyRoutine() override {
-        return [this](TObject*, const TViewNotification& record) { Codes.append(record.Kind); };
+        return [this](TObject*, const TViewNotification& record) {
+            Codes.append(record.Kind);
+            Senders.append(record.Obj);
+        };
     }
     QString GetViewName() const override { return QStringLiteral("Codes"); }
     QList<int> Codes;
+    QList<TObject*> Senders;
 };
 
 // The root of tests/fixtures/definitions/Lookups.xml with units U1 (10.0.0.1) and U2 (10.0.0.2) and the
@@ -294,9 +298,12 @@ TEST_F(FieldLookupTest, LegacyLookupFollowsBySelectionAndOverride) {
         follower->FindField("Keep")->SetValueStr(c.Keep);
         TObjectBase* unit = AsObjectBase(FUnits->GetItem(c.Key == QString("U1") ? 0 : 1));
         TMessageRecordChanged change(vnValueChanged, unit->GetCaption(), {QString::fromLatin1(c.Changed)});
+        TCodeView view;
+        TViewRegistration registration(follower->ViewRegister(), &view);
         FUnits->NotifyRecord(MakeViewNotificationEx(vnListItemOverrideChanged, FUnits, -1, unit,
                                                     c.Key == QString("U1") ? 0 : 1, &change),
                              nullptr);
+        EXPECT_EQ(view.Senders.contains(field), c.Follows) << c.Field; // 1100 from the field
         EXPECT_EQ(field->ModTags().contains("L"), c.Follows)
             << c.Field << " " << c.Keep << " " << c.Changed << " " << c.Key;
     }
@@ -357,6 +364,24 @@ TEST_F(FieldLookupTest, ChangingTheKindFieldResolvesAgain) {
     // The companion finds nothing to follow under the direct kind and keeps its last value.
     EXPECT_EQ(Ref("Label")->GetValueStr(), "Name: U1");
     EXPECT_EQ(Ref("Label")->LookupManager()->ErrorText(), "Companion Lookup Failed for field 'Label'");
+}
+
+TEST_F(FieldLookupTest, ANewObjectSeedsItsLocalCopyAndDetachRestoresIt) {
+    TFieldDynamic* name = FProject->FindField("Seed/Name");
+    ASSERT_NE(name, nullptr);
+    TFieldLookupManager* manager = name->LookupManager();
+    manager->SetBusy(true);
+    name->SetValueStr("typed");
+    manager->SeedLocalCopy();
+    EXPECT_FALSE(manager->Busy());
+    EXPECT_EQ(FProject->FindField("Seed/Copy")->GetValueStr(), "typed");
+
+    FProject->FindField("Seed/LocalID")->SetValueStr("U2");
+    EXPECT_EQ(name->GetValueStr(), "U2");
+    EXPECT_TRUE(manager->RecordLookup());
+    name->RefreshReference(false);
+    EXPECT_EQ(FProject->FindField("Seed/Copy")->GetValueStr(), "U2");
+    EXPECT_EQ(FProject->FindField("Seed/LocalID")->GetValueStr(), "");
 }
 
 TEST_F(FieldLookupTest, DetachWithoutTargetRaises) {
