@@ -1,5 +1,7 @@
 #include "AddressFields.h"
 
+#include "FieldLookupManager.h"
+
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/CanvasFunctions.h"
@@ -54,6 +56,7 @@ void TFieldIPAddress::SetDefaultText(const QString& text) {
 }
 
 QString TFieldIPAddress::GetValueStr() {
+    UpdateValue();
     return IsNull() ? QString() : IPAddressToStr(FValue);
 }
 
@@ -208,6 +211,26 @@ void TFieldIPAddressID::StoreDisplayText(const QString& text, bool tagFlag) {
         return;
     SetReferenceText(text);
     Changed(tagFlag);
+    if (Modified() && LegacyLookup())
+        LegacyLookup()->Refresh();
+}
+
+bool TFieldIPAddressID::ResetToDefault() {
+    return LookupManager() ? true : TFieldIPAddress::ResetToDefault();
+}
+
+bool TFieldIPAddressID::ResolveReference(const QString& name, const QString& text) {
+    if (LookupManager())
+        return TFieldIPAddress::ResolveReference(name, text);
+    return HasReferenceText() && ReferenceText() == text && LegacyLookup() &&
+           LegacyLookup()->KeyFieldPath() == name;
+}
+
+void TFieldIPAddressID::RefreshLookups() {
+    if (LookupManager())
+        TFieldIPAddress::RefreshLookups();
+    else if (LegacyLookup())
+        LegacyLookup()->Refresh();
 }
 
 void TFieldIPAddressID::SetDisplayText(const QString& text) {
@@ -242,7 +265,11 @@ void TFieldIPAddressID::WriteToProjectNode(TXMLBase* document, const TXmlNode& p
 }
 
 void TFieldIPAddressID::RefreshReference(bool markModified) {
-    if (!HasReferenceText())
+    if (LookupManager()) {
+        LookupManager()->Resolve(true);
+        return;
+    }
+    if (!LegacyLookup() || !HasReferenceText())
         return;
     if (OnIPAddressIDLookup)
         StoreAddress(OnIPAddressIDLookup(ReferenceText()));

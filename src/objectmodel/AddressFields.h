@@ -75,9 +75,14 @@ public:
     void ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool recursive) override;
     void WriteToProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool markModified,
                             bool recursive) override;
-    // Replaces the reference by the address it looks up and tells the ancestors (1101); without the event
+    // With a lookup manager the manager resolves again. Otherwise, with a legacy lookup and a reference,
+    // replaces the reference by the address it looks up and tells the ancestors (1101); without the event
     // an error box says so and the address stays.
-    void RefreshReference(bool markModified);
+    void RefreshReference(bool markModified) override;
+    // With a lookup manager nothing is reset and the answer is true.
+    bool ResetToDefault() override;
+    bool ResolveReference(const QString& name, const QString& text) override;
+    void RefreshLookups() override;
 
 private:
     void StoreDisplayText(const QString& text, bool tagFlag);

@@ -5,6 +5,7 @@
 #include "EnumFields.h"
 #include "ErrorListObject.h"
 #include "FieldDynamic.h"
+#include "FieldInfo.h"
 #include "FieldListDynamic.h"
 #include "ProgrammingController.h"
 #include "definitions/VersionInfo.h"
@@ -1037,6 +1038,21 @@ TObjectBase* TObjectBase::GetRoot() {
     return parent ? parent->GetRoot() : this;
 }
 
+std::unique_ptr<TRecordInfo> TObjectBase::CreateRecordInfo(TObject* context) {
+    if (!FieldsFormRecord())
+        return nullptr;
+    return std::make_unique<TRecordInfo>(GetIndexInList(), this, AsObjectListBase(Parent()), context);
+}
+
+void TObjectBase::BuildRecordFieldInfos(TObject* context, TRecordFieldInfoList& owner) {
+    if (!IsSelected() || !FFieldList)
+        return;
+    for (int i = 0; i < FFieldList->Count(); ++i)
+        if (TFieldDynamic* field = FFieldList->GetField(i); field && field->IsSelected())
+            if (std::unique_ptr<TRecordFieldInfo> info = field->CreateRecordFieldInfo(&owner, context))
+                owner.Add(std::move(info));
+}
+
 int TObjectBase::GetIndexInList() const {
     const TObjectListBase* list = AsObjectListBase(Parent());
     return list ? list->IndexOf(this) : -1;
@@ -1161,6 +1177,8 @@ void TObjectBase::AssignFieldValues(const QList<TAssignment>& assignments) {
     NotifyVariantSelectorChanges(selectors);
     NotifyFieldsChanged(changed, nullptr);
     SendChangeRecordsToList(changed);
+    if (FFieldList && FFieldList->ResolveLookupRecords(nullptr, true))
+        MarkModified();
 }
 
 TFieldDynamicArray TObjectBase::AllOverrideFields() {

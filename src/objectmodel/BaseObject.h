@@ -26,6 +26,8 @@ class TObjectBase;
 class TObjectBasic;
 class TObjectListBase;
 class TProgrammingController;
+class TRecordFieldInfoList;
+class TRecordInfo;
 class TVersionInfo;
 class TViewRegisterObject;
 class TViewerRegistrationManager;
@@ -548,6 +550,10 @@ public:
     void SetFieldsAsItems(bool value) { FFieldsFormRecord = !value; }
     // The object's index in its parent list, -1 when the parent is no list.
     int GetIndexInList() const;
+    // The row descriptor of the object when its fields form a record; nil otherwise.
+    std::unique_ptr<TRecordInfo> CreateRecordInfo(TObject* context);
+    // Appends a descriptor for each selected field with a lookup, in field order; none unless selected.
+    void BuildRecordFieldInfos(TObject* context, TRecordFieldInfoList& owner);
     // Saves the object, marks the project modified when not recursive, tells the views 1101 and, with
     // toParentList, the parent's views 1503; the except view is left out.
     void CommitChanges(bool recursive, bool toParentList, TObject* exceptView);
@@ -685,6 +691,11 @@ public:
     std::unique_ptr<TObject> DetachAt(int index);
     // Replaces the entry without notification; the list takes the new item over and hands back the old.
     std::unique_ptr<TObject> PutItem(int index, std::unique_ptr<TObject> object);
+    // The row descriptor of the list: one column per field definition of its rows.
+    std::unique_ptr<TRecordInfo> CreateRowInfo(TObject* context);
+    // Appends a column descriptor, with a column lookup manager over the list, for each field definition
+    // of the "RecordDef", else the "ClassDef", in definition order; none without them.
+    void BuildRowFieldInfos(TObject* context, TRecordFieldInfoList& owner);
     // A new item of the "RecordDef", else the "ClassDef", else of ItemClass; nil when none applies.
     std::unique_ptr<TObjectBase> CreateItem(const TXmlNode& node = {});
 

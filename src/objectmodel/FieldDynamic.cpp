@@ -1,12 +1,15 @@
 #include "FieldDynamic.h"
 
 #include "CalculatedFields.h"
+#include "FieldInfo.h"
 #include "FieldListDynamic.h"
+#include "FieldLookupManager.h"
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/Exceptions.h"
+#include "foundation/MessageObject.h"
 #include "foundation/Utilities.h"
 #include "foundation/XMLBase.h"
 #include "platform/SysUtils.h"
@@ -55,6 +58,8 @@ TFieldDynamic::TFieldDynamic() = default;
 
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
+    FreeQuietly(FLookupManager);
+    FreeQuietly(FLegacyLookup);
     FreeQuietly(FCalcParams);
 }
 
@@ -83,6 +88,7 @@ void TFieldDynamic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* d
         FVariantSelector = FFieldDefinition->VariantSelector();
         FCalculated = FFieldDefinition->IsCalculated();
     }
+    EnsureLookupManager();
     TObjectBasic::CreateFromDefinition(parent, definition, viewDefinitions, objectDefinitions);
 }
 
@@ -119,6 +125,10 @@ void TFieldDynamic::ApplyFieldDefinition(const TXMLReferenceObjectField& definit
     }
     SetInXMLDBFlag(!XMLDBTag().isEmpty() || !FXMLDBAttrib.isEmpty());
     SetInCfgFlag(HasCfgDescription() || FHasValueElement);
+    if (const TXMLReferenceObjectOverride* override = definition.ObjOverride();
+        override && !override->TableRef().isEmpty() && !override->RecordIDField().isEmpty())
+        SetLookupEx(override->TableRef(), override->RecordIDField(), override->OverrideInvert(),
+                    override->OverrideOnFieldID(), override->SelectorIDField(), override->SelectionID());
 }
 
 void TFieldDynamic::RaiseInitialisingError(const std::exception& cause) const {
@@ -394,7 +404,10 @@ void TFieldDynamic::CommitChange(TObject* control) {
 }
 
 void TFieldDynamic::UpdateValue() {
-    if (OnGetValue)
+    if (FLookupManager) {
+        if (!FLookupManager->Busy() && !FLookupManager->Resolved())
+            FLookupManager->Resolve(false);
+    } else if (OnGetValue)
         OnGetValue(this);
     else if (FCalculated && OnCalcValue)
         OnCalcValue(this);
@@ -697,4 +710,115 @@ TXmlNode TFieldDynamic::WriteCfgItemFrom(TXMLBase* document, const TXmlNode& par
     const TXmlNode node = ProvideCfgValueNode(document, parentNode);
     WriteCfgText(document, node, false, other->GetValueStr());
     return node;
+}
+
+// ---- lookups ----
+
+void TFieldDynamic::EnsureLookupManager() {
+    if (!FLookupManager && FFieldDefinition && FFieldDefinition->IDRefLookup())
+        FLookupManager = TFieldLookupManager::Create(LookupQueryContext(), true, this);
+}
+
+void TFieldDynamic::SetLookup(const QString& listPath, const QString& keyFieldName) {
+    if (!FLegacyLookup)
+        FLegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(this, listPath, keyFieldName, QString(),
+                                                                    QString(), QString(), false, false);
+}
+
+void TFieldDynamic::SetLookupEx(const QString& listPath, const QString& keyFieldName, bool invert,
+                                const QString& overridePath, const QString& selectorPath,
+                                const QString& selectionID) {
+    if (FLegacyLookup)
+        return;
+    FLegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(this, listPath, keyFieldName, overridePath,
+                                                                selectorPath, selectionID, invert, true);
+    OnLookupChanged = [](TFieldDynamic* field, const TViewNotification& record) {
+        return field->DefaultLookupChanged(record);
+    };
+}
+
+void TFieldDynamic::RefreshLookups() {
+    if (FLookupManager)
+        UpdateValue();
+    else if (FLegacyLookup)
+        FLegacyLookup->Refresh();
+}
+
+bool TFieldDynamic::LookupsResolved() {
+    return !FLookupManager || FLookupManager->Resolved();
+}
+
+bool TFieldDynamic::ResolvePendingLookups() {
+    if (!FLookupManager || FLookupManager->Resolved())
+        return false;
+    UpdateValue();
+    return true;
+}
+
+void TFieldDynamic::HandleNotification(const TViewNotification& record, TObject* except) {
+    TObjectBasic::HandleNotification(record, except);
+    if (FLookupManager)
+        FLookupManager->HandleNotification(record, except);
+}
+
+bool TFieldDynamic::HandleLookupChange(const TViewNotification& record, bool) {
+    if (!FLegacyLookup)
+        return false;
+    bool follows = false;
+    if (OnLookupChanged) {
+        follows = OnLookupChanged(this, record);
+    } else {
+        const TObjectBase* object = AsObjectBase(record.Obj);
+        follows = object && object->GetCaption() == GetDisplayText() && HasReferenceText();
+    }
+    if (follows) {
+        AddModTag(QStringLiteral("L"), false, false);
+        NotifyParents(this, vnObjectChanged);
+    }
+    return follows;
+}
+
+bool TFieldDynamic::DefaultLookupChanged(const TViewNotification& record) {
+    const TMessageRecordChanged* change = AsMessageRecordChanged(record.Extra);
+    if (!change || !FLegacyLookup || FLegacyLookup->KeyFieldPath().isEmpty() || !AsObjectListBase(record.Obj))
+        return false;
+    TObjectBase* item = AsObjectBase(record.Data);
+    TFieldDynamic* key = item ? item->FindField(FLegacyLookup->KeyFieldPath()) : nullptr;
+    if (!key || key->GetValueStr() != FLegacyLookup->KeyText())
+        return false;
+    const QString watched = FLegacyLookup->SelectionID();
+    if (!change->Values().contains(watched) && !change->Text().split(QLatin1Char(',')).contains(watched))
+        return false;
+    TFieldDynamic* flag = FLegacyLookup->OverrideField();
+    if (!flag)
+        return true;
+    const bool set = flag->GetValueStr() == QLatin1String("1");
+    return FLegacyLookup->Invert() ? set : !set;
+}
+
+void TFieldDynamic::LookupRegistrationNotify(TFieldLookupRegistration*, const TViewNotification& record) {
+    if (record.Kind == vnListItemOverrideChanged && FLegacyLookup && IsSelected())
+        HandleLookupChange(record, true);
+}
+
+bool TFieldDynamic::ResolveReference(const QString& name, const QString& text) {
+    return FLookupManager && FLookupManager->DiffersFromReference(name, text);
+}
+
+void TFieldDynamic::RefreshReference(bool markModified) {
+    if (!FLookupManager)
+        return;
+    FLookupManager->Detach();
+    if (markModified)
+        MarkModified();
+    RefreshLookups();
+}
+
+std::unique_ptr<TRecordFieldInfo> TFieldDynamic::CreateRecordFieldInfo(TFieldInfoList* owner,
+                                                                       TObject* context) {
+    TObjectBase* object = GetParentConfigObject();
+    if (!FFieldDefinition || !FFieldDefinition->IDRefLookup() || !object ||
+        !AsObjectListBase(object->Parent()) || !object->FieldsFormRecord())
+        return nullptr;
+    return std::make_unique<TRecordFieldInfo>(owner, context, this);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BaseObject.h"
+#include "FieldLookupManager.h"
 #include "foundation/Variant.h"
 
 #include <QRect>
@@ -10,7 +11,12 @@
 
 class QPainter;
 class TCalcFieldParamList;
+class TFieldInfoList;
+class TFieldLookupManager;
+class TFieldLookupManagerLegacy;
+class TFieldLookupRegistration;
 class TRawDataField;
+class TRecordFieldInfo;
 class TRawDataTableRow;
 class TXMLReferenceFieldRange;
 class TXMLReferenceObjectField;
@@ -27,6 +33,7 @@ public:
     using TFieldFormatTextEvent =
         std::function<void(TFieldDynamic* field, const QString& text, QString& out)>;
     using TIPAddressIDLookupEvent = std::function<std::uint32_t(const QString& referenceText)>;
+    using TLookupChangedEvent = std::function<bool(TFieldDynamic* field, const TViewNotification& record)>;
     using TFormatCfgIntegerEvent = std::function<void(TFieldDynamic* field, const QString& valueText,
                                                       QString& out, const TXMLConfigFormat& format)>;
 
@@ -89,8 +96,18 @@ public:
     virtual void CheckValueText(const QString& text);
     virtual void SetValueUsrStrChecked(TObject* control, const QString& text);
 
+    // Reaction to a change of a looked-up record: true when the field follows it (tag "L", 1100).
+    virtual bool HandleLookupChange(const TViewNotification& record, bool markFlag);
+    // Whether the field refers to the record given by a key field name and a text.
+    virtual bool ResolveReference(const QString& name, const QString& text);
+    virtual void RefreshReference(bool markModified);
+
     // ---- overrides of TObjectBasic ----
     TStringArray GetModTags() override;
+    void RefreshLookups() override;
+    bool LookupsResolved() override;
+    bool ResolvePendingLookups() override;
+    void HandleNotification(const TViewNotification& record, TObject* except) override;
     TObjectBase* GetParentConfigObject() const override;
     TXMLBase* GetXMLDatabase() const override;
     TXMLTagDescription GetXMLConfigParentNodeDescAtIndex(int index) const override;
@@ -128,6 +145,23 @@ public:
     // The attribute form's tags in the XMLDBAttribD attribute of the parent node.
     void ReadAttribModTags(const TXmlNode& parentNode);
     void WriteAttribModTags(const TXmlNode& parentNode);
+
+    // ---- lookups ----
+    TFieldLookupManager* LookupManager() const { return FLookupManager.get(); }
+    TFieldLookupManagerLegacy* LegacyLookup() const { return FLegacyLookup.get(); }
+    void EnsureLookupManager();
+    // The legacy lookup over a list by a key field, once.
+    void SetLookup(const QString& listPath, const QString& keyFieldName);
+    // The longer form with the override paths; installs DefaultLookupChanged. Nothing when one exists.
+    void SetLookupEx(const QString& listPath, const QString& keyFieldName, bool invert,
+                     const QString& overridePath, const QString& selectorPath, const QString& selectionID);
+    // Records of a lookup registration: a 1025 while the field has a legacy lookup and is selected goes to
+    // HandleLookupChange.
+    void LookupRegistrationNotify(TFieldLookupRegistration* registration, const TViewNotification& record);
+    bool DefaultLookupChanged(const TViewNotification& record);
+    // A record column descriptor when the field has a lookup and its object sits in a list and forms a
+    // record; nil otherwise.
+    std::unique_ptr<TRecordFieldInfo> CreateRecordFieldInfo(TFieldInfoList* owner, TObject* context);
 
     // ---- non-virtual operations ----
     // Raises EField "Error initialising <parent> <name>. <cause>".
@@ -190,6 +224,7 @@ public:
     TFieldEvent OnBeforeCfgWrite;
     TIPAddressIDLookupEvent OnIPAddressIDLookup;
     TFormatCfgIntegerEvent OnFormatCfgInteger;
+    TLookupChangedEvent OnLookupChanged;
 
 protected:
     void Create() override;
@@ -231,6 +266,8 @@ private:
     QString FXMLDBAttrib;
     QString FXMLDBAttribD;
     bool FReadOnly = false;
+    std::unique_ptr<TFieldLookupManager> FLookupManager;
+    std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
     std::unique_ptr<TCalcFieldParamList> FCalcParams;
     bool FRefreshingCalculation = false;
 };

@@ -2,9 +2,11 @@
 
 #include "ConfigObjects.h"
 #include "FieldDynamic.h"
+#include "FieldLookupManager.h"
 #include "ProgrammingController.h"
 #include "TextFields.h"
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/XMLReferenceConfigObject.h"
 #include "definitions/XMLReferenceField.h"
 #include "foundation/XMLBase.h"
 #include "platform/UiServices.h"
@@ -70,6 +72,35 @@ void TFieldListDynamic::CreateChildren() {
 
 std::unique_ptr<TFieldListDynamic> TFieldListDynamic::CreateFieldList() {
     return nullptr;
+}
+
+void TFieldListDynamic::RefreshLookups() {
+    FCentralRegistration.reset();
+    FLookupProject = GetProject();
+    FLookupParent = AsObjectBase(Parent());
+    const TXMLReferenceBaseObject* definition =
+        FLookupParent ? FLookupParent->BaseObjectDefinition() : nullptr;
+    if (FLookupProject && FLookupParent && FLookupProject != FLookupParent && definition &&
+        definition->Fields() && !definition->Fields()->GetLookupFields().isEmpty())
+        FCentralRegistration =
+            std::make_unique<TCentralFieldListLookupRegistration>(FLookupParent, FLookupProject, this);
+    for (int i = 0; i < Count(); ++i)
+        if (TFieldDynamic* field = GetField(i))
+            field->RefreshLookups();
+}
+
+bool TFieldListDynamic::ResolveLookupRecords(TObject* record, bool force) {
+    bool changed = false;
+    for (int i = 0; i < Count(); ++i) {
+        TFieldDynamic* field = GetField(i);
+        TFieldLookupManager* manager = field ? field->LookupManager() : nullptr;
+        if (!manager || (record && manager->ReferencedRecord() != record))
+            continue;
+        const QString before = field->GetValueStr();
+        manager->Resolve(force);
+        changed = field->GetValueStr() != before || changed;
+    }
+    return changed;
 }
 
 bool TFieldListDynamic::LookupsResolved() {

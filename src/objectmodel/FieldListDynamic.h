@@ -2,10 +2,13 @@
 #pragma once
 
 #include "BaseObject.h"
+#include "FieldLookupManager.h"
 
 #include <QHash>
 
 #include <functional>
+
+class TCentralFieldListLookupRegistration;
 
 // Every configuration object keeps its fields here: built from the "Item" children of its definition's
 // "Fields" element in document order, followed by the fields declared in code. The list carries them
@@ -21,6 +24,8 @@ public:
     void DoResetCfgToDefaults(bool markModified, TObject* view) override;
     // Builds a field for each "Item" whose "Type" names a field class; skips the rest silently.
     void CreateChildren() override;
+    // Rebuilds the central lookup registration on the project, then each field's RefreshLookups.
+    void RefreshLookups() override;
     bool LookupsResolved() override;
     bool ResolvePendingLookups() override;
     // Each field takes the row's child named by its XMLDBTag (any case), or in the attribute form the
@@ -102,6 +107,12 @@ public:
     TFieldDynamicArray FieldsWithOverrides() const;
     // The number of fields in the format.
     int CountCfgFields(const TXMLConfigFormat& format) const;
+    // Every lookup manager resolves again (forced when asked), those referring to the record only when
+    // one is given; true when any field's value changed.
+    bool ResolveLookupRecords(TObject* record, bool force);
+    TCentralFieldListLookupRegistration* CentralLookupRegistration() const {
+        return FCentralRegistration.get();
+    }
 
 private:
     int AppendField(TFieldDynamic* field);
@@ -111,4 +122,7 @@ private:
                       const std::function<void(TFieldDynamic& field)>& action) const;
 
     QHash<const TFieldDynamic*, std::function<void()>> FReferenceClearers;
+    TObjectBasic* FLookupProject = nullptr;
+    TObjectBase* FLookupParent = nullptr;
+    std::unique_ptr<TCentralFieldListLookupRegistration> FCentralRegistration;
 };

@@ -2,6 +2,7 @@
 #include "BaseObject.h"
 
 #include "ConfigObjects.h"
+#include "FieldInfo.h"
 #include "FieldListDynamic.h"
 #include "IntegerFields.h"
 #include "ProgrammingController.h"
@@ -126,6 +127,23 @@ std::unique_ptr<TObject> TObjectListBase::PutItem(int index, std::unique_ptr<TOb
 void TObjectListBase::SetCfgTableDescription(const QString& tag, const QString& attributeName,
                                              const QString& attributeValue) {
     FCfgTableDescription = {tag, attributeName, attributeValue};
+}
+
+std::unique_ptr<TRecordInfo> TObjectListBase::CreateRowInfo(TObject* context) {
+    return std::make_unique<TRecordInfo>(-1, nullptr, this, context);
+}
+
+void TObjectListBase::BuildRowFieldInfos(TObject* context, TRecordFieldInfoList& owner) {
+    const auto* collection = dynamic_cast<const TXMLReferenceObjectCollection*>(Definition());
+    const TXMLReferenceBaseObject* rows = nullptr;
+    if (collection)
+        rows = collection->RecordDef() ? static_cast<TXMLReferenceBaseObject*>(collection->RecordDef())
+                                       : collection->ClassDef();
+    if (!rows || !rows->Fields())
+        return;
+    for (TXMLReferenceObject* item : rows->Fields()->Items())
+        if (auto* definition = AsXMLReferenceObjectField(item))
+            owner.Add(std::make_unique<TRecordFieldInfo>(&owner, context, definition, this));
 }
 
 std::unique_ptr<TObjectBase> TObjectListBase::CreateItem(const TXmlNode&) {

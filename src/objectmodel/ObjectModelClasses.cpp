@@ -6,6 +6,7 @@
 #include "DateField.h"
 #include "EnumFields.h"
 #include "FieldListDynamic.h"
+#include "FieldLookupManager.h"
 #include "FloatFields.h"
 #include "IntegerFields.h"
 #include "MACAddressField.h"
@@ -54,4 +55,6 @@ void ResetObjectModelHooks() {
         SetDefaultFrameViewClass(kind, nullptr);
     SetUnitRegisterAccess({});
     SetTreeViewDefinitionsAdder({});
+    SetLookupQueryContext(nullptr);
+    TFieldLookupRegistration::SetRegistrationClass(nullptr);
 }

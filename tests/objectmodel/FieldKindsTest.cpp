@@ -346,6 +346,14 @@ TEST_F(FieldKindsTest, AddressesCompareUnsignedWithNullLast) {
     EXPECT_FALSE(a->MatchesValueText(""));
 }
 
+TEST_F(FieldKindsTest, AddressTextIsBroughtUpToDateFirst) {
+    auto address = TFieldDynamic::BuildNamed<TFieldIPAddress>(nullptr, "Gateway");
+    address->OnGetValue = [](TFieldDynamic* field) {
+        static_cast<TFieldIPAddress*>(field)->SetAsAddress(0x0A000001);
+    };
+    EXPECT_EQ(address->GetValueStr(), "10.0.0.1");
+}
+
 TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
     auto peer = TFieldDynamic::BuildNamed<TFieldIPAddressID>(Object.get(), "Peer");
     peer->SetXMLDBTag("Peer");
@@ -373,6 +381,9 @@ TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
     EXPECT_EQ(project.Saved(), "<config><Peer>10.0.0.9</Peer></config>");
 
     peer->SetDisplayText("Unit7");
+    peer->RefreshReference(false);
+    EXPECT_EQ(peer->ReferenceText(), "Unit7"); // no legacy lookup: nothing to refresh
+    peer->SetLookup("/Units", "UnitID");
     peer->RefreshReference(false);
     EXPECT_EQ(peer->GetValueStr(), "10.0.0.7");
     EXPECT_EQ(peer->ReferenceText(), "");
