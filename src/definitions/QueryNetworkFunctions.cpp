@@ -5,6 +5,7 @@
 #include "QueryUnit.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceValueObject.h"
+#include "foundation/Exceptions.h"
 #include "foundation/IPAddressUtils.h"
 #include "foundation/StringTableLookup.h"
 #include "objectmodel/BaseObject.h"
@@ -158,4 +159,91 @@ void CreateDefaultRadioNetwork(TObject*, TObjectBase* project) {
                 : nullptr;
     if (list)
         list->AddItemWithValueList(nullptr, values, true);
+}
+
+namespace {
+
+TConfigObjListQuery* ProjectQuery(TObjectBasic& project, const QString& name, const QString& message) {
+    const TObjectArray views = project.GetViews(name);
+    auto* query = dynamic_cast<TConfigObjListQuery*>(views.value(0));
+    if (!query)
+        throw Exception(message);
+    return query;
+}
+
+QString RowText(TQueryViewBase& query, int row, int field) {
+    TFieldDynamic* f = query.ItemFieldByIndex(row, field);
+    return f ? f->GetValueStr() : QString();
+}
+
+void SetFieldText(TObjectBase& object, const QString& path, const QString& text) {
+    if (TFieldDynamic* field = object.FindField(path))
+        field->SetValueStr(text);
+}
+
+constexpr const char* RadioListExcludeUnitPath =
+    "/TessoraDef/Views[@ID=\"Global\"]/ProjectViews/ObjQueries[@ID=\"temporary\"]/"
+    "ObjQuery[@ID=\"RadioListExcludeUnit\"]";
+
+// The first free radio address of the network that no unit listed by the exclusion query uses.
+QString FreeRadioAddress(TObject* mainForm, TObjectBase& unit, const QString& name, std::uint32_t network,
+                         std::uint32_t mask) {
+    TXMLReferenceBase* views = GetViewDefinitions();
+    const std::unique_ptr<TConfigObjListQuery> query =
+        views ? TQueryViewBase::BuildFromPath<TConfigObjListQuery>(
+                    &unit, views, views->Node(), QString::fromLatin1(RadioListExcludeUnitPath))
+              : nullptr;
+    if (query)
+        query->Execute(mainForm, &unit, nullptr);
+    try {
+        return ProjectModel().FindFreeIPAddressInNetwork(query.get(), network, mask);
+    } catch (const ENoFreeIPAddress&) {
+        throw Exception("No more available Radio IP Addresses for Network '" + name + "'");
+    }
+}
+
+} // namespace
+
+void AssignUnitToDefaultRadioNetwork(TObject* mainForm, TObjectBase* unit) {
+    if (!unit || !ProjectModel().AsUnitD8M(unit) || !ProjectModel().IsRadioUnit(unit))
+        return;
+    TObjectBasic* project = unit->GetProject();
+    if (!project)
+        throw Exception(QStringLiteral("Internal Error - Project not found"));
+    TConfigObjListQuery* radio =
+        ProjectQuery(*project, QStringLiteral("GlobalRadioNetworkQuery"),
+                     QStringLiteral("Internal Error - Could not find Radio Network query"));
+    TConfigObjListQuery* fallback =
+        ProjectQuery(*project, QStringLiteral("DefaultRadioNetworkQuery"),
+                     QStringLiteral("Internal Error - Could not find Default Radio Network Query"));
+    radio->Execute(mainForm, unit, nullptr);
+    fallback->Execute(mainForm, unit, nullptr);
+    if (radio->Count() > 0 && fallback->Count() == 0)
+        throw Exception(
+            QStringLiteral("No Default System Radio Network selected !\r\n\r\nSelect or create a new "
+                           "default Radio Network on the System Radio Networks page"));
+    const QString locale =
+        fallback->Count() == 0 ? GetDefaultLocale(mainForm, project) : RowText(*fallback, 0, 4);
+    const int typeRow = FindTableRowByColumns(UnitTypeTable(), ProjectModel().UnitType(unit), locale);
+    if (radio->Count() == 0) {
+        CreateDefaultRadioNetwork(mainForm, dynamic_cast<TObjectBase*>(project));
+        fallback->Execute(mainForm, unit, nullptr);
+    }
+    if (fallback->Count() == 0)
+        return;
+    TFieldDynamic* id = fallback->ItemFieldByIndex(0, 0);
+    const QString name = RowText(*fallback, 0, 1);
+    const QString address = RowText(*fallback, 0, 2);
+    const QString mask = RowText(*fallback, 0, 3);
+    if (id && unit->FindField(QStringLiteral("RadioNetworkID"))) {
+        SetFieldText(*unit, QStringLiteral("RadioNetworkID"), id->GetValueStr());
+        SetFieldText(*unit, QStringLiteral("ID_Locale"), RowText(*fallback, 0, 4));
+        if (!FieldText(unit, QStringLiteral("ID_Locale")).isEmpty() && typeRow >= 0) {
+            SetFieldText(*unit, QStringLiteral("IDRadioType"), Column(UnitTypeTable()[typeRow], 3));
+            SetFieldText(*unit, QStringLiteral("ID_ProductName"), QStringLiteral("D8M"));
+        }
+    }
+    SetFieldText(*unit, QStringLiteral("EthDevs/IPRadio0/IPAddress"),
+                 FreeRadioAddress(mainForm, *unit, name, ParseIPAddress(address), ParseIPAddress(mask)));
+    SetFieldText(*unit, QStringLiteral("EthDevs/IPRadio0/IPNetworkMask"), mask);
 }

@@ -37,3 +37,6 @@ void UpgradeNetworksLocale(TObject* owner, TObject* controller, TObject* project
 QString GetDefaultLocale(TObject* mainForm, TObject* project);
 // Adds the default radio network to the project's "/SystemNetworks/NetworkList" when that list exists.
 void CreateDefaultRadioNetwork(TObject* mainForm, TObjectBase* project);
+// Puts a radio D8M unit on the project's default radio network (created when the project has none) with
+// a free radio address; raises the plain exceptions of the missing project, queries and default network.
+void AssignUnitToDefaultRadioNetwork(TObject* mainForm, TObjectBase* unit);

@@ -6,6 +6,7 @@
 #include "foundation/IPAddressUtils.h"
 
 #include "common/Printers.h"
+#include "common/Raised.h"
 
 namespace {
 
@@ -102,4 +103,15 @@ TEST_F(NetworkQueryTest, MatchingQueriesInsertTheirValues) {
     EXPECT_TRUE(MatchingMeshNetworksQueryText(4, "EU", 0).contains("Value=\"0.0.0.0\""));
     EXPECT_EQ(CreateUnitsGatewayQuery(nullptr, FUnits)->ClassType().ClassName(), "TUnitsGatewayQuery");
     EXPECT_THROW(ProjectModel().AsUnitD8M(nullptr), Exception);
+}
+
+TEST_F(NetworkQueryTest, AssigningToTheDefaultNetworkNeedsARadioUnitAndItsProject) {
+    TQTObject* unit = FUnits->AddItem("U0", 0);
+    bool radio = false;
+    ProjectModel().Table().AsUnitD8M = [](TObject* o) { return dynamic_cast<TObjectBase*>(o); };
+    ProjectModel().Table().IsRadioUnit = [&radio](TObject*) { return radio; };
+    AssignUnitToDefaultRadioNetwork(nullptr, unit);
+    radio = true;
+    EXPECT_EQ(RaisedText([&] { AssignUnitToDefaultRadioNetwork(nullptr, unit); }),
+              "Exception: Internal Error - Project not found");
 }
