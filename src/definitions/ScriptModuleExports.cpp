@@ -223,10 +223,10 @@ constexpr const char* SelectDeclaration =
     "function SelectByFieldNameAndValue(FieldName: String; Value :String; Invert :Boolean = False; "
     "sourceObj :TObject = nil): TShortListItems;";
 
-void AddListClasses(TModuleExport& module, std::uint8_t flags) {
+// TListBase and TShortListItems, the latter under the ancestor name the module gives it.
+void AddListClasses(TModuleExport& module, std::uint8_t flags, const QString& shortListAncestor) {
     AddCountProperty(*module.AddClassExport(flags, TListBase::ClassRef(), "TList"));
-    TClassExport* shortList = module.AddClassExport(
-        flags, TShortListItems::ClassRef(), module.Name() == "ConfigObjs" ? "TConfigObjects" : "TListBase");
+    TClassExport* shortList = module.AddClassExport(flags, TShortListItems::ClassRef(), shortListAncestor);
     shortList->AddMethodExport(flags, SelectDeclaration, SelectByFieldNameAndValueHandler());
 }
 
@@ -286,7 +286,7 @@ void AddObjectBase(TModuleExport& configObjs) {
 
 // TNetwork, TNetworkGroup and TNetworkList come with the project model (its fill function).
 void AddConfigObjsExports(TModuleExport& configObjs) {
-    AddListClasses(configObjs, ClassFlags);
+    AddListClasses(configObjs, ClassFlags, QStringLiteral("TConfigObjects"));
     configObjs.AddClassExport(ClassFlags, TConfigObjects::ClassRef(), "TListBase");
     AddObjectBasic(configObjs);
     AddObjectBase(configObjs);
@@ -297,7 +297,7 @@ void AddConfigObjsExports(TModuleExport& configObjs) {
 // TFrame_View, TFrame_ViewGeneric, TForm_View, TForm_ViewGeneric, TForm_ViewGenericEdit and
 // TObjectViewGroupBox come with the view framework (its fill function).
 void AddConfigViewsExports(TModuleExport& configViews) {
-    AddListClasses(configViews, ViewFlags);
+    AddListClasses(configViews, ViewFlags, QStringLiteral("TListBase"));
 }
 
 void AddNetworkObjectExports(TModuleExport& networkObject) {
