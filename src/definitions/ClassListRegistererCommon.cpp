@@ -1,5 +1,9 @@
 #include "ClassListRegistererCommon.h"
 
+#include "ClassListRegisterer.h"
+#include "ClassListRegistererConfigQuery.h"
+#include "ScriptModuleExports.h"
+#include "XMLReferenceObjectManagerObject.h"
 #include "foundation/Exceptions.h"
 #include "objectmodel/ObjectModelClasses.h"
 
@@ -137,10 +141,25 @@ TExportListRegistryTessora::TExportListRegistryTessora()
     : FCommon(AddModule("Common", 0xFF)), FFields(AddModule("Fields", 0xF4)),
       FFieldViews(AddModule("FieldViews", 0xF1)), FConfigObjs(AddModule("ConfigObjs", 0xF8)),
       FConfigViews(AddModule("ConfigViews", 0xF2)), FConfigQuery(AddModule("ConfigQuery", 0xF8)),
-      FScript(AddModule("Script", 0xF0)), FExceptionFeature(AddCommonExports(*FCommon)),
-      FUnitObject(AddModule("UnitObject", 0xFF)), FUnitClassD8(AddModule("UnitClassD8", 0xFF)),
-      FProjectObject(AddModule("ProjectObject", 0xFF)), FNetworkObject(AddModule("NetworkObject", 0xFF)) {
+      FScript(AddModule("Script", 0xF0)) {
     RegisterObjectModelClasses();
+    FExceptionFeature = AddCommonExports(*FCommon);
+    AddCommonClassExports(*FCommon);
+    AddFieldsExports(*FFields);
+    // The field editor frames of "FieldViews" and the frames and forms of "ConfigViews" come with the
+    // view framework.
+    AddConfigObjsExports(*FConfigObjs);
+    AddConfigViewsExports(*FConfigViews);
+    AddConfigQueryExports(
+        *FConfigQuery, [] { return static_cast<TXMLReferenceBase*>(GetViewDefinitions()); },
+        [] { return static_cast<TXMLReferenceBase*>(GetObjectDefinitions()); });
+    // TUnit, TUnitD8Base, TUnitD8, TUnitD8M, TUnits, TProject, TNetwork, TNetworkGroup and TNetworkList
+    // come with the project model.
+    FUnitObject = AddModule("UnitObject", 0xFF);
+    FUnitClassD8 = AddModule("UnitClassD8", 0xFF);
+    FProjectObject = AddModule("ProjectObject", 0xFF);
+    FNetworkObject = AddModule("NetworkObject", 0xFF);
+    AddNetworkObjectExports(*FNetworkObject);
     SetInstance(this);
 }
 

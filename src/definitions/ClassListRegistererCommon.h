@@ -70,9 +70,9 @@ private:
     TModuleExport* FConfigViews;
     TModuleExport* FConfigQuery;
     TModuleExport* FScript;
-    TExceptionFeatureExport* FExceptionFeature;
-    TModuleExport* FUnitObject;
-    TModuleExport* FUnitClassD8;
-    TModuleExport* FProjectObject;
-    TModuleExport* FNetworkObject;
+    TExceptionFeatureExport* FExceptionFeature = nullptr;
+    TModuleExport* FUnitObject = nullptr;
+    TModuleExport* FUnitClassD8 = nullptr;
+    TModuleExport* FProjectObject = nullptr;
+    TModuleExport* FNetworkObject = nullptr;
 };

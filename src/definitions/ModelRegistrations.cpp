@@ -1,5 +1,6 @@
 #include "ModelRegistrations.h"
 
+#include "ProjectModelFunctions.h"
 #include "ScriptEngine.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceField.h"
@@ -50,6 +51,7 @@ TModelRegistrations::~TModelRegistrations() {
     TXMLBase::SetReferenceManagerFactory({});
     TScriptInterface::ResetHooks();
     ResetObjectModelHooks();
+    ProjectModel().Reset();
     TScriptEngine::GlobalUnit().Clear();
     FScriptExports.reset();
     FClassRegistries.reset();

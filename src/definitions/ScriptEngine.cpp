@@ -131,7 +131,10 @@ TScriptDeclaration TScriptDeclaration::Parse(const QString& text) {
     d.ResultType = m.captured(6);
     if (d.IsFunction == d.ResultType.isEmpty())
         BadDeclaration(text);
-    const QString params = Trim(m.captured(4));
+    QString params = Trim(m.captured(4));
+    // A separator after the last parameter is allowed ("(a :Integer;)").
+    if (params.endsWith(';'))
+        params = Trim(params.chopped(1));
     if (params.isEmpty())
         return d;
     static const QRegularExpression modifier(QStringLiteral(R"(^(const|var|out)\s+)"),
@@ -766,10 +769,32 @@ TScriptValue TScriptEngine::TRuntime::Evaluate(const QString& expression) {
 namespace {
 
 // Counts a run, so that nothing frees the JavaScript engine under a running script.
+// Objects that scripts made; freed when the outermost run of any engine returns.
+struct TScriptOwnedObjects {
+    int Depth = 0;
+    std::vector<std::unique_ptr<TObject>> Objects;
+};
+
+TScriptOwnedObjects& ScriptOwned() {
+    static TScriptOwnedObjects owned;
+    return owned;
+}
+
 class TRunScope {
 public:
-    explicit TRunScope(int& depth) : FDepth(depth) { ++FDepth; }
-    ~TRunScope() { --FDepth; }
+    explicit TRunScope(int& depth) : FDepth(depth) {
+        ++FDepth;
+        ++ScriptOwned().Depth;
+    }
+    ~TRunScope() {
+        --FDepth;
+        TScriptOwnedObjects& owned = ScriptOwned();
+        if (--owned.Depth == 0)
+            while (!owned.Objects.empty()) {
+                const std::unique_ptr<TObject> last = std::move(owned.Objects.back());
+                owned.Objects.pop_back();
+            }
+    }
     TRunScope(const TRunScope&) = delete;
     TRunScope& operator=(const TRunScope&) = delete;
 
@@ -881,6 +906,14 @@ TScriptValue TScriptEngine::CallFunction(const QString& name, TScriptArgs& args,
 
 TScriptValue TScriptEngine::Evaluate(const QString& expression) {
     return Run([&](TRuntime& runtime) { return runtime.Evaluate(expression); });
+}
+
+TObject* TScriptEngine::KeepForOutermostRun(std::unique_ptr<TObject> object) {
+    TObject* kept = object.get();
+    if (ScriptOwned().Depth == 0)
+        return nullptr;
+    ScriptOwned().Objects.push_back(std::move(object));
+    return kept;
 }
 
 QString TScriptEngine::RunLineHookName() {

@@ -196,6 +196,10 @@ public:
     // Evaluates an expression in the script's global scope.
     TScriptValue Evaluate(const QString& expression);
 
+    // Keeps an object that a script made until the outermost run of any engine returns, then frees it
+    // (scripts cannot free objects). Outside every run the object is freed at once and nil returned.
+    static TObject* KeepForOutermostRun(std::unique_ptr<TObject> object);
+
     // The routine that an instrumented copy of the text calls with the line number before a statement;
     // outside a stepped run it does nothing.
     static QString RunLineHookName();

@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "ApplicationContext.h"
+#include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/Exceptions.h"
@@ -121,6 +122,7 @@ int RunProgram(const TCommandLine& commandLine) {
     TApplicationDefinitions definitions;
     try {
         definitions.Load(TessoraDevINI()->GetAppBinConfig(), DevObjectFiles(), DevViewFiles());
+        LoadCountryAndUnitTypeTables();
     } catch (const std::exception& e) {
         TUiServices::Instance().ShowError(ExceptionMessage(e));
         return 0;

@@ -70,6 +70,10 @@ TEST(ScriptDeclaration, ParsesNameParametersDefaultsAndResult) {
         TScriptDeclaration::Parse("Function IPAddressInSameSubnet(IPAddress, Subnet, TestIPAddress "
                                   ":String):Boolean");
     EXPECT_EQ(g.Params.size(), 3u);
+    const auto trailing = TScriptDeclaration::Parse(
+        "Procedure ExecuteQueryP(AOwner :TComponent; Sender :TObject; queryParams :TQueryParams;)");
+    EXPECT_EQ(trailing.Params.size(), 3u);
+    EXPECT_EQ(trailing.Params[2].TypeName, "TQueryParams");
     EXPECT_THROW(TScriptDeclaration::Parse("Function NoResult(a :Integer);"), EScriptError);
 }
 

@@ -1,6 +1,6 @@
 #include "definitions/XMLApp.h"
-#include "shell/ApplicationContext.h"
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/QueryNetworkFunctions.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceBaseObject.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
@@ -11,6 +11,7 @@
 #include "foundation/StringTableLookup.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 
@@ -286,6 +287,26 @@ TEST_F(XMLAppTest, GlobalIncludesLastAsLongAsTheDefinitions) {
         EXPECT_EQ(seenThroughGlobalUnit(), "function");
     }
     EXPECT_EQ(seenThroughGlobalUnit(), "undefined");
+}
+
+TEST_F(XMLAppTest, ShippedGlobalScriptsSeeTheModelModulesAndTheTablesLoad) {
+    CopyShippedData();
+    TApplicationDefinitions definitions;
+    definitions.Load(false, {}, {});
+    TScriptEngine script;
+    script.SetParent(&TScriptEngine::GlobalUnit());
+    script.SetLines(
+        "function Seen() { return [typeof GetTFieldInteger, typeof GetTObjectBase,"
+        " typeof CreateObjectListQuery, typeof GetTShortListItems, typeof GetTQueryParams].join(); }");
+    ASSERT_TRUE(script.Compile());
+    TScriptArgs none;
+    EXPECT_EQ(script.CallFunction("Seen", none).AsVariant().ToString(),
+              "function,function,function,function,function");
+    LoadCountryAndUnitTypeTables();
+    ASSERT_GE(CountryTable().size(), 1);
+    EXPECT_EQ(FindTableRowByCode(CountryTable(), "US"), 2);
+    EXPECT_EQ(CountryTable()[2].value(1).trimmed(), "3");
+    EXPECT_GE(FindTableRowByColumns(UnitTypeTable(), "D8M", "US"), 0);
 }
 
 TEST_F(XMLAppTest, ShippedDefinitionsLoadInBothModes) {
