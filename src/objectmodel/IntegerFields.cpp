@@ -36,10 +36,6 @@ void ReadRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
         limits.Default = values.Dflt.ToInteger();
 }
 
-template <class T> int CompareValues(T a, T b) {
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 // The Variant as text converted to integer.
 std::int32_t VariantTextToInt(const Variant& value) {
     return StrToInt(VarToStr(value));
@@ -172,11 +168,11 @@ void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldInteger::CompareTo(TFieldDynamic* other) {
     auto* integer = AsFieldInteger(other);
-    return integer ? CompareValues(GetAsInteger(), integer->GetAsInteger()) : 0;
+    return integer ? CompareFieldValues(GetAsInteger(), integer->GetAsInteger()) : 0;
 }
 
 int TFieldInteger::ValueDiffers(const Variant& value) {
-    return CompareValues(GetAsInteger(), VariantTextToInt(value));
+    return CompareFieldValues(GetAsInteger(), VariantTextToInt(value));
 }
 
 bool TFieldInteger::ResetToDefault() {
@@ -268,11 +264,11 @@ void TFieldByte::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldByte::CompareTo(TFieldDynamic* other) {
     auto* byte = AsFieldByte(other);
-    return byte ? CompareValues(GetAsByte(), byte->GetAsByte()) : 0;
+    return byte ? CompareFieldValues(GetAsByte(), byte->GetAsByte()) : 0;
 }
 
 int TFieldByte::ValueDiffers(const Variant& value) {
-    return CompareValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
+    return CompareFieldValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
 }
 
 bool TFieldByte::ResetToDefault() {
