@@ -46,6 +46,12 @@ void WriteIntegerText(TXMLBase* document, const TXmlNode& node, std::int64_t val
         document->WriteInteger(node, value);
 }
 
+// The configuration text's leading integer, the default without one.
+std::int32_t ReadCfgInteger(const TXmlNode& node, std::int32_t defaultValue) {
+    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
+    return text.isEmpty() ? defaultValue : StrToInt(text);
+}
+
 } // namespace
 
 QString LeadingIntegerText(const QString& text) {
@@ -149,13 +155,8 @@ void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, cons
     WriteIntegerText(document, node, GetAsInteger() < FLimits.Min ? FLimits.Default : MappedCfgValue());
 }
 
-std::int32_t TFieldInteger::ReadCfgInteger(const TXmlNode& node) const {
-    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
-    return text.isEmpty() ? FLimits.Default : StrToInt(text);
-}
-
 void TFieldInteger::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsInteger(ReadCfgInteger(node));
+    SetAsInteger(ReadCfgInteger(node, FLimits.Default));
 }
 
 void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -250,8 +251,7 @@ void TFieldByte::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const T
 }
 
 void TFieldByte::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
-    SetAsByte(std::uint8_t(text.isEmpty() ? FLimits.Default : StrToInt(text)));
+    SetAsByte(std::uint8_t(ReadCfgInteger(node, FLimits.Default)));
 }
 
 void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
