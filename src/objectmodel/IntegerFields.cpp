@@ -36,6 +36,15 @@ void ReadRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
         limits.Default = values.Dflt.ToInteger();
 }
 
+// Reads the range's limits; a value that is not an integer is the field's initialising error.
+void ApplyRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
+    try {
+        ReadRangeLimits(field, limits);
+    } catch (const std::exception& e) {
+        field.RaiseInitialisingError(e);
+    }
+}
+
 // The Variant as text converted to integer.
 std::int32_t VariantTextToInt(const Variant& value) {
     return StrToInt(VarToStr(value));
@@ -209,11 +218,7 @@ void TFieldInteger::Initialise() {
 
 void TFieldInteger::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    try {
-        ReadRangeLimits(*this, FLimits);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyRangeLimits(*this, FLimits);
 }
 
 void TFieldInteger::InitViewClasses() {
@@ -302,11 +307,7 @@ void TFieldByte::Initialise() {
 
 void TFieldByte::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    try {
-        ReadRangeLimits(*this, FLimits);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyRangeLimits(*this, FLimits);
 }
 
 // ---- TFieldIntegerID ----
