@@ -21,10 +21,6 @@ constexpr std::uint32_t DefaultAddress = 0xC0A8017B; // 192.168.1.123
 constexpr std::uint32_t DefaultMask = 0xFFFFFF00;    // 255.255.255.0
 const char* const LookupNotSet = "TFieldIPAddressID: OnIPAddressIDLookup not set";
 
-int CompareAddresses(std::uint32_t a, std::uint32_t b) {
-    return a == b ? 0 : a > b ? 1 : -1;
-}
-
 } // namespace
 
 // ---- TFieldIPAddress ----
@@ -113,7 +109,7 @@ int TFieldIPAddress::CompareTo(TFieldDynamic* other) {
         return address->IsNull() ? 0 : 1;
     if (address->IsNull())
         return -1;
-    return CompareAddresses(GetAsAddress(), address->GetAsAddress());
+    return CompareFieldValues(GetAsAddress(), address->GetAsAddress());
 }
 
 int TFieldIPAddress::ValueDiffers(const Variant& value) {
@@ -122,7 +118,7 @@ int TFieldIPAddress::ValueDiffers(const Variant& value) {
         return text.isEmpty() ? 0 : 1;
     if (text.isEmpty())
         return -1;
-    return CompareAddresses(GetAsAddress(), ParseIPAddress(text));
+    return CompareFieldValues(GetAsAddress(), ParseIPAddress(text));
 }
 
 bool TFieldIPAddress::ResetToDefault() {

@@ -8,14 +8,6 @@
 
 T_DEFINE_OBJECT_CLASS(TFieldBoolean, TFieldDynamic)
 
-namespace {
-
-int CompareFlag(bool value, bool other) {
-    return value == other ? 0 : value ? 1 : -1;
-}
-
-} // namespace
-
 bool TFieldBoolean::GetAsBoolean() {
     UpdateValue();
     return FValue;
@@ -69,11 +61,11 @@ void TFieldBoolean::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldBoolean::CompareTo(TFieldDynamic* other) {
     auto* flag = AsFieldBoolean(other);
-    return flag ? CompareFlag(GetAsBoolean(), flag->GetAsBoolean()) : 0;
+    return flag ? CompareFieldValues(GetAsBoolean(), flag->GetAsBoolean()) : 0;
 }
 
 int TFieldBoolean::ValueDiffers(const Variant& value) {
-    return CompareFlag(GetAsBoolean(), Variant(VarToStr(value)).ToBoolean());
+    return CompareFieldValues(GetAsBoolean(), Variant(VarToStr(value)).ToBoolean());
 }
 
 bool TFieldBoolean::ResetToDefault() {

@@ -9,10 +9,6 @@ T_DEFINE_OBJECT_CLASS(TFieldDate, TFieldDynamic)
 
 namespace {
 
-int CompareDates(TDateTime a, TDateTime b) {
-    return a == b ? 0 : a > b ? 1 : -1;
-}
-
 // Whether the Variant converts to a date: a string in the fixed format, anything else as a Variant.
 bool ConvertsToDate(const Variant& value) {
     TDateTime date = 0;
@@ -91,11 +87,11 @@ void TFieldDate::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldDate::CompareTo(TFieldDynamic* other) {
     auto* date = AsFieldDate(other);
-    return date ? CompareDates(GetAsDateTime(), date->GetAsDateTime()) : 0;
+    return date ? CompareFieldValues(GetAsDateTime(), date->GetAsDateTime()) : 0;
 }
 
 int TFieldDate::ValueDiffers(const Variant& value) {
-    return CompareDates(GetAsDateTime(), FixedStrToDateTime(VarToStr(value)));
+    return CompareFieldValues(GetAsDateTime(), FixedStrToDateTime(VarToStr(value)));
 }
 
 bool TFieldDate::ResetToDefault() {

@@ -15,10 +15,6 @@ T_DEFINE_OBJECT_CLASS(TFieldEnumVariant, TFieldEnum)
 
 namespace {
 
-int CompareValues(std::int32_t a, std::int32_t b) {
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 std::int32_t AtLeastMinusOne(std::int32_t value) {
     return value < -1 ? -1 : value;
 }
@@ -113,12 +109,12 @@ bool TFieldEnum::Validate(const Variant& value, const QString&, QString& message
 
 int TFieldEnum::CompareTo(TFieldDynamic* other) {
     auto* enumField = AsFieldEnum(other);
-    return enumField ? CompareValues(GetAsInteger(), enumField->GetAsInteger()) : 0;
+    return enumField ? CompareFieldValues(GetAsInteger(), enumField->GetAsInteger()) : 0;
 }
 
 int TFieldEnum::ValueDiffers(const Variant& value) {
     const std::int32_t converted = EnumValueOf(value);
-    return converted < 0 ? 1 : CompareValues(GetAsInteger(), converted);
+    return converted < 0 ? 1 : CompareFieldValues(GetAsInteger(), converted);
 }
 
 std::unique_ptr<TRawDataField> TFieldEnum::CreateRawDataField(TRawDataTableRow* row) {

@@ -271,3 +271,8 @@ private:
     std::unique_ptr<TCalcFieldParamList> FCalcParams;
     bool FRefreshingCalculation = false;
 };
+
+// The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.
+template <class T> int CompareFieldValues(const T& a, const T& b) {
+    return a == b ? 0 : a > b ? 1 : -1;
+}

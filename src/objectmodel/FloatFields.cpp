@@ -40,9 +40,7 @@ template <> struct TFloatTraits<float> {
 };
 
 template <class Float> int CompareFloats(Float a, Float b) {
-    if (std::isnan(a) || std::isnan(b) || a == b)
-        return 0;
-    return a > b ? 1 : -1;
+    return std::isnan(a) || std::isnan(b) ? 0 : CompareFieldValues(a, b);
 }
 
 } // namespace

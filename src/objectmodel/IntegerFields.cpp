@@ -36,8 +36,13 @@ void ReadRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
         limits.Default = values.Dflt.ToInteger();
 }
 
-template <class T> int CompareValues(T a, T b) {
-    return a < b ? -1 : a > b ? 1 : 0;
+// Reads the range's limits; a value that is not an integer is the field's initialising error.
+void ApplyRangeLimits(const TFieldDynamic& field, TIntRange& limits) {
+    try {
+        ReadRangeLimits(field, limits);
+    } catch (const std::exception& e) {
+        field.RaiseInitialisingError(e);
+    }
 }
 
 // The Variant as text converted to integer.
@@ -48,6 +53,12 @@ std::int32_t VariantTextToInt(const Variant& value) {
 void WriteIntegerText(TXMLBase* document, const TXmlNode& node, std::int64_t value) {
     if (document && node)
         document->WriteInteger(node, value);
+}
+
+// The configuration text's leading integer, the default without one.
+std::int32_t ReadCfgInteger(const TXmlNode& node, std::int32_t defaultValue) {
+    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
+    return text.isEmpty() ? defaultValue : StrToInt(text);
 }
 
 } // namespace
@@ -153,13 +164,8 @@ void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, cons
     WriteIntegerText(document, node, GetAsInteger() < FLimits.Min ? FLimits.Default : MappedCfgValue());
 }
 
-std::int32_t TFieldInteger::ReadCfgInteger(const TXmlNode& node) const {
-    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
-    return text.isEmpty() ? FLimits.Default : StrToInt(text);
-}
-
 void TFieldInteger::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsInteger(ReadCfgInteger(node));
+    SetAsInteger(ReadCfgInteger(node, FLimits.Default));
 }
 
 void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -172,11 +178,11 @@ void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldInteger::CompareTo(TFieldDynamic* other) {
     auto* integer = AsFieldInteger(other);
-    return integer ? CompareValues(GetAsInteger(), integer->GetAsInteger()) : 0;
+    return integer ? CompareFieldValues(GetAsInteger(), integer->GetAsInteger()) : 0;
 }
 
 int TFieldInteger::ValueDiffers(const Variant& value) {
-    return CompareValues(GetAsInteger(), VariantTextToInt(value));
+    return CompareFieldValues(GetAsInteger(), VariantTextToInt(value));
 }
 
 bool TFieldInteger::ResetToDefault() {
@@ -212,11 +218,7 @@ void TFieldInteger::Initialise() {
 
 void TFieldInteger::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    try {
-        ReadRangeLimits(*this, FLimits);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyRangeLimits(*this, FLimits);
 }
 
 void TFieldInteger::InitViewClasses() {
@@ -254,8 +256,7 @@ void TFieldByte::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const T
 }
 
 void TFieldByte::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
-    SetAsByte(std::uint8_t(text.isEmpty() ? FLimits.Default : StrToInt(text)));
+    SetAsByte(std::uint8_t(ReadCfgInteger(node, FLimits.Default)));
 }
 
 void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -268,11 +269,11 @@ void TFieldByte::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
 
 int TFieldByte::CompareTo(TFieldDynamic* other) {
     auto* byte = AsFieldByte(other);
-    return byte ? CompareValues(GetAsByte(), byte->GetAsByte()) : 0;
+    return byte ? CompareFieldValues(GetAsByte(), byte->GetAsByte()) : 0;
 }
 
 int TFieldByte::ValueDiffers(const Variant& value) {
-    return CompareValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
+    return CompareFieldValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
 }
 
 bool TFieldByte::ResetToDefault() {
@@ -306,11 +307,7 @@ void TFieldByte::Initialise() {
 
 void TFieldByte::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    try {
-        ReadRangeLimits(*this, FLimits);
-    } catch (const std::exception& e) {
-        RaiseInitialisingError(e);
-    }
+    ApplyRangeLimits(*this, FLimits);
 }
 
 // ---- TFieldIntegerID ----

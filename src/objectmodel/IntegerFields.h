@@ -59,8 +59,6 @@ protected:
     // Stores a different value silently; whether it did.
     bool StoreInteger(std::int32_t value);
     std::int32_t MappedCfgValue();
-    // The configuration text's leading integer, Default without one.
-    std::int32_t ReadCfgInteger(const TXmlNode& node) const;
 
 private:
     std::int32_t FValue = 0;

@@ -11,9 +11,7 @@ namespace {
 
 // The sign of a - b, both read as unsigned 48-bit numbers.
 int CompareMAC(const TMACAddress& a, const TMACAddress& b) {
-    const auto x = std::uint64_t(MACAddressToInt64(a));
-    const auto y = std::uint64_t(MACAddressToInt64(b));
-    return x == y ? 0 : x > y ? 1 : -1;
+    return CompareFieldValues(std::uint64_t(MACAddressToInt64(a)), std::uint64_t(MACAddressToInt64(b)));
 }
 
 } // namespace
