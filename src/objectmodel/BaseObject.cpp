@@ -1000,11 +1000,9 @@ void TObjectBase::CreateChildren() {
             defaultClass = &TObjectListBase::ClassRef();
         else
             continue;
-        const TClassRef* registered = AsObjectBaseClass(childDefinition->TypeClass());
-        const TClassRef& childClass =
-            registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : *defaultClass;
-        std::unique_ptr<TObjectBasic> child = BuildOfClassFromDefinition(
-            childClass, this, childDefinition, ViewDefinitions(), ObjectDefinitions());
+        std::unique_ptr<TObjectBasic> child =
+            BuildOfClassFromDefinition(DefinedObjectClass(childDefinition, *defaultClass), this,
+                                       childDefinition, ViewDefinitions(), ObjectDefinitions());
         EnsureChildObjects().Add(child.get());
         TObjectBasic* added = child.release();
         if (!added->Initialised()) {
@@ -1678,6 +1676,11 @@ TFieldDynamic* AsFieldDynamic(TObject* object) {
 
 const TClassRef* AsObjectBaseClass(const TClassRef* classRef) {
     return classRef && classRef->InheritsFrom(TObjectBase::ClassRef()) ? classRef : nullptr;
+}
+
+const TClassRef& DefinedObjectClass(const TXMLReferenceObject* definition, const TClassRef& fallback) {
+    const TClassRef* registered = definition ? AsObjectBaseClass(definition->TypeClass()) : nullptr;
+    return registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : fallback;
 }
 
 const TClassRef* AsFieldDynamicClass(const TClassRef* classRef) {

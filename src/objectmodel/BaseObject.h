@@ -831,4 +831,6 @@ TObjectBase* AsObjectBase(TObject* object);
 TObjectListBase* AsObjectListBase(TObject* object);
 TFieldDynamic* AsFieldDynamic(TObject* object);
 const TClassRef* AsObjectBaseClass(const TClassRef* classRef);
+// The definition's registered object class when it can be built, else the fallback.
+const TClassRef& DefinedObjectClass(const TXMLReferenceObject* definition, const TClassRef& fallback);
 const TClassRef* AsFieldDynamicClass(const TClassRef* classRef);
