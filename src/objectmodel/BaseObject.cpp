@@ -1128,17 +1128,10 @@ void TObjectBase::SetFieldValues(TObject*, const TFieldValueArray& values) {
     QList<TAssignment> assignments;
     for (const TFieldValueRec& entry : values) {
         TFieldDynamic* field = FFieldList ? FFieldList->FieldByName(entry.FieldID) : nullptr;
-        QString message;
-        if (!field)
-            lines.append("'" + entry.FieldID + "'" + " Error: " + "Field not found");
-        else if (!field->Validate(entry.Value, entry.IDReference, message))
-            lines.append("'" + entry.FieldID + "'" + " Error: " + message);
-        else
-            assignments.append({field, entry.Value, entry.IDReference});
+        if (const auto refusal = AddAssignment(field, entry.Value, entry.IDReference, assignments))
+            lines.append("'" + entry.FieldID + "'" + " Error: " + *refusal);
     }
-    if (!lines.isEmpty())
-        throw EDataBase(lines.join(QStringLiteral("\r\n")));
-    AssignFieldValues(assignments);
+    AssignFieldValues(lines, assignments);
 }
 
 void TObjectBase::SetFieldValuesByPath(TObject*, const TFieldValueList& values) {
@@ -1146,21 +1139,28 @@ void TObjectBase::SetFieldValuesByPath(TObject*, const TFieldValueList& values) 
     QList<TAssignment> assignments;
     for (int i = 0; i < values.Count(); ++i) {
         const TFieldValueObj& entry = *values.GetItem(i);
-        TFieldDynamic* field = FindField(entry.FieldID);
-        QString message;
-        if (!field)
-            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + "Field not found");
-        else if (!field->Validate(entry.Value, entry.IDReference, message))
-            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + message);
-        else
-            assignments.append({field, entry.Value, entry.IDReference});
+        if (const auto refusal =
+                AddAssignment(FindField(entry.FieldID), entry.Value, entry.IDReference, assignments))
+            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + *refusal);
     }
-    if (!lines.isEmpty())
-        throw EDataBase(lines.join(QStringLiteral("\r\n")));
-    AssignFieldValues(assignments);
+    AssignFieldValues(lines, assignments);
 }
 
-void TObjectBase::AssignFieldValues(const QList<TAssignment>& assignments) {
+std::optional<QString> TObjectBase::AddAssignment(TFieldDynamic* field, const Variant& value,
+                                                  const QString& idReference,
+                                                  QList<TAssignment>& assignments) {
+    if (!field)
+        return QStringLiteral("Field not found");
+    QString message;
+    if (!field->Validate(value, idReference, message))
+        return message;
+    assignments.append({field, value, idReference});
+    return std::nullopt;
+}
+
+void TObjectBase::AssignFieldValues(const QStringList& refusals, const QList<TAssignment>& assignments) {
+    if (!refusals.isEmpty())
+        throw EDataBase(refusals.join(QStringLiteral("\r\n")));
     TFieldDynamicArray changed;
     TFieldDynamicArray selectors;
     for (const TAssignment& entry : assignments) {
