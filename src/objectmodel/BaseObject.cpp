@@ -1320,10 +1320,8 @@ bool TObjectBase::LookupsResolved() {
 }
 
 bool TObjectBase::LoadInitialData() {
-    bool loaded = LoadOwnInitialData();
-    for (TObjectBase* child : ChildObjectBases(true))
-        loaded = child->LoadInitialData() || loaded;
-    return loaded;
+    const bool loaded = LoadOwnInitialData();
+    return (FChildren && FChildren->LoadInitialData()) || loaded;
 }
 
 void TObjectBase::InitFromDBData(TXMLBase* definitions, const TXmlNode& node) {
