@@ -1000,11 +1000,9 @@ void TObjectBase::CreateChildren() {
             defaultClass = &TObjectListBase::ClassRef();
         else
             continue;
-        const TClassRef* registered = AsObjectBaseClass(childDefinition->TypeClass());
-        const TClassRef& childClass =
-            registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : *defaultClass;
-        std::unique_ptr<TObjectBasic> child = BuildOfClassFromDefinition(
-            childClass, this, childDefinition, ViewDefinitions(), ObjectDefinitions());
+        std::unique_ptr<TObjectBasic> child =
+            BuildOfClassFromDefinition(DefinedObjectClass(childDefinition, *defaultClass), this,
+                                       childDefinition, ViewDefinitions(), ObjectDefinitions());
         EnsureChildObjects().Add(child.get());
         TObjectBasic* added = child.release();
         if (!added->Initialised()) {
@@ -1130,17 +1128,10 @@ void TObjectBase::SetFieldValues(TObject*, const TFieldValueArray& values) {
     QList<TAssignment> assignments;
     for (const TFieldValueRec& entry : values) {
         TFieldDynamic* field = FFieldList ? FFieldList->FieldByName(entry.FieldID) : nullptr;
-        QString message;
-        if (!field)
-            lines.append("'" + entry.FieldID + "'" + " Error: " + "Field not found");
-        else if (!field->Validate(entry.Value, entry.IDReference, message))
-            lines.append("'" + entry.FieldID + "'" + " Error: " + message);
-        else
-            assignments.append({field, entry.Value, entry.IDReference});
+        if (const auto refusal = AddAssignment(field, entry.Value, entry.IDReference, assignments))
+            lines.append("'" + entry.FieldID + "'" + " Error: " + *refusal);
     }
-    if (!lines.isEmpty())
-        throw EDataBase(lines.join(QStringLiteral("\r\n")));
-    AssignFieldValues(assignments);
+    AssignFieldValues(lines, assignments);
 }
 
 void TObjectBase::SetFieldValuesByPath(TObject*, const TFieldValueList& values) {
@@ -1148,21 +1139,28 @@ void TObjectBase::SetFieldValuesByPath(TObject*, const TFieldValueList& values) 
     QList<TAssignment> assignments;
     for (int i = 0; i < values.Count(); ++i) {
         const TFieldValueObj& entry = *values.GetItem(i);
-        TFieldDynamic* field = FindField(entry.FieldID);
-        QString message;
-        if (!field)
-            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + "Field not found");
-        else if (!field->Validate(entry.Value, entry.IDReference, message))
-            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + message);
-        else
-            assignments.append({field, entry.Value, entry.IDReference});
+        if (const auto refusal =
+                AddAssignment(FindField(entry.FieldID), entry.Value, entry.IDReference, assignments))
+            lines.append(QStringLiteral(" Error: ") + "'" + entry.FieldID + "' " + *refusal);
     }
-    if (!lines.isEmpty())
-        throw EDataBase(lines.join(QStringLiteral("\r\n")));
-    AssignFieldValues(assignments);
+    AssignFieldValues(lines, assignments);
 }
 
-void TObjectBase::AssignFieldValues(const QList<TAssignment>& assignments) {
+std::optional<QString> TObjectBase::AddAssignment(TFieldDynamic* field, const Variant& value,
+                                                  const QString& idReference,
+                                                  QList<TAssignment>& assignments) {
+    if (!field)
+        return QStringLiteral("Field not found");
+    QString message;
+    if (!field->Validate(value, idReference, message))
+        return message;
+    assignments.append({field, value, idReference});
+    return std::nullopt;
+}
+
+void TObjectBase::AssignFieldValues(const QStringList& refusals, const QList<TAssignment>& assignments) {
+    if (!refusals.isEmpty())
+        throw EDataBase(refusals.join(QStringLiteral("\r\n")));
     TFieldDynamicArray changed;
     TFieldDynamicArray selectors;
     for (const TAssignment& entry : assignments) {
@@ -1322,10 +1320,8 @@ bool TObjectBase::LookupsResolved() {
 }
 
 bool TObjectBase::LoadInitialData() {
-    bool loaded = LoadOwnInitialData();
-    for (TObjectBase* child : ChildObjectBases(true))
-        loaded = child->LoadInitialData() || loaded;
-    return loaded;
+    const bool loaded = LoadOwnInitialData();
+    return (FChildren && FChildren->LoadInitialData()) || loaded;
 }
 
 void TObjectBase::InitFromDBData(TXMLBase* definitions, const TXmlNode& node) {
@@ -1678,6 +1674,11 @@ TFieldDynamic* AsFieldDynamic(TObject* object) {
 
 const TClassRef* AsObjectBaseClass(const TClassRef* classRef) {
     return classRef && classRef->InheritsFrom(TObjectBase::ClassRef()) ? classRef : nullptr;
+}
+
+const TClassRef& DefinedObjectClass(const TXMLReferenceObject* definition, const TClassRef& fallback) {
+    const TClassRef* registered = definition ? AsObjectBaseClass(definition->TypeClass()) : nullptr;
+    return registered && registered->InheritedFactory<TObjectBasicMaker>() ? *registered : fallback;
 }
 
 const TClassRef* AsFieldDynamicClass(const TClassRef* classRef) {

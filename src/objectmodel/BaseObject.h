@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class TChildObjects;
@@ -570,13 +571,17 @@ protected:
 private:
     // A list item of the class when the view layer builds it, else nil.
     QObject* CreateListItemOfClass(QObject* owner, const TClassRef* itemClass);
-    // Assigns the validated entries (field, value, reference) and notifies; entries without field skip.
+    // A validated entry: field, value and reference.
     struct TAssignment {
         TFieldDynamic* Field;
         const Variant& Value;
         const QString& IDReference;
     };
-    void AssignFieldValues(const QList<TAssignment>& assignments);
+    // Appends the entry when the field takes the value; else the reason it is refused.
+    static std::optional<QString> AddAssignment(TFieldDynamic* field, const Variant& value,
+                                                const QString& idReference, QList<TAssignment>& assignments);
+    // Raises EDataBase with the refusal lines when there are any, else assigns the entries and notifies.
+    void AssignFieldValues(const QStringList& refusals, const QList<TAssignment>& assignments);
     // Each selected child made from a definition, or every child, in order.
     TObjectBaseArray ChildObjectBases(bool selectedOnly) const;
 
@@ -831,4 +836,6 @@ TObjectBase* AsObjectBase(TObject* object);
 TObjectListBase* AsObjectListBase(TObject* object);
 TFieldDynamic* AsFieldDynamic(TObject* object);
 const TClassRef* AsObjectBaseClass(const TClassRef* classRef);
+// The definition's registered object class when it can be built, else the fallback.
+const TClassRef& DefinedObjectClass(const TXMLReferenceObject* definition, const TClassRef& fallback);
 const TClassRef* AsFieldDynamicClass(const TClassRef* classRef);

@@ -38,6 +38,15 @@ TFieldDynamic* FieldOf(TObject* item, const QString& fieldName, int& column) {
     return fields ? fields->FieldByNameHint(fieldName, column) : nullptr;
 }
 
+// A table's or object list's item definition: its record definition, else its class definition.
+TXMLReferenceBaseObject* ItemDefinitionOf(const TXMLReferenceObject* definition) {
+    const auto* collection = dynamic_cast<const TXMLReferenceObjectCollection*>(definition);
+    if (!collection)
+        return nullptr;
+    return collection->RecordDef() ? static_cast<TXMLReferenceBaseObject*>(collection->RecordDef())
+                                   : collection->ClassDef();
+}
+
 void RemoveChildren(const TXmlNode& node) {
     for (TXmlNode child = node.FirstChild(); child; child = node.FirstChild())
         TXMLBase::RemoveNode(child);
@@ -134,11 +143,7 @@ std::unique_ptr<TRecordInfo> TObjectListBase::CreateRowInfo(TObject* context) {
 }
 
 void TObjectListBase::BuildRowFieldInfos(TObject* context, TRecordFieldInfoList& owner) {
-    const auto* collection = dynamic_cast<const TXMLReferenceObjectCollection*>(Definition());
-    const TXMLReferenceBaseObject* rows = nullptr;
-    if (collection)
-        rows = collection->RecordDef() ? static_cast<TXMLReferenceBaseObject*>(collection->RecordDef())
-                                       : collection->ClassDef();
+    const TXMLReferenceBaseObject* rows = ItemDefinitionOf(Definition());
     if (!rows || !rows->Fields())
         return;
     for (TXMLReferenceObject* item : rows->Fields()->Items())
@@ -147,21 +152,11 @@ void TObjectListBase::BuildRowFieldInfos(TObject* context, TRecordFieldInfoList&
 }
 
 std::unique_ptr<TObjectBase> TObjectListBase::CreateItem(const TXmlNode&) {
-    const auto* collection = dynamic_cast<const TXMLReferenceObjectCollection*>(Definition());
-    TXMLReferenceBaseObject* itemDefinition = nullptr;
-    if (collection)
-        itemDefinition = collection->RecordDef()
-                             ? static_cast<TXMLReferenceBaseObject*>(collection->RecordDef())
-                             : collection->ClassDef();
     std::unique_ptr<TObjectBasic> item;
-    if (itemDefinition) {
-        const TClassRef* registered = AsObjectBaseClass(itemDefinition->TypeClass());
-        const TClassRef& itemClass = registered && registered->InheritedFactory<TObjectBasicMaker>()
-                                         ? *registered
-                                         : TObjectBase::ClassRef();
-        item = BuildOfClassFromDefinition(itemClass, this, itemDefinition, ViewDefinitions(),
-                                          ObjectDefinitions());
-    } else if (const TClassRef* itemClass = AsObjectBaseClass(FItemClass))
+    if (TXMLReferenceBaseObject* itemDefinition = ItemDefinitionOf(Definition()))
+        item = BuildOfClassFromDefinition(DefinedObjectClass(itemDefinition, TObjectBase::ClassRef()), this,
+                                          itemDefinition, ViewDefinitions(), ObjectDefinitions());
+    else if (const TClassRef* itemClass = AsObjectBaseClass(FItemClass))
         item = BuildOfClassWithParent(*itemClass, this);
     return std::unique_ptr<TObjectBase>(AsObjectBase(item.release()));
 }
