@@ -3,6 +3,8 @@
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/IntegerFields.h"
 
+#include "foundation/XmlTestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,11 +12,6 @@
 #include <string>
 
 namespace {
-
-QByteArray FileBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A project document over a private copy of the fields fixture, at program version 1.5.
 class TFieldsProject : public TXMLBase {
@@ -36,7 +33,7 @@ public:
     std::string SavedNumbers() {
         SetModified();
         Save();
-        const QByteArray bytes = FileBytes(FileName());
+        const QByteArray bytes = ReadFile(FileName());
         const qsizetype start = bytes.indexOf("<Numbers");
         const qsizetype end = bytes.indexOf("</Numbers>");
         return (start < 0 || end < 0 ? bytes : bytes.mid(start, end + 10 - start)).toStdString();
