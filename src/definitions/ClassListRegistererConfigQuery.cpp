@@ -16,33 +16,25 @@ int Index(const TScriptCall& call, int index) {
     return call.Args.value(index).AsVariant().ToInteger();
 }
 
-// The query methods, dispatched by the called name; another name gives 0, another object nothing.
-TScriptValue QueryMethod(TScriptCall& call) {
-    auto* query = dynamic_cast<TQueryViewBase*>(call.Instance);
-    const QString& name = call.CalledName;
-    if (name == QStringLiteral("EXECUTEQUERY") || name == QStringLiteral("EXECUTEQUERYP")) {
-        if (query) {
-            TObject* params = name == QStringLiteral("EXECUTEQUERYP")
-                                  ? AsQueryParams(call.Args.value(2).AsObject())
-                                  : nullptr;
+// ExecuteQuery and ExecuteQueryP; on another object nothing happens.
+TScriptHandler QueryExecute(bool withParams) {
+    return [withParams](TScriptCall& call) {
+        if (auto* query = dynamic_cast<TQueryViewBase*>(call.Instance)) {
+            TObject* params = withParams ? AsQueryParams(call.Args.value(2).AsObject()) : nullptr;
             query->Execute(call.Args.value(0).AsObject(), call.Args.value(1).AsObject(), params);
         }
         return TScriptValue();
-    }
-    if (name == QStringLiteral("ITEM"))
-        return TScriptValue::Object(query ? query->Item(Index(call, 0)) : nullptr);
-    if (name == QStringLiteral("ITEMVIEW"))
-        return TScriptValue::Object(query ? query->ItemView(Index(call, 0)) : nullptr);
-    if (name == QStringLiteral("ITEMFIELDBYINDEX"))
-        return TScriptValue::Object(query ? query->ItemFieldByIndex(Index(call, 0), Index(call, 1))
-                                          : nullptr);
-    if (name == QStringLiteral("ITEMFIELDVIEWBYINDEX"))
-        return TScriptValue::Object(query ? query->ItemFieldViewByIndex(Index(call, 0), Index(call, 1))
-                                          : nullptr);
-    if (name == QStringLiteral("ITEMRESULTOBJECTBYINDEX"))
-        return TScriptValue::Object(query ? query->ItemResultObjectByIndex(Index(call, 0), Index(call, 1))
-                                          : nullptr);
-    return TScriptValue(0);
+    };
+}
+
+using TQueryItem = TObject* (*)(TQueryViewBase& query, const TScriptCall& call);
+
+// A row accessor of the query; on another object it gives nil.
+TScriptHandler QueryItem(TQueryItem item) {
+    return [item](TScriptCall& call) {
+        auto* query = dynamic_cast<TQueryViewBase*>(call.Instance);
+        return TScriptValue::Object(query ? item(*query, call) : nullptr);
+    };
 }
 
 void AddQueryViewBase(TModuleExport& module) {
@@ -51,16 +43,31 @@ void AddQueryViewBase(TModuleExport& module) {
         const auto* query = dynamic_cast<TQueryViewBase*>(o);
         return query ? TScriptValue(query->Count()) : TScriptValue();
     });
-    for (const char* declaration :
-         {"Procedure ExecuteQuery(AOwner :TComponent; Sender :TObject)",
-          "Procedure ExecuteQueryP(AOwner :TComponent; Sender :TObject; queryParams :TQueryParams;)"})
-        base->AddProcedureExport(Flags, QString::fromLatin1(declaration), QueryMethod);
-    for (const char* declaration :
-         {"Function Item(i :Integer) :TObject", "Function ItemView(i :Integer) :TRowViewObject",
-          "Function ItemFieldByIndex(row, field :Integer) :TObject",
-          "Function ItemFieldViewByIndex(row, field :Integer) :TRowItemViewObject",
-          "Function ItemResultObjectByIndex(row, index :Integer) :TObject;"})
-        base->AddMethodExport(Flags, QString::fromLatin1(declaration), QueryMethod);
+    base->AddProcedureExport(Flags, "Procedure ExecuteQuery(AOwner :TComponent; Sender :TObject)",
+                             QueryExecute(false));
+    base->AddProcedureExport(
+        Flags, "Procedure ExecuteQueryP(AOwner :TComponent; Sender :TObject; queryParams :TQueryParams;)",
+        QueryExecute(true));
+    const std::pair<const char*, TQueryItem> items[] = {
+        {"Function Item(i :Integer) :TObject",
+         [](TQueryViewBase& q, const TScriptCall& c) -> TObject* { return q.Item(Index(c, 0)); }},
+        {"Function ItemView(i :Integer) :TRowViewObject",
+         [](TQueryViewBase& q, const TScriptCall& c) -> TObject* { return q.ItemView(Index(c, 0)); }},
+        {"Function ItemFieldByIndex(row, field :Integer) :TObject",
+         [](TQueryViewBase& q, const TScriptCall& c) -> TObject* {
+             return q.ItemFieldByIndex(Index(c, 0), Index(c, 1));
+         }},
+        {"Function ItemFieldViewByIndex(row, field :Integer) :TRowItemViewObject",
+         [](TQueryViewBase& q, const TScriptCall& c) -> TObject* {
+             return q.ItemFieldViewByIndex(Index(c, 0), Index(c, 1));
+         }},
+        {"Function ItemResultObjectByIndex(row, index :Integer) :TObject;",
+         [](TQueryViewBase& q, const TScriptCall& c) -> TObject* {
+             return q.ItemResultObjectByIndex(Index(c, 0), Index(c, 1));
+         }},
+    };
+    for (const auto& [declaration, item] : items)
+        base->AddMethodExport(Flags, QString::fromLatin1(declaration), QueryItem(item));
 }
 
 // A new, unexecuted query from the definition at the path below the root; the running script owns it.

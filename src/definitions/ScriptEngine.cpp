@@ -768,7 +768,6 @@ TScriptValue TScriptEngine::TRuntime::Evaluate(const QString& expression) {
 
 namespace {
 
-// Counts a run, so that nothing frees the JavaScript engine under a running script.
 // Objects that scripts made; freed when the outermost run of any engine returns.
 struct TScriptOwnedObjects {
     int Depth = 0;
@@ -780,6 +779,8 @@ TScriptOwnedObjects& ScriptOwned() {
     return owned;
 }
 
+// Counts a run, so that nothing frees the JavaScript engine under a running script; the outermost run of
+// any engine frees the objects that scripts made.
 class TRunScope {
 public:
     explicit TRunScope(int& depth) : FDepth(depth) {

@@ -4,6 +4,8 @@
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/IntegerFields.h"
 
+#include "foundation/XmlTestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
