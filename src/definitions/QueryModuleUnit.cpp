@@ -22,11 +22,7 @@ TQueryModule::~TQueryModule() {
 }
 
 std::unique_ptr<TQueryViewBase> TQueryModule::MakeQuery(TXMLReferenceQueryList* list) const {
-    TXMLReferenceQuery* main = list ? list->MainQuery() : nullptr;
-    const TClassRef* queryClass = main ? main->QueryClass() : nullptr;
-    if (!queryClass || !queryClass->InheritsFrom(TQueryViewBase::ClassRef()))
-        return nullptr;
-    return TQueryViewBase::BuildOfClassForComponent(*queryClass, FOwner, FObject, main);
+    return CreateQueryForComponent(FOwner, FObject, list ? list->MainQuery() : nullptr);
 }
 
 TQueryViewBase* TQueryModule::AskProviders(const std::function<TQueryViewBase*(IQueryProvider&)>& ask) const {

@@ -23,6 +23,12 @@ std::unique_ptr<TQueryViewBase> NewOfClass(const TClassRef& classRef) {
     return (*maker)();
 }
 
+// The definition's class when it is a query class, else nil.
+const TClassRef* QueryClassOf(const TXMLReferenceQuery* definition) {
+    const TClassRef* queryClass = definition ? definition->QueryClass() : nullptr;
+    return queryClass && queryClass->InheritsFrom(TQueryViewBase::ClassRef()) ? queryClass : nullptr;
+}
+
 } // namespace
 
 TQueryViewBase::TQueryViewBase() = default;
@@ -194,10 +200,16 @@ void TQueryViewBase::NotifyViewsChanged() {
 
 std::unique_ptr<TQueryViewBase> CreateQueryFromDefinition(TObject* baseObject,
                                                           TXMLReferenceQuery* definition) {
-    const TClassRef* queryClass = definition ? definition->QueryClass() : nullptr;
-    if (!queryClass || !queryClass->InheritsFrom(TQueryViewBase::ClassRef()))
-        return nullptr;
-    return TQueryViewBase::BuildOfClassFromDefinition(*queryClass, baseObject, definition);
+    const TClassRef* queryClass = QueryClassOf(definition);
+    return queryClass ? TQueryViewBase::BuildOfClassFromDefinition(*queryClass, baseObject, definition)
+                      : nullptr;
+}
+
+std::unique_ptr<TQueryViewBase> CreateQueryForComponent(TObject* owner, TObject* baseObject,
+                                                        TXMLReferenceQuery* definition) {
+    const TClassRef* queryClass = QueryClassOf(definition);
+    return queryClass ? TQueryViewBase::BuildOfClassForComponent(*queryClass, owner, baseObject, definition)
+                      : nullptr;
 }
 
 TQueryViewBase* AsQueryViewBase(TObject* object) {

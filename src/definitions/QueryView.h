@@ -199,6 +199,9 @@ private:
 // Nil when the definition names no class or one that is no query class.
 std::unique_ptr<TQueryViewBase> CreateQueryFromDefinition(TObject* baseObject,
                                                           TXMLReferenceQuery* definition);
+// The same for a query owned by a component.
+std::unique_ptr<TQueryViewBase> CreateQueryForComponent(TObject* owner, TObject* baseObject,
+                                                        TXMLReferenceQuery* definition);
 TQueryViewBase* AsQueryViewBase(TObject* object);
 // The queries of every "ObjQuery" of the list over the base object, handed to the caller; each that asks
 // for ViewRegister is registered as a view of the base object.

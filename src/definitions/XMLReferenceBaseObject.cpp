@@ -3,7 +3,6 @@
 #include "ClassListRegisterer.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceObjectManagerObject.h"
-#include "XMLReferenceQuery.h"
 #include "XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
 #include "foundation/MSXMLFunctions.h"
@@ -112,6 +111,11 @@ bool ReadDefinitionTextFile(const QString& path, QString& text) {
         return false;
     text = FromAnsi(file.readAll());
     return true;
+}
+
+QString LastPathComponent(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 TXMLReferenceBase::TXMLReferenceBase(TObject* owner) : TListBase(owner) {

@@ -33,6 +33,8 @@ QString DefinitionErrorText(const QString& path, const QString& message, const Q
 QString ResolveDefinitionFilePath(const QString& name, const QString& documentFileName);
 // Reads a text file that a definition names, as ANSI; false when it cannot be opened.
 bool ReadDefinitionTextFile(const QString& path, QString& text);
+// The text after the last "/", or the whole path.
+QString LastPathComponent(const QString& path);
 
 // The base of every definition: a list of the child definitions it owns, bound to one element of a
 // definition document, with the constant and variable lists of that element and the readers with which

@@ -132,11 +132,6 @@ TStringArray SplitStructRefLevels(const QString& path) {
     return path.split(QStringLiteral("/*/"));
 }
 
-QString LastPathComponent(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 bool IsAbsoluteOrAncestorPath(const QString& path) {
     return path.startsWith(QLatin1Char('!')) || path.startsWith(QLatin1Char('/'));
 }

@@ -149,8 +149,6 @@ TXMLReferenceQueryList* AsXMLReferenceQueryList(TObject* object);
 void SplitPathHead(const QString& path, QString& head, QString& rest);
 // The path split at every "/*/"; one element, possibly empty, without one.
 TStringArray SplitStructRefLevels(const QString& path);
-// The text after the last "/", or the whole path.
-QString LastPathComponent(const QString& path);
 bool IsAbsoluteOrAncestorPath(const QString& path);
 // The "Field2" and "Field3" names of every condition, nested ones included, depth first, each once.
 TStringArray GetQueryConditionFieldNames(const TXMLReferenceQuery* query);
