@@ -157,8 +157,10 @@ void CreateDefaultRadioNetwork(TObject*, TObjectBase* project) {
     TObjectListBase* list =
         project ? AsObjectListBase(project->FindObject(QStringLiteral("/SystemNetworks/NetworkList")))
                 : nullptr;
-    if (list)
-        list->AddItemWithValueList(nullptr, values, true);
+    if (!list)
+        return;
+    // The project's first network: its system address becomes the project's.
+    ProjectModel().SetAsDefaultAction(list->AddItemWithValueList(nullptr, values, true));
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/QueryConfigObjList.h"
 #include "definitions/XMLApp.h"
-#include "definitions/XMLReferenceBaseObject.h"
+#include "definitions/XMLReferenceConfigObject.h"
 #include "foundation/AppStrings.h"
 #include "foundation/Exceptions.h"
 #include "objectmodel/ConfigObjects.h"
