@@ -19,8 +19,8 @@ public:
     // Makes the node carry an item of the named class for the object; the item, nil when none is built.
     virtual QObject* SetNodeItem(TTreeNode* node, TObjectBase* object, const QString& itemClassName) = 0;
     // A new child at the index (-1 appends) with the caption and an item of the named class for the object.
-    virtual TTreeNode* InsertChildItem(TTreeNode* parent, int index, const QString& caption, TObjectBase* object,
-                                       const QString& itemClassName) = 0;
+    virtual TTreeNode* InsertChildItem(TTreeNode* parent, int index, const QString& caption,
+                                       TObjectBase* object, const QString& itemClassName) = 0;
 
     TTreeNode* AddChildItem(TTreeNode* parent, const QString& caption, TObjectBase* object,
                             const QString& itemClassName) {

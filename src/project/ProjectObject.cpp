@@ -43,7 +43,8 @@ void TProject::CreateProject(TXMLApp* objectDefinitions, const QString& name, TX
     FUnits = units.get();
     Children()->Add(units.release());
     FNote = AddTextField(QStringLiteral("Project Note"), QStringLiteral("Note"));
-    FUpgradeHistory = AddTextField(QStringLiteral("ProjectUpgradeHist"), QStringLiteral("ProjectUpgradeHist"));
+    FUpgradeHistory =
+        AddTextField(QStringLiteral("ProjectUpgradeHist"), QStringLiteral("ProjectUpgradeHist"));
     SetName(name);
     Initialise();
     AfterInitialise();
@@ -274,8 +275,9 @@ TConfigObjListQuery* TProject::GetDefaultRadioNetworkQuery() {
 TObjectBase* TProject::GetDefaultRadioNetwork() {
     TConfigObjListQuery* query = GetDefaultRadioNetworkQuery();
     if (query->Count() > 1)
-        throw Exception(QStringLiteral("No Default System Radio Network selected !\r\n\r\nSelect or create a new "
-                                       "default Radio Network on the System Radio Networks page"));
+        throw Exception(
+            QStringLiteral("No Default System Radio Network selected !\r\n\r\nSelect or create a new "
+                           "default Radio Network on the System Radio Networks page"));
     query->Execute(GetMainForm(), this, nullptr);
     return query->Count() > 0 ? AsObjectBase(query->Item(0)) : nullptr;
 }
@@ -313,7 +315,8 @@ QObject* TProject::CreateViewFrame(QObject* owner) {
 void TProject::BuildProjectNavigatorTree(QObject* navigator, TProjectNavigator& tree, TTreeNode* node) {
     tree.ClearNode(node);
     tree.SetNodeText(node, Name());
-    if (auto* item = dynamic_cast<TObject*>(tree.SetNodeItem(node, this, QStringLiteral("TTreeViewProjectNode"))))
+    if (auto* item =
+            dynamic_cast<TObject*>(tree.SetNodeItem(node, this, QStringLiteral("TTreeViewProjectNode"))))
         RegisterView(item);
     if (Children() && Children()->Count() > 0) {
         TTreeNodeArray nodes;

@@ -21,12 +21,14 @@ class TXMLProject;
 class TProject : public TObjectListBase {
     T_DECLARE_CLASS(TProject)
 public:
-    static inline const QString ViewsPathText = QStringLiteral("/TessoraDef/Views[@ID='Global']/ProjectViews");
+    static inline const QString ViewsPathText =
+        QStringLiteral("/TessoraDef/Views[@ID='Global']/ProjectViews");
     static inline const QString DefaultRadioNetworkQueryName = QStringLiteral("DefaultRadioNetworkQuery");
 
     // Builds a project named name over both definition documents.
     template <class T = TProject>
-    static std::unique_ptr<T> Build(TXMLApp* objectDefinitions, const QString& name, TXMLApp* viewDefinitions) {
+    static std::unique_ptr<T> Build(TXMLApp* objectDefinitions, const QString& name,
+                                    TXMLApp* viewDefinitions) {
         auto project = std::make_unique<T>();
         static_cast<TProject*>(project.get())->CreateProject(objectDefinitions, name, viewDefinitions);
         return project;

@@ -33,8 +33,7 @@ QString CompareParagraph(const TIntegerDotObj& stored, const QString& current, c
 
 } // namespace
 
-TXMLProject::TXMLProject(TObject* owner)
-    : TXMLBase(owner), ProgramVersion(GetAppVersionFull()), Clock(&Now) {
+TXMLProject::TXMLProject(TObject* owner) : TXMLBase(owner), ProgramVersion(GetAppVersionFull()), Clock(&Now) {
     StampDateOnSave = true;
     CreateAppVersion();
     CreateFileVersion();
@@ -75,8 +74,7 @@ void TXMLProject::OpenEncryptedSection(const IXMLNode& encrypted) {
     FDBE = EncryptedDataNode = encrypted;
     QString password;
     if (TUiServices::Instance().PasswordPrompt(QStringLiteral("Enter Configuration Password"),
-                                               PasswordMinLength, PasswordMaxLength, false,
-                                               password) != mrOk)
+                                               PasswordMinLength, PasswordMaxLength, false, password) != mrOk)
         throw EUserAbort::Create();
     SetPassword(password.left(PasswordMaxLength));
     if (!DecryptSubDocument())
@@ -163,7 +161,8 @@ QString TXMLProject::VersionWarning() {
             text += QStringLiteral("This file is a 'Tessora' configuration database!") + LineBreaks;
     }
     if (!appParsed)
-        text += QStringLiteral("Unable to determine application version of configuration database!") + LineBreaks;
+        text +=
+            QStringLiteral("Unable to determine application version of configuration database!") + LineBreaks;
     else
         text += CompareParagraph(appVersion, ProgramVersion,
                                  "This configuration database has been modified by an older version of "
@@ -189,9 +188,10 @@ bool TXMLProject::CheckVersion() {
         return true;
     text += QStringLiteral("It is advisable to make a backup copy of the configuration database before "
                            "continuing!") +
-            LineBreaks + QStringLiteral("Change this projects file version and format?") + QStringLiteral("\r\n") +
-            QStringLiteral("These changes may be permanent and irreversible.");
-    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbYes | mbCancel, mrCancel) == mrYes;
+            LineBreaks + QStringLiteral("Change this projects file version and format?") +
+            QStringLiteral("\r\n") + QStringLiteral("These changes may be permanent and irreversible.");
+    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbYes | mbCancel, mrCancel) ==
+           mrYes;
 }
 
 TXMLProject* AsXMLProject(TObject* object) {

@@ -50,7 +50,8 @@ protected:
     QString PathOf(const QString& name) const { return FDir.filePath(name); }
 
     // A new project as the shell makes one: document, skeleton, versions, recursive save, country, file.
-    template <class T = TProject> std::unique_ptr<T> NewProject(const QString& name, const QString& password = {}) {
+    template <class T = TProject>
+    std::unique_ptr<T> NewProject(const QString& name, const QString& password = {}) {
         auto project = TProject::Build<T>(&FObjects, name, &FViews);
         project->CreateDocument(nullptr);
         TXMLProject& document = *project->GetXMLProject();

@@ -57,8 +57,9 @@ protected:
         TProjectModelFunctionTable& table = ProjectModel().Table();
         table.AsUnitD8M = [this](TObject* object) {
             auto* unit = AsObjectBase(object);
-            return unit && !FNotD8M.contains(unit->FindField(QStringLiteral("UnitID"))->GetValueStr()) ? unit
-                                                                                                          : nullptr;
+            return unit && !FNotD8M.contains(unit->FindField(QStringLiteral("UnitID"))->GetValueStr())
+                       ? unit
+                       : nullptr;
         };
         table.IsRadioUnit = [](TObject*) { return true; };
         table.UnitType = [](TObject*) { return QStringLiteral("D8M"); };
@@ -78,10 +79,11 @@ protected:
     }
 
     TObjectBase* AddUnit(const TUnitValues& values) {
-        auto* definition = static_cast<TXMLReferenceBase*>(FUnitDefinitions.ReferenceManager())
-                               ->FindOrCreateByPath<TXMLReferenceBaseObject>(QStringLiteral("TestUnit"), true);
-        auto unit = TObjectBasic::BuildFromDefinition<TObjectBase>(FProject->Units(), definition, &FViews,
-                                                                   &FObjects);
+        auto* definition =
+            static_cast<TXMLReferenceBase*>(FUnitDefinitions.ReferenceManager())
+                ->FindOrCreateByPath<TXMLReferenceBaseObject>(QStringLiteral("TestUnit"), true);
+        auto unit =
+            TObjectBasic::BuildFromDefinition<TObjectBase>(FProject->Units(), definition, &FViews, &FObjects);
         unit->SetName(QLatin1String(values.Name));
         const std::pair<const char*, QString> fields[] = {
             {"UnitID", QLatin1String(values.Name)},
@@ -134,8 +136,8 @@ protected:
 };
 
 const QStringList LocaleFields{"ID_Locale", "IDRadioType", "ID_ProductName"};
-const QStringList NetworkFields{"NetworkName", "NetworkType", "Locale",  "NetworkID",
-                                "default",     "NetworkAddress", "NetworkAddressMask"};
+const QStringList NetworkFields{"NetworkName",    "NetworkType",       "Locale", "NetworkID", "default",
+                                "NetworkAddress", "NetworkAddressMask"};
 
 } // namespace
 
@@ -229,8 +231,9 @@ TEST_F(ProjectNetworkQueriesTest, AssigningNeedsBothQueriesAndOneDefaultNetwork)
     EXPECT_EQ(Assign(unit), "Exception: Internal Error - Could not find Default Radio Network Query");
     FProject->RegisterView(fallback);
     AddNetwork("N1", 2, "AU", "10.0.0.0");
-    EXPECT_EQ(Assign(unit), "Exception: No Default System Radio Network selected !\r\n\r\nSelect or create a new "
-                            "default Radio Network on the System Radio Networks page");
+    EXPECT_EQ(Assign(unit),
+              "Exception: No Default System Radio Network selected !\r\n\r\nSelect or create a new "
+              "default Radio Network on the System Radio Networks page");
     EXPECT_EQ(Text(unit, "RadioNetworkID"), "");
 }
 
@@ -246,6 +249,7 @@ TEST_F(ProjectNetworkQueriesTest, AUnitGoesOnTheDefaultNetworkWithAFreeAddress) 
 
     AssignUnitToDefaultRadioNetwork(nullptr, unit);
     ASSERT_EQ(FProject->GetNetworkList()->Count(), 1);
+    EXPECT_EQ(Text(AsObjectBase(FProject->GetNetworkList()->GetItem(0)), "Locale"), "AU");
     EXPECT_EQ(Texts(unit, {"RadioNetworkID", "ID_Locale", "IDRadioType", "ID_ProductName",
                            "EthDevs/IPRadio0/IPAddress", "EthDevs/IPRadio0/IPNetworkMask"}),
               QStringList({"default", "AU", "AU915", "D8M", "192.168.50.2", "255.255.255.0"}));

@@ -9,9 +9,10 @@
 
 namespace {
 
-const QString Tail = QStringLiteral("It is advisable to make a backup copy of the configuration database before "
-                                    "continuing!\r\n\r\nChange this projects file version and format?\r\n"
-                                    "These changes may be permanent and irreversible.");
+const QString Tail =
+    QStringLiteral("It is advisable to make a backup copy of the configuration database before "
+                   "continuing!\r\n\r\nChange this projects file version and format?\r\n"
+                   "These changes may be permanent and irreversible.");
 
 struct TVersionCase {
     const char* Brand; // nullptr: no attribute
@@ -51,8 +52,9 @@ protected:
 } // namespace
 
 TEST_F(XMLProjectTest, VersionCheckAsksOnceWithTheParagraphsThatApply) {
-    const QString older = "This configuration database has been modified by an older version of configuration "
-                          "software. (%1)\r\n\r\n";
+    const QString older =
+        "This configuration database has been modified by an older version of configuration "
+        "software. (%1)\r\n\r\n";
     const QString newer = "This configuration database has been modified by a newer version of configuration "
                           "software. (%1)\r\n\r\n";
     const QString noApp = "Unable to determine application version of configuration database!\r\n\r\n";
@@ -64,13 +66,15 @@ TEST_F(XMLProjectTest, VersionCheckAsksOnceWithTheParagraphsThatApply) {
         {BrandText, "1.7.0", "1.0", false, older.arg("1.7.0") + Tail},
         {BrandText, "1.10", "1.0", false, newer.arg("1.10") + Tail},
         {BrandText, "1.7.0.170.1", "1.0", false, noApp + Tail},
-        {"Other", ProgramVersionText, "1.0", false, "This file is a 'Other' configuration database!\r\n\r\n" + Tail},
+        {"Other", ProgramVersionText, "1.0", false,
+         "This file is a 'Other' configuration database!\r\n\r\n" + Tail},
         {nullptr, ProgramVersionText, "1.0", false, tessora + Tail},
         {nullptr, ProgramVersionText, "1.0", true, {}},
         {nullptr, nullptr, "1.0", true, tessora + noApp + Tail},
         {BrandText, ProgramVersionText, nullptr, false, noFile + Tail},
         {BrandText, ProgramVersionText, "0.9", false,
-         "The configuration database has an older file format version. (0.9), The current version is 1.0\r\n\r\n" +
+         "The configuration database has an older file format version. (0.9), The current version is "
+         "1.0\r\n\r\n" +
              Tail},
         {"Other", "2.0", "2.0", false,
          "This file is a 'Other' configuration database!\r\n\r\n" + newer.arg("2.0") +
@@ -98,7 +102,8 @@ TEST_F(XMLProjectTest, VersionCheckAsksOnceWithTheParagraphsThatApply) {
 }
 
 TEST_F(XMLProjectTest, RefusedVersionEndsTheOpeningSilently) {
-    const QString path = WriteFile("old.cdb", R"(<Tessora Brand="KavroTech" SWV="1.0" FV="1.0"><DB><Units/></DB></Tessora>)");
+    const QString path =
+        WriteFile("old.cdb", R"(<Tessora Brand="KavroTech" SWV="1.0" FV="1.0"><DB><Units/></DB></Tessora>)");
     FUi.QueueResult(mrCancel);
     EXPECT_EQ(RaisedText([&] { Load(path); }), "EUserAbort: User Abort");
     EXPECT_EQ(FUi.Requests().size(), 1);
@@ -115,14 +120,16 @@ TEST_F(XMLProjectTest, FilesThatAreNoProjectFailBeforeAnyQuestion) {
     for (const auto& [name, xml] : cases) {
         FUi.Clear();
         const QString path = WriteFile(QLatin1String(name), QLatin1String(xml));
-        EXPECT_EQ(RaisedText([&] { Load(path); }), "EProjectLoadXML: Error loading project file '" + path + "'");
+        EXPECT_EQ(RaisedText([&] { Load(path); }),
+                  "EProjectLoadXML: Error loading project file '" + path + "'");
         EXPECT_TRUE(FUi.Requests().isEmpty()) << name;
     }
 }
 
 TEST_F(XMLProjectTest, BindingCreatesTheMissingSkeleton) {
     const QString path = WriteFile(
-        "bare.cdb", R"(<Tessora Brand="KavroTech" SWV="1.7.0.170" FV="1.0"><DB><Units><Unit name="A" ID="UID1"/></Units></DB></Tessora>)");
+        "bare.cdb",
+        R"(<Tessora Brand="KavroTech" SWV="1.7.0.170" FV="1.0"><DB><Units><Unit name="A" ID="UID1"/></Units></DB></Tessora>)");
     auto document = Load(path);
     ASSERT_TRUE(document->BindProjectNodes(document->DataSection()));
     const TXMLProjectNodes& nodes = document->Nodes();
@@ -142,5 +149,6 @@ TEST_F(XMLProjectTest, BindingCreatesTheMissingSkeleton) {
     EXPECT_EQ(unitNodes.Type.NodeValue(), "D8M");
     const IXMLNode inserted = document->InsertUnitElement(document->UnitsNode(), 0);
     EXPECT_EQ(document->UnitsNode().ChildAt(0), inserted);
-    EXPECT_EQ(document->AddUnitElement(document->UnitsNode()), document->UnitsNode().LastChild());
+    const IXMLNode appended = document->AddUnitElement(document->UnitsNode());
+    EXPECT_EQ(document->UnitsNode().LastChild(), appended);
 }
