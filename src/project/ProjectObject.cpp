@@ -114,7 +114,10 @@ void TProject::CreateDocument(TObject* owner) {
 }
 
 void TProject::SetXMLDatabase(TXMLBase* document) {
-    if (TXMLBase* previous = GetXMLDatabase(); previous && previous != document)
+    TXMLBase* previous = GetXMLDatabase();
+    if (previous == document)
+        return;
+    if (previous)
         previous->RemoveViewer(this);
     TObjectListBase::SetXMLDatabase(document);
     if (document)

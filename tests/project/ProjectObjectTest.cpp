@@ -248,16 +248,28 @@ TEST_F(ProjectObjectTest, NamesRenamesAndSavesOnlyWhenPending) {
     EXPECT_EQ(reopened->GetNote(), "first\r\nsecond");
 }
 
-TEST_F(ProjectObjectTest, UnreadableSystemAddressOpensAsZero) {
-    const QString path = PathOf("Address.cdb");
-    NewProject("Address").reset();
+TEST_F(ProjectObjectTest, TheUnitCounterAndSystemAddressRoundTripAndUnreadableTextsOpenAsZero) {
+    const QString path = PathOf("Numbers.cdb");
+    {
+        auto project = NewProject("Numbers");
+        project->Units()->SetUnitCounter(7);
+        project->SetSystemAddress(99);
+        project->SaveToXML(true, true);
+    }
+    auto reopened = OpenProject(path);
+    EXPECT_EQ(reopened->Units()->UnitCounter(), 7);
+    EXPECT_EQ(reopened->SystemAddress(), 99);
+    reopened.reset();
     QString text = FileText(path);
-    text.replace("<SystemAddress>0</SystemAddress>", "<SystemAddress>abc</SystemAddress>");
+    text.replace("<SystemAddress>99</SystemAddress>", "<SystemAddress>abc</SystemAddress>");
+    text.replace("<IDNumb>7</IDNumb>", "<IDNumb>x</IDNumb>");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8().replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\""));
     file.close();
-    EXPECT_EQ(OpenProject(path)->SystemAddress(), 0);
+    reopened = OpenProject(path);
+    EXPECT_EQ(reopened->SystemAddress(), 0);
+    EXPECT_EQ(reopened->Units()->UnitCounter(), 0);
 }
 
 TEST_F(ProjectObjectTest, TheDefaultNetworkComesFromTheAttachedQuery) {
