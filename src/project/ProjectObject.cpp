@@ -106,10 +106,9 @@ std::unique_ptr<TXMLProject> TProject::CreateXMLProject(TObject* owner) {
 }
 
 void TProject::CreateDocument(TObject* owner) {
-    if (FDocument)
-        FDocument->RemoveViewer(this);
-    FDocument = CreateXMLProject(owner);
-    SetXMLDatabase(FDocument.get());
+    std::unique_ptr<TXMLProject> document = CreateXMLProject(owner);
+    SetXMLDatabase(document.get());
+    FDocument = std::move(document);
     TObjectBasic::AttachXML(FDocument.get(), FDocument->DataSection());
 }
 
