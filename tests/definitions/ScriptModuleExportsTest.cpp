@@ -1,5 +1,6 @@
 #include "QueryTestObjects.h"
 
+#include "definitions/BaseViews.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
