@@ -181,15 +181,7 @@ private:
 // Defines the metaclass of a form view class together with its instance maker (pair with
 // T_DECLARE_CLASS); the model's makers on TForm_View's metaclass build the class through it.
 #define T_DEFINE_FORM_VIEW_CLASS(Class, Parent)                                                              \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TFormViewInstanceMaker>(                                                          \
-                std::function<TFormViewInstanceMaker>([]() -> TForm_View* { return new Class; }));           \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TFormViewInstanceMaker,                                         \
+                              []() -> TForm_View* { return new Class; })
 
 TForm_View* AsFormView(TObject* object);

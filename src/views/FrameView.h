@@ -222,15 +222,7 @@ private:
 // Defines the metaclass of a frame view class together with its instance maker (pair with
 // T_DECLARE_CLASS); the model's makers on TFrame_View's metaclass build the class through it.
 #define T_DEFINE_FRAME_VIEW_CLASS(Class, Parent)                                                             \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TFrameViewInstanceMaker>(                                                         \
-                std::function<TFrameViewInstanceMaker>([]() -> TFrame_View* { return new Class; }));         \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TFrameViewInstanceMaker,                                        \
+                              []() -> TFrame_View* { return new Class; })
 
 TFrame_View* AsFrameView(TObject* object);
