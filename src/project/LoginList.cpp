@@ -36,3 +36,7 @@ QString TLoginList::CurrentPassword() const {
     const qsizetype separator = entry.indexOf(QLatin1Char('='));
     return separator < 0 ? QString() : entry.mid(separator + 1);
 }
+
+TLoginList* AsLoginList(TObject* object) {
+    return dynamic_cast<TLoginList*>(object);
+}

@@ -45,6 +45,8 @@ private:
     QString FDefaultUser;
 };
 
+TLoginList* AsLoginList(TObject* object);
+
 // The addresses, ports, files and login of one transfer; copied by value.
 struct TLoginParams {
     QString FTPHost;

@@ -63,7 +63,7 @@ void TNetworkDevice::CreateForList(TIPAddressInformation* list, const QString& i
     SetFieldsAsItems(true);
     CreateFields();
     DeclareCfgFields();
-    SetListViewDataItemClass(FindViewClass(QStringLiteral("TListViewNetworkDevice")));
+    SetListViewDataItemClass(FindRegisteredClass(QStringLiteral("TListViewNetworkDevice")));
 }
 
 void TNetworkDevice::CreateFields() {
@@ -237,7 +237,7 @@ bool TNetworkDevice::IsAddressAcceptable(std::uint32_t) {
 }
 
 QObject* TNetworkDevice::CreateSettingsFrame(QObject* owner) {
-    return CreateFrameViewOfClass(owner, FindViewClass(QStringLiteral("TFrame_ViewNetworkSettings")));
+    return CreateFrameViewOfClass(owner, FindRegisteredClass(QStringLiteral("TFrame_ViewNetworkSettings")));
 }
 
 TXmlNode TNetworkDevice::WriteCfgItems(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
@@ -304,7 +304,7 @@ int FindDeviceByAddress(const TNetworkDeviceList& devices, int start, std::uint3
 // ---- routines ----
 
 int ShowRadioIPDialog(TNetworkDevice* device, QObject* owner) {
-    const TClassRef* formClass = FindViewClass(QStringLiteral("TForm_ViewNetworkUnitRadio"));
+    const TClassRef* formClass = FindRegisteredClass(QStringLiteral("TForm_ViewNetworkUnitRadio"));
     if (!device || !formClass)
         return 0;
     const std::unique_ptr<QObject> form(device->CreateFormViewOfClass(owner, formClass));
@@ -318,4 +318,8 @@ TNetworkDevice* AsNetworkDevice(TObject* object) {
 
 TNetworkRadio* AsNetworkRadio(TObject* object) {
     return dynamic_cast<TNetworkRadio*>(object);
+}
+
+TNetworkDeviceList* AsNetworkDeviceList(TObject* object) {
+    return dynamic_cast<TNetworkDeviceList*>(object);
 }

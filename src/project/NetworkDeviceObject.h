@@ -144,3 +144,4 @@ int ShowRadioIPDialog(TNetworkDevice* device, QObject* owner);
 
 TNetworkDevice* AsNetworkDevice(TObject* object);
 TNetworkRadio* AsNetworkRadio(TObject* object);
+TNetworkDeviceList* AsNetworkDeviceList(TObject* object);

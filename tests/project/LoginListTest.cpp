@@ -68,6 +68,8 @@ TEST(LoginListTest, LoginParamsDefaults) {
     const TLoginParams copy = params;
     EXPECT_EQ(copy.LoginList, &list) << "the record refers to the list, it does not own it";
     EXPECT_EQ(copy.UserName, "vade");
+    EXPECT_EQ(AsLoginList(copy.LoginList), &list);
+    EXPECT_EQ(AsLoginList(nullptr), nullptr);
 }
 
 TEST(LoginListTest, AChangedSettingIsUsed) {

@@ -351,6 +351,8 @@ TEST(NetworkDeviceListTest, FindDeviceByAddressFromTheStart) {
     list.Add(b.get());
     list.Add(c.get());
     EXPECT_EQ(list.GetDevice(1), nullptr);
+    EXPECT_EQ(AsNetworkDeviceList(&list), &list);
+    EXPECT_EQ(AsNetworkDeviceList(a.get()), nullptr);
     EXPECT_EQ(FindDeviceByAddress(list, 0, Ip("192.168.2.1")), 2);
     EXPECT_EQ(FindDeviceByAddress(list, 3, Ip("192.168.2.1")), 3);
     EXPECT_EQ(FindDeviceByAddress(list, -5, Ip("192.168.0.99")), 0);
