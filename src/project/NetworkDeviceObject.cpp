@@ -1,8 +1,10 @@
 #include "NetworkDeviceObject.h"
 
 #include "IPAddressInformationObject.h"
+#include "ProjectNavigator.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "foundation/AppStrings.h"
 #include "foundation/IPAddressUtils.h"
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/BooleanField.h"
@@ -238,6 +240,13 @@ bool TNetworkDevice::IsAddressAcceptable(std::uint32_t) {
 
 QObject* TNetworkDevice::CreateSettingsFrame(QObject* owner) {
     return CreateFrameViewOfClass(owner, FindRegisteredClass(QStringLiteral("TFrame_ViewNetworkSettings")));
+}
+
+TTreeNode* TNetworkDevice::AddTreeNode(QObject*, TObjectTree& tree, TTreeNode* node) {
+    auto* navigator = dynamic_cast<TProjectNavigator*>(&tree);
+    return navigator ? navigator->AddChildItem(node, AppStrings().Interfaces.Ethernet, this,
+                                               QStringLiteral("TTreeViewUnitEthernet"))
+                     : nullptr;
 }
 
 TXmlNode TNetworkDevice::WriteCfgItems(TXMLBase* document, const TXmlNode& parentNode, bool recursive,

@@ -77,6 +77,9 @@ public:
     virtual bool IsAddressAcceptable(std::uint32_t address);
     // The settings frame TFrame_ViewNetworkSettings; nil while the view layer builds none.
     QObject* CreateSettingsFrame(QObject* owner);
+    // A navigator node "Ethernet" with a TTreeViewUnitEthernet item; nothing in a tree that is no project
+    // navigator.
+    TTreeNode* AddTreeNode(QObject* navigator, TObjectTree& tree, TTreeNode* node) override;
     // Finds or creates the group "networking" below the node and writes the fields there.
     TXmlNode WriteCfgItems(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
                            const TXMLConfigFormat& format);

@@ -1,5 +1,6 @@
 #include "project/ConnectionHistoryObject.h"
 
+#include "ProjectFixtures.h"
 #include "ProjectTestSupport.h"
 
 #include "foundation/IPAddressUtils.h"
@@ -111,8 +112,9 @@ TEST(ConnectionHistoryTest, StoredValuesReadBack) {
     EXPECT_EQ(reread->GetPasswordLastSuccessful(), "") << "the plain file no longer holds it";
 }
 
-// Module passwords are written only into an encrypted project.
-TEST(ConnectionHistoryTest, ModulePasswordsStayOutOfAPlainProjectFile) {
+// Module passwords are written only while the project is encrypted: a password set on an open plain
+// project brings them in with the next save of the history.
+TEST(ConnectionHistoryTest, APasswordSetOnAnOpenProjectLetsTheModulePasswordsIn) {
     QTemporaryDir dir;
     const QString file = CopyProjectFixture(dir, QStringLiteral("p.cdb"));
     {
@@ -160,4 +162,56 @@ TEST(ConnectionHistoryTest, TheDefaultPasswordFollowsTheSetting) {
     }
     SetProgramFilePath(QString());
     EXPECT_EQ(DefaultDeviceLogin(), "vade");
+}
+
+namespace {
+
+// Histories below a unit element of projects made from the shipped definitions.
+class ConnectionHistoryProjectTest : public ProjectTest {
+protected:
+    // A project with one unit element whose history holds both module passwords, saved to its file.
+    void SaveWithPasswords(const QString& name, const QString& projectPassword) {
+        auto project = NewProject(name, projectPassword);
+        TXMLProject& document = *project->GetXMLProject();
+        auto history = TObjectBasic::BuildWithParent<TConnectionHistory>(project.get());
+        history->AttachChildXML(&document, document.AddUnitElement(document.UnitsNode()));
+        history->SetPasswordLastProgrammed("prog-secret");
+        history->SetPasswordLastSuccessful("login-secret");
+        history->SaveToProject(true, false);
+        document.Save();
+    }
+    // The history of the reopened project's unit element.
+    std::unique_ptr<TConnectionHistory> Reopened(const QString& name) {
+        FOpened = OpenProject(PathOf(name + ".cdb"));
+        TXMLProject& document = *FOpened->GetXMLProject();
+        auto history = TObjectBasic::BuildWithParent<TConnectionHistory>(FOpened.get());
+        history->AttachChildXML(&document, TXMLBase::FindChildByName(document.UnitsNode(), "Unit", true, 0));
+        history->LoadFromProject(true);
+        return history;
+    }
+    std::unique_ptr<TProject> FOpened;
+};
+
+} // namespace
+
+TEST_F(ConnectionHistoryProjectTest, APlainProjectFileHoldsNeitherModulePassword) {
+    SaveWithPasswords("Plain", {});
+    const QString text = FileText(PathOf("Plain.cdb"));
+    EXPECT_TRUE(text.contains("<ConnectionHistory>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PWProg"));
+    EXPECT_TRUE(text.contains("PWLast"));
+    EXPECT_FALSE(text.contains("secret"));
+    const auto history = Reopened("Plain");
+    EXPECT_EQ(history->GetPasswordLastProgrammed(), "");
+    EXPECT_EQ(history->GetPasswordLastSuccessful(), "");
+}
+
+TEST_F(ConnectionHistoryProjectTest, AnEncryptedProjectKeepsBothModulePasswords) {
+    const QString password = QStringLiteral("Correct horse 1");
+    SaveWithPasswords("Locked", password);
+    EXPECT_FALSE(FileText(PathOf("Locked.cdb")).contains("secret"));
+    FUi.QueuePassword(true, password);
+    const auto history = Reopened("Locked");
+    EXPECT_EQ(history->GetPasswordLastProgrammed(), "prog-secret");
+    EXPECT_EQ(history->GetPasswordLastSuccessful(), "login-secret");
 }

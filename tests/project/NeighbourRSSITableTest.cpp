@@ -3,12 +3,12 @@
 #include "ProjectTestSupport.h"
 
 #include "definitions/ClassListRegisterer.h"
-#include "definitions/ModelRegistrations.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceConfigObject.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/FieldDynamic.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 
@@ -27,12 +27,12 @@ public:
 };
 T_DEFINE_OBJECT_CLASS(TRadioProject, TObjectBase)
 
-// A radio object of tests/fixtures/definitions/NeighbourRSSI.xml below a project, in a project document.
+// A radio object of tests/fixtures/definitions/NeighbourRSSI.xml below a project, in a project document,
+// with the program's registrations.
 class NeighbourRSSITableTest : public testing::Test {
 protected:
     NeighbourRSSITableTest() {
         TObjectBasic::SetProjectClass(&TRadioProject::ClassRef());
-        RegisterObjectClass(TNeighbourRSSITable::ClassRef());
         App.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/NeighbourRSSI.xml"));
         App.CreateReferenceManager();
     }
@@ -49,7 +49,7 @@ protected:
         return AsNeighbourRSSITable(radio.FindObjectBase(QStringLiteral("Neighbours")));
     }
 
-    TModelRegistrations Registrations;
+    TApplicationContext Context;
     TXMLApp App{nullptr};
     std::unique_ptr<TRadioProject> Project = TObjectBasic::Build<TRadioProject>();
     TTextDocument Document{"<Radio/>"};
@@ -60,6 +60,7 @@ protected:
 } // namespace
 
 TEST_F(NeighbourRSSITableTest, TheDefinitionsBuildTheTable) {
+    EXPECT_EQ(FindObjectClass("TNeighbourRSSITable"), &TNeighbourRSSITable::ClassRef());
     auto radio = Build("Radio");
     TNeighbourRSSITable* table = Table(*radio);
     ASSERT_NE(table, nullptr);

@@ -1,5 +1,6 @@
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
+#include "project/ProjectNavigator.h"
 
 #include "ProjectTestSupport.h"
 
@@ -364,6 +365,40 @@ TEST(NetworkDeviceListTest, FindDeviceByAddressFromTheStart) {
 
 namespace {
 
+// A navigator that logs the nodes added through the project model's interface.
+class TLoggingNavigator : public TProjectNavigator {
+public:
+    TTreeNode* AddChildNode(TTreeNode*) override { return Made(); }
+    void AttachItem(TTreeNode*, QObject*) override {}
+    QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    void ClearNode(TTreeNode*) override {}
+    void SetNodeText(TTreeNode*, const QString&) override {}
+    QObject* SetNodeItem(TTreeNode*, TObjectBase*, const QString&) override { return nullptr; }
+    TTreeNode* InsertChildItem(TTreeNode* parent, int index, const QString& caption, TObjectBase* object,
+                               const QString& itemClassName) override {
+        Log.append(QStringLiteral("%1 %2 \"%3\" %4 %5")
+                       .arg(parent == Root ? "root" : "?")
+                       .arg(index)
+                       .arg(caption, AsObjectBasic(object)->Name(), itemClassName));
+        return Made();
+    }
+    TTreeNode* Made() { return reinterpret_cast<TTreeNode*>(&Log); }
+    TTreeNode* Root = reinterpret_cast<TTreeNode*>(this);
+    QStringList Log;
+};
+
+// A tree that is no project navigator.
+class TPlainTree : public TObjectTree {
+public:
+    TTreeNode* AddChildNode(TTreeNode*) override {
+        ++Added;
+        return nullptr;
+    }
+    void AttachItem(TTreeNode*, QObject*) override {}
+    QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    int Added = 0;
+};
+
 // The view classes as the view layer would register them.
 class TFrame_ViewNetworkSettings : public TObject {
     T_DECLARE_CLASS(TFrame_ViewNetworkSettings)
@@ -375,6 +410,15 @@ class TForm_ViewNetworkUnitRadio : public TObject {
 T_DEFINE_CLASS(TForm_ViewNetworkUnitRadio, TObject)
 
 } // namespace
+
+TEST_F(NetworkDeviceTest, TheNavigatorNodeIsCaptionedEthernet) {
+    TLoggingNavigator navigator;
+    EXPECT_EQ(Eth->AddTreeNode(nullptr, navigator, navigator.Root), navigator.Made());
+    EXPECT_EQ(navigator.Log, QStringList({"root -1 \"Ethernet\" eth0 TTreeViewUnitEthernet"}));
+    TPlainTree plain;
+    EXPECT_EQ(Eth->AddTreeNode(nullptr, plain, nullptr), nullptr);
+    EXPECT_EQ(plain.Added, 0);
+}
 
 TEST_F(NetworkDeviceTest, ViewsComeOnlyFromTheViewLayer) {
     TModelRegistrations registrations;
