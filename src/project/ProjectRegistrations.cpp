@@ -1,5 +1,6 @@
 #include "ProjectRegistrations.h"
 
+#include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
@@ -46,6 +47,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
+    RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
