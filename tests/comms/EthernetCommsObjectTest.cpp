@@ -1,13 +1,17 @@
 #include "comms/EthernetCommsObject.h"
 
 #include "comms/support/SimulatedD8Module.h"
+#include "foundation/IniUnit.h"
+#include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -165,6 +169,42 @@ TEST_F(BlockingConnection, AskingPromptsForAPasswordUntilOneWorksOrTheUserCancel
     auto cancelled = Telnet();
     EXPECT_EQ(cancelled->Open(true), orBadLogin);
     EXPECT_EQ(Ui.Requests().size(), 1);
+}
+
+TEST_F(BlockingConnection, PortsAndTheLoginWordComeFromTheSettings) {
+    {
+        const Td8TelnetConnection telnet(nullptr);
+        EXPECT_EQ(telnet.TelnetPort, 23);
+        EXPECT_EQ(telnet.FtpPort, 21);
+    }
+    QTemporaryDir dir;
+    SetProgramFilePath(dir.filePath(QStringLiteral("Tessora")));
+    const auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("Tessora.INI"), "[SECURITY]\r\nDeviceLogin=operator\r\n"));
+    ASSERT_TRUE(write(QStringLiteral("Tessora.ini._Dev.INI"),
+                      QStringLiteral("[Dev]\r\nTelnetPort=%1\r\nFtpPort=%2\r\n")
+                          .arg(Module.TelnetPort())
+                          .arg(Module.FtpPort())
+                          .toLatin1()));
+    Use([](SimulatedD8Settings& s) {
+        s.UserName = QStringLiteral("operator");
+        s.Password = QStringLiteral("secret");
+    });
+    {
+        const TIniUnitScope settings;
+        ASSERT_FALSE(InitialiseIniUnit().has_value());
+        auto telnet = MakeConnection<Td8TelnetConnection>(nullptr);
+        EXPECT_EQ(telnet->TelnetPort, Module.TelnetPort());
+        EXPECT_EQ(telnet->FtpPort, Module.FtpPort());
+        telnet->Host = LocalHost;
+        Ui.QueueInput(true, QStringLiteral("secret"));
+        EXPECT_EQ(telnet->Open(true), orConnected);
+        EXPECT_EQ(CountInTranscript(QStringLiteral("telnet: operator")), 1);
+    }
+    SetProgramFilePath(QString());
 }
 
 TEST_F(BlockingConnection, NoModuleAnswersNoConnection) {
@@ -390,6 +430,12 @@ TEST_F(BlockingConnection, FtpOpenChecksTheGreetingLogsInAndFetchesTheFileByteEx
     QBuffer missing;
     missing.open(QIODevice::WriteOnly);
     EXPECT_FALSE(ftp->GetFile(QStringLiteral("/mnt/fat/none.conf"), missing));
+    // Without a unit the telnet connection has no login for its FTP connection.
+    auto telnet = LoggedIn();
+    QBuffer viaTelnet;
+    viaTelnet.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(telnet->GetFile(SimulatedD8Module::ConfigFile, viaTelnet));
+    EXPECT_TRUE(viaTelnet.data().isEmpty());
     ftp->Disconnect();
     EXPECT_FALSE(ftp->IsConnected());
     // The telnet port was probed first.
