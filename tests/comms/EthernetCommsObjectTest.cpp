@@ -72,7 +72,29 @@ protected:
     SimulatedD8Module Module;
 };
 
+// A telnet connection whose login fails with the given exception.
+class ThrowingTelnet : public Td8TelnetConnection {
+public:
+    using Td8TelnetConnection::Td8TelnetConnection;
+    bool Login(const QString&, const QString&) override {
+        Throw();
+        return true;
+    }
+    std::function<void()> Throw;
+};
+
 } // namespace
+
+TEST_F(BlockingConnection, OnlyAMissingLoginPromptPassesThroughOpen) {
+    ThrowingTelnet telnet(nullptr);
+    Aim(telnet);
+    telnet.Throw = [] { throw ED8CommsNoLoginPrompt(QStringLiteral("no prompt")); };
+    EXPECT_THROW(telnet.OpenAs(Vade, Vade, false), ED8CommsNoLoginPrompt);
+    EXPECT_FALSE(telnet.IsConnected());
+    telnet.Throw = [] { throw EConvertError(QStringLiteral("other")); };
+    EXPECT_EQ(telnet.OpenAs(Vade, Vade, false), orBadLogin);
+    EXPECT_FALSE(telnet.IsConnected());
+}
 
 TEST_F(BlockingConnection, OpenLogsInAndReadsTheIdentityWhateverTheLoginPromptsCase) {
     Use([](SimulatedD8Settings& s) {
