@@ -1,0 +1,3 @@
+#include "IOListTestSupport.h"
+
+T_DEFINE_OBJECT_CLASS(TIOTestParent, TObjectBase)
