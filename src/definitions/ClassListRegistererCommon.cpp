@@ -153,8 +153,8 @@ TExportListRegistryTessora::TExportListRegistryTessora()
     AddConfigQueryExports(
         *FConfigQuery, [] { return static_cast<TXMLReferenceBase*>(GetViewDefinitions()); },
         [] { return static_cast<TXMLReferenceBase*>(GetObjectDefinitions()); });
-    // TUnit, TUnitD8Base, TUnitD8, TUnitD8M, TUnits, TProject, TNetwork, TNetworkGroup and TNetworkList
-    // come with the project model.
+    // The project library's registration scope adds TUnits, TProject, TNetwork, TNetworkGroup and
+    // TNetworkList; TUnit, TUnitD8Base, TUnitD8 and TUnitD8M come with the unit classes.
     FUnitObject = AddModule("UnitObject", 0xFF);
     FUnitClassD8 = AddModule("UnitClassD8", 0xFF);
     FProjectObject = AddModule("ProjectObject", 0xFF);

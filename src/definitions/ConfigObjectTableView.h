@@ -127,18 +127,10 @@ using TTableItemViewMaker = std::unique_ptr<TConfigObjTableItemView>(TConfigObjR
 
 // Defines the metaclass of a cell item class together with its maker (pair with T_DECLARE_CLASS).
 #define T_DEFINE_TABLE_ITEM_CLASS(Class, Parent)                                                             \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TTableItemViewMaker>(std::function<TTableItemViewMaker>(                          \
-                [](TConfigObjRowView* row, TXMLReferenceFieldDef* column) {                                  \
-                    return std::unique_ptr<TConfigObjTableItemView>(std::make_unique<Class>(row, column));   \
-                }));                                                                                         \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(                                                                               \
+        Class, Parent, TTableItemViewMaker, [](TConfigObjRowView* row, TXMLReferenceFieldDef* column) {      \
+            return std::unique_ptr<TConfigObjTableItemView>(std::make_unique<Class>(row, column));           \
+        })
 
 // Compares two rows by the fields at the path of their objects; rows without the field are equal.
 class TConfigObjCompareObj : public TCallBackCompareObject {

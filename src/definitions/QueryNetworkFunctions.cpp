@@ -157,8 +157,10 @@ void CreateDefaultRadioNetwork(TObject*, TObjectBase* project) {
     TObjectListBase* list =
         project ? AsObjectListBase(project->FindObject(QStringLiteral("/SystemNetworks/NetworkList")))
                 : nullptr;
-    if (list)
-        list->AddItemWithValueList(nullptr, values, true);
+    if (!list)
+        return;
+    // The project's first network: its system address becomes the project's.
+    ProjectModel().SetAsDefaultAction(list->AddItemWithValueList(nullptr, values, true));
 }
 
 namespace {
@@ -231,13 +233,16 @@ void AssignUnitToDefaultRadioNetwork(TObject* mainForm, TObjectBase* unit) {
     }
     if (fallback->Count() == 0)
         return;
+    // The row is read whole first: a change of the unit makes the project's queries stale.
     TFieldDynamic* id = fallback->ItemFieldByIndex(0, 0);
+    const QString networkID = id ? id->GetValueStr() : QString();
     const QString name = RowText(*fallback, 0, 1);
     const QString address = RowText(*fallback, 0, 2);
     const QString mask = RowText(*fallback, 0, 3);
+    const QString networkLocale = RowText(*fallback, 0, 4);
     if (id && unit->FindField(QStringLiteral("RadioNetworkID"))) {
-        SetFieldText(*unit, QStringLiteral("RadioNetworkID"), id->GetValueStr());
-        SetFieldText(*unit, QStringLiteral("ID_Locale"), RowText(*fallback, 0, 4));
+        SetFieldText(*unit, QStringLiteral("RadioNetworkID"), networkID);
+        SetFieldText(*unit, QStringLiteral("ID_Locale"), networkLocale);
         if (!FieldText(unit, QStringLiteral("ID_Locale")).isEmpty() && typeRow >= 0) {
             SetFieldText(*unit, QStringLiteral("IDRadioType"), Column(UnitTypeTable()[typeRow], 3));
             SetFieldText(*unit, QStringLiteral("ID_ProductName"), QStringLiteral("D8M"));

@@ -35,7 +35,8 @@ void UpgradeNetworksLocale(TObject* owner, TObject* controller, TObject* project
                            const QList<TObjectBase*>& networks);
 // The code of the project's default country row; empty when there is none.
 QString GetDefaultLocale(TObject* mainForm, TObject* project);
-// Adds the default radio network to the project's "/SystemNetworks/NetworkList" when that list exists.
+// Adds the default radio network to the project's "/SystemNetworks/NetworkList" when that list exists and
+// makes it the project's default (its system address the project's).
 void CreateDefaultRadioNetwork(TObject* mainForm, TObjectBase* project);
 // Puts a radio D8M unit on the project's default radio network (created when the project has none) with
 // a free radio address; raises the plain exceptions of the missing project, queries and default network.

@@ -185,16 +185,8 @@ private:
 
 // Defines the metaclass of a query class together with its maker (pair with T_DECLARE_CLASS).
 #define T_DEFINE_QUERY_CLASS(Class, Parent)                                                                  \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TQueryViewMaker>(std::function<TQueryViewMaker>(                                  \
-                [] { return std::unique_ptr<TQueryViewBase>(std::make_unique<Class>()); }));                 \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TQueryViewMaker,                                                \
+                              [] { return std::unique_ptr<TQueryViewBase>(std::make_unique<Class>()); })
 
 // Nil when the definition names no class or one that is no query class.
 std::unique_ptr<TQueryViewBase> CreateQueryFromDefinition(TObject* baseObject,

@@ -800,16 +800,8 @@ private:
 // Defines the metaclass of a configuration object class together with its maker (pair with
 // T_DECLARE_CLASS).
 #define T_DEFINE_OBJECT_CLASS(Class, Parent)                                                                 \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TObjectBasicMaker>(std::function<TObjectBasicMaker>(                              \
-                [] { return std::unique_ptr<TObjectBasic>(std::make_unique<Class>()); }));                   \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TObjectBasicMaker,                                              \
+                              [] { return std::unique_ptr<TObjectBasic>(std::make_unique<Class>()); })
 
 // ---- routines for shared types ----
 // Nothing without document or parent; else a new child element with the name and the text.

@@ -113,13 +113,6 @@ private:
 
 // Defines the metaclass of a controller class together with its maker (pair with T_DECLARE_CLASS).
 #define T_DEFINE_CONTROLLER_CLASS(Class, Parent)                                                             \
-    const TClassRef& Class::ClassRef() {                                                                     \
-        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
-        static const bool hasMaker = [] {                                                                    \
-            ref.SetFactory<TProgrammingControllerMaker>(std::function<TProgrammingControllerMaker>(          \
-                [] { return std::unique_ptr<TProgrammingController>(std::make_unique<Class>()); }));         \
-            return true;                                                                                     \
-        }();                                                                                                 \
-        (void)hasMaker;                                                                                      \
-        return ref;                                                                                          \
-    }
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TProgrammingControllerMaker, [] {                               \
+        return std::unique_ptr<TProgrammingController>(std::make_unique<Class>());                           \
+    })

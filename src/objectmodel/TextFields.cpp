@@ -99,6 +99,13 @@ void WriteNodeText(TXMLBase* document, const TXmlNode& node, const QString& text
         document->WriteText(node, text);
 }
 
+// Every CR LF, lone CR and lone LF as CR LF.
+QString NormaliseLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 void TTextLengthRange::Check(const QString& displayName, const QString& text) const {
@@ -176,6 +183,8 @@ void TFieldString::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 
 void TFieldString::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
     FValue = TXMLBase::ReadText(node);
+    if (FMultiLine)
+        FValue = NormaliseLineBreaks(FValue);
 }
 
 int TFieldString::CompareTo(TFieldDynamic* other) {

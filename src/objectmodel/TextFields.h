@@ -26,6 +26,9 @@ public:
     const QString& Default() const { return FDefault; }
     const TTextLengthRange& LengthRange() const { return FLength; }
     void SetLengthRange(std::int32_t minimum, std::int32_t maximum);
+    // A multi-line text reads its line breaks from the project file as CR LF.
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool value) { FMultiLine = value; }
 
     QString GetValueStr() override;
     void SetValueStr(const QString& text) override;
@@ -59,6 +62,7 @@ private:
     QString FValue;
     QString FDefault;
     TTextLengthRange FLength;
+    bool FMultiLine = false;
 };
 
 // Free text held as an 8-bit string of the ANSI code page (Windows-1252).

@@ -110,3 +110,15 @@ private:
         static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
         return ref;                                                                                          \
     }
+
+// Defines the metaclass of a class with a maker of the given signature; the maker is set once, on first use.
+#define T_DEFINE_CLASS_WITH_MAKER(Class, Parent, MakerType, ...)                                             \
+    const TClassRef& Class::ClassRef() {                                                                     \
+        static const TClassRef ref(QStringLiteral(#Class), &Parent::ClassRef());                             \
+        static const bool hasMaker = [] {                                                                    \
+            ref.SetFactory<MakerType>(std::function<MakerType>(__VA_ARGS__));                                \
+            return true;                                                                                     \
+        }();                                                                                                 \
+        (void)hasMaker;                                                                                      \
+        return ref;                                                                                          \
+    }

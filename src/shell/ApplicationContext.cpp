@@ -3,10 +3,10 @@
 #include "platform/Exception.h"
 #include "platform/netlink/NetlinkPcNetBackend.h"
 
-// Registrations still to come, each from its own library's scope: the project model (register range
-// lists) between the model's and the comms scope; after the comms scope the view framework (its frames,
-// forms and field views with their definition classes), then the script export modules other than
-// "Common", filled by the layers whose classes they name.
+// Registrations still to come, each from its own library's scope: more of the project model (register
+// range lists, units) in its scope; after the comms scope the view framework (its frames, forms and field
+// views with their definition classes), then the script export modules other than "Common", filled by the
+// layers whose classes they name.
 
 namespace {
 
@@ -27,7 +27,8 @@ TApplicationContext::TInstanceGuard::~TInstanceGuard() {
     ContextExists() = false;
 }
 
-TApplicationContext::TApplicationContext() : FComms(std::make_unique<TNetlinkPcNetBackend>()) {}
+TApplicationContext::TApplicationContext()
+    : FProject(FModel.ScriptExports()), FComms(std::make_unique<TNetlinkPcNetBackend>()) {}
 
 TApplicationContext::~TApplicationContext() = default;
 

@@ -5,6 +5,7 @@
 #include "definitions/ModelRegistrations.h"
 #include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
+#include "project/ProjectRegistrations.h"
 
 #include <optional>
 
@@ -39,6 +40,7 @@ private:
     TInstanceGuard FGuard;
     TModelRegistrations FModel;
     TModelGuiRegistrations FModelGui;
+    TProjectRegistrations FProject;
     TCommsRegistrations FComms;
     TIniUnitScope FSettings;
 };

@@ -194,6 +194,9 @@ TEST_F(QueryTest, RowsCarryKeyTextListTextFieldsAndRelatedObjects) {
     auto missing = Query(ObjQuery("<SelectFields>A,X</SelectFields><ListFields>Y</ListFields>"));
     EXPECT_EQ(RaisedText([&] { missing->Execute(nullptr, nullptr, nullptr); }),
               "Exception: Query could not find fields 'X', 'Y'");
+    auto oneMissing = Query(ObjQuery("<SelectFields>A</SelectFields><ListFields>X</ListFields>"));
+    EXPECT_EQ(RaisedText([&] { oneMissing->Execute(nullptr, nullptr, nullptr); }),
+              "Exception: Query could not find field 'X'");
 }
 
 TEST_F(QueryTest, RawDataTableHoldsTheListFieldsOnceExecuted) {

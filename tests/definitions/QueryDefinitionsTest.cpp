@@ -194,6 +194,12 @@ TEST_F(QueryTest, ConstructionFailuresOwnNothing) {
     EXPECT_EQ(
         RaisedText([&] { TQueryViewBase::BuildFromDefinition<TConfigObjListQuery>(FRoot.get(), nullptr); }),
         "EQueryViewXMLRefError: No query defined");
+    for (const TClassRef* notAQuery : {&TObject::ClassRef(), &TQueryViewBase::ClassRef()})
+        EXPECT_EQ(
+            RaisedText([&] { TQueryViewBase::BuildOfClassFromDefinition(*notAQuery, FRoot.get(), nullptr); }),
+            "EQueryViewBase: Query class '" + notAQuery->ClassName() + "' cannot be created");
+    EXPECT_EQ(RaisedText([] { TConfigObjListQueryModule(nullptr).GetCandidate(0); }),
+              "EQueryConfigObjListIndexOutOfBounds: Query List Index out of bounds");
     EXPECT_NE(RaisedText([&] { Query("<ObjQuery><Where></ObjQuery>"); }), "no exception");
     EXPECT_NE(RaisedText([&] { Query(""); }), "no exception");
     auto query = Query(R"(<ObjQuery ID="Literal" StructRefID="Units"/>)");

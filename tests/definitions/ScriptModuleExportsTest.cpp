@@ -1,5 +1,6 @@
 #include "QueryTestObjects.h"
 
+#include "definitions/BaseViews.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
@@ -145,4 +146,24 @@ TEST_F(ScriptExportsTest, ScriptQueriesLiveUntilTheCallReturns) {
     for (int i = 0; i < FUnits->Count(); ++i)
         EXPECT_EQ(FUnits->Item(i)->ViewRegister().Count(), 0);
     SetApplicationDefinitionDocuments(nullptr, nullptr);
+}
+
+TEST_F(ScriptExportsTest, ScriptsReachTheRowsViewsAndFieldsOfAnExecutedQuery) {
+    FUnits->AddItem("U0", 7, 8, 9);
+    FUnits->AddItem("U1", 4, 5, 6);
+    auto query = Query(R"(<ObjQuery Type="TConfigObjListQuery" StructRefID="Units">)"
+                       "<SelectFields>A</SelectFields><ListFields>B,C</ListFields></ObjQuery>");
+    query->Execute(nullptr, nullptr, nullptr);
+    ASSERT_NE(query->ItemView(1), nullptr);
+    ASSERT_NE(query->ItemFieldViewByIndex(1, 2), nullptr);
+    const QString script =
+        "function F(q, view, field, fieldView) { return [q.ItemView(1) === view,"
+        " GetTRowViewObject(q.ItemView(0)) !== null, q.ItemView(2) === null, q.ItemView(-1) === null,"
+        " q.ItemFieldByIndex(1, 2) === field, q.ItemFieldByIndex(1, 3) === null,"
+        " q.ItemFieldViewByIndex(1, 2) === fieldView, q.ItemFieldViewByIndex(5, 0) === null].join(); }";
+    EXPECT_EQ(RunText({"ConfigQuery"}, script,
+                      {TScriptValue::Object(query.get()), TScriptValue::Object(query->ItemView(1)),
+                       TScriptValue::Object(FUnits->Item(1)->FindField("C")),
+                       TScriptValue::Object(query->ItemFieldViewByIndex(1, 2))}),
+              "true,true,true,true,true,true,true,true");
 }

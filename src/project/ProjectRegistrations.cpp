@@ -1,0 +1,58 @@
+#include "ProjectRegistrations.h"
+
+#include "NetworkObject.h"
+#include "ProjectObject.h"
+#include "UnitsObject.h"
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/ClassListRegistererCommon.h"
+#include "definitions/ProjectModelFunctions.h"
+
+namespace {
+
+constexpr std::uint8_t ClassFlags = 0xF0;
+
+void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
+    table.AsNetwork = [](TObject* object) -> TObjectBase* { return AsNetwork(object); };
+    table.DefaultCountryCode = [](TObject* object) {
+        const TProject* project = AsProject(object);
+        return project ? project->GetCountryCodeDefault() : QString();
+    };
+    table.SetAsDefaultAction = [](TObjectBase* object) {
+        if (TNetwork* network = AsNetwork(object))
+            network->SetAsDefault();
+    };
+}
+
+void ClearProjectModelFunctions(TProjectModelFunctionTable& table) {
+    table.AsNetwork = {};
+    table.DefaultCountryCode = {};
+    table.SetAsDefaultAction = {};
+}
+
+} // namespace
+
+void AddNetworkClassExports(TModuleExport& configObjs) {
+    configObjs.AddClassExport(ClassFlags, TNetwork::ClassRef(), "TObjectBase");
+    configObjs.AddClassExport(ClassFlags, TNetworkGroup::ClassRef(), "TObjectListBase");
+    configObjs.AddClassExport(ClassFlags, TNetworkList::ClassRef(), "TObjectListBase");
+}
+
+void AddProjectObjectExports(TModuleExport& projectObject) {
+    projectObject.AddClassExport(ClassFlags, TUnits::ClassRef(), "TObjectListBase");
+    projectObject.AddClassExport(ClassFlags, TProject::ClassRef(), "TObjectBase");
+}
+
+TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports) {
+    RegisterObjectClass(TNetwork::ClassRef());
+    RegisterObjectClass(TNetworkList::ClassRef());
+    RegisterObjectClass(TNetworkGroup::ClassRef());
+    TObjectBasic::SetProjectClass(&TProject::ClassRef());
+    FillProjectModelFunctions(ProjectModel().Table());
+    AddNetworkClassExports(exports.ConfigObjs());
+    AddProjectObjectExports(exports.ProjectObject());
+}
+
+TProjectRegistrations::~TProjectRegistrations() {
+    ClearProjectModelFunctions(ProjectModel().Table());
+    TObjectBasic::SetProjectClass(nullptr);
+}
