@@ -348,6 +348,10 @@ int TIOAnalogue::GetScaleType() {
 
 // ---- TIOAin ----
 
+QObject* TIOAin::CreateIOListItem(QObject* owner, int index) {
+    return CreateListItemNamed(owner, index, QStringLiteral("TListViewAnalogueInputData"));
+}
+
 void TIOAin::CreateFields() {
     TIOAnalogue::CreateFields();
     FFilterTime = AddPointField<TFieldDouble>(QStringLiteral("FilterTime"), QStringLiteral("UpdateTime"));
@@ -474,6 +478,10 @@ std::int32_t TIOPin::DefaultLowRegister() const {
 }
 
 // ---- TIOAot ----
+
+QObject* TIOAot::CreateIOListItem(QObject* owner, int index) {
+    return CreateListItemNamed(owner, index, QStringLiteral("TListViewAnalogueOutputData"));
+}
 
 void TIOAot::CreatePoint(TObject* owner, const QString& defaultName, const QString& caption,
                          std::int32_t registerNumber) {

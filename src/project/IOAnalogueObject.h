@@ -123,6 +123,7 @@ private:
 class TIOAin : public TIOAnalogue {
     T_DECLARE_CLASS(TIOAin)
 public:
+    QObject* CreateIOListItem(QObject* owner, int index) override;
     bool IsInput() const override { return true; }
     bool IsOutput() const override { return false; }
     void CreateFields() override;
@@ -179,6 +180,7 @@ public:
 class TIOAot : public TIOAnalogue {
     T_DECLARE_CLASS(TIOAot)
 public:
+    QObject* CreateIOListItem(QObject* owner, int index) override;
     bool IsInput() const override { return false; }
     bool IsOutput() const override { return true; }
     // Without the scaling bits unless the settings' DisplayAOTScaling is on, read at each call.

@@ -1,5 +1,6 @@
 #include "IOObject.h"
 
+#include "definitions/ClassListRegisterer.h"
 #include "foundation/ViewInterface.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/BooleanField.h"
@@ -8,6 +9,8 @@
 #include "objectmodel/IntegerFields.h"
 #include "objectmodel/TextFields.h"
 #include "platform/SysUtils.h"
+
+#include <QObject>
 
 T_DEFINE_CLASS(TIO, TObjectBase)
 T_DEFINE_OBJECT_CLASS(TIODot, TIO)
@@ -75,13 +78,21 @@ std::uint32_t TIO::GetEditFlags() {
     return FEditFlags;
 }
 
-// The view layer's row items and edit form come with the navigator hooks.
 QObject* TIO::CreateIOListItem(QObject*, int) {
     return nullptr;
 }
 
-int TIO::EditModal(QObject*) {
-    return 0;
+QObject* TIO::CreateListItemNamed(QObject* owner, int index, const QString& itemClassName) {
+    const TClassRef* itemClass = FindRegisteredClass(itemClassName);
+    const auto* maker = itemClass ? itemClass->InheritedFactory<TListItemMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TListItemRequest{*itemClass, owner, this, index}) : nullptr;
+}
+
+int TIO::EditModal(QObject* owner) {
+    const TClassRef* formClass = FindRegisteredClass(QStringLiteral("TForm_ViewIOEdit"));
+    const std::unique_ptr<QObject> form(CreateFormViewOfClass(owner, formClass));
+    const auto* runner = form ? formClass->InheritedFactory<TFormModalRunner>() : nullptr;
+    return runner && *runner ? (*runner)(form.get()) : 0;
 }
 
 QString TIO::GetItemID() {
@@ -213,6 +224,10 @@ TXmlNode TIO::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bo
 
 // ---- TIODot ----
 
+QObject* TIODot::CreateIOListItem(QObject* owner, int index) {
+    return CreateListItemNamed(owner, index, QStringLiteral("TListViewDigitalOutputData"));
+}
+
 void TIODot::InitEditFlags() {
     TIO::InitEditFlags();
     SetEditFlags(TIO::GetEditFlags() | IOEditFlags::FailSafeTime | IOEditFlags::FailSafeState);
@@ -263,6 +278,10 @@ TIntRange TIODot::GetFailSafeLimits() const {
 
 // ---- TIOPot ----
 
+QObject* TIOPot::CreateIOListItem(QObject* owner, int index) {
+    return CreateListItemNamed(owner, index, QStringLiteral("TListViewPulsedOutputData"));
+}
+
 void TIOPot::InitEditFlags() {
     TIO::InitEditFlags();
     SetEditFlags(TIO::GetEditFlags() | IOEditFlags::UpdateTime);
@@ -295,6 +314,10 @@ TIntRange TIOPot::GetUpdateTimeLimits() const {
 }
 
 // ---- TIODin ----
+
+QObject* TIODin::CreateIOListItem(QObject* owner, int index) {
+    return CreateListItemNamed(owner, index, QStringLiteral("TListViewDigitalInputData"));
+}
 
 void TIODin::InitEditFlags() {
     TIO::InitEditFlags();

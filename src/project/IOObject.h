@@ -72,10 +72,11 @@ public:
     virtual std::uint32_t GetEditFlags();
     virtual void InitEditFlags();
     virtual void InitIcons();
-    // The kind's row item of the I/O list frames; nil without one.
+    // The kind's row item of the I/O list frames for the row; nil in the base and while the view layer
+    // builds no item of the kind's class.
     virtual QObject* CreateIOListItem(QObject* owner, int index);
-    // The I/O edit form over the point, given the edit flags and shown modally; its modal result, 0 when
-    // the form cannot be created.
+    // The view layer's I/O edit form "TForm_ViewIOEdit" over the point, shown modally and freed; the form
+    // shows the panels of the point's GetEditFlags. Its modal result, 0 when the form is not created.
     virtual int EditModal(QObject* owner);
     virtual bool IsDigital() const = 0;
     virtual bool IsAnalogue() const = 0;
@@ -145,6 +146,8 @@ protected:
     virtual void CreatePoint(TObject* owner, const QString& defaultName, const QString& caption,
                              std::int32_t registerNumber);
     void SetEditFlags(std::uint32_t flags) { FEditFlags = flags; }
+    // A row item of the view layer's class of that name for the point; nil when it builds none.
+    QObject* CreateListItemNamed(QObject* owner, int index, const QString& itemClassName);
     void SetIcons(int icon, int selectedIcon);
     // Builds a field of the list's, adds it in field order and returns it.
     template <class T> T* AddPointField(const QString& name, const QString& projectTag) {
@@ -179,6 +182,7 @@ private:
 class TIODot : public TIO {
     T_DECLARE_CLASS(TIODot)
 public:
+    QObject* CreateIOListItem(QObject* owner, int index) override;
     bool IsDigital() const override { return true; }
     bool IsAnalogue() const override { return false; }
     bool IsInput() const override { return false; }
@@ -204,6 +208,7 @@ private:
 class TIOPot : public TIO {
     T_DECLARE_CLASS(TIOPot)
 public:
+    QObject* CreateIOListItem(QObject* owner, int index) override;
     bool IsDigital() const override { return false; }
     bool IsAnalogue() const override { return true; }
     bool IsInput() const override { return false; }
@@ -225,6 +230,7 @@ private:
 class TIODin : public TIO {
     T_DECLARE_CLASS(TIODin)
 public:
+    QObject* CreateIOListItem(QObject* owner, int index) override;
     bool IsDigital() const override { return true; }
     bool IsAnalogue() const override { return false; }
     bool IsInput() const override { return true; }

@@ -1,11 +1,13 @@
 #include "ProjectRegistrations.h"
 
+#include "IOAddressingRestrictions.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
+#include "definitions/XMLReferenceClassRegistry.h"
 
 namespace {
 
@@ -50,9 +52,12 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddProjectObjectExports(exports.ProjectObject());
+    RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     TObjectBasic::SetProjectClass(nullptr);
 }

@@ -1,8 +1,8 @@
 #include "project/IOAddressingRestrictions.h"
 
-#include "definitions/ModelRegistrations.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
+#include "shell/ApplicationContext.h"
 
 #include "common/Fixtures.h"
 #include "common/Raised.h"
@@ -273,6 +273,20 @@ TEST_F(BuiltInRangesTest, SortKeepsTheOrderWithinEachGroup) {
     EXPECT_EQ(SortRestrictionRangesByDirection(onlyOut, true), onlyOut);
 }
 
+TEST(BuiltInRangesLifetime, TheStartUpBuildsTheTwelveListsAndRegistersTheListClass) {
+    {
+        const TApplicationContext context;
+        ASSERT_TRUE(TBuiltInRestrictionLists::Exist());
+        EXPECT_EQ(GetD8BlockRestrictions1Ranges().size(), 10);
+        EXPECT_EQ(TBuiltInRestrictionLists::Find(TD8BlockRestrictionsModbusTCPFailRegisterList::ClassRef())
+                      .RangeCount(),
+                  4);
+        EXPECT_EQ(FindReferenceClass(QStringLiteral("TIOAddressRestrictionRangeList")),
+                  &TIOAddressRestrictionRangeList::ClassRef());
+    }
+    EXPECT_FALSE(TBuiltInRestrictionLists::Exist());
+}
+
 TEST(BuiltInRangesLifetime, OneSetAtATimeAndGettersNeedIt) {
     EXPECT_FALSE(TBuiltInRestrictionLists::Exist());
     EXPECT_EQ(RaisedText([] { GetD8FailSafeRanges(); }),
@@ -292,7 +306,6 @@ namespace {
 class DefinedRangesTest : public testing::Test {
 protected:
     DefinedRangesTest() {
-        RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
         FDocument.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/RestrictionRanges.xml"));
         FRoot = TXMLReferenceObjectManager::Create(&FDocument, &FDocument);
     }
@@ -304,7 +317,7 @@ protected:
             TIOAddressRestrictionRangeList::ClassRef(), path + QStringLiteral("/IOAddrRestrictionList")));
     }
 
-    TModelRegistrations FRegistrations;
+    TApplicationContext FContext;
     TXmlDocument FDocument;
     std::unique_ptr<TXMLReferenceObjectManager> FRoot;
 };

@@ -2,6 +2,8 @@
 
 #include "common/Raised.h"
 
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/ModelRegistrations.h"
 #include "foundation/IniUnit.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -525,4 +528,36 @@ TEST_F(IOPointsTest, CommittedNamesAreSavedAndAnnounced) {
               "<DB><IO ID=\"DI1Id\"><Name d=\"C\">Door</Name><DebounceTime>0.5</DebounceTime></IO></DB>");
     din->UnregisterView(&other);
     din->UnregisterView(&control);
+}
+
+TEST_F(IOPointsTest, ViewsComeFromTheClassesTheViewLayerRegisters) {
+    const TClassRef form(QStringLiteral("TForm_ViewIOEdit"), &TObject::ClassRef());
+    const TClassRef outputRow(QStringLiteral("TListViewDigitalOutputData"), &TObject::ClassRef());
+    const TModelRegistrations registrations;
+    std::uint32_t formFlags = 0;
+    form.SetFactory<TFormViewMaker>(std::function<TFormViewMaker>([&](const TFormViewRequest& request) {
+        formFlags = AsIO(request.Object)->GetEditFlags();
+        return new QObject(); // EditModal frees it
+    }));
+    form.SetFactory<TFormModalRunner>(std::function<TFormModalRunner>([](QObject*) { return 1; }));
+    QObject row;
+    TListItemRequest seen{outputRow, nullptr, nullptr};
+    outputRow.SetFactory<TListItemMaker>(std::function<TListItemMaker>([&](const TListItemRequest& request) {
+        seen.Object = request.Object;
+        seen.Index = request.Index;
+        return &row;
+    }));
+
+    const auto dot = Point<TIODot>("DO1", 1);
+    const auto din = Point<TIODin>("DI1", 10001);
+    EXPECT_EQ(dot->EditModal(nullptr), 0);
+    EXPECT_EQ(dot->CreateIOListItem(nullptr, 4), nullptr);
+    RegisterViewClass(form);
+    RegisterViewClass(outputRow);
+    EXPECT_EQ(dot->EditModal(nullptr), 1);
+    EXPECT_EQ(formFlags, 0x1403u);
+    EXPECT_EQ(dot->CreateIOListItem(nullptr, 4), &row);
+    EXPECT_EQ(seen.Object, dot.get());
+    EXPECT_EQ(seen.Index, 4);
+    EXPECT_EQ(din->CreateIOListItem(nullptr, 0), nullptr);
 }
