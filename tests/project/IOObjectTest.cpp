@@ -561,3 +561,98 @@ TEST_F(IOPointsTest, ViewsComeFromTheClassesTheViewLayerRegisters) {
     EXPECT_EQ(seen.Index, 4);
     EXPECT_EQ(din->CreateIOListItem(nullptr, 0), nullptr);
 }
+
+namespace {
+
+// "<name>=<value>" of the point's fields, all or only those of the module configuration file.
+QStringList FieldValues(TIO& point, bool configurationOnly) {
+    QStringList values;
+    for (int i = 0; i < point.FieldList()->Count(); ++i) {
+        TFieldDynamic* field = point.FieldList()->GetField(i);
+        if (!configurationOnly || field->IsInCfg())
+            values.append(field->FieldName() + "=" + field->GetValueStr());
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(IOPointsTest, EveryKindKeepsItsSettingsThroughBothFiles) {
+    struct TCase {
+        std::function<std::unique_ptr<TIO>()> Make;
+        std::function<void(TIO&)> Change;
+    };
+    const auto input = [](TIO& point, std::int32_t zero, float span) {
+        auto& ain = static_cast<TIOAin&>(point);
+        ain.SetZero(zero);
+        ain.SetSpan(span);
+        ain.SetFilterTime(2.5);
+        ain.SetSetPointLow(4);
+        ain.SetSetPointHigh(16);
+        ain.SetSetPointInvert(true);
+        ain.SetSetpointWindow(true);
+    };
+    const std::vector<TCase> cases = {
+        {[&] { return Point<TIODot>("DO1", 1); },
+         [](TIO& p) {
+             p.SetUserName("Valve");
+             static_cast<TIODot&>(p).SetFailSafeTime(30);
+             static_cast<TIODot&>(p).SetFailSafeState(true);
+         }},
+        {[&] { return Point<TIOPot>("PO1", 40101); },
+         [](TIO& p) {
+             p.SetUserName("Pulse");
+             static_cast<TIOPot&>(p).SetUpdateTime(60);
+         }},
+        {[&] { return Point<TIODin>("DI1", 10001); },
+         [](TIO& p) {
+             p.SetUserName("Door");
+             static_cast<TIODin&>(p).SetDebounceTime(1.5);
+         }},
+        {[&] { return Point<TIOAin>("AI1", 30001); },
+         [&](TIO& p) {
+             p.SetUserName("Level");
+             input(p, 0, 12.75f);
+         }},
+        {[&] { return Point<TIOAinV>("AIV1", 30003); },
+         [&](TIO& p) {
+             p.SetUserName("Volts");
+             input(p, 100, 1000);
+         }},
+        {[&] { return Point<TIOPin>("PIN1", 30005); },
+         [&](TIO& p) {
+             p.SetUserName("Flow");
+             input(p, 0, 655.35f);
+         }},
+        {[&] { return Point<TIOAot>("AO1", 40001); },
+         [](TIO& p) {
+             auto& aot = static_cast<TIOAot&>(p);
+             aot.SetUserName("Position");
+             aot.SetZero(0);
+             aot.SetSpan(0.078431375f);
+             aot.SetFailSafeTime(5);
+             aot.SetFailSafeValue(12.5);
+         }},
+    };
+    for (const TCase& c : cases) {
+        const std::unique_ptr<TIO> point = c.Make();
+        SCOPED_TRACE(point->ClassName().toStdString());
+        c.Change(*point);
+
+        TMemoryDocument module("<config><table/></config>");
+        const TXmlNode row = point->WriteCfgContent(&module, module.First("table"), true, {});
+        const std::unique_ptr<TIO> read = c.Make();
+        read->ReadCfgContent(&module, row, true, {});
+        EXPECT_EQ(FieldValues(*read, true), FieldValues(*point, true));
+
+        TMemoryDocument project("<DB><IO/></DB>");
+        point->AttachXML(&project, project.First("IO"));
+        point->SaveToProject(true, false);
+        TMemoryDocument reopened(project.SaveToBytes());
+        const std::unique_ptr<TIO> loaded = c.Make();
+        loaded->AttachXML(&reopened, reopened.First("IO"));
+        loaded->LoadFromProject(true);
+        EXPECT_EQ(FieldValues(*loaded, false), FieldValues(*point, false));
+        EXPECT_EQ(loaded->GetName(), point->GetName());
+    }
+}
