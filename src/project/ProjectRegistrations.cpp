@@ -1,6 +1,7 @@
 #include "ProjectRegistrations.h"
 
 #include "IOAddressingRestrictions.h"
+#include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
@@ -48,6 +49,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
+    RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
