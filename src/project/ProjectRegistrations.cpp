@@ -1,5 +1,6 @@
 #include "ProjectRegistrations.h"
 
+#include "IOAddressingRestrictions.h"
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
@@ -7,6 +8,7 @@
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
+#include "definitions/XMLReferenceClassRegistry.h"
 
 namespace {
 
@@ -52,9 +54,12 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddProjectObjectExports(exports.ProjectObject());
+    RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     TObjectBasic::SetProjectClass(nullptr);
 }
