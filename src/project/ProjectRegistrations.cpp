@@ -1,11 +1,14 @@
 #include "ProjectRegistrations.h"
 
+#include "IOAddressingRestrictions.h"
+#include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
+#include "definitions/XMLReferenceClassRegistry.h"
 
 namespace {
 
@@ -46,13 +49,17 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
+    RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddProjectObjectExports(exports.ProjectObject());
+    RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     TObjectBasic::SetProjectClass(nullptr);
 }
