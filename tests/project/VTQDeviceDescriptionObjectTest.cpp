@@ -2,9 +2,12 @@
 
 #include "IOListTestSupport.h"
 
+#include "project/UserIONames.h"
+
 #include "objectmodel/IntegerFields.h"
 #include "objectmodel/TextFields.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -18,8 +21,10 @@ protected:
     VTQListTest()
         : FUnit(TObjectBasic::Build<TIOTestParent>()),
           FList(TObjectBasic::BuildWithParent<TVTQDeviceDescriptionList>(FUnit.get())) {
+        BuildVTQRegisterTables();
         FList->AttachChildXML(&FDocument, FDocument.Unit());
     }
+    ~VTQListTest() override { ReleaseVTQRegisterTables(); }
 
     // Descriptions named after their IDs, of type 1.
     void AddModules(std::initializer_list<int> ids) {
@@ -32,6 +37,38 @@ protected:
     std::unique_ptr<TIOTestParent> FUnit;
     std::unique_ptr<TVTQDeviceDescriptionList> FList;
 };
+
+// User names from a map.
+class TNameSource : public IUserIONames {
+public:
+    QString GetRegisterUserName(std::int32_t registerNumber) override { return Names.value(registerNumber); }
+    TIORegisterUserDescriptionArray GetUserDescriptionsInRange(std::int32_t, std::int32_t) override {
+        return {};
+    }
+    QMap<std::int32_t, QString> Names;
+};
+
+// "<unit register>/<module register>:<default name>|<name>" of each description.
+QStringList Described(const TIORegisterDescriptionArray& descriptions) {
+    QStringList texts;
+    for (const TIORegisterDescription& d : descriptions)
+        texts.append(
+            QStringLiteral("%1/%2:%3|%4").arg(d.Register).arg(d.LocalRegister).arg(d.DefaultName, d.Name));
+    return texts;
+}
+
+// The descriptions a block of a module with ID 1 named "M" gives: unit registers from first, short names
+// stem + number (or the stem alone for one value), two registers per value with " LO" on the second.
+void AppendBlock(QStringList& texts, int first, int count, const QString& stem, int registersPerValue = 1) {
+    for (int i = 0; i < count; ++i) {
+        const QString name = count == 1 ? stem : stem + QString::number(i + 1);
+        for (int part = 0; part < registersPerValue; ++part) {
+            const QString shortName = part == 0 ? name : name + " LO";
+            const int unit = first + i * registersPerValue + part;
+            texts.append(QStringLiteral("%1/%2:%3|M.%3").arg(unit).arg(unit - 20).arg(shortName));
+        }
+    }
+}
 
 } // namespace
 
@@ -231,4 +268,152 @@ TEST_F(VTQListTest, CopyToReplacesTheOtherListWithClones) {
     EXPECT_EQ(xml.find("Old"), std::string::npos);
     EXPECT_NE(xml.find("<Name>Tank</Name><DeviceID>3</DeviceID><DeviceType>2</DeviceType>"),
               std::string::npos);
+}
+
+TEST(VTQTables, SizesAndLifetime) {
+    EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeRegisterTable(1), nullptr);
+    BuildVTQRegisterTables();
+    const int sizes[] = {0, 58, 38, 38};
+    const int blocks[] = {0, 11, 10, 10};
+    for (int type = 1; type < VTQTypeCount; ++type) {
+        ASSERT_NE(TVTQDeviceDescriptionList::GetTypeRegisterTable(type), nullptr);
+        EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeRegisterTable(type)->size(), sizes[type]) << type;
+        EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeBlockTable(type)->size(), blocks[type]) << type;
+    }
+    for (const int type : {0, 4, -1}) {
+        EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeRegisterTable(type), nullptr);
+        EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeBlockTable(type), nullptr);
+    }
+    ReleaseVTQRegisterTables();
+    EXPECT_EQ(TVTQDeviceDescriptionList::GetTypeBlockTable(1), nullptr);
+}
+
+TEST_F(VTQListTest, ADigitalModuleWithIDOneHasExactlyItsRegisters) {
+    const TVTQDeviceDescription* module = FList->AddDescription("M", 1, 1, nullptr);
+    QStringList expected;
+    AppendBlock(expected, 21, 16, "DO");
+    AppendBlock(expected, 10021, 16, "DI");
+    AppendBlock(expected, 10039, 1, "Error");
+    AppendBlock(expected, 10040, 1, "Detect");
+    AppendBlock(expected, 30021, 4, "PinRate");
+    AppendBlock(expected, 30025, 4, "PinCount", 2);
+    AppendBlock(expected, 30037, 1, "ErrorCount");
+    AppendBlock(expected, 30038, 1, "ErrorCode");
+    AppendBlock(expected, 30039, 1, "LostLinkCount");
+    AppendBlock(expected, 30040, 1, "ModuleType");
+    AppendBlock(expected, 40029, 8, "PO");
+    const TIORegisterDescriptionArray registers = module->GetRegisterDescriptions(nullptr);
+    EXPECT_EQ(Described(registers), expected);
+    EXPECT_EQ(registers.at(32 + 2 + 4 + 1).RegsPerValue, 2);
+    EXPECT_EQ(registers.at(32 + 2 + 4 + 1).PartIndex, 1);
+    EXPECT_EQ(registers.at(32 + 2 + 4 + 1).RegType, 8);
+    EXPECT_EQ(FList->GetRegisterDescriptions(nullptr).size(), 58);
+}
+
+TEST_F(VTQListTest, TheKindAndRangeFormsFilterTheModulesRegisters) {
+    const TVTQDeviceDescription* module = FList->AddDescription("M", 1, 1, nullptr);
+    FList->AddDescription("N", 2, 3, nullptr);
+    TTestRanges ranges;
+    ranges.Add(30021, 30030, DT_Word, IODirIn);
+    ranges.Add(1, 100, DT_Bit, IODirInOut);
+    const TIOAddressRestrictionRangeArray words = ranges.Array().mid(0, 1);
+    EXPECT_EQ(module->GetRegisterDescriptionsOfBroadType(tIOB_DigIn, nullptr).size(), 18);
+    EXPECT_EQ(module->GetRegisterDescriptionsOfBroadTypes({}, nullptr).size(), 58);
+    EXPECT_EQ(module->GetRegisterDescriptionsOfBroadTypes({tIOB_DigOut, tIOB_AnalogueOut}, nullptr).size(),
+              24);
+    EXPECT_EQ(module->GetRegisterDescriptionsInRanges(words, nullptr).size(), 10);
+    EXPECT_EQ(
+        module->GetRegisterDescriptionsOfBroadTypeInRanges(tIOB_AnalogueIn, ranges.Array(), nullptr).size(),
+        10);
+    EXPECT_EQ(
+        module->GetRegisterDescriptionsOfBroadTypesInRanges({tIOB_DigIn}, ranges.Array(), nullptr).size(), 0);
+    EXPECT_EQ(FList->GetRegisterDescriptionsOfBroadType(tIOB_AnalogueOut, nullptr).size(), 8 + 16);
+    EXPECT_EQ(FList->GetRegisterDescriptionsOfBroadTypes({tIOB_DigOut}, nullptr).size(), 16 + 8);
+    EXPECT_EQ(FList->GetRegisterDescriptionsOfBroadTypeInRanges(tIOB_DigOut, ranges.Array(), nullptr).size(),
+              16 + 8);
+    EXPECT_EQ(Described(FList->GetRegisterDescriptionsOfBroadTypesInRanges({}, words, nullptr)).first(),
+              QStringLiteral("30021/30001:PinRate1|M.PinRate1"));
+}
+
+TEST_F(VTQListTest, FullNamesAndTheUserNameOverride) {
+    const TVTQDeviceDescription* module = FList->AddDescription("EXP_IO_1", 1, 1, nullptr);
+    TNameSource names;
+    names.Names.insert(23, "Valve");
+    const TIORegisterDescriptionArray outputs =
+        module->GetRegisterDescriptionsOfBroadType(tIOB_DigOut, &names);
+    EXPECT_EQ(Described(outputs.mid(1, 3)),
+              (QStringList{"22/2:DO2|EXP_IO_1.DO2", "23/3:DO3|Valve", "24/4:DO4|EXP_IO_1.DO4"}));
+    EXPECT_EQ(module->GetRegisterFullName(23), QStringLiteral("EXP_IO_1.DO3"));
+    EXPECT_EQ(module->GetRegisterFullName(41), QString());
+    EXPECT_EQ(module->GetRegisterFullName(37), QString());
+    const TIORegisterDescription single = module->GetRegisterDescription(23);
+    EXPECT_EQ(single.Register, 23);
+    EXPECT_EQ(single.LocalRegister, 3);
+    EXPECT_EQ(single.Name, QStringLiteral("EXP_IO_1.DO3"));
+    EXPECT_EQ(single.DefaultName, QStringLiteral("EXP_IO_1.DO3"));
+    EXPECT_EQ(module->GetRegisterDescription(45).Register, -1);
+    EXPECT_EQ(module->GetRegisterDescription(45).Name, QString());
+    EXPECT_EQ(FList->GetRegisterDescription(23).Name, QStringLiteral("EXP_IO_1.DO3"));
+    EXPECT_EQ(FList->GetRegisterDescription(43).Register, -1);
+    EXPECT_EQ(module->GetModuleRegisterType(30005), 8);
+    EXPECT_EQ(module->GetModuleRegisterType(30013), 29);
+    EXPECT_EQ(module->RegisterImageIndex(30025), 3);
+    EXPECT_EQ(module->RegisterImageIndex(21), 2);
+}
+
+TEST_F(VTQListTest, NamesAreCaseSensitiveButFullNameLookupsAreNot) {
+    TVTQDeviceDescription* upper = FList->AddDescription("Exp", 1, 1, nullptr);
+    TVTQDeviceDescription* lower = FList->AddDescription("exp", 2, 2, nullptr);
+    const struct {
+        const char* Name;
+        int Register;
+    } cases[] = {{"exp.do1", 21},  {"EXP.DO1", 21}, {"exp.AI1", 30041}, {"exp.", -1},
+                 {"exp.DO17", -1}, {"Exp", -1},     {"other.DO1", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FList->UnitRegisterOfName(c.Name), c.Register) << c.Name;
+    EXPECT_EQ(lower->UnitRegisterOfName("exp.do1"), 41);
+    EXPECT_TRUE(upper->IsRegisterNameFree("Exp.DO1", 21));
+    EXPECT_FALSE(upper->IsRegisterNameFree("exp.do1", 22));
+    EXPECT_TRUE(upper->IsRegisterNameFree("Exp.Nothing", 22));
+    EXPECT_TRUE(upper->IsRegisterNameFree("Other", 22));
+    EXPECT_FALSE(FList->IsRegisterNameFree("exp.do1", 21));
+    EXPECT_TRUE(FList->IsRegisterNameFree("exp.PinRate1", 30021));
+    EXPECT_FALSE(FList->IsRegisterNameFree("exp.PO1", 40029));
+}
+
+TEST(VTQTables, ModuleRegistersOfATypeByName) {
+    BuildVTQRegisterTables();
+    EXPECT_EQ(TVTQDeviceDescriptionList::ModuleRegisterOfTypeName("pincount1 lo", 1), 30006);
+    EXPECT_EQ(TVTQDeviceDescriptionList::ModuleRegisterOfTypeName("AI3", 2), 30003);
+    EXPECT_EQ(TVTQDeviceDescriptionList::ModuleRegisterOfTypeName("AI3", 1), -1);
+    EXPECT_EQ(TVTQDeviceDescriptionList::ModuleRegisterOfTypeName("DO1", 0), -1);
+    EXPECT_EQ(TVTQDeviceDescriptionList::ModuleRegisterOfTypeName("ao8", 3), 40008);
+    ReleaseVTQRegisterTables();
+}
+
+TEST(VTQTables, RegistersInASpanTakeWholeBlocksWithShortNames) {
+    BuildVTQRegisterTables();
+    const QStringList registers =
+        Described(TVTQDeviceDescriptionList::GetTypeRegistersInSpan(2, 1, 30001, 30012));
+    ASSERT_EQ(registers.size(), 12);
+    EXPECT_EQ(registers.first(), QStringLiteral("30041/30001:PinRate1|PinRate1"));
+    EXPECT_EQ(registers.last(), QStringLiteral("30052/30012:PinCount4 LO|PinCount4 LO"));
+    EXPECT_TRUE(TVTQDeviceDescriptionList::GetTypeRegistersInSpan(2, 1, 30002, 30004).isEmpty());
+    EXPECT_TRUE(TVTQDeviceDescriptionList::GetTypeRegistersInSpan(2, 0, 1, 50000).isEmpty());
+    ReleaseVTQRegisterTables();
+}
+
+TEST_F(VTQListTest, IOBlocksFollowTheTypesBlocksInUnitNumbering) {
+    const TVTQDeviceDescription* module = FList->AddDescription("AO", 2, 3, nullptr);
+    QStringList blocks;
+    for (const TIOBlockRecord& block : module->GetIOBlockRecords()) {
+        EXPECT_FALSE(block.Custom);
+        EXPECT_TRUE(block.Values.isEmpty());
+        blocks.append(QStringLiteral("%1 %2 %3").arg(block.Description).arg(block.Address).arg(block.Count));
+    }
+    EXPECT_EQ(blocks, (QStringList{"DO 41 8", "DI 10041 8", "Error 10059 1", "Detect 10060 1",
+                                   "ErrorCount 30057 1", "ErrorCode 30058 1", "LostLinkCount 30059 1",
+                                   "ModuleType 30060 1", "AO 40041 8", "PO 40049 8"}));
+    EXPECT_EQ(module->GetBlockDescriptions().size(), 10);
+    EXPECT_TRUE(FList->AddDescription("None", 3, 0, nullptr)->GetIOBlockRecords().isEmpty());
 }
