@@ -284,6 +284,7 @@ void TUserIOsInfo::SetEntry(std::int32_t registerNumber, const QString& name, bo
     }
     if (!create)
         return;
+    CheckNotFull();
     auto entry = BuildWithParent<TUserIOInfo>(this);
     entry->SetAddress(registerNumber);
     entry->SetName(name);

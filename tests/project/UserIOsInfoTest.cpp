@@ -2,6 +2,8 @@
 
 #include "IOListTestSupport.h"
 
+#include "common/Raised.h"
+
 #include "foundation/XMLBase.h"
 
 #include <QStringList>
@@ -53,6 +55,17 @@ TEST_F(UserNamesTest, SettingWithoutCreateChangesOnlyExistingEntries) {
     EXPECT_EQ(Entries(), QStringList{"30021:Vessel"});
     EXPECT_EQ(Table().IndexOfName("vessel"), 0);
     EXPECT_EQ(Table().IndexOfName("Tank"), -1);
+}
+
+TEST_F(UserNamesTest, AFullTableRefusesANewEntry) {
+    EXPECT_EQ(Table().MaxCount(), TUserIOsInfo::MaxEntries);
+    Table().SetMaxCount(2);
+    Table().SetNameOfRegister(30021, "Tank", true);
+    Table().SetNameOfRegister(5, "Pump", true);
+    EXPECT_EQ(RaisedText([&] { Table().SetNameOfRegister(6, "Fan", true); }),
+              QStringLiteral("Exception: Maximum of (2) items reached."));
+    Table().SetNameOfRegister(5, "Motor", true);
+    EXPECT_EQ(Entries(), (QStringList{"30021:Tank", "5:Motor"}));
 }
 
 TEST_F(UserNamesTest, LookupsByRegisterAndName) {
