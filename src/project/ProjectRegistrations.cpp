@@ -5,6 +5,7 @@
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
+#include "VTQDeviceDescriptionObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
@@ -56,9 +57,11 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     AddProjectObjectExports(exports.ProjectObject());
     RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
     FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
+    BuildVTQRegisterTables();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    ReleaseVTQRegisterTables();
     FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     TObjectBasic::SetProjectClass(nullptr);
