@@ -464,17 +464,17 @@ int Td8TelnetConnection::RegRead(int address, int count, TRegReadValueStateArray
                              {QStringLiteral("Usage")}, ItemTimeoutMs, 0, false);
     if (r != wrSuccess)
         return r;
-    values.assign(std::size_t(std::max(count, 0)), TRegReadValueState{});
     QString answer;
-    if (!CommandAnswer(command, answer)) {
-        for (TRegReadValueState& value : values)
-            value.State = 5;
+    const bool answered = CommandAnswer(command, answer);
+    // No item yet, or the read failed.
+    values =
+        TRegReadValueStateArray(std::max(count, 0), TRegReadValueState{std::uint8_t(answered ? 3 : 5), -1});
+    if (!answered)
         return wrConnectionLost;
-    }
     static const QRegularExpression Separators(QStringLiteral("[\b\n\r ]+"));
     const QStringList words = answer.split(Separators, Qt::SkipEmptyParts);
-    for (std::size_t i = 0; i < values.size() && qsizetype(i) + 1 < words.size(); ++i) {
-        const QString& word = words.at(qsizetype(i) + 1);
+    for (qsizetype i = 0; i < values.size() && i + 1 < words.size(); ++i) {
+        const QString& word = words.at(i + 1);
         TRegReadValueState& value = values[i];
         if (word == QLatin1String("#")) {
             value.State = 2;
@@ -492,7 +492,7 @@ int Td8TelnetConnection::RegRead(int address, int count, TRegReadValueStateArray
     return wrSuccess;
 }
 
-int Td8TelnetConnection::IoWrite(const QString& ioName, int index, const std::vector<double>& values) {
+int Td8TelnetConnection::IoWrite(const QString& ioName, int index, const QList<double>& values) {
     QString command = QStringLiteral("io-write %1 %2 %3").arg(ioName).arg(index).arg(values.size());
     for (const double value : values)
         command += QLatin1Char(' ') + FloatToStrPrecisionFixed(20, value);

@@ -7,6 +7,7 @@
 #include "foundation/Exceptions.h"
 #include "platform/ClassRef.h"
 #include "project/DeviceInfoRec.h"
+#include "project/IOCommon.h"
 
 #include <QIODevice>
 #include <QObject>
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class TConnectionHistory;
 class TUnitBase;
@@ -43,14 +43,6 @@ public:
 private:
     std::unique_ptr<QReadWriteLock> FLock;
 };
-
-// One register read from a live module. State 0: Value holds it; 1: "~"; 2: "#"; 3: no item; 4: not a
-// number; 5: the read failed. Value is -1 unless the state is 0.
-struct TRegReadValueState {
-    std::uint8_t State = 3;
-    double Value = -1;
-};
-using TRegReadValueStateArray = std::vector<TRegReadValueState>;
 
 // Result codes of Open and OpenAs.
 enum TOpenResult : int { orConnected = 0, orNoConnection = 1, orBadLogin = 2, orUnknownDevice = 3 };
@@ -181,7 +173,7 @@ public:
     void ClearReceived();
     bool ReadDeviceInfo();
     int RegRead(int address, int count, TRegReadValueStateArray& values);
-    int IoWrite(const QString& ioName, int index, const std::vector<double>& values);
+    int IoWrite(const QString& ioName, int index, const QList<double>& values);
     // Directions: bit 1 transmit, bit 2 receive; level 0 to 2.
     int StartMonitor(int directions, int level);
     int IsMonitoring();

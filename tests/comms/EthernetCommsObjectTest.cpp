@@ -295,7 +295,7 @@ TEST_F(BlockingConnection, RegisterReadsGiveAStateAndValuePerRegister) {
     auto telnet = LoggedIn();
     TRegReadValueStateArray values;
     ASSERT_EQ(telnet->RegRead(100, 3, values), wrSuccess);
-    ASSERT_EQ(values.size(), 3U);
+    ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values[0].State, 0);
     EXPECT_EQ(values[0].Value, 12.5);
     EXPECT_EQ(values[1].State, 2);
@@ -305,7 +305,7 @@ TEST_F(BlockingConnection, RegisterReadsGiveAStateAndValuePerRegister) {
 
     // Two words are missing; the prompt's "#" stands in for the first of them.
     ASSERT_EQ(telnet->RegRead(200, 3, values), wrSuccess);
-    ASSERT_EQ(values.size(), 3U);
+    ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values[0].State, 4);
     EXPECT_EQ(values[0].Value, -1);
     EXPECT_EQ(values[1].State, 2);
@@ -318,7 +318,7 @@ TEST_F(BlockingConnection, AFailedRegisterReadMarksEveryEntry) {
     auto telnet = LoggedIn();
     TRegReadValueStateArray values;
     EXPECT_EQ(telnet->RegRead(100, 3, values), wrConnectionLost);
-    ASSERT_EQ(values.size(), 3U);
+    ASSERT_EQ(values.size(), 3);
     for (const TRegReadValueState& value : values) {
         EXPECT_EQ(value.State, 5);
         EXPECT_EQ(value.Value, -1);
@@ -331,7 +331,7 @@ TEST_F(BlockingConnection, AUsageAnswerBeforeThePromptLeavesTheValuesAlone) {
     auto telnet = LoggedIn();
     TRegReadValueStateArray values(1, TRegReadValueState{0, 7});
     EXPECT_EQ(telnet->RegRead(100, 0, values), wrSecondOther);
-    ASSERT_EQ(values.size(), 1U);
+    ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0].Value, 7);
 }
 
@@ -348,7 +348,7 @@ TEST_F(BlockingConnection, AUsageAnswerThatCameWithThePromptIsAFailureNotASucces
     EXPECT_EQ(telnet->IoWrite(QStringLiteral("AO1"), 0, {}), wrConnectionLost);
     TRegReadValueStateArray values;
     EXPECT_EQ(telnet->RegRead(100, 0, values), wrConnectionLost);
-    EXPECT_TRUE(values.empty());
+    EXPECT_TRUE(values.isEmpty());
 }
 
 TEST_F(BlockingConnection, TheTrafficMonitorIsSwitchedOnAndOff) {
