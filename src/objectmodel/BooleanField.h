@@ -10,6 +10,8 @@ public:
     virtual bool GetAsBoolean();
     virtual void SetAsBoolean(bool value);
     bool Default() const { return FDefault; }
+    // The default of a field declared in code.
+    void SetDefault(bool value) { FDefault = value; }
 
     QString GetValueStr() override;
     // Raises EBooleanValue for a word that is not a Boolean.

@@ -5,9 +5,11 @@ class TExportListRegistryTessora;
 class TModuleExport;
 
 // Registers the radio network classes for the definitions, makes TProject the class objects find as
-// their project, fills the project model's entries of the definition engine's function table and adds
-// the classes of "ConfigObjs" and "ProjectObject" to the script exports. The destructor takes the hooks
-// back; the export registry and the class registries go with the model's scope.
+// their project, lets the broadcast group serve its device type, installs the unit's lookup registration
+// class and the units' register access, fills the project model's entries of the definition engine's
+// function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject" to the script
+// exports. The destructor takes the hooks back; the export registry and the class registries go with the
+// model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);
@@ -18,5 +20,7 @@ public:
 
 // TNetwork, TNetworkGroup and TNetworkList.
 void AddNetworkClassExports(TModuleExport& configObjs);
+// TUnit with its parent properties and published members.
+void AddUnitObjectExports(TModuleExport& unitObject);
 // TUnits and TProject.
 void AddProjectObjectExports(TModuleExport& projectObject);
