@@ -230,6 +230,10 @@ TTessoraDevINI* TessoraDevINI() {
     return gTessoraDevINI.get();
 }
 
+QString DefaultDeviceLogin() {
+    return gTessoraINI ? gTessoraINI->GetDeviceLogin() : BuiltInSecrets::DeviceLogin;
+}
+
 const QString& RedirectedIniFile() {
     return gRedirectedIniFile;
 }

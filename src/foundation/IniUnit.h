@@ -16,7 +16,7 @@
 // Values the program once built in; each can be replaced in section "SECURITY" of the settings INI.
 namespace BuiltInSecrets {
 // User name and password of a module's telnet and FTP login.
-inline const QString DeviceLogin = QStringLiteral("admin");
+inline const QString DeviceLogin = QStringLiteral("vade");
 // AES-256 key of the definition file.
 inline constexpr TAESKey256 DefinitionFileKey = {
     0x79, 0xB3, 0x5D, 0x1A, 0x43, 0xC5, 0x0E, 0x12, 0xF8, 0x8F, 0xE1, 0x3D, 0x9C, 0xC3, 0x98, 0xBB,
@@ -129,6 +129,9 @@ private:
 // The settings objects; nullptr outside InitialiseIniUnit .. FinaliseIniUnit.
 TTessoraINI* TessoraINI();
 TTessoraDevINI* TessoraDevINI();
+// The default login word of a module (user name and password alike): the setting while the settings are
+// loaded, else the built-in one.
+QString DefaultDeviceLogin();
 // The settings file named by the developer INI, empty when none.
 const QString& RedirectedIniFile();
 // The extra definition files named in the redirection notice (view files first).

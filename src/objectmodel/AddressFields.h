@@ -19,6 +19,8 @@ public:
     void SetCfgReadValue(std::uint32_t address) { FCfgReadValue = address; }
     // The empty text makes the default null; any other is parsed.
     void SetDefaultText(const QString& text);
+    // Sets the address silently and ends the null state (for values computed on every read).
+    void StoreAddress(std::uint32_t address);
 
     QString GetValueStr() override;
     QString GetValueUsrStr() override;
@@ -44,8 +46,6 @@ public:
 protected:
     // Default and value before a configuration read.
     virtual std::uint32_t BuiltInDefault() const;
-    // Sets the address silently and ends the null state.
-    void StoreAddress(std::uint32_t address);
 
 private:
     // A nullable field reads a blank text as null; any other text ends the null state.

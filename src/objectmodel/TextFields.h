@@ -24,6 +24,8 @@ public:
     // Stores a text that differs from the value (case-sensitive) and records the change.
     virtual void SetAsString(const QString& text);
     const QString& Default() const { return FDefault; }
+    // The default of a field declared in code.
+    void SetDefault(const QString& text) { FDefault = text; }
     const TTextLengthRange& LengthRange() const { return FLength; }
     void SetLengthRange(std::int32_t minimum, std::int32_t maximum);
     // A multi-line text reads its line breaks from the project file as CR LF.

@@ -1,5 +1,6 @@
 #include "ProjectRegistrations.h"
 
+#include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitClassD8.h"
@@ -123,6 +124,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
+    RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
     TFieldLookupRegistration::SetRegistrationClass(&TUnitFieldLookupRegistration::ClassRef());

@@ -4,12 +4,12 @@
 class TExportListRegistryTessora;
 class TModuleExport;
 
-// Registers the radio network classes for the definitions, makes TProject the class objects find as
-// their project, lets the broadcast group serve its device type, installs the unit's lookup registration
-// class and the units' register access, fills the project model's entries of the definition engine's
-// function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject" to the script
-// exports. The destructor takes the hooks back; the export registry and the class registries go with the
-// model's scope.
+// Registers the radio network classes and the neighbour RSSI table for the definitions, makes TProject the
+// class objects find as their project, lets the broadcast group serve its device type, installs the unit's
+// lookup registration class and the units' register access, fills the project model's entries of the
+// definition engine's function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject"
+// to the script exports. The destructor takes the hooks back; the export registry and the class registries
+// go with the model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);
