@@ -1,5 +1,8 @@
 #include "UnitObject.h"
 
+#include "ConnectionHistoryObject.h"
+#include "IPAddressInformationObject.h"
+#include "NetworkDeviceObject.h"
 #include "UnitsObject.h"
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
@@ -86,8 +89,11 @@ TUnitBase::TUnitBase() = default;
 
 TUnitBase::~TUnitBase() {
     // Parts that code added are only listed among the children; they go before the child list does.
-    if (Children() && FMappings)
+    if (!Children())
+        return;
+    if (FMappings)
         Children()->RemoveAll(FMappings.get());
+    Children()->RemoveAll(FInterfaces.get());
 }
 
 std::unique_ptr<TUnitBase> TUnitBase::BuildOfClassForType(const TClassRef& unitClass, TObject* owner,
@@ -116,6 +122,9 @@ void TUnitBase::CreateForType(TObject* owner, const QString& typeText) {
     unitID->SetXMLDBAttrib(QStringLiteral("ID"));
     list->AddField(unitID, FUnitID);
 
+    FInterfaces = BuildWithParent<TIPAddressInformation>(this);
+    EnsureChildObjects().Add(FInterfaces.get());
+
     auto systemAddress = CodeField<TFieldInteger>(list, QStringLiteral("SystemAddress"), true);
     systemAddress->SetInXMLDB(false);
     auto configVersion = CodeField<TFieldString>(list, QStringLiteral("Config Version"), true);
@@ -123,6 +132,7 @@ void TUnitBase::CreateForType(TObject* owner, const QString& typeText) {
     auto note = CodeField<TFieldString>(list, QStringLiteral("Unit Note"), false);
     note->SetXMLDBTag(QStringLiteral("Note"));
     note->SetMultiLine(true);
+    FConnectionHistory = BuildWithParent<TConnectionHistory>(this);
     list->AddField(deviceNameProg, FDeviceNameProg);
     list->AddField(systemAddress, FSystemAddress);
     list->AddField(configVersion, FConfigVersion);
@@ -605,6 +615,14 @@ void TUnitBase::NotifyInterfacesChanged() {
     PassNotificationToParent(MakeViewNotification(vnUnitAddressChanged, this, 0), this);
 }
 
+std::unique_ptr<TNetworkDeviceList> TUnitBase::GetNetworkDevices() const {
+    auto devices = std::make_unique<TNetworkDeviceList>();
+    for (int i = 0; i < FInterfaces->GetDeviceCount(); ++i)
+        if (TNetworkDevice* device = FInterfaces->GetDevice(i))
+            devices->Add(device);
+    return devices;
+}
+
 void TUnitBase::RefreshMappings() {
     ResolveMappingDevices();
     NotifyInterfacesChanged();
@@ -670,6 +688,7 @@ void TUnitBase::AttachProjectNode(TXMLBase* document, const TXmlNode& element) {
     FUnitElement = element;
     SetXMLNode(element);
     AttachUnitAttributeNodes(document, element);
+    FConnectionHistory->AttachChildXML(document, element);
     TObjectBase::AttachXML(document, element);
 }
 
@@ -679,6 +698,7 @@ void TUnitBase::LoadFromProject(bool recursive) {
         return;
     LoadModTags();
     ReadUnitAttributes(document, FUnitElement);
+    FConnectionHistory->LoadFromProject(true);
     FieldList()->LoadFromProject(true);
     FCaption = FUnitID->GetAsString();
     if (recursive && Children())
@@ -691,6 +711,7 @@ void TUnitBase::SaveToProject(bool recursive, bool saveFile) {
         return;
     SaveModTags();
     WriteUnitAttributes(document, FUnitElement);
+    FConnectionHistory->SaveToProject(true, false);
     FieldList()->WriteToProjectNode(document, XMLNode(), false, recursive);
     if (recursive && Children())
         Children()->SaveCreatedToProject(true);

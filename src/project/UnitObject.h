@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <memory>
 
+class TConnectionHistory;
 class TFieldBoolean;
 class TFieldDynamic;
 class TFieldIDReference;
 class TFieldInteger;
 class TFieldString;
+class TIPAddressInformation;
 class TMappings2;
+class TNetworkDeviceList;
 class TProjectNavigator;
 class TUnitBase;
 class TUnits;
@@ -192,9 +195,14 @@ public:
     int CheckMappingDevices(TObject* view, bool check);
     // 1130 to the parent.
     void NotifyInterfacesChanged();
+    // The interfaces of the unit's interface list; the list does not own them.
+    std::unique_ptr<TNetworkDeviceList> GetNetworkDevices() const;
 
     // ---- members ----
     TXMLReferenceUnitObject* UnitDefinition() const { return FUnitDefinition; }
+    // The network interfaces ("EthDevs"), a child of the unit.
+    TIPAddressInformation* Interfaces() const { return FInterfaces.get(); }
+    TConnectionHistory* ConnectionHistory() const { return FConnectionHistory.get(); }
     TMappings2* Mappings() const { return FMappings.get(); }
     TUnits* OwnerUnits() const;
     TXMLProject* ProjectDocument() const;
@@ -245,6 +253,8 @@ private:
     const TClassRef* FProgramFormClass = nullptr;
     const TClassRef* FLoadFormClass = nullptr;
     std::int32_t FUnitAddress = 0;
+    std::unique_ptr<TIPAddressInformation> FInterfaces;
+    std::unique_ptr<TConnectionHistory> FConnectionHistory;
     QString FUsbVendorID;
     QString FUsbProductID;
     std::array<TStringArray, 2> FUsbProductIDs;

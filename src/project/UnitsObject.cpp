@@ -1,5 +1,7 @@
 #include "UnitsObject.h"
 
+#include "IPAddressInformationObject.h"
+#include "NetworkDeviceObject.h"
 #include "ProjectNavigator.h"
 #include "ProjectObject.h"
 #include "UnitObject.h"
@@ -29,6 +31,8 @@ T_DEFINE_CLASS(TUnitFieldLookupRegistrationList, TListBase)
 namespace {
 
 constexpr std::int32_t HighestUnitAddress = 65535;
+constexpr int EthernetInterfaceBit = 1;
+constexpr int RadioInterfaceBit = 2;
 
 QHash<int, const TClassRef*>& KindClasses() {
     static QHash<int, const TClassRef*> classes;
@@ -571,6 +575,38 @@ std::unique_ptr<TUnitList> TUnits::SortedByAddress() const {
     return list;
 }
 
+std::unique_ptr<TNetworkDeviceList> TUnits::NetworkDeviceList() const {
+    auto devices = std::make_unique<TNetworkDeviceList>();
+    for (TNetworkDevice* device : NetworkDevices())
+        devices->Add(device);
+    return devices;
+}
+
+QList<TNetworkDevice*> TUnits::NetworkDevices() const {
+    QList<TNetworkDevice*> devices;
+    for (int i = 0; i < Count(); ++i)
+        if (const TUnitBase* unit = GetUnit(i))
+            for (int d = 0; d < unit->Interfaces()->GetDeviceCount(); ++d)
+                if (TNetworkDevice* device = unit->Interfaces()->GetDevice(d))
+                    devices.append(device);
+    return devices;
+}
+
+std::unique_ptr<TNetworkDeviceList> TUnits::DevicesWithAddress(std::uint32_t address,
+                                                               const TObject* excluded) const {
+    auto devices = std::make_unique<TNetworkDeviceList>();
+    for (int i = 0; i < Count(); ++i) {
+        const TUnitBase* unit = GetUnit(i);
+        if (!unit || unit == excluded || unit->Interfaces() == excluded)
+            continue;
+        for (int d = 0; d < unit->Interfaces()->GetDeviceCount(); ++d)
+            if (TNetworkDevice* device = unit->Interfaces()->GetDevice(d);
+                device && device != excluded && device->GetIPAddress() == address)
+                devices->Add(device);
+    }
+    return devices;
+}
+
 QString TUnits::FreeUnitAddresses() const {
     const std::unique_ptr<TUnitList> units = SortedByAddress();
     QStringList lines;
@@ -608,13 +644,19 @@ std::unique_ptr<TUnitViewList> TUnits::BuildDestinationList(TUnitBase* unit, boo
     return list;
 }
 
-void TUnits::AddUnitRows(TUnitViewList& list, TUnitBase* unit, bool unitRows, int) const {
-    if (!unitRows)
-        return;
-    if (TObject* row = MakeDestinationRow(QStringLiteral("TListViewUnit"), unit)) {
-        AsDestinationRow(row)->SetDestinationKind(IDestinationRow::dkUnit);
-        list.Add(row);
-    }
+void TUnits::AddUnitRows(TUnitViewList& list, TUnitBase* unit, bool unitRows, int interfaceBits) const {
+    if (unitRows)
+        if (TObject* row = MakeDestinationRow(QStringLiteral("TListViewUnit"), unit)) {
+            AsDestinationRow(row)->SetDestinationKind(IDestinationRow::dkUnit);
+            list.Add(row);
+        }
+    const std::pair<int, std::uint8_t> interfaces[] = {{RadioInterfaceBit, NetworkDeviceRadio},
+                                                       {EthernetInterfaceBit, NetworkDeviceEthernet}};
+    for (const auto& [bit, kind] : interfaces)
+        if (interfaceBits & bit)
+            if (TNetworkDevice* device = unit->Interfaces()->FindDeviceByKind(kind, 0);
+                device && device->IsSelected())
+                AppendRow(list, QStringLiteral("TListViewNetworkDevice"), device);
 }
 
 void TUnits::RefreshAllLookups() {

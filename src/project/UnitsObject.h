@@ -10,6 +10,8 @@
 
 class IComboItems;
 class TFieldIPAddress;
+class TNetworkDevice;
+class TNetworkDeviceList;
 class TProject;
 class TProjectNavigator;
 class TUnitBase;
@@ -180,6 +182,13 @@ public:
     // The registrations on the collection whose field refers to the unit's ID and belongs to another unit.
     std::unique_ptr<TUnitFieldLookupRegistrationList> FindReferringUnits(TUnitBase* unit);
     std::unique_ptr<TUnitList> SortedByAddress() const;
+    // Every interface of every unit: units in list order, interfaces in their unit's order.
+    std::unique_ptr<TNetworkDeviceList> NetworkDeviceList() const;
+    QList<TNetworkDevice*> NetworkDevices() const;
+    // The interfaces whose IP address is the address, leaving out the excluded unit, the unit of the
+    // excluded interface list, or the excluded interface.
+    std::unique_ptr<TNetworkDeviceList> DevicesWithAddress(std::uint32_t address,
+                                                           const TObject* excluded) const;
     // Every address 1 to 65535 that no unit uses, ascending, one per line (CR LF between).
     QString FreeUnitAddresses() const;
     // Rows for the unit's mapping editors (interfaceBits: 2 radio, 1 Ethernet), units in name order.
