@@ -279,7 +279,7 @@ void TNetworkRadio::CreateForList(TIPAddressInformation* list, const QString& id
 bool TNetworkRadio::IsAddressAcceptable(std::uint32_t address) {
     TUnitBase* unit = AsUnitBase(GetUnit());
     const TUnits* units = unit ? unit->OwnerUnits() : nullptr;
-    return !units || units->DevicesWithAddress(address, unit)->Count() == 0;
+    return !units || units->IndexOf(unit) < 0 || units->DevicesWithAddress(address, unit)->Count() == 0;
 }
 
 void TNetworkRadio::CreateFields() {
