@@ -6,6 +6,8 @@
 #include <QObject>
 
 T_DEFINE_CLASS(TViewObjectBasic, TObject)
+T_DEFINE_CLASS(TViewObjectBase, TViewObjectBasic)
+T_DEFINE_CLASS(TViewObjectListBase, TViewObjectBase)
 
 TViewObjectBasic::TViewObjectBasic() = default;
 
@@ -94,4 +96,14 @@ void TViewObjectBasic::RegisterWithObject() {
 void TViewObjectBasic::UnregisterFromObject() {
     if (FShownObject)
         FShownObject->UnregisterView(this);
+}
+
+void TViewObjectBase::ResolveObject() {
+    TViewObjectBasic::ResolveObject();
+    FObjectBase = AsObjectBase(Object());
+}
+
+void TViewObjectListBase::ResolveObject() {
+    TViewObjectBase::ResolveObject();
+    FObjectList = AsObjectListBase(Object());
 }

@@ -1,10 +1,12 @@
-// The base of the non-visual views: TViewObjectBasic.
+// The base of the non-visual views, TViewObjectBasic, and the views that the script references make:
+// TViewObjectBase and TViewObjectListBase.
 #pragma once
 
 #include "QueryModuleUnit.h"
 
 class TObjectBase;
 class TObjectBasic;
+class TObjectListBase;
 class TXMLReferenceGUIViewBaseWithOverride;
 
 // An object that acts as a view of a configuration object without being a control; it binds the queries
@@ -45,13 +47,18 @@ public:
     QObject* GetComponent() const;
     QObject* GetOwnerComponent() const override { return GetComponent(); }
     // The nearest view up the owner chain.
-    IConfigObjView* GetParentView() const;
+    IConfigObjView* GetParentView() const override;
     void RegisterWithObject();
     void UnregisterFromObject();
     TViewNotifyRoutine GetNotifyRoutine() override { return {}; }
     QString GetViewName() const override { return {}; }
-    std::uint8_t GetEditMode() const { return FEditMode; }
-    bool CommitFieldEdit() { return true; }
+    TViewEditMode GetEditMode() const override { return FEditMode; }
+    bool CommitFieldEdit() override { return true; }
+    void RegisterViewedObjects() override { RegisterWithObject(); }
+    void UnregisterViewedObjects() override { UnregisterFromObject(); }
+    void RefreshUpdating() override { Refresh(); }
+    TObject* FindDefinitionQuery(const QString& name) override { return FindDefinitionQueryByID(name); }
+    TObject* FindTableQuery(const QString& name) override { return FindTableQueryByID(name); }
 
     TQueryModule* Module() const { return FModule.get(); }
     bool Updated() const { return FUpdated; }
@@ -69,7 +76,7 @@ protected:
 private:
     std::unique_ptr<TQueryModule> FModule;
     bool FUpdated = false;
-    std::uint8_t FEditMode = 0;
+    TViewEditMode FEditMode = emReadOnly;
     QObject* FOwnerComponent = nullptr;
     TObject* FOwner = nullptr;
     TObjectBasic* FProject = nullptr;
@@ -78,4 +85,29 @@ private:
     TObjectBase* FShownObject = nullptr;
     TObject* FDefinition = nullptr;
     TXMLReferenceGUIViewBaseWithOverride* FViewDefinition = nullptr;
+};
+
+// The view that a script reference to an object makes for its object; it also holds the object as a
+// TObjectBase.
+class TViewObjectBase : public TViewObjectBasic {
+    T_DECLARE_CLASS(TViewObjectBase)
+public:
+    void ResolveObject() override;
+    // Nil when the object is no TObjectBase.
+    TObjectBase* ObjectBase() const { return FObjectBase; }
+
+private:
+    TObjectBase* FObjectBase = nullptr;
+};
+
+// The same for a reference to an object list; it also holds the object as a TObjectListBase.
+class TViewObjectListBase : public TViewObjectBase {
+    T_DECLARE_CLASS(TViewObjectListBase)
+public:
+    void ResolveObject() override;
+    // Nil when the object is no TObjectListBase.
+    TObjectListBase* ObjectList() const { return FObjectList; }
+
+private:
+    TObjectListBase* FObjectList = nullptr;
 };

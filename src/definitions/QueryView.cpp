@@ -116,15 +116,15 @@ void TQueryViewBase::StartWatching() {}
 
 void TQueryViewBase::StopWatching() {}
 
-std::uint8_t TQueryViewBase::GetEditMode() const {
-    return 0;
+TViewEditMode TQueryViewBase::GetEditMode() const {
+    return emReadOnly;
 }
 
 bool TQueryViewBase::CommitFieldEdit() {
     return true;
 }
 
-void TQueryViewBase::ParentNotify() {}
+void TQueryViewBase::ParentNotify(TObject*, const TViewNotification&) {}
 
 void TQueryViewBase::Notify(const TViewNotification& record) {
     const TViewNotification copy = record;

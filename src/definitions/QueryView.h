@@ -36,6 +36,8 @@ public:
     virtual TQueryViewBase* FindQueryByID(const QString& id) = 0;
     virtual TQueryViewBase* FindTableQueryByID(const QString& id) = 0;
 };
+// The same face under the view framework's name.
+using IQueryViewProvider = IQueryProvider;
 
 // The bare instance of a query class, before its constructor steps ran.
 using TQueryViewMaker = std::unique_ptr<TQueryViewBase>();
@@ -101,13 +103,13 @@ public:
     virtual void CreateInternals();
     virtual void StartWatching();
     virtual void StopWatching();
-    virtual std::uint8_t GetEditMode() const;
-    virtual bool CommitFieldEdit();
-    virtual void ParentNotify();
+    TViewEditMode GetEditMode() const override;
+    bool CommitFieldEdit() override;
+    void ParentNotify(TObject* sender, const TViewNotification& record) override;
     virtual void Notify(const TViewNotification& record);
     virtual TViewNotifyRoutine GetNotificationHandler();
-    virtual void LoadFromObject();
-    virtual void RefreshUpdating();
+    void LoadFromObject() override;
+    void RefreshUpdating() override;
     virtual QString GetID() const = 0;
     virtual int IndexOfKey(const QString& text) const = 0;
     virtual QString GetKeyText(int row) const = 0;
@@ -132,10 +134,14 @@ public:
     void UnregisterView(TObject* view) override;
     TViewNotifyRoutine GetNotifyRoutine() override { return GetNotificationHandler(); }
     QString GetViewName() const override { return GetID(); }
+    void RegisterViewedObjects() override { StartWatching(); }
+    void UnregisterViewedObjects() override { StopWatching(); }
+    TObject* FindDefinitionQuery(const QString& name) override { return FindQueryByID(name); }
+    TObject* FindTableQuery(const QString& name) override { return FindTableQueryByID(name); }
     // A query names no further provider, so a search for providers ends here.
     TObject* GetInterfaceProvider(const std::type_info&) override { return nullptr; }
     // The nearest view up the owner component's parent chain; nil when none.
-    IConfigObjView* GetParentView() const;
+    IConfigObjView* GetParentView() const override;
 
     int Count() const { return GetCount(); }
     TObject* Owner() const { return FOwner; }

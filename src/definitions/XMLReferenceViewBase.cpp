@@ -3,12 +3,13 @@
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceViewObject, TXMLReferenceObjectMulti)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceControlObject, TXMLReferenceViewObject)
 
-std::uint8_t EditModeFromText(const QString& text) {
-    if (text == u"ReadOnly")
+TViewEditMode EditModeFromText(const QString& text) {
+    const QString name = text.trimmed();
+    if (name.compare(u"ReadOnly", Qt::CaseInsensitive) == 0)
         return emReadOnly;
-    if (text == u"ImmediateEdit")
+    if (name.compare(u"ImmediateEdit", Qt::CaseInsensitive) == 0)
         return emImmediateEdit;
-    if (text == u"WorkingCopy")
+    if (name.compare(u"WorkingCopy", Qt::CaseInsensitive) == 0)
         return emWorkingCopy;
     return emInherit;
 }

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "XMLReferenceBaseObject.h"
+#include "foundation/ViewInterface.h"
 
-// Edit modes of a view definition.
-enum : std::uint8_t { emReadOnly = 0, emImmediateEdit = 1, emWorkingCopy = 2, emInherit = 3 };
-
-// "ReadOnly" 0, "ImmediateEdit" 1, "WorkingCopy" 2, any other text 3 (inherit).
-std::uint8_t EditModeFromText(const QString& text);
+// "ReadOnly" 0, "ImmediateEdit" 1, "WorkingCopy" 2, compared trimmed and in any case; any other text 3
+// (inherit).
+TViewEditMode EditModeFromText(const QString& text);
 
 // The base of every view definition: captions, the edit mode (inherited from an owning view definition
 // when not given) and the "Reference" items under "StructRefs".

@@ -98,13 +98,46 @@ using TViewNotifyRoutine = std::function<void(TObject* view, const TViewNotifica
 using TNotificationHandler =
     std::function<void(TObject* receiver, const TViewNotification& record, TObject* except)>;
 
-// Every view. The register uses these two operations; the rest belongs to the views.
+// How a view lets its values be edited. A view definition's 3 takes the owning definition's mode.
+using TViewEditMode = std::uint8_t;
+enum : TViewEditMode { emReadOnly = 0, emImmediateEdit = 1, emWorkingCopy = 2, emInherit = 3 };
+
+// Every view. The register uses GetNotifyRoutine and GetViewName; views, field editors and tree items
+// find each other, their queries and their edit mode through the rest. An operation a view does not
+// give a body answers nothing, ReadOnly, true or nil.
 class IConfigObjView {
 public:
     virtual ~IConfigObjView() = default;
+    // The interface's first operation, to which no view gives a body.
+    virtual void NoOperation() {}
+    virtual TViewEditMode GetEditMode() const { return emReadOnly; }
+    virtual bool CommitFieldEdit() { return true; }
+    // A notification that a parent view or the navigator passes on.
+    virtual void ParentNotify(TObject* /*sender*/, const TViewNotification& /*record*/) {}
+    virtual void ViewNotify(const TViewNotification& /*record*/) {}
     // Empty when the view takes no notifications.
     virtual TViewNotifyRoutine GetNotifyRoutine() = 0;
+    virtual void RegisterViewedObjects() {}
+    virtual void UnregisterViewedObjects() {}
+    virtual void LoadFromObject() {}
+    virtual void RefreshUpdating() {}
+    // The view's query (an object query) of that ID; nil when it has none.
+    virtual TObject* FindDefinitionQuery(const QString& /*name*/) { return nullptr; }
+    virtual TObject* FindTableQuery(const QString& /*name*/) { return nullptr; }
     virtual QString GetViewName() const = 0;
+    // The nearest view above this one; nil when none.
+    virtual IConfigObjView* GetParentView() const { return nullptr; }
+};
+
+// What a view's selectors are evaluated against.
+class IConfigObjViewSelection {
+public:
+    virtual ~IConfigObjViewSelection() = default;
+    virtual TObject* GetViewedObject() const = 0;
+    virtual TObject* GetTableQueryFirstObject() const = 0;
+    // The object of the paths that start at the root ("/" or "!") when there is no viewed object.
+    virtual TObject* GetSelectorExtraObject() const = 0;
+    virtual QObject* GetOwner() const = 0;
 };
 
 // A model object that receives notifications of the objects it watches.
@@ -142,14 +175,18 @@ public:
     virtual TObject* GetInterfaceProvider(const std::type_info& type) = 0;
 };
 
-// The interface from the object itself, else from the provider it names; nil when neither has it.
+// The interface from the object itself, else from the provider it names, asked in the same way; nil when
+// the chain ends without it.
 template <class I> I* GetInterfaceVia(TObject* object) {
-    if (!object)
-        return nullptr;
-    if (auto* direct = dynamic_cast<I*>(object))
-        return direct;
-    if (auto* base = dynamic_cast<IInterfaceBase*>(object))
-        return dynamic_cast<I*>(base->GetInterfaceProvider(typeid(I)));
+    // No chain of providers is this long; the bound ends one that runs in a circle.
+    constexpr int kMaxProviders = 256;
+    for (int i = 0; object && i < kMaxProviders; ++i) {
+        if (auto* direct = dynamic_cast<I*>(object))
+            return direct;
+        auto* base = dynamic_cast<IInterfaceBase*>(object);
+        TObject* next = base ? base->GetInterfaceProvider(typeid(I)) : nullptr;
+        object = next != object ? next : nullptr;
+    }
     return nullptr;
 }
 

@@ -68,6 +68,19 @@ struct TFormViewRequest : TObjectViewRequest {};
 // Set on the view classes' metaclasses by the view layer; descendants inherit them.
 using TFrameViewMaker = QObject*(const TFrameViewRequest& request);
 using TFormViewMaker = QObject*(const TFormViewRequest& request);
+// The second shape: several viewed objects (a group box's, say), the viewed object and, optionally, the
+// view definition (a TXMLReferenceGUIViewBaseWithOverride) to build from.
+struct TObjectsViewRequest {
+    const TClassRef& ViewClass;
+    QObject* Owner;
+    TObjectArray Objects;
+    TObject* Object;
+    TObject* Definition;
+};
+struct TFrameViewObjectsRequest : TObjectsViewRequest {};
+struct TFormViewObjectsRequest : TObjectsViewRequest {};
+using TFrameViewObjectsMaker = QObject*(const TFrameViewObjectsRequest& request);
+using TFormViewObjectsMaker = QObject*(const TFormViewObjectsRequest& request);
 // What the view layer gets when it builds a list's add form. Set on the add form classes' metaclasses:
 // the maker, and what hands out the objects the form created after OK.
 struct TAddFormRequest {

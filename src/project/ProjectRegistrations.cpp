@@ -1,5 +1,6 @@
 #include "ProjectRegistrations.h"
 
+#include "IOAddressingRestrictions.h"
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
@@ -9,6 +10,7 @@
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
+#include "definitions/XMLReferenceClassRegistry.h"
 #include "objectmodel/CalculatedFields.h"
 
 namespace {
@@ -133,9 +135,12 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     AddNetworkClassExports(exports.ConfigObjs());
     AddUnitObjectExports(exports.UnitObject());
     AddProjectObjectExports(exports.ProjectObject());
+    RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     SetUnitRegisterAccess({});
     TFieldLookupRegistration::SetRegistrationClass(nullptr);

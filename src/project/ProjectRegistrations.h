@@ -1,6 +1,9 @@
 // The project library's program-wide registrations, held for the lifetime of one scope object.
 #pragma once
 
+#include <memory>
+
+class TBuiltInRestrictionLists;
 class TExportListRegistryTessora;
 class TModuleExport;
 
@@ -8,14 +11,18 @@ class TModuleExport;
 // class objects find as their project, lets the broadcast group serve its device type, installs the unit's
 // lookup registration class and the units' register access, fills the project model's entries of the
 // definition engine's function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject"
-// to the script exports. The destructor takes the hooks back; the export registry and the class registries
-// go with the model's scope.
+// to the script exports; registers the register range list for the definitions and builds the shared
+// built-in range lists. The destructor frees the lists and takes the hooks back; the export registry and the
+// class registries go with the model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);
     ~TProjectRegistrations();
     TProjectRegistrations(const TProjectRegistrations&) = delete;
     TProjectRegistrations& operator=(const TProjectRegistrations&) = delete;
+
+private:
+    std::unique_ptr<TBuiltInRestrictionLists> FRestrictionLists;
 };
 
 // TNetwork, TNetworkGroup and TNetworkList.

@@ -24,6 +24,11 @@ TForm::TForm(QObject* owner) : QDialog(OwnerWidget(owner)), FOwner(owner) {
     Forms().append(this);
 }
 
+void TForm::SetOwner(QObject* owner) {
+    FOwner = owner;
+    setParent(OwnerWidget(owner), windowFlags());
+}
+
 TForm::~TForm() {
     Forms().removeAll(this);
 }

@@ -52,6 +52,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // For forms whose construction steps run after the C++ constructor: the owner as the constructor
+    // takes it.
+    void SetOwner(QObject* owner);
 
 private:
     QPointer<QObject> FOwner;

@@ -50,6 +50,11 @@ TForm_Base::~TForm_Base() {
             other->FWindowList->RemoveAll(this);
 }
 
+void TForm_Base::SetOwner(QObject* owner) {
+    TForm::SetOwner(owner);
+    RegisterWithOwnerForm();
+}
+
 void TForm_Base::RegisterWithOwnerForm() {
     if (!Owner())
         return;

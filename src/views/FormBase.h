@@ -94,6 +94,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The owner set after the C++ constructor, with the window list registration the constructor does.
+    void SetOwner(QObject* owner);
 
 private:
     void RegisterWithOwnerForm();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -13,6 +14,11 @@ namespace {
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 constexpr int kCloseSize = 16;
+
+QPointer<TForm_BubbleHint>& SharedBubble() {
+    static QPointer<TForm_BubbleHint> bubble;
+    return bubble;
+}
 
 // The rounded bubble behind the text.
 class TBubbleShape : public QWidget {
@@ -64,6 +70,19 @@ TForm_BubbleHint::TForm_BubbleHint(QObject* owner)
         w->installEventFilter(this);
     connect(FTimer, &QTimer::timeout, this, Guarded([this] { Timer_FaderTimer(); }));
     SetAlpha(150);
+}
+
+TForm_BubbleHint* TForm_BubbleHint::Shared() {
+    if (!SharedBubble()) {
+        auto* bubble = new TForm_BubbleHint(nullptr);
+        bubble->SetFreeOnClose(true);
+        SharedBubble() = bubble;
+    }
+    return SharedBubble();
+}
+
+void TForm_BubbleHint::SetShared(TForm_BubbleHint* bubble) {
+    SharedBubble() = bubble;
 }
 
 void TForm_BubbleHint::SetHint(const QString& text, int width, int height) {

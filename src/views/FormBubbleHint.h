@@ -20,6 +20,11 @@ class TForm_BubbleHint : public TForm {
 public:
     explicit TForm_BubbleHint(QObject* owner);
 
+    // The program's bubble: the one set with SetShared, else one made on first use that frees itself when
+    // it closes.
+    static TForm_BubbleHint* Shared();
+    static void SetShared(TForm_BubbleHint* bubble);
+
     // The text at the size given; the bubble is 55 pixels wider and 35 higher, and so is the window.
     void SetHint(const QString& text, int width, int height);
     // Places the bubble at the control's left edge, above or below it, on the other side when the screen

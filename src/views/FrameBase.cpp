@@ -39,11 +39,18 @@ TFrame_Base::~TFrame_Base() {
     FreeControlDetails(FStoredDetails);
 }
 
-void TFrame_Base::AfterConstruction() {
+void TFrame_Base::RunBaseConstructor() {
+    if (FBaseConstructed)
+        return;
+    FBaseConstructed = true;
     BeforeCreate();
     Loaded();
     setObjectName(GetUniqueName());
     WatchComboWheels();
+}
+
+void TFrame_Base::AfterConstruction() {
+    RunBaseConstructor();
     FDesignHeight = height();
     FDesignWidth = width();
     if (RescaleAllowed())

@@ -38,7 +38,8 @@ public:
         frame->AfterConstruction();
         return frame;
     }
-    // The construction steps that need the complete frame; MakeFrame runs them.
+    // The construction steps that need the complete frame; MakeFrame runs them. They start with the base
+    // constructor's steps when those have not run yet.
     void AfterConstruction();
 
     QObject* Owner() const { return FOwner; }
@@ -113,6 +114,10 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // For frames whose construction steps run after the C++ constructor: the owner, then the base
+    // constructor's steps (BeforeCreate, Loaded, the unique name, the combo wheels), once.
+    void SetOwner(QObject* owner) { FOwner = owner; }
+    void RunBaseConstructor();
 
 private:
     void RescaleControls(bool keepTops, bool keepHeights, TControlDetails* details);
@@ -121,6 +126,7 @@ private:
     void WatchComboWheels();
 
     QPointer<QObject> FOwner;
+    bool FBaseConstructed = false;
     bool FUpToDate = true;
     bool FCreatedForView = false;
     bool FRescaleDisable = false;

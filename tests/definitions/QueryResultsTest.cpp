@@ -236,6 +236,27 @@ TEST_F(QueryBinding, ViewObjectsBindThroughTheirModule) {
     child->UnregisterFromObject();
     EXPECT_EQ(FUnits->Item(1)->ViewRegister().Count(), 0);
 
+    // The faces of a view object answer as its operations do.
+    IConfigObjView& face = *child;
+    face.RegisterViewedObjects();
+    EXPECT_EQ(FUnits->Item(1)->ViewRegister().Count(), 1);
+    face.UnregisterViewedObjects();
+    EXPECT_EQ(FUnits->Item(1)->ViewRegister().Count(), 0);
+    EXPECT_EQ(static_cast<IConfigObjView&>(*view).FindDefinitionQuery("Own"),
+              view->Module()->DefinitionQuery());
+    EXPECT_EQ(static_cast<IConfigObjView&>(*view).FindTableQuery(""), view->Module()->TableQuery());
+    EXPECT_EQ(face.GetEditMode(), emReadOnly);
+
+    // The views of the script references also hold their object as an object and as a list.
+    auto listView = TViewObjectBasic::Build<TViewObjectListBase>(nullptr, FUnits, nullptr);
+    EXPECT_EQ(listView->ObjectBase(), FUnits);
+    EXPECT_EQ(listView->ObjectList(), FUnits);
+    auto itemView = TViewObjectBasic::Build<TViewObjectListBase>(nullptr, FUnits->Item(0), nullptr);
+    EXPECT_EQ(itemView->ObjectBase(), FUnits->Item(0));
+    EXPECT_EQ(itemView->ObjectList(), nullptr);
+    auto plainView = TViewObjectBasic::Build<TViewObjectBase>(nullptr, nullptr, nullptr);
+    EXPECT_EQ(plainView->ObjectBase(), nullptr);
+
     auto table = Table(1);
     TConfigObjRowView* row = table->GetRow(0);
     EXPECT_FALSE(row->IsReady());

@@ -62,6 +62,17 @@ TEST(ViewInterfaceTest, GetInterfaceViaAsksTheProvider) {
     EXPECT_EQ(GetInterfaceVia<IConfigObjView>(&empty), nullptr);
     EXPECT_EQ(GetInterfaceVia<IConfigObjView>(&plain), nullptr);
     EXPECT_EQ(GetInterfaceVia<IConfigObjView>(nullptr), nullptr);
+
+    // A provider without the interface is asked in turn; one that names itself ends the chain.
+    TCell outer(&cell);
+    EXPECT_EQ(GetInterfaceVia<IConfigObjView>(&outer), static_cast<IConfigObjView*>(&row));
+    TCell circle(nullptr);
+    TCell back(&circle);
+    circle = TCell(&back);
+    EXPECT_EQ(GetInterfaceVia<IConfigObjView>(&circle), nullptr);
+    TCell self(nullptr);
+    self = TCell(&self);
+    EXPECT_EQ(GetInterfaceVia<IConfigObjView>(&self), nullptr);
 }
 
 TEST(StringTableLookupTest, FindsRowsByCodeAndColumns) {
