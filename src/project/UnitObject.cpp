@@ -323,6 +323,30 @@ bool TUnitBase::GetGatewayMode() {
 }
 
 void TUnitBase::SetGatewayMode(bool) {}
+
+TRangeGetter TUnitBase::LocalRangeGetter() const {
+    return &GetBlockRestrictions0Ranges;
+}
+
+TRangeGetter TUnitBase::ModbusTCPWriteRangeGetter() const {
+    return &GetBlockRestrictionsModbusRanges;
+}
+
+TRangeGetter TUnitBase::ModbusTCPReadRangeGetter() const {
+    return &GetBlockRestrictionsModbusRanges;
+}
+
+TRangeGetter TUnitBase::SensitivityRangeGetter() const {
+    return &GetBlockRestrictions0Ranges;
+}
+
+TRangeGetter TUnitBase::FailSafeRangeGetter() const {
+    return &GetBlockRestrictions0Ranges;
+}
+
+TRangeGetter TUnitBase::WordRangeGetter() const {
+    return &GetBlockRestrictions0Ranges;
+}
 void TUnitBase::ShowIODiagnostics(QObject*) {}
 
 int TUnitBase::ShowTerminal(QObject*) {

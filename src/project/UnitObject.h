@@ -2,6 +2,7 @@
 // of other units referring to it.
 #pragma once
 
+#include "IOAddressingRestrictions.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/FieldLookupManager.h"
 #include "platform/DateTime.h"
@@ -29,6 +30,8 @@ class TXMLReferenceUnitObject;
 
 // The factory every unit class registers on its metaclass: a unit for its owner and type text.
 using TUnitMaker = std::unique_ptr<TUnitBase>(TObject* owner, const QString& typeText);
+// One of the shared register range lists' getters; callers take it from the unit, then call it.
+using TRangeGetter = TIOAddressRestrictionRangeArray (*)();
 
 // One unit (module) of a project: a configuration object made from its type's definition plus the
 // identity fields declared here, bound to its "Unit" element of the project file. The family classes add
@@ -56,6 +59,13 @@ public:
     virtual TXMLConfigFormat GetConfigFormat() const;
     virtual bool GetGatewayMode();
     virtual void SetGatewayMode(bool value);
+    // The register ranges for each purpose; the general range here, the generic Modbus space for Modbus TCP.
+    virtual TRangeGetter LocalRangeGetter() const;
+    virtual TRangeGetter ModbusTCPWriteRangeGetter() const;
+    virtual TRangeGetter ModbusTCPReadRangeGetter() const;
+    virtual TRangeGetter SensitivityRangeGetter() const;
+    virtual TRangeGetter FailSafeRangeGetter() const;
+    virtual TRangeGetter WordRangeGetter() const;
     // The type's name from [MODULE_TYPES].
     virtual QString GetTypeDisplayName() const;
     // The name written to the module as its device name.

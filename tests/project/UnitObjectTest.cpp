@@ -91,6 +91,17 @@ TEST_F(UnitObjectTest, ABroadcastGroupHasTheBaseFieldsAndNoParts) {
     TXmlNode root;
     EXPECT_FALSE(unit->GetConfigRootNode(project->GetXMLProject(), root));
     EXPECT_EQ(unit->GetConfigFormat().Version, 0);
+    for (const auto& [getter, expected] :
+         {std::pair{unit->LocalRangeGetter(), &GetBlockRestrictions0Ranges},
+          {unit->ModbusTCPWriteRangeGetter(), &GetBlockRestrictionsModbusRanges},
+          {unit->ModbusTCPReadRangeGetter(), &GetBlockRestrictionsModbusRanges},
+          {unit->SensitivityRangeGetter(), &GetBlockRestrictions0Ranges},
+          {unit->FailSafeRangeGetter(), &GetBlockRestrictions0Ranges},
+          {unit->WordRangeGetter(), &GetBlockRestrictions0Ranges}})
+        EXPECT_EQ(getter, expected);
+    ASSERT_EQ(unit->LocalRangeGetter()().size(), 1);
+    EXPECT_EQ(unit->LocalRangeGetter()().first()->Description(), "General IO");
+    EXPECT_EQ(unit->ModbusTCPReadRangeGetter()().size(), 4);
     EXPECT_EQ(unit->RadioNetworkType(), -1);
     EXPECT_EQ(unit->RadioNetworkTypeCalculate("D8M", "AU915"), -1);
     EXPECT_EQ(unit->ConfigurationType(), "");

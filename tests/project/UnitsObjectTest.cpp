@@ -74,6 +74,17 @@ public:
     int Selected = -1;
 };
 
+// The unit type selection dialog as a stand-in: it answers with the type code and modal result given.
+class TForm_UnitTypeSelection : public QObject, public TObject, public IUnitTypeSelection {
+    T_DECLARE_CLASS(TForm_UnitTypeSelection)
+public:
+    QString GetSelectedTypeCode() const override { return TypeCode; }
+    static inline QString TypeCode;
+    static inline int ModalResult = 0;
+    static inline int Shown = 0;
+};
+T_DEFINE_CLASS(TForm_UnitTypeSelection, TObject)
+
 class UnitsTest : public UnitTest {
 protected:
     static void RegisterRowClasses() {
@@ -345,6 +356,38 @@ TEST_F(UnitsTest, RemoveUnitHandsTheUnitBack) {
     units.NotifyUnitDeleted(a);
     ASSERT_EQ(view.Kinds(), QList<int>({vnListItemDeleted}));
     EXPECT_EQ(view.Records.first().Data, a);
+}
+
+TEST_F(UnitsTest, NewUnitFromTypeSelectionAddsTheChosenType) {
+    auto project = NewProject("Selection");
+    TUnits& units = *project->Units();
+    EXPECT_EQ(units.NewUnitFromTypeSelection(nullptr), nullptr) << "no dialog";
+
+    const TClassRef& formClass = TForm_UnitTypeSelection::ClassRef();
+    formClass.SetFactory<TFormViewMaker>([](const TFormViewRequest& request) -> QObject* {
+        EXPECT_TRUE(AsUnits(request.Object));
+        return std::make_unique<TForm_UnitTypeSelection>().release();
+    });
+    formClass.SetFactory<TFormModalRunner>([](QObject*) {
+        ++TForm_UnitTypeSelection::Shown;
+        return TForm_UnitTypeSelection::ModalResult;
+    });
+    RegisterViewClass(formClass);
+    const struct {
+        const char* TypeCode;
+        int ModalResult;
+        bool Added;
+    } cases[] = {{"D8B", mrCancel, false}, {"", mrOk, false}, {"D8B", mrOk, true}};
+    for (const auto& c : cases) {
+        TForm_UnitTypeSelection::TypeCode = QLatin1String(c.TypeCode);
+        TForm_UnitTypeSelection::ModalResult = c.ModalResult;
+        TUnitBase* unit = units.NewUnitFromTypeSelection(nullptr);
+        EXPECT_EQ(unit != nullptr, c.Added) << c.TypeCode << c.ModalResult;
+    }
+    EXPECT_EQ(TForm_UnitTypeSelection::Shown, 3);
+    EXPECT_EQ(UnitNames(units), QStringList({"D8B"}));
+    formClass.SetFactory<TFormViewMaker>({});
+    formClass.SetFactory<TFormModalRunner>({});
 }
 
 // ---- loading ----
