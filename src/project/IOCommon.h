@@ -72,6 +72,23 @@ struct TIODescListsRecord {
 };
 using TIODescListsRecordPArray = QList<TIODescListsRecord*>;
 
+// A register value as a live read returns it: State 0 a valid Value; 1 to 4 no value; 5 the read failed.
+struct TRegReadValueState {
+    std::uint8_t State = 0;
+    double Value = 0;
+};
+using TRegReadValueStateArray = QList<TRegReadValueState>;
+
+// A run of registers shown as one block of the I/O diagnostics grid.
+struct TIOBlockRecord {
+    QString Description;
+    std::int32_t Address = 0; // the first register
+    std::int32_t Count = 0;   // the number of values
+    bool Custom = false;      // address and count may be edited
+    TRegReadValueStateArray Values;
+};
+using TIOBlockRecords = QList<TIOBlockRecord>;
+
 // Icon index in the main window's I/O type image list; -1 for types 30 and above. Bit 7 is ignored.
 int IORegisterTypeImageIndex(std::uint8_t regType, bool selected);
 // 5, 7 and 11 (the whole byte).

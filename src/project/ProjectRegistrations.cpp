@@ -7,6 +7,7 @@
 #include "UnitClassD8.h"
 #include "UnitObject.h"
 #include "UnitsObject.h"
+#include "VTQDeviceDescriptionObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
@@ -137,9 +138,11 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     AddProjectObjectExports(exports.ProjectObject());
     RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
     FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
+    BuildVTQRegisterTables();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    ReleaseVTQRegisterTables();
     FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     SetUnitRegisterAccess({});
