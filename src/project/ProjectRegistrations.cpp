@@ -131,7 +131,15 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
     TFieldLookupRegistration::SetRegistrationClass(&TUnitFieldLookupRegistration::ClassRef());
-    SetUnitRegisterAccess({&TUnit::ClassRef(), {}, {}});
+    SetUnitRegisterAccess({&TUnit::ClassRef(),
+                           [](TObjectBasic* unit) -> TObjectBasic* {
+                               const TUnitBase* base = AsUnitBase(unit);
+                               return base ? base->IOs() : nullptr;
+                           },
+                           [](TObjectBasic* unit, std::int32_t registerNumber) {
+                               TUnitBase* base = AsUnitBase(unit);
+                               return base ? base->GetRegisterName(registerNumber) : QString();
+                           }});
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddUnitObjectExports(exports.UnitObject());

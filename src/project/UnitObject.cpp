@@ -4,8 +4,10 @@
 #include "IPAddressInformationObject.h"
 #include "NetworkDeviceObject.h"
 #include "UnitsObject.h"
+#include "VTQDeviceDescriptionObject.h"
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/IOTypeTables.h"
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceValueObject.h"
@@ -33,6 +35,8 @@ T_DEFINE_CLASS(TUnit, TUnitBase)
 namespace {
 
 constexpr int OwnerSearchLimit = 1000;
+// The I/O list's ranges that the unit's register operations use.
+constexpr int UnitRangesSelector = 2;
 constexpr double SecondsPerDay = 24.0 * 60 * 60;
 
 template <class T> std::unique_ptr<T> CodeField(TFieldListDynamic* list, const QString& name, bool inCfg) {
@@ -91,9 +95,10 @@ TUnitBase::~TUnitBase() {
     // Parts that code added are only listed among the children; they go before the child list does.
     if (!Children())
         return;
-    if (FMappings)
-        Children()->RemoveAll(FMappings.get());
-    Children()->RemoveAll(FInterfaces.get());
+    for (TObject* part : {static_cast<TObject*>(FMappings.get()), static_cast<TObject*>(FIOs.get()),
+                          static_cast<TObject*>(FInterfaces.get())})
+        if (part)
+            Children()->RemoveAll(part);
 }
 
 std::unique_ptr<TUnitBase> TUnitBase::BuildOfClassForType(const TClassRef& unitClass, TObject* owner,
@@ -153,6 +158,16 @@ void TUnitBase::SetMappings(std::unique_ptr<TMappings2> mappings) {
     if (Children() && FMappings)
         Children()->RemoveAll(FMappings.get());
     FMappings = std::move(mappings);
+}
+
+void TUnitBase::SetIOs(std::unique_ptr<TIOs> ios) {
+    if (Children() && FIOs)
+        Children()->RemoveAll(FIOs.get());
+    FIOs = std::move(ios);
+}
+
+void TUnitBase::SetExpansionModules(std::unique_ptr<TVTQDeviceDescriptionList> modules) {
+    FExpansionModules = std::move(modules);
 }
 
 void TUnitBase::SetFormClasses(const TClassRef* programForm, const TClassRef* loadForm) {
@@ -346,6 +361,75 @@ TRangeGetter TUnitBase::FailSafeRangeGetter() const {
 
 TRangeGetter TUnitBase::WordRangeGetter() const {
     return &GetBlockRestrictions0Ranges;
+}
+
+TIOAddressRestrictionRangeArray TUnitBase::GetModbusTCPWriteRanges() {
+    return ModbusTCPWriteRangeGetter()();
+}
+
+TIOAddressRestrictionRangeArray TUnitBase::GetModbusTCPReadRanges() {
+    return ModbusTCPReadRangeGetter()();
+}
+
+// ---- registers through the I/O list ----
+
+TIOAddressRestrictionRangeArray TUnitBase::GetModbusTCPFailRegisterRanges() {
+    return FIOs ? FilterRestrictionRanges(FIOs->GetUnitRanges(UnitRangesSelector), BitDataTypes(), IODirOut)
+                : TIOAddressRestrictionRangeArray();
+}
+
+TIOAddressRestrictionRangeArray TUnitBase::GetMappingFailRegisterRanges() {
+    return GetModbusTCPFailRegisterRanges();
+}
+
+TIOAddressRestrictionRangeArray TUnitBase::GetForceMappingRanges() {
+    return FIOs ? FilterRestrictionRanges(FIOs->GetUnitRanges(UnitRangesSelector), BitDataTypes(), IODirInOut)
+                : TIOAddressRestrictionRangeArray();
+}
+
+void TUnitBase::GetRegisterDescription(std::int32_t registerNumber, TIORegisterDescription& description) {
+    if (FIOs)
+        description = FIOs->GetRegisterDescription(registerNumber);
+}
+
+TIORegisterDescriptionArray TUnitBase::GetRegisterDescriptions(const TIOTypeBroadArray& kinds,
+                                                               bool addUserRegisters) {
+    return FIOs ? FIOs->GetRegisterDescriptions(kinds, true, addUserRegisters)
+                : TIORegisterDescriptionArray();
+}
+
+void TUnitBase::AddRegisterUse(std::int32_t registerNumber, std::int32_t count) {
+    if (FIOs)
+        FIOs->AddRegisterUse(registerNumber, count);
+}
+
+void TUnitBase::RemoveRegisterUse(std::int32_t registerNumber, std::int32_t count) {
+    if (FIOs)
+        FIOs->RemoveRegisterUse(registerNumber, count);
+}
+
+int TUnitBase::GetRegisterImageIndex(std::int32_t registerNumber) {
+    return FIOs ? FIOs->GetRegisterIcon(registerNumber) : -1;
+}
+
+bool TUnitBase::FindRegisterDescription(std::int32_t registerNumber, TIORegisterDescription& description) {
+    if (!FIOs)
+        return false;
+    description = FIOs->GetRegisterDescription(registerNumber);
+    return description.RegType != IORegTypeNotDefined;
+}
+
+QString TUnitBase::GetDefaultRegisterName(std::int32_t registerNumber) {
+    return FIOs ? FIOs->GetDefaultRegisterName(registerNumber) : QString();
+}
+
+QString TUnitBase::GetRegisterName(std::int32_t registerNumber) {
+    return FIOs ? FIOs->GetRegisterName(registerNumber) : QString();
+}
+
+QString TUnitBase::GetRegisterDisplayName(std::int32_t registerNumber) {
+    const QString name = GetRegisterName(registerNumber);
+    return name.isEmpty() ? "Reg " + QString::number(registerNumber) : name;
 }
 void TUnitBase::ShowIODiagnostics(QObject*) {}
 
@@ -678,6 +762,10 @@ void TUnitBase::HandleNotification(const TViewNotification& record, TObject* exc
             FMappings->HandleNotification(record, except);
         NotifyRecord(record, except);
         return;
+    case vnIODescriptionChanged:
+        if (record.Obj && record.Obj == FExpansionModules.get() && FMappings)
+            FMappings->HandleNotification(record, except);
+        return;
     default:
         return;
     }
@@ -758,6 +846,8 @@ void TUnitBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool re
         throw EUnitXMLConfigReadError::CreateMsg(QString());
     if (FMappings)
         FMappings->ReadFromCfg(document, node, recursive, format);
+    if (FIOs)
+        FIOs->ReadCfgContent(document, node, recursive, format);
 }
 
 TXmlNode TUnitBase::WriteCfgContent(TXMLBase* document, const TXmlNode&, bool recursive,

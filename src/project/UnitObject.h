@@ -3,6 +3,8 @@
 #pragma once
 
 #include "IOAddressingRestrictions.h"
+#include "IOCommon.h"
+#include "IOsObject.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/FieldLookupManager.h"
 #include "platform/DateTime.h"
@@ -25,6 +27,7 @@ class TNetworkDeviceList;
 class TProjectNavigator;
 class TUnitBase;
 class TUnits;
+class TVTQDeviceDescriptionList;
 class TXMLProject;
 class TXMLReferenceUnitObject;
 
@@ -36,7 +39,7 @@ using TRangeGetter = TIOAddressRestrictionRangeArray (*)();
 // One unit (module) of a project: a configuration object made from its type's definition plus the
 // identity fields declared here, bound to its "Unit" element of the project file. The family classes add
 // the parts of a real module (interfaces, I/O list, mappings, ports and tables).
-class TUnitBase : public TObjectBase {
+class TUnitBase : public TObjectBase, public IIOListUnit {
     T_DECLARE_CLASS(TUnitBase)
 public:
     TUnitBase();
@@ -75,6 +78,16 @@ public:
     virtual void ReadUnitAttributes(TXMLBase* document, const TXmlNode& element);
     // The type text, the unit name and the ID into the three attributes.
     virtual void WriteUnitAttributes(TXMLBase* document, const TXmlNode& element);
+    // Through the I/O list: its bit ranges of direction out, the same for failed mapping updates, and its
+    // bit ranges of any direction for forced mappings; empty without an I/O list.
+    virtual TIOAddressRestrictionRangeArray GetModbusTCPFailRegisterRanges();
+    virtual TIOAddressRestrictionRangeArray GetMappingFailRegisterRanges();
+    virtual TIOAddressRestrictionRangeArray GetForceMappingRanges();
+    // The I/O list's description of the register; unchanged without an I/O list.
+    virtual void GetRegisterDescription(std::int32_t registerNumber, TIORegisterDescription& description);
+    // The I/O list's descriptions of the kinds with the expansion modules' registers; empty without one.
+    virtual TIORegisterDescriptionArray GetRegisterDescriptions(const TIOTypeBroadArray& kinds,
+                                                                bool addUserRegisters);
     virtual void ShowIODiagnostics(QObject* ownerView);
     // The modal result of the terminal window; 1 without one.
     virtual int ShowTerminal(QObject* owner);
@@ -105,6 +118,10 @@ public:
     // Makes "SystemAddress" follow the radio network named by "RadioNetworkID".
     void AfterInitialiseLate() override;
     void HandleNotification(const TViewNotification& record, TObject* except) override;
+    // What the I/O list asks of its unit.
+    TVTQDeviceDescriptionList* GetExpansionModuleList() override { return FExpansionModules.get(); }
+    TIOAddressRestrictionRangeArray GetModbusTCPWriteRanges() override;
+    TIOAddressRestrictionRangeArray GetModbusTCPReadRanges() override;
     // Only in a project document: tags, attributes, fields, caption, with recursive the defined children.
     void LoadFromProject(bool recursive) override;
     // Only in a project document; the second flag writes the project file at once.
@@ -193,6 +210,18 @@ public:
     // A different text becomes the type and the settings are read again.
     void SetTypeName(const QString& typeName);
 
+    // ---- registers through the I/O list: empty, false or -1 without one ----
+    // A count above 1 counts a block.
+    void AddRegisterUse(std::int32_t registerNumber, std::int32_t count);
+    void RemoveRegisterUse(std::int32_t registerNumber, std::int32_t count);
+    int GetRegisterImageIndex(std::int32_t registerNumber);
+    // Whether the I/O list knows the register: its catalogue or its ranges give it a type.
+    bool FindRegisterDescription(std::int32_t registerNumber, TIORegisterDescription& description);
+    QString GetDefaultRegisterName(std::int32_t registerNumber);
+    QString GetRegisterName(std::int32_t registerNumber);
+    // The register's name, else "Reg " and its number.
+    QString GetRegisterDisplayName(std::int32_t registerNumber);
+
     // ---- sorting: 0 when either object is no unit ----
     static int CompareUnitAddress(TObject* a, TObject* b);
     static int CompareUnitName(TObject* a, TObject* b);
@@ -214,6 +243,8 @@ public:
     TIPAddressInformation* Interfaces() const { return FInterfaces.get(); }
     TConnectionHistory* ConnectionHistory() const { return FConnectionHistory.get(); }
     TMappings2* Mappings() const { return FMappings.get(); }
+    TIOs* IOs() const { return FIOs.get(); }
+    TVTQDeviceDescriptionList* ExpansionModules() const { return FExpansionModules.get(); }
     TUnits* OwnerUnits() const;
     TXMLProject* ProjectDocument() const;
     const TXmlNode& UnitElement() const { return FUnitElement; }
@@ -239,6 +270,8 @@ protected:
 
     void SetUnitDefinition(TXMLReferenceUnitObject* definition) { FUnitDefinition = definition; }
     void SetMappings(std::unique_ptr<TMappings2> mappings);
+    void SetIOs(std::unique_ptr<TIOs> ios);
+    void SetExpansionModules(std::unique_ptr<TVTQDeviceDescriptionList> modules);
     void SetConfigFormat(const TXMLConfigFormat& format) { FConfigFormat = format; }
     void SetDefaultResetBootTime(std::int32_t seconds) { FDefaultResetBootTime = seconds; }
     void SetFormClasses(const TClassRef* programForm, const TClassRef* loadForm);
@@ -277,6 +310,8 @@ private:
     QString FDefaultConfigVersionValues;
     std::int32_t FDefaultConfigVersion = 0;
     std::unique_ptr<TMappings2> FMappings;
+    std::unique_ptr<TVTQDeviceDescriptionList> FExpansionModules;
+    std::unique_ptr<TIOs> FIOs;
     std::int32_t FBroadcastAddress = 0;
     TXmlNode FUnitElement;
     TXmlNode FTypeAttribute;

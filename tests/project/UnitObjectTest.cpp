@@ -3,6 +3,7 @@
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ObjectListObject.h"
 #include "foundation/IPAddressUtils.h"
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/CalculatedFields.h"
@@ -524,6 +525,93 @@ TEST_F(UnitObjectTest, MappingDevicesAreResolvedThroughTheContainer) {
     unit->RefreshMappings();
     EXPECT_EQ(probe.Log, QStringList({"unit devices:0", "project devices:0", "translate", "1181"}));
     EXPECT_EQ(log, QStringList({"units:1181"}));
+}
+
+// ---- registers through the I/O list ----
+
+TEST_F(UnitObjectTest, RegistersGoThroughTheIOList) {
+    auto project = NewProject("Registers");
+    auto* unit = TestUnit(AddUnit(*project, "D8M", "IO"));
+    EXPECT_EQ(unit->IOs()->Parent(), unit);
+    EXPECT_EQ(unit->GetRegisterName(30001), "AI1");
+    EXPECT_EQ(unit->GetDefaultRegisterName(30001), "AI1");
+    EXPECT_EQ(unit->GetRegisterDisplayName(10002), "DI2");
+    EXPECT_EQ(unit->GetRegisterDisplayName(39999), "Reg 39999");
+    EXPECT_EQ(unit->GetRegisterImageIndex(30001), unit->IOs()->GetRegisterIcon(30001));
+    TIORegisterDescription description;
+    EXPECT_TRUE(unit->FindRegisterDescription(30001, description));
+    EXPECT_EQ(description.Name, "AI1");
+    unit->GetRegisterDescription(40009, description);
+    EXPECT_EQ(description.Name, "PO1");
+    EXPECT_FALSE(unit->FindRegisterDescription(55555, description));
+    EXPECT_FALSE(unit->GetRegisterDescriptions({tIOB_AnalogueOut}, false).isEmpty());
+
+    unit->AddRegisterUse(30001, 2);
+    unit->AddRegisterUse(30001, 1);
+    const auto uses = [&](std::int32_t reg) {
+        return unit->IOs()->RegisterUses().TotalAt(unit->IOs()->RegisterUses().IndexOfAddress(reg));
+    };
+    EXPECT_EQ(uses(30001), 2);
+    EXPECT_EQ(uses(30002), 1);
+    unit->RemoveRegisterUse(30001, 2);
+    EXPECT_EQ(uses(30001), 1);
+    EXPECT_EQ(uses(30002), -1);
+
+    // The I/O list's bit ranges: 1-100 in-out and 10001-10100 in.
+    const auto firsts = [](const TIOAddressRestrictionRangeArray& ranges) {
+        QList<std::int32_t> values;
+        for (const TIOAddressRestrictionRange* range : ranges)
+            values.append(range->First());
+        return values;
+    };
+    EXPECT_EQ(firsts(unit->GetModbusTCPFailRegisterRanges()), QList<std::int32_t>({1}));
+    EXPECT_EQ(firsts(unit->GetMappingFailRegisterRanges()), QList<std::int32_t>({1}));
+    EXPECT_EQ(firsts(unit->GetForceMappingRanges()), QList<std::int32_t>({1, 10001}));
+
+    // Owned by a unit, the I/O list's digital tests take the unit's Modbus TCP ranges.
+    EXPECT_TRUE(unit->IOs()->IsDigitalInputRegister(15000));
+    EXPECT_FALSE(unit->IOs()->IsDigitalInputRegister(5));
+    EXPECT_TRUE(unit->IOs()->IsDigitalOutputRegister(5000));
+    EXPECT_EQ(unit->IOs()->GetExpansionModules(), unit->ExpansionModules());
+
+    // The register access of the calculated I/O fields.
+    EXPECT_EQ(UnitRegisterAccess().IOList(unit), unit->IOs());
+    EXPECT_EQ(UnitRegisterAccess().RegisterName(unit, 40001), "AO1");
+
+    TUnitBase* broadcast = AddUnit(*project, "D8B", "Group");
+    broadcast->AddRegisterUse(30001, 1);
+    EXPECT_EQ(broadcast->GetRegisterName(30001), "");
+    EXPECT_EQ(broadcast->GetRegisterDisplayName(30001), "Reg 30001");
+    EXPECT_EQ(broadcast->GetRegisterImageIndex(30001), -1);
+    EXPECT_FALSE(broadcast->FindRegisterDescription(30001, description));
+    description.Name = "kept";
+    broadcast->GetRegisterDescription(30001, description);
+    EXPECT_EQ(description.Name, "kept");
+    EXPECT_TRUE(broadcast->GetRegisterDescriptions({}, true).isEmpty());
+    EXPECT_TRUE(broadcast->GetModbusTCPFailRegisterRanges().isEmpty());
+    EXPECT_TRUE(broadcast->GetForceMappingRanges().isEmpty());
+    EXPECT_EQ(UnitRegisterAccess().IOList(broadcast), nullptr);
+}
+
+TEST_F(UnitObjectTest, ExpansionModuleChangesGoOnlyToTheContainer) {
+    auto project = NewProject("Modules");
+    auto* unit = TestUnit(AddUnit(*project, "D8M", "Host"));
+    QStringList log;
+    TRecordsView view("unit", log);
+    unit->RegisterView(&view);
+    unit->Probe()->Log.clear();
+
+    TVTQDeviceDescription* module = unit->ExpansionModules()->AddDescription("Pump", 1, 1, nullptr);
+    ASSERT_NE(module, nullptr);
+    unit->Probe()->Log.clear();
+    log.clear();
+    module->SetValues("Pumps", 1, 1, nullptr);
+    EXPECT_EQ(unit->Probe()->Log, QStringList({"1550"}));
+    EXPECT_EQ(log.filter(":1550"), QStringList()) << "not the unit's own views";
+
+    unit->Probe()->Log.clear();
+    unit->HandleNotification(MakeViewNotification(vnIODescriptionChanged, unit->IOs(), -1), nullptr);
+    EXPECT_EQ(unit->Probe()->Log, QStringList()) << "only from the unit's expansion-module list";
 }
 
 // ---- lookups that refer to a unit ----

@@ -2,6 +2,7 @@
 // that hold such units; a settings INI written for a test.
 #pragma once
 
+#include "IOListTestSupport.h"
 #include "ProjectFixtures.h"
 #include "ProjectTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include "project/UnitClassD8.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/VTQDeviceDescriptionObject.h"
 
 #include "common/Fixtures.h"
 
@@ -49,7 +51,8 @@ public:
 };
 
 // A unit made from the fixture's "ConfigType[@ID="TST"]" whatever its type text, with the radio interface
-// first and "eth0", and a recording mapping container.
+// first and "eth0", a recording mapping container, an expansion-module list and an I/O list with the points
+// of the test catalogue.
 class TTestUnit : public TUnit {
     T_DECLARE_CLASS(TTestUnit)
 public:
@@ -58,6 +61,8 @@ public:
     // The version choices the class sets before the base step runs.
     static inline QString VersionOptions;
     static inline QString VersionValues;
+    // The catalogue the I/O list is bound to.
+    static inline TTestCatalogue* Catalogue = nullptr;
 
     TNetworkRadio* Radio() const { return FRadio.get(); }
     TNetworkDevice* Ethernet() const { return FEthernet.get(); }
@@ -80,6 +85,12 @@ protected:
         auto mappings = TMappings2::Build<TRecordingMappings>(this);
         EnsureChildObjects().Add(mappings.get());
         SetMappings(std::move(mappings));
+        SetExpansionModules(BuildWithParent<TVTQDeviceDescriptionList>(this));
+        auto ios = BuildWithParent<TIOs>(this);
+        EnsureChildObjects().Add(ios.get());
+        BindCatalogue(*ios, Catalogue->Record);
+        AddTestPoints(*ios, Catalogue->Record);
+        SetIOs(std::move(ios));
     }
     void Initialise() override {
         SetDefinitionDocuments(Definitions, ViewDefinitions());
@@ -131,6 +142,7 @@ protected:
         TTestUnit::Definitions = &FUnitTypes;
         TTestUnit::VersionOptions = QStringLiteral("Old,New");
         TTestUnit::VersionValues = QStringLiteral("256,257");
+        TTestUnit::Catalogue = &FCatalogue;
         RegisterUnitKindClass(TestUnitKind, &TTestUnit::ClassRef());
         TScriptInterface::SetMainForm(&FMainForm);
     }
@@ -138,6 +150,7 @@ protected:
         TScriptInterface::SetMainForm(nullptr);
         RegisterUnitKindClass(TestUnitKind, nullptr);
         TTestUnit::Definitions = nullptr;
+        TTestUnit::Catalogue = nullptr;
     }
 
     static TTestUnit* TestUnit(TObject* unit) { return dynamic_cast<TTestUnit*>(unit); }
@@ -162,6 +175,7 @@ protected:
     }
 
     TXMLApp FUnitTypes{nullptr};
+    TTestCatalogue FCatalogue;
     class TMainForm : public TObject {
     } FMainForm;
 };
