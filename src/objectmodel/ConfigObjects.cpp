@@ -69,6 +69,11 @@ TStringArray TConfigObjects::CollectModTags() const {
     return tags;
 }
 
+void TConfigObjects::SaveAllModTags() const {
+    for (TObjectBasic* object : ConfigEntries())
+        object->SaveAllModTags();
+}
+
 TObjectBase* TConfigObjects::FindByName(int start, const QString& name, int& index) const {
     for (index = qMax(start, 0); index < Count(); ++index)
         if (TObjectBase* object = AsObjectBase(Items(index)); object && object->Name() == name)

@@ -24,6 +24,7 @@ public:
     void AddModTagToAll(const QString& tag, bool recursive);
     // The union of the entries' tags in order of first occurrence.
     TStringArray CollectModTags() const;
+    void SaveAllModTags() const;
     // The first TObjectBase entry from start whose Name is the name (case-sensitive), with its index;
     // nil and -1 when none.
     TObjectBase* FindByName(int start, const QString& name, int& index) const;
