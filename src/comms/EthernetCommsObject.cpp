@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 #include "project/ConnectionHistoryObject.h"
+#include "project/UnitObject.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -114,11 +115,11 @@ void TEthernetBaseConnection::ProcessMessages() {
 }
 
 TConnectionHistory* TEthernetBaseConnection::History() const {
-    return nullptr;
+    return FUnit ? FUnit->ConnectionHistory() : nullptr;
 }
 
 int TEthernetBaseConnection::LoginTimeout() const {
-    return DefaultLoginTimeout;
+    return FUnit && TessoraINI() ? TessoraINI()->GetLoginTimeout(FUnit->TypeName()) : DefaultLoginTimeout;
 }
 
 void TEthernetBaseConnection::StorePasswordLastSuccessful(const QString& password) {

@@ -4,6 +4,8 @@
 #include "foundation/IniUnit.h"
 #include "platform/ProgramFile.h"
 #include "platform/ScriptedUiServices.h"
+#include "project/ConnectionHistoryObject.h"
+#include "project/UnitObject.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -70,6 +72,44 @@ protected:
     TScriptedUiServices Ui;
     TUiServicesScope UiScope{Ui};
     SimulatedD8Module Module;
+};
+
+// A unit of type "D8T", whose settings section gives a short login time-out, and its history.
+class ConnectionOfAUnit : public BlockingConnection {
+protected:
+    void SetUp() override {
+        BlockingConnection::SetUp();
+        SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
+        QFile settings(FDir.filePath(QStringLiteral("Tessora.INI")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[D8T]\r\nLoginTimeout=300\r\n");
+        settings.close();
+        ASSERT_FALSE(InitialiseIniUnit().has_value());
+        Unit = TUnitBase::BuildForType<TUnit>(nullptr, QStringLiteral("D8T"));
+    }
+    void TearDown() override {
+        Unit.reset();
+        FinaliseIniUnit();
+        SetProgramFilePath(QString());
+    }
+
+    TConnectionHistory& History() const { return *Unit->ConnectionHistory(); }
+    void SetPasswords(const QString& lastSuccessful, const QString& lastProgrammed,
+                      const QString& byDefault) {
+        History().SetPasswordLastSuccessful(lastSuccessful);
+        History().SetPasswordLastProgrammed(lastProgrammed);
+        History().SetPasswordDefault(byDefault);
+    }
+    template <class T> TConnectionPtr<T> OfUnit() const {
+        auto connection = MakeConnection<T>(Unit.get());
+        Aim(*connection);
+        return connection;
+    }
+
+    std::unique_ptr<TUnit> Unit;
+
+private:
+    QTemporaryDir FDir;
 };
 
 // A telnet connection whose login fails with the given exception.
@@ -500,4 +540,58 @@ TEST_F(BlockingConnection, ConnectionsAreFoundByTheirCasts) {
     ASSERT_NE(CommsLock(), nullptr);
     EXPECT_EQ(MonitorLevelNames.at(2), "detail");
     EXPECT_EQ(KnownDeviceModels, QStringList({"638R-2", "427H-2"}));
+}
+
+TEST_F(ConnectionOfAUnit, TheHistoryPasswordsAreTriedInOrderOnceEachThenTheLoginWord) {
+    struct Case {
+        QStringList passwords; // last successful, last programmed, default
+        QStringList logins;
+        QStringList tried;
+    };
+    for (const Case& c : {Case{{"one", "Two", "three"},
+                               {"vade=one", "vade=Two", "vade=three", "vade=vade"},
+                               {"one", "Two", "three", "vade"}},
+                          Case{{"", "Two", "two"}, {"vade=", "vade=Two", "vade=vade"}, {"Two", "vade"}},
+                          Case{{"VADE", "vade", "vade"}, {"vade=VADE"}, {"VADE"}}}) {
+        SCOPED_TRACE(c.passwords.join(QLatin1Char(',')).toStdString());
+        SetPasswords(c.passwords.at(0), c.passwords.at(1), c.passwords.at(2));
+        const int triedBefore = int(Module.TriedPasswords().size());
+        auto telnet = OfUnit<Td8TelnetConnection>();
+        EXPECT_EQ(telnet->Logins, c.logins);
+        QElapsedTimer timer;
+        timer.start();
+        const int result = telnet->Open(false);
+        // The short time-out of the unit's type ends each refused try.
+        EXPECT_LT(timer.elapsed(), 4500);
+        EXPECT_EQ(Module.TriedPasswords().mid(triedBefore), c.tried);
+        const bool works = c.tried.constLast() == Vade;
+        EXPECT_EQ(result, works ? orConnected : orBadLogin);
+        EXPECT_EQ(History().GetPasswordLastSuccessful(), works ? Vade : c.passwords.at(0));
+    }
+}
+
+TEST_F(ConnectionOfAUnit, AnUnknownModelTheUserAcceptsStoresNoPassword) {
+    SetPasswords(QStringLiteral("old"), QString(), QString());
+    Use([](SimulatedD8Settings& s) { s.CfgOverrides.insert(QStringLiteral("webpage.MODEL_NAME"), "999X"); });
+    Ui.QueueResult(mrYes);
+    auto telnet = OfUnit<Td8TelnetConnection>();
+    EXPECT_EQ(telnet->OpenAs(Vade, Vade, true), orConnected);
+    EXPECT_EQ(History().GetPasswordLastSuccessful(), "old");
+}
+
+TEST_F(ConnectionOfAUnit, FtpStoresThePasswordThatWorkedAndTelnetFetchesTheFileThroughIt) {
+    SetPasswords(QStringLiteral("old"), QString(), QString());
+    auto ftp = OfUnit<TD8FTPConnection>();
+    EXPECT_EQ(ftp->Open(false), orConnected);
+    EXPECT_EQ(Module.TriedPasswords(), QStringList({"old", Vade}));
+    EXPECT_EQ(History().GetPasswordLastSuccessful(), Vade);
+    ftp->Disconnect();
+
+    auto telnet = OfUnit<Td8TelnetConnection>();
+    ASSERT_EQ(telnet->Open(false), orConnected);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(telnet->GetFile(SimulatedD8Module::ConfigFile, file));
+    EXPECT_EQ(file.data(), Module.File(SimulatedD8Module::ConfigFile));
+    EXPECT_TRUE(telnet->IsConnected());
 }
