@@ -69,6 +69,7 @@ QWidget* BuildFieldControl(const TBuildContext& context, TWinControlArray& topLe
     QWidget* control = maker && *maker ? (*maker)(context.FieldParent) : nullptr;
     if (!control)
         return nullptr;
+    NameControlFromDefinition(control, definition);
     if (auto* fieldControl = dynamic_cast<IFieldControl*>(control)) {
         fieldControl->BindField(context.OwnerComponent, field, definition);
         fieldControl->SetListAndMode(context.List, context.BuildMode);

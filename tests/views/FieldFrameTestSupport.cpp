@@ -80,6 +80,7 @@ function Count() { return changed; }
     </FieldViewGroupBox>
     <FieldViewGroupBox ID="Empty" ControlName="GroupBox_Empty" TopGap="4" BottomGap="6"/>
     <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Value" ControlName="Frame_Value"/>
+    <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Mode" ControlName="Frame_Value"/>
     <FieldView StructRefID="Value" ControlName="Frame_NoClass"/>
     <FrameView ID="Tab1" Type="TFrame_ViewProbe" StructRefID="First" PageControls="On"><TabCaption>One</TabCaption></FrameView>
     <FrameView ID="Tab2" Type="TFrame_ViewProbe" StructRefID="Second" PageControls="On"><Caption>Two</Caption></FrameView>
