@@ -5,7 +5,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -55,6 +57,56 @@ template <class Float> QString GeneralText(int precision, Float x, int maxPrecis
     else if (n < p)
         digits = p - n - 1;
     return FloatToStrGeneral(x, p, std::min(digits, 4));
+}
+
+// The decimal digits of a positive value to 18 significant digits, with |value| = 0.d1d2... * 10^Exponent.
+struct TDecimalDigits {
+    QString Digits;
+    int Exponent = 0;
+};
+
+TDecimalDigits DecimalDigitsOf(long double magnitude) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::scientific, 17);
+    const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    return {text.left(e).remove(QLatin1Char('.')), text.mid(e + 1).toInt() + 1};
+}
+
+// Keeps count digits and rounds the rest half away from zero; a carry out of the first digit raises the
+// exponent. No digits are left for a negative count.
+void RoundDigits(TDecimalDigits& d, int count) {
+    if (count < 0) {
+        d.Digits.clear();
+        return;
+    }
+    if (count >= d.Digits.size())
+        return;
+    const bool up = d.Digits[count] >= QLatin1Char('5');
+    d.Digits.truncate(count);
+    if (!up)
+        return;
+    int i = count - 1;
+    while (i >= 0 && d.Digits[i] == QLatin1Char('9'))
+        d.Digits[i--] = QLatin1Char('0');
+    if (i < 0) {
+        d.Digits.prepend(QLatin1Char('1'));
+        ++d.Exponent;
+    } else {
+        d.Digits[i] = QChar(d.Digits[i].unicode() + 1);
+    }
+}
+
+bool AllZeros(const QString& digits) {
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
+}
+
+QString GroupedThousands(const QString& integerDigits, QChar separator) {
+    QString grouped = integerDigits;
+    for (qsizetype i = grouped.size() - 3; i > 0; i -= 3)
+        grouped.insert(i, separator);
+    return grouped;
 }
 
 QString WithLocaleSeparator(QString text) {
@@ -168,4 +220,35 @@ QString DoubleToStrPrecision(int precision, double x) {
 
 QString DoubleToStrPrecisionFixed(int precision, double x) {
     return FloatToStrPrecisionFixed(precision, x);
+}
+
+QString FloatToStrF(long double value, TFloatFormat format, int precision, int digits,
+                    const TFormatSettings& settings) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    precision = std::clamp(precision, 1, 18);
+    digits = std::clamp(digits, 0, 18);
+    TDecimalDigits d;
+    if (value != 0) {
+        d = DecimalDigitsOf(std::fabs(value));
+        RoundDigits(d, std::min(precision, d.Exponent + digits));
+    }
+    const bool zero = AllZeros(d.Digits);
+    if (!zero && d.Exponent > precision)
+        return FloatToStrGeneral(value, precision).replace(QLatin1Char('.'), settings.DecimalSeparator);
+    QString integerDigits = QStringLiteral("0");
+    if (!zero && d.Exponent > 0)
+        integerDigits = d.Digits.left(d.Exponent).leftJustified(d.Exponent, QLatin1Char('0'));
+    QString fraction;
+    for (int k = 0; k < digits; ++k) {
+        const int position = d.Exponent + k;
+        const bool inDigits = !zero && position >= 0 && position < d.Digits.size();
+        fraction += inDigits ? d.Digits[position] : QLatin1Char('0');
+    }
+    if (format == TFloatFormat::Number)
+        integerDigits = GroupedThousands(integerDigits, settings.ThousandSeparator);
+    const QString sign = value < 0 && !zero ? QStringLiteral("-") : QString();
+    return sign + integerDigits + (digits > 0 ? settings.DecimalSeparator + fraction : QString());
 }

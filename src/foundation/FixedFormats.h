@@ -23,6 +23,14 @@ TDateTime FixedStrToDateTime(const QString& text);
 // Short date, then a space and the long time unless the time is midnight.
 QString FixedDateTimeToStr(TDateTime value);
 
+// The fixed-point forms of FloatToStrF: the value rounded (halves away from zero) to at most precision
+// significant digits (1..18) and to digits decimals (0..18), written with exactly digits decimals and the
+// settings' decimal separator; the number form groups the integer digits with the thousands separator.
+// A value with more integer digits than precision is written in general format with that precision.
+enum class TFloatFormat { Fixed, Number };
+QString FloatToStrF(long double value, TFloatFormat format, int precision, int digits,
+                    const TFormatSettings& settings);
+
 // 0 for 0; else a = floor(log10(|x|)), answered as a + 1 when a > 0, else a.
 int IntDigitCount(double x);
 // General format with the given significant digits (at most 18); user texts with the PC's decimal

@@ -41,6 +41,7 @@ struct TListItemRequest {
     const TClassRef& ItemClass;
     QObject* Owner;
     TObjectBase* Object;
+    int Index = -1; // the row of an item made for a row
 };
 // Set on the view framework's TTreeViewItem and TListViewItem metaclasses; descendants inherit them.
 using TTreeItemMaker = QObject*(const TTreeItemRequest& request);

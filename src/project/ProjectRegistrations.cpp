@@ -1,12 +1,15 @@
 #include "ProjectRegistrations.h"
 
+#include "IOAddressingRestrictions.h"
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
 #include "UnitsObject.h"
+#include "VTQDeviceDescriptionObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
+#include "definitions/XMLReferenceClassRegistry.h"
 
 namespace {
 
@@ -52,9 +55,14 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddProjectObjectExports(exports.ProjectObject());
+    RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
+    BuildVTQRegisterTables();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
+    ReleaseVTQRegisterTables();
+    FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     TObjectBasic::SetProjectClass(nullptr);
 }

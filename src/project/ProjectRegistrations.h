@@ -1,19 +1,26 @@
 // The project library's program-wide registrations, held for the lifetime of one scope object.
 #pragma once
 
+#include <memory>
+
+class TBuiltInRestrictionLists;
 class TExportListRegistryTessora;
 class TModuleExport;
 
 // Registers the radio network classes and the neighbour RSSI table for the definitions, makes TProject the
 // class objects find as their project, fills the project model's entries of the definition engine's function
-// table and adds the classes of "ConfigObjs" and "ProjectObject" to the script exports. The destructor takes
-// the hooks back; the export registry and the class registries go with the model's scope.
+// table and adds the classes of "ConfigObjs" and "ProjectObject" to the script exports; registers the
+// register range list for the definitions and builds the shared built-in range lists. The destructor frees
+// the lists and takes the hooks back; the export registry and the class registries go with the model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);
     ~TProjectRegistrations();
     TProjectRegistrations(const TProjectRegistrations&) = delete;
     TProjectRegistrations& operator=(const TProjectRegistrations&) = delete;
+
+private:
+    std::unique_ptr<TBuiltInRestrictionLists> FRestrictionLists;
 };
 
 // TNetwork, TNetworkGroup and TNetworkList.

@@ -199,3 +199,35 @@ TEST(FixedFormats, LocalFormatSettingsFollowThePC) {
     EXPECT_EQ(FormatDateTime(local.LongTimeFormat, value, local).left(7),
               locale.toString(QTime(13, 4, 5), QLocale::LongFormat).left(7));
 }
+
+TEST(FixedFormats, FloatToStrFFixedAndNumberForms) {
+    struct TCase {
+        long double Value;
+        TFloatFormat Format;
+        int Precision;
+        int Digits;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {12345.678L, TFloatFormat::Number, 5, 3, "12,346.000"},
+        {12345.678L, TFloatFormat::Fixed, 5, 3, "12346.000"},
+        {1234567.25L, TFloatFormat::Number, 9, 2, "1,234,567.25"},
+        {123456.7L, TFloatFormat::Number, 5, 3, "1.2346E5"},
+        {99999.7L, TFloatFormat::Number, 5, 3, "1E5"},
+        {1.0009765625L, TFloatFormat::Number, 6, 3, "1.001"},
+        {0.0006L, TFloatFormat::Fixed, 6, 3, "0.001"},
+        {0.0004L, TFloatFormat::Fixed, 6, 3, "0.000"},
+        {-0.0004L, TFloatFormat::Fixed, 6, 3, "0.000"},
+        {-12.25L, TFloatFormat::Number, 6, 1, "-12.3"},
+        {0, TFloatFormat::Number, 5, 3, "0.000"},
+        {999.9996L, TFloatFormat::Number, 6, 3, "1,000.000"},
+        {7, TFloatFormat::Fixed, 5, 0, "7"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FloatToStrF(c.Value, c.Format, c.Precision, c.Digits, FixedFormatSettings()), c.Text)
+            << c.Text;
+    TFormatSettings comma = FixedFormatSettings();
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    EXPECT_EQ(FloatToStrF(12345.678L, TFloatFormat::Number, 5, 3, comma), "12.346,000");
+}
