@@ -33,7 +33,7 @@ cmake --build "$build" --target fuzzers -j "$(nproc)"
 dictionary() {
   case "$1" in
     definition_file) echo fuzz/dictionaries/definition_document.dict ;;
-    encrypted_file_stream | encrypted_element | project_file) echo fuzz/dictionaries/xml_document.dict ;;
+    encrypted_file_stream | encrypted_element | project_file | project_units) echo fuzz/dictionaries/xml_document.dict ;;
     *) [ -f "fuzz/dictionaries/$1.dict" ] && echo "fuzz/dictionaries/$1.dict" ;;
   esac
   return 0

@@ -426,6 +426,10 @@ void TObjectBasic::SaveModTags() {
     WriteModTags(FXMLNode);
 }
 
+void TObjectBasic::SaveAllModTags() {
+    SaveModTags();
+}
+
 void TObjectBasic::WriteModTags(const TXmlNode& node) {
     if (!node || !GetXMLDatabase())
         return;
@@ -1370,6 +1374,12 @@ TStringArray TObjectBase::CollectModTags() {
     if (FChildren)
         AppendStringsUnique(tags, FChildren->CollectModTags());
     return tags;
+}
+
+void TObjectBase::SaveAllModTags() {
+    SaveModTags();
+    if (FChildren)
+        FChildren->SaveAllModTags();
 }
 
 // ---- TObjectBase: views, forms and tree items ----

@@ -157,6 +157,8 @@ public:
     virtual void CreateChildren();
     virtual void CreateFieldsFromDefinition();
     virtual void SaveModTags();
+    // The tags of the object and its child objects and items into their elements (made anew by a rewrite).
+    virtual void SaveAllModTags();
     virtual void WriteModTags(const TXmlNode& node);
     virtual void DetachXMLNode();
     virtual void AfterInitialise();
@@ -504,6 +506,7 @@ public:
     // The parent's root when the parent is a TObjectBase, else the object itself.
     TObjectBase* GetRoot() override;
     TStringArray CollectModTags() override;
+    void SaveAllModTags() override;
     void ClearModTags(bool recursive, bool markModified) override;
     void AttachXML(TXMLBase* document, const TXmlNode& node) override;
     // A file older than the object's "DBVer" is not read: the object is initialised anew and written.
@@ -686,6 +689,7 @@ public:
     bool LookupsResolved() override;
     bool ResolvePendingLookups() override;
     TStringArray CollectModTags() override;
+    void SaveAllModTags() override;
     void ClearModTags(bool recursive, bool markModified) override;
     void AddModTagRecursive(const QString& tag, bool recursive, bool markModified) override;
     void LoadFromProject(bool recursive) override;

@@ -69,6 +69,11 @@ TStringArray TConfigObjects::CollectModTags() const {
     return tags;
 }
 
+void TConfigObjects::SaveAllModTags() const {
+    for (TObjectBasic* object : ConfigEntries())
+        object->SaveAllModTags();
+}
+
 TObjectBase* TConfigObjects::FindByName(int start, const QString& name, int& index) const {
     for (index = qMax(start, 0); index < Count(); ++index)
         if (TObjectBase* object = AsObjectBase(Items(index)); object && object->Name() == name)
@@ -136,17 +141,18 @@ TConfigObjectsAutoFree::~TConfigObjectsAutoFree() {
     FDisposal(*this);
 }
 
-void TConfigObjectsAutoFree::DisposeEntries(const std::function<bool(TObject* entry)>& free) {
-    while (Count() > 0) {
-        TObject* entry = First();
+void TConfigObjectsAutoFree::DisposeEntries(TConfigObjectsAutoFree& list,
+                                            const std::function<bool(TObject* entry)>& free) {
+    while (list.Count() > 0) {
+        TObject* entry = list.First();
         if (free(entry))
             delete entry;
-        Remove(entry);
+        list.Remove(entry);
     }
 }
 
 void TConfigObjectsAutoFree::FreeEveryEntry(TConfigObjectsAutoFree& list) {
-    list.DisposeEntries([](TObject*) { return true; });
+    DisposeEntries(list, [](TObject*) { return true; });
 }
 
 bool TConfigObjectsAutoFree::ResolvePendingLookups() const {
@@ -179,7 +185,7 @@ void TChildObjects::FreeAllOnDestroy() {
 }
 
 void TChildObjects::FreeCreatedEntries(TConfigObjectsAutoFree& list) {
-    static_cast<TChildObjects&>(list).DisposeEntries([](TObject* entry) {
+    DisposeEntries(list, [](TObject* entry) {
         const TObjectBasic* object = AsObjectBasic(entry);
         return !object || object->CreatedFromDefinition();
     });

@@ -24,6 +24,7 @@ public:
     void AddModTagToAll(const QString& tag, bool recursive);
     // The union of the entries' tags in order of first occurrence.
     TStringArray CollectModTags() const;
+    void SaveAllModTags() const;
     // The first TObjectBase entry from start whose Name is the name (case-sensitive), with its index;
     // nil and -1 when none.
     TObjectBase* FindByName(int start, const QString& name, int& index) const;
@@ -63,8 +64,9 @@ public:
 protected:
     using TDisposal = void (*)(TConfigObjectsAutoFree& list);
     void SetDisposal(TDisposal disposal) { FDisposal = disposal; }
-    // Frees each entry for which free holds and removes every entry, first to last.
-    void DisposeEntries(const std::function<bool(TObject* entry)>& free);
+    // Frees each entry of the list for which free holds and removes every entry, first to last. Static, so
+    // that a disposal running in this class's destructor needs no cast to the list's former class.
+    static void DisposeEntries(TConfigObjectsAutoFree& list, const std::function<bool(TObject* entry)>& free);
     static void FreeEveryEntry(TConfigObjectsAutoFree& list);
 
 private:

@@ -204,20 +204,24 @@ void TFieldDynamic::Recalculate() {
 
 void TFieldDynamic::CalculateValue(TCalcFieldParamList& list) {
     list.SetResult(Variant::Null());
+    if (FCalculated)
+        list.SetResult(EvaluateCalculation(list.BuildParamArray()));
+}
+
+Variant TFieldDynamic::EvaluateCalculation(const Variant& arguments) {
     const TXMLRefCalcFieldParamList* calc = FFieldDefinition ? FFieldDefinition->Calc() : nullptr;
-    if (!FCalculated || !calc || calc->OnCalculate().isEmpty())
-        return;
+    if (!calc || calc->OnCalculate().isEmpty())
+        return Variant::Null();
     const TXMLRefScriptConfigObject* script = FFieldDefinition->GetScript();
     TScriptInterface* engine = script ? script->ScriptInterface() : nullptr;
     if (!engine)
-        return;
+        return Variant::Null();
     TScriptArgs args;
-    const Variant values = list.BuildParamArray();
-    for (int i = 0; i < values.ArrayCount(); ++i)
-        args.append(values.Element(i));
+    for (int i = 0; i < arguments.ArrayCount(); ++i)
+        args.append(arguments.Element(i));
     TScriptValue result;
     engine->CallCalculate(GetMainForm(), calc->OnCalculate(), result, args);
-    list.SetResult(result.IsVariant() ? result.AsVariant() : Variant::Null());
+    return result.IsVariant() ? result.AsVariant() : Variant::Null();
 }
 
 int TFieldDynamic::CompareTo(TFieldDynamic*) {

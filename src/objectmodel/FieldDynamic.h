@@ -183,6 +183,8 @@ public:
     void SetXMLDBAttribD(const QString& name) { FXMLDBAttribD = name; }
     QString UnitsText() const { return GetUnits(); }
     void SetCalculation(TFieldEvent handler);
+    // Runs the definition's "OnCalculate" with the elements of the array as arguments; Null without one.
+    Variant EvaluateCalculation(const Variant& arguments);
     // The calculation parameters; nil before the first calculation.
     TCalcFieldParamList* CalcParams() const { return FCalcParams.get(); }
     // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the

@@ -965,6 +965,19 @@ QString TFieldLookupRegistration::GetDebugText() const {
     return {};
 }
 
+bool TFieldLookupRegistration::HandleRecord(const TViewNotification& record) {
+    return FField && FField->HandleLookupChange(record, true);
+}
+
+bool TFieldLookupRegistration::RefersTo(const QString& keyFieldName, const QString& value) const {
+    return FField && FField->ResolveReference(keyFieldName, value);
+}
+
+void TFieldLookupRegistration::Refresh(bool markModified) {
+    if (FField)
+        FField->RefreshReference(markModified);
+}
+
 // ---- TCentralFieldListLookupRegistration ----
 
 TCentralFieldListLookupRegistration::TCentralFieldListLookupRegistration(TObjectBase* object,

@@ -301,6 +301,13 @@ public:
     void Unregister();
     void Notify(const TViewNotification& record, TObject* except) override;
     virtual QString GetDebugText() const;
+    // The field's reaction to a change of the record it refers to; false without a field.
+    bool HandleRecord(const TViewNotification& record);
+    // Whether the field refers to the record with the text in its key field of that name.
+    bool RefersTo(const QString& keyFieldName, const QString& value) const;
+    // The field resolves its reference again; the document is marked modified when asked. This
+    // registration may be freed by it.
+    void Refresh(bool markModified);
 
     const QString& Key() const { return FKey; }
     TObjectListBase* List() const { return FList; }

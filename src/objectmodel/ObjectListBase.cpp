@@ -567,6 +567,13 @@ TStringArray TObjectListBase::CollectModTags() {
     return tags;
 }
 
+void TObjectListBase::SaveAllModTags() {
+    TObjectBase::SaveAllModTags();
+    for (TObject* item : *FItems)
+        if (TObjectBasic* object = AsObjectBasic(item))
+            object->SaveAllModTags();
+}
+
 // ---- project file ----
 
 void TObjectListBase::SaveToProject(bool recursive, bool markModified) {
@@ -585,6 +592,7 @@ void TObjectListBase::RewriteItems(bool flag, bool markModified, const QString& 
         if (TObjectBasic* object = AsObjectBasic(item)) {
             object->AttachXML(document, document->AddChild(XMLNode(), tag, -1));
             object->SaveToProject(true, false);
+            object->SaveAllModTags();
         }
     if (markModified)
         MarkModified();

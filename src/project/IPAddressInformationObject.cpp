@@ -1,23 +1,12 @@
 #include "IPAddressInformationObject.h"
 
 #include "NetworkDeviceObject.h"
+#include "UnitObject.h"
 
 #include "foundation/Exceptions.h"
 #include "objectmodel/ConfigObjects.h"
 
 T_DEFINE_OBJECT_CLASS(TIPAddressInformation, TObjectBase)
-
-namespace {
-
-// The unit classes build on this list, so a unit is recognised by the name of its class or an ancestor's.
-bool IsUnit(const TObject* object) {
-    for (const TClassRef* c = object ? &object->ClassType() : nullptr; c; c = c->ClassParent())
-        if (c->ClassName() == QLatin1String("TUnit"))
-            return true;
-    return false;
-}
-
-} // namespace
 
 void TIPAddressInformation::CreateWithParent(TObject* parent) {
     TObjectBase::CreateWithParent(parent);
@@ -68,8 +57,7 @@ int TIPAddressInformation::GetSelectedDeviceCount() const {
 }
 
 TObjectBase* TIPAddressInformation::GetOwnerUnit() const {
-    TObjectBase* parent = AsObjectBase(Parent());
-    return IsUnit(parent) ? parent : nullptr;
+    return AsUnit(Parent());
 }
 
 void TIPAddressInformation::HandleNotification(const TViewNotification& record, TObject* except) {

@@ -2,6 +2,8 @@
 
 #include "IPAddressInformationObject.h"
 #include "ProjectNavigator.h"
+#include "UnitObject.h"
+#include "UnitsObject.h"
 
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
@@ -272,6 +274,12 @@ void TNetworkDevice::LoadFromProject(bool recursive) {
 void TNetworkRadio::CreateForList(TIPAddressInformation* list, const QString& id) {
     TNetworkDevice::CreateForList(list, id);
     SetKind(NetworkDeviceRadio);
+}
+
+bool TNetworkRadio::IsAddressAcceptable(std::uint32_t address) {
+    TUnitBase* unit = AsUnitBase(GetUnit());
+    const TUnits* units = unit ? unit->OwnerUnits() : nullptr;
+    return !units || units->IndexOf(unit) < 0 || units->DevicesWithAddress(address, unit)->Count() == 0;
 }
 
 void TNetworkRadio::CreateFields() {

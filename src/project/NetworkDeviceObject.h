@@ -120,6 +120,8 @@ private:
 class TNetworkRadio : public TNetworkDevice {
     T_DECLARE_CLASS(TNetworkRadio)
 public:
+    // Any address outside a unit collection; else one that no interface of another unit has.
+    bool IsAddressAcceptable(std::uint32_t address) override;
     void CreateFields() override;
     void DeclareCfgFields() override;
 

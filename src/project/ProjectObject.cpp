@@ -2,6 +2,7 @@
 
 #include "NetworkObject.h"
 #include "ProjectNavigator.h"
+#include "UnitObject.h"
 #include "UnitsObject.h"
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
@@ -14,6 +15,8 @@
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/FieldLookupManager.h"
 #include "objectmodel/TextFields.h"
+
+#include <vector>
 
 T_DEFINE_OBJECT_CLASS(TProject, TObjectListBase)
 
@@ -298,6 +301,10 @@ void TProject::HandleNotification(const TViewNotification& record, TObject* exce
         FSavePending = true;
         break;
     case vnUnitAddressChanged:
+        NotifyReferringLookups(record, record.Obj);
+        ReselectFieldLookups(this, record, FUnits);
+        MarkModified();
+        break;
     case vnUnitsUpgraded:
     case vnListItemAdded:
         ReselectFieldLookups(this, record, FUnits);
@@ -306,6 +313,20 @@ void TProject::HandleNotification(const TViewNotification& record, TObject* exce
     default:
         break;
     }
+}
+
+void TProject::NotifyReferringLookups(const TViewNotification& record, TObject* unit) {
+    TUnitBase* referred = AsUnit(unit);
+    if (!referred)
+        return;
+    const std::unique_ptr<TUnitFieldLookupRegistrationList> list = FUnits->FindReferringUnits(referred);
+    std::vector<TObjectRef> registrations;
+    for (int i = 0; i < list->Count(); ++i)
+        registrations.emplace_back(list->GetItem(i));
+    // A registration's field may refresh other lookups, which frees their registrations.
+    for (const TObjectRef& ref : registrations)
+        if (auto* registration = dynamic_cast<TFieldLookupRegistration*>(ref.Get()))
+            registration->HandleRecord(record);
 }
 
 // ---- views ----

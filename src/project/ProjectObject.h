@@ -82,6 +82,8 @@ public:
 
     // ---- notifications ----
     void HandleNotification(const TViewNotification& record, TObject* except) override;
+    // The record to every lookup registration whose field in another unit refers to the unit.
+    void NotifyReferringLookups(const TViewNotification& record, TObject* unit);
 
     // ---- views ----
     // The view layer's "TFrame_ViewProject" for the project; nil when it builds none.

@@ -4,16 +4,20 @@
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
+#include "UnitClassD8.h"
+#include "UnitObject.h"
 #include "UnitsObject.h"
 #include "VTQDeviceDescriptionObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
 #include "definitions/XMLReferenceClassRegistry.h"
+#include "objectmodel/CalculatedFields.h"
 
 namespace {
 
 constexpr std::uint8_t ClassFlags = 0xF0;
+constexpr int BroadcastGroupKind = 2;
 
 void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
     table.AsNetwork = [](TObject* object) -> TObjectBase* { return AsNetwork(object); };
@@ -25,12 +29,50 @@ void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
         if (TNetwork* network = AsNetwork(object))
             network->SetAsDefault();
     };
+    table.IsRadioUnit = [](TObject* object) {
+        TUnitBase* unit = AsUnitBase(object);
+        return unit && unit->IsRadioUnit();
+    };
+    table.UnitType = [](TObject* object) {
+        const TUnitBase* unit = AsUnitBase(object);
+        return unit ? unit->TypeName() : QString();
+    };
 }
 
 void ClearProjectModelFunctions(TProjectModelFunctionTable& table) {
     table.AsNetwork = {};
     table.DefaultCountryCode = {};
     table.SetAsDefaultAction = {};
+    table.IsRadioUnit = {};
+    table.UnitType = {};
+}
+
+TScriptValue UnitText(TObject* instance, QString (TUnitBase::*read)() const) {
+    const TUnitBase* unit = AsUnit(instance);
+    return unit ? TScriptValue((unit->*read)()) : TScriptValue();
+}
+
+TScriptSetter UnitTextSetter(void (TUnitBase::*write)(const QString&)) {
+    return [write](TObject* instance, const TScriptValue& value) {
+        if (TUnitBase* unit = AsUnit(instance))
+            (unit->*write)(value.AsVariant().ToString());
+    };
+}
+
+void AddUnitTextProperty(TClassExport& unit, const QString& name, QString (TUnitBase::*read)() const,
+                         void (TUnitBase::*write)(const QString&)) {
+    unit.AddPropertyExport(
+        ClassFlags, name, QStringLiteral("String"),
+        [read](TObject* instance) { return UnitText(instance, read); },
+        write ? UnitTextSetter(write) : TScriptSetter());
+}
+
+// A member handler on a unit; Null on any other object.
+TScriptHandler OnUnit(std::function<TScriptValue(TUnitBase& unit, TScriptCall& call)> run) {
+    return [run = std::move(run)](TScriptCall& call) {
+        TUnitBase* unit = AsUnit(call.Instance);
+        return unit ? run(*unit, call) : TScriptValue();
+    };
 }
 
 } // namespace
@@ -39,6 +81,41 @@ void AddNetworkClassExports(TModuleExport& configObjs) {
     configObjs.AddClassExport(ClassFlags, TNetwork::ClassRef(), "TObjectBase");
     configObjs.AddClassExport(ClassFlags, TNetworkGroup::ClassRef(), "TObjectListBase");
     configObjs.AddClassExport(ClassFlags, TNetworkList::ClassRef(), "TObjectListBase");
+}
+
+void AddUnitParentProperties(TClassExport& unitClass) {
+    unitClass.AddPropertyExport(ClassFlags, "ParentProject", "TUnit", [](TObject* instance) {
+        const TUnitBase* unit = AsUnit(instance);
+        return TScriptValue::Object(unit ? unit->GetProject() : nullptr);
+    });
+    unitClass.AddPropertyExport(ClassFlags, "ParentUnits", "TUnits", [](TObject* instance) {
+        if (const TProject* project = AsProject(instance))
+            return TScriptValue::Object(project->Units());
+        const TUnitBase* unit = AsUnit(instance);
+        return TScriptValue::Object(unit ? unit->OwnerUnits() : nullptr);
+    });
+}
+
+void AddUnitObjectExports(TModuleExport& unitObject) {
+    TClassExport* unit = unitObject.AddClassExport(ClassFlags, TUnit::ClassRef(), "TObjectBase");
+    AddUnitParentProperties(*unit);
+    AddUnitTextProperty(*unit, "ConfigurationType", &TUnitBase::ConfigurationType, nullptr);
+    AddUnitTextProperty(*unit, "ProductNameID", &TUnitBase::ProductNameID, &TUnitBase::SetProductNameID);
+    AddUnitTextProperty(*unit, "RadioType", &TUnitBase::RadioType, &TUnitBase::SetRadioType);
+    AddUnitTextProperty(*unit, "Locale", &TUnitBase::Locale, &TUnitBase::SetLocale);
+    AddUnitTextProperty(*unit, "RadioNetworkID", &TUnitBase::RadioNetworkID, &TUnitBase::SetRadioNetworkID);
+    unit->AddMethodExport(
+        ClassFlags, "Function RadioNetworkType :Integer;",
+        OnUnit([](TUnitBase& self, TScriptCall&) { return TScriptValue(self.RadioNetworkType()); }));
+    unit->AddMethodExport(
+        ClassFlags, "Function RadioNetworkTypeCalculate(ProductName :String; RadioType :String) :Integer;",
+        OnUnit([](TUnitBase& self, TScriptCall& call) {
+            return TScriptValue(self.RadioNetworkTypeCalculate(call.Args.value(0).AsVariant().ToString(),
+                                                               call.Args.value(1).AsVariant().ToString()));
+        }));
+    unit->AddMethodExport(
+        ClassFlags, "Function IsRadioUnit :Boolean;",
+        OnUnit([](TUnitBase& self, TScriptCall&) { return TScriptValue(self.IsRadioUnit()); }));
 }
 
 void AddProjectObjectExports(TModuleExport& projectObject) {
@@ -52,8 +129,20 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetworkGroup::ClassRef());
     RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
+    RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
+    TFieldLookupRegistration::SetRegistrationClass(&TUnitFieldLookupRegistration::ClassRef());
+    SetUnitRegisterAccess({&TUnit::ClassRef(),
+                           [](TObjectBasic* unit) -> TObjectBasic* {
+                               const TUnitBase* base = AsUnitBase(unit);
+                               return base ? base->IOs() : nullptr;
+                           },
+                           [](TObjectBasic* unit, std::int32_t registerNumber) {
+                               TUnitBase* base = AsUnitBase(unit);
+                               return base ? base->GetRegisterName(registerNumber) : QString();
+                           }});
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
+    AddUnitObjectExports(exports.UnitObject());
     AddProjectObjectExports(exports.ProjectObject());
     RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
     FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
@@ -64,5 +153,8 @@ TProjectRegistrations::~TProjectRegistrations() {
     ReleaseVTQRegisterTables();
     FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
+    SetUnitRegisterAccess({});
+    TFieldLookupRegistration::SetRegistrationClass(nullptr);
+    RegisterUnitKindClass(BroadcastGroupKind, nullptr);
     TObjectBasic::SetProjectClass(nullptr);
 }

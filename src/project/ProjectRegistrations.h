@@ -8,10 +8,12 @@ class TExportListRegistryTessora;
 class TModuleExport;
 
 // Registers the radio network classes and the neighbour RSSI table for the definitions, makes TProject the
-// class objects find as their project, fills the project model's entries of the definition engine's function
-// table and adds the classes of "ConfigObjs" and "ProjectObject" to the script exports; registers the
-// register range list for the definitions and builds the shared built-in range lists. The destructor frees
-// the lists and takes the hooks back; the export registry and the class registries go with the model's scope.
+// class objects find as their project, lets the broadcast group serve its device type, installs the unit's
+// lookup registration class and the units' register access, fills the project model's entries of the
+// definition engine's function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject"
+// to the script exports; registers the register range list for the definitions and builds the shared
+// built-in range lists. The destructor frees the lists and takes the hooks back; the export registry and the
+// class registries go with the model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);
@@ -25,5 +27,7 @@ private:
 
 // TNetwork, TNetworkGroup and TNetworkList.
 void AddNetworkClassExports(TModuleExport& configObjs);
+// TUnit with its parent properties and published members.
+void AddUnitObjectExports(TModuleExport& unitObject);
 // TUnits and TProject.
 void AddProjectObjectExports(TModuleExport& projectObject);

@@ -345,6 +345,19 @@ TEST_F(ObjectListTest, LoadingRebuildsTheItemsFromTheirElements) {
     list->UnregisterView(&view);
 }
 
+TEST_F(ObjectListTest, RewritingTheItemsKeepsTheirModificationTags) {
+    TListProject document(
+        R"(<Owner><Points><tr d="N,C"><Name>x</Name></tr><tr><Name d="C">y</Name></tr></Points></Owner>)");
+    Owner->AttachXML(&document, document.DocumentElement());
+    TObjectListBase* list = List("Points");
+    list->LoadFromProject(true);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(AsObjectBase(list->GetItem(0))->ModTags(), TStringArray({"N", "C"}));
+    list->SaveToProject(true, false);
+    EXPECT_EQ(document.Element("Points"),
+              R"(<Points><tr d="N,C"><Name>x</Name></tr><tr><Name d="C">y</Name></tr></Points>)");
+}
+
 TEST_F(ObjectListTest, ItemsWithAnItemIDAreListedByCaption) {
     TListProject document("<Owner><IDs><io ID=\"second\"/></IDs></Owner>");
     auto list = TObjectBasic::BuildWithParent<TObjectListBase>(nullptr);

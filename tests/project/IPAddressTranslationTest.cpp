@@ -1,6 +1,7 @@
 #include "project/IPAddressTranslation.h"
 
 #include "project/IPAddressInformationObject.h"
+#include "project/UnitObject.h"
 
 #include "foundation/IPAddressUtils.h"
 
@@ -16,13 +17,11 @@ std::uint32_t Ip(const char* text) {
     return ParseIPAddress(QString::fromLatin1(text));
 }
 
-// A unit class as the interfaces see it: recognised by its class name.
-class TUnit : public TObjectBase {
-    T_DECLARE_CLASS(TUnit)
-public:
-    QString GetCaption() const override { return QStringLiteral("UID7"); }
-};
-T_DEFINE_OBJECT_CLASS(TUnit, TObjectBase)
+std::unique_ptr<TUnit> UnitWithID(const QString& id) {
+    auto unit = TUnitBase::BuildForType<TUnit>(nullptr, "D8B");
+    unit->SetCaption(id);
+    return unit;
+}
 
 class IPAddressTranslationTest : public testing::Test {
 protected:
@@ -31,7 +30,7 @@ protected:
         B->SetIPAddressValue(Ip("10.0.0.1"));
         C->SetIPAddressValue(Ip("10.0.0.2"));
     }
-    std::unique_ptr<TUnit> Unit = TObjectBasic::Build<TUnit>();
+    std::unique_ptr<TUnit> Unit = UnitWithID("UID7");
     std::unique_ptr<TIPAddressInformation> List =
         TObjectBasic::BuildWithParent<TIPAddressInformation>(Unit.get());
     std::unique_ptr<TNetworkDevice> A = TNetworkDevice::BuildForList(List.get(), "eth0");

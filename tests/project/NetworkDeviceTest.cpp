@@ -1,6 +1,7 @@
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/ProjectNavigator.h"
+#include "project/UnitObject.h"
 
 #include "ProjectTestSupport.h"
 
@@ -21,10 +22,9 @@ std::uint32_t Ip(const char* text) {
     return ParseIPAddress(QString::fromLatin1(text));
 }
 
-// Stands in for the unit class: it owns the interface list, is the project class of these tests and logs
-// what it handles.
-class TUnit : public TObjectBase {
-    T_DECLARE_CLASS(TUnit)
+// A unit that owns the interface list, is the project class of these tests and logs what it handles.
+class TLoggingUnit : public TUnit {
+    T_DECLARE_CLASS(TLoggingUnit)
 public:
     void HandleNotification(const TViewNotification& record, TObject* except) override {
         const auto* data = AsObjectBasic(record.Data);
@@ -33,13 +33,13 @@ public:
     }
     QStringList* Log = nullptr;
 };
-T_DEFINE_OBJECT_CLASS(TUnit, TObjectBase)
+T_DEFINE_CLASS(TLoggingUnit, TUnit)
 
 // A unit's interface list with the radio interface first, then "eth0", as the D8 units hold them.
 class NetworkDeviceTest : public testing::Test {
 protected:
     NetworkDeviceTest() {
-        TObjectBasic::SetProjectClass(&TUnit::ClassRef());
+        TObjectBasic::SetProjectClass(&TLoggingUnit::ClassRef());
         Unit->Log = &Log;
         List->AddDevice(Radio.get());
         List->AddDevice(Eth.get());
@@ -47,7 +47,7 @@ protected:
     ~NetworkDeviceTest() override { TObjectBasic::SetProjectClass(nullptr); }
 
     QStringList Log;
-    std::unique_ptr<TUnit> Unit = TObjectBasic::Build<TUnit>();
+    std::unique_ptr<TLoggingUnit> Unit = TUnitBase::BuildForType<TLoggingUnit>(nullptr, "D8B");
     std::unique_ptr<TIPAddressInformation> List =
         TObjectBasic::BuildWithParent<TIPAddressInformation>(Unit.get());
     std::unique_ptr<TNetworkRadio> Radio =

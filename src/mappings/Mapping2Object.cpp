@@ -1,0 +1,35 @@
+#include "Mapping2Object.h"
+
+T_DEFINE_OBJECT_CLASS(TMappings2, TObjectListBase)
+
+void TMappings2::CreateForUnit(TObject* unit) {
+    CreateWithParent(unit);
+    SetName(QStringLiteral("Mappings2"));
+}
+
+bool TMappings2::ResolveFromUnitDevices(bool) {
+    return false;
+}
+
+bool TMappings2::ResolveFromProjectDevices(bool) {
+    return false;
+}
+
+void TMappings2::TranslateAfterResolve() {}
+
+int TMappings2::CheckDestinations(TObject*) {
+    return 1;
+}
+
+void TMappings2::AddRegisterUses() {}
+void TMappings2::RemoveRegisterUses() {}
+void TMappings2::AddNavigatorNodes(QObject*, TProjectNavigator&, TTreeNode*) {}
+
+void TMappings2::HandleNotification(const TViewNotification& record, TObject* except) {
+    if (record.Kind == vnIODescriptionChanged)
+        NotifyRecord(record, except);
+}
+
+TMappings2* AsMappings2(TObject* object) {
+    return dynamic_cast<TMappings2*>(object);
+}
