@@ -8,6 +8,7 @@
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/FieldInfo.h"
 #include "platform/Exception.h"
+#include "project/UnitObject.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,16 +36,6 @@ TScriptInterface* ScriptOf(const TXMLReferenceGUIViewBaseWithOverride* definitio
 
 TObject* AsTObject(QObject* object) {
     return dynamic_cast<TObject*>(object);
-}
-
-// The unit the field lies in; nil when none.
-TObjectBasic* FindUnitOf(const TFieldDynamic* /*field*/) {
-    return nullptr;
-}
-
-// The unit type's option text of the configuration version; false when the type has no such version.
-bool ConfigVersionOption(TObjectBasic* /*unit*/, std::int32_t /*version*/, QString& /*option*/) {
-    return false;
 }
 
 TFrame_ViewFieldDynamic* BuildFieldFrameFromRequest(const TFrameViewRequest& request) {
@@ -378,14 +369,16 @@ void TFrame_ViewFieldDynamic::ShowStatusHint(bool isError) {
 }
 
 void TFrame_ViewFieldDynamic::ShowNotUsedHint() {
-    TObjectBasic* unit = FFieldDynamic && FFieldDynamic->Deprecated() ? FindUnitOf(FFieldDynamic) : nullptr;
+    const bool deprecated = FFieldDynamic && FFieldDynamic->Deprecated();
+    const TUnitBase* unit =
+        deprecated ? AsUnitBase(FFieldDynamic->FindParentOfClass(TUnit::ClassRef())) : nullptr;
     if (!unit) {
         ClearHint();
         return;
     }
-    QString option;
-    if (ConfigVersionOption(unit, FFieldDynamic->CfgVerFinal(), option))
-        SetHintText("Not used in " + option);
+    const int index = unit->IndexOfConfigVersionValue(FFieldDynamic->CfgVerFinal());
+    if (index >= 0 && index < unit->ConfigVersionOptions().size())
+        SetHintText("Not used in " + unit->ConfigVersionOptions().at(index));
 }
 
 // ---- container, parameters and state ----

@@ -1,12 +1,17 @@
 #include "FieldFrameTestSupport.h"
 
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "foundation/IniUnit.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/FieldListDynamic.h"
+#include "platform/ProgramFile.h"
+#include "project/UnitObject.h"
 #include "views/ScreenScale.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -17,6 +22,40 @@ public:
     void SetAsBoolean(bool /*value*/) override { throw EApplication(QStringLiteral("Flag refused")); }
 };
 T_DEFINE_OBJECT_CLASS(TFieldRefusingFlag, TFieldBoolean)
+
+// A unit whose type offers two configuration versions.
+class TVersionedUnit : public TUnit {
+    T_DECLARE_CLASS(TVersionedUnit)
+protected:
+    void CreateForType(TObject* owner, const QString& typeText) override {
+        SetDefaultConfigVersions("Firmware 1.0, Firmware 1.2", "256, 257", 256);
+        TUnit::CreateForType(owner, typeText);
+    }
+};
+T_DEFINE_OBJECT_CLASS(TVersionedUnit, TUnit)
+
+// The settings the units read, beside a program in a temporary folder.
+class TSettings {
+public:
+    TSettings() {
+        QFile file(FDir.filePath(QStringLiteral("Tessora.INI")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[APPLICATION]\r\nTITLE=Tessora\r\nREGISTRY_KEY=Test\\Tessora\r\n");
+        file.close();
+        SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
+        Loaded = !InitialiseIniUnit().has_value();
+    }
+    ~TSettings() {
+        FinaliseIniUnit();
+        SetProgramFilePath(QString());
+    }
+    TSettings(const TSettings&) = delete;
+    TSettings& operator=(const TSettings&) = delete;
+    bool Loaded = false;
+
+private:
+    QTemporaryDir FDir;
+};
 
 class FieldFrame : public FieldFrameTest {
 protected:
@@ -195,6 +234,47 @@ TEST_F(FieldFrame, HintsCarryTheDefinitionsHintTheStatusAndTheOverride) {
     EXPECT_EQ(overridden->toolTip(), "Uncheck to use '3' / 'Value'");
     EXPECT_EQ(overridden->GetSelectionField(), FUnits->Item(0)->FindField("A"));
     EXPECT_EQ(overridden->GetConfigObject(), FUnits->Item(0));
+}
+
+TEST_F(FieldFrame, ADeprecatedFieldOfAUnitIsNotUsedInItsFinalVersion) {
+    TSettings settings;
+    ASSERT_TRUE(settings.Loaded);
+    auto unit = TUnitBase::BuildForType<TVersionedUnit>(nullptr, "TST");
+    ASSERT_EQ(unit->ConfigVersionOptions(), QStringList({"Firmware 1.0", "Firmware 1.2"}));
+    const auto addField = [&](const QString& name, std::int32_t finalVersion) {
+        auto field = TFieldDynamic::BuildNamed<TFieldInteger>(unit.get(), name);
+        field->SetDeprecated(true);
+        field->SetCfgVersions(-1, finalVersion);
+        TFieldDynamic* added = field.get();
+        unit->FieldList()->AddField(field);
+        return added;
+    };
+    QWidget host;
+    const struct {
+        const char* name;
+        std::int32_t finalVersion;
+        bool deprecated;
+        const char* hint;
+    } cases[] = {{"Old", 257, true, "Not used in Firmware 1.2"},
+                 {"Older", 256, true, "Not used in Firmware 1.0"},
+                 {"Unknown", 300, true, "kept"},
+                 {"Current", 257, false, ""}};
+    for (const auto& c : cases) {
+        TFieldDynamic* field = addField(c.name, c.finalVersion);
+        field->SetDeprecated(c.deprecated);
+        auto* frame = TFrame_ViewFieldDynamic::BuildForField<TFrame_ViewFieldTestEdit>(&host, unit.get(),
+                                                                                       field, nullptr, &host);
+        frame->SetHintText("kept");
+        frame->SetContainer(nullptr, bmOneObject);
+        EXPECT_EQ(frame->toolTip(), c.hint) << c.name;
+        EXPECT_EQ(frame->Label_FieldName->toolTip(), c.hint) << c.name;
+    }
+    // A deprecated field outside a unit has no hint.
+    Field("Value")->SetDeprecated(true);
+    auto* outside = Frame("Hinted", Field("Value"), &host);
+    outside->SetHintText("kept");
+    outside->SetContainer(nullptr, bmOneObject);
+    EXPECT_EQ(outside->toolTip(), "");
 }
 
 TEST_F(FieldFrame, TheOverrideFollowsItsFlagAndTheEditMode) {
