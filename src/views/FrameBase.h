@@ -39,8 +39,8 @@ public:
         return frame;
     }
     // The construction steps that need the complete frame; MakeFrame runs them. They start with the base
-    // constructor's steps when those have not run yet.
-    void AfterConstruction();
+    // constructor's steps when those have not run yet. Descendants add theirs after the inherited ones.
+    virtual void AfterConstruction();
 
     QObject* Owner() const { return FOwner; }
     QObject* GetOwnerComponent() const override { return FOwner; }

@@ -404,3 +404,49 @@ void TFrame_View::ShowBubbleHint(const QString& text, bool editable, int height,
 TFrame_View* AsFrameView(TObject* object) {
     return dynamic_cast<TFrame_View*>(object);
 }
+
+// ---- control arrays ----
+
+void AppendControl(TWinControlArray& controls, QWidget* control) {
+    controls.append(control);
+}
+
+void InsertControl(TWinControlArray& controls, QWidget* control, int index) {
+    if (index < 0 || index >= controls.size())
+        controls.append(control);
+    else
+        controls.insert(index, control);
+}
+
+QWidget* LastControl(const TWinControlArray& controls) {
+    return controls.isEmpty() ? nullptr : controls.last().data();
+}
+
+TWinControlArray VisibleControls(const TWinControlArray& controls) {
+    TWinControlArray visible;
+    for (const QPointer<QWidget>& control : controls)
+        if (control && !control->isHidden())
+            visible.append(control);
+    return visible;
+}
+
+void FreeControls(TWinControlArray& controls) {
+    for (QPointer<QWidget>& control : controls)
+        Quietly([&control] { delete control.data(); });
+    controls.clear();
+}
+
+TFrame_View* CreateFrameOfClass(const TClassRef& frameClass, QWidget* parent, TObject* object,
+                                const TObjectArray& objects) {
+    if (!frameClass.InheritsFrom(TFrame_View::ClassRef()))
+        return nullptr;
+    return TFrame_View::BuildOfClassForObjects(frameClass, parent, objects, object, nullptr);
+}
+
+QWidget* AsWinControl(TObject* object) {
+    return dynamic_cast<QWidget*>(object);
+}
+
+QObject* AsComponent(TObject* object) {
+    return ResolveComponent(object);
+}

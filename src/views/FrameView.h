@@ -5,6 +5,8 @@
 #include "definitions/QueryView.h"
 #include "foundation/ViewInterface.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -179,11 +181,15 @@ protected:
     void SetEffectiveDefinition(TXMLReferenceGUIViewBaseWithOverride* definition) {
         FEffectiveDefinition = definition;
     }
+    void SetOwnerComponent(QObject* component) { FOwnerComponent = component; }
+    void SetContainerObject(TObject* container) { FContainer = container; }
 
-private:
     // Runs the step on the bare frame, then AfterConstruction; the frame is freed when a step raises.
     static TFrame_View* Construct(TFrame_View* bare, const std::function<void(TFrame_View&)>& step);
+    // The bare instance of a frame view class; a class that has no instance maker raises.
     static TFrame_View* NewOfClass(const TClassRef& classRef);
+
+private:
     // The raw definition and the effective one taken from it as a frame view definition.
     void TakeDefinition(TXMLReferenceGUIViewBaseWithOverride* definition);
     // The definition steps of CreateForDefinition after the object steps.
@@ -226,3 +232,21 @@ private:
                               []() -> TFrame_View* { return new Class; })
 
 TFrame_View* AsFrameView(TObject* object);
+
+// ---- arrays of controls that the view builder fills; a control freed elsewhere leaves a null entry ----
+using TWinControlArray = QList<QPointer<QWidget>>;
+
+void AppendControl(TWinControlArray& controls, QWidget* control);
+// Appends when the index is negative or beyond the end.
+void InsertControl(TWinControlArray& controls, QWidget* control, int index);
+// Nil for an empty array.
+QWidget* LastControl(const TWinControlArray& controls);
+TWinControlArray VisibleControls(const TWinControlArray& controls);
+// Frees every control and empties the array.
+void FreeControls(TWinControlArray& controls);
+// A frame of the class made with CreateForObjects; nil when the class is no frame view class.
+TFrame_View* CreateFrameOfClass(const TClassRef& frameClass, QWidget* parent, TObject* object,
+                                const TObjectArray& objects);
+QWidget* AsWinControl(TObject* object);
+// The object itself when it is a component, else the component it belongs to.
+QObject* AsComponent(TObject* object);
