@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,6 +25,7 @@ constexpr char Do = char(253);
 constexpr char OptionEcho = char(1);
 constexpr char OptionSuppressGoAhead = char(3);
 constexpr char OptionTerminalType = char(24);
+constexpr char CtrlC = char(3);
 
 const QString Masked = QStringLiteral("****");
 
@@ -120,10 +122,17 @@ public:
     }
 
 private:
-    enum class TStage { User, Password, Shell };
+    enum class TStage { User, Password, Shell, Pipe };
+
+    struct TPiece {
+        QByteArray Bytes;
+        int PauseMs = 0;
+    };
 
     void LoginPrompt() {
-        Output(Bytes(QStringLiteral("\r\n") + FSettings.DeviceName + QStringLiteral(" login: ")));
+        const QString prompt =
+            FSettings.UpperCaseLoginPrompt ? QStringLiteral(" LOGIN: ") : QStringLiteral(" login: ");
+        Output(Bytes(QStringLiteral("\r\n") + FSettings.DeviceName + prompt));
     }
 
     void Read() {
@@ -132,6 +141,10 @@ private:
         if (FSettings.TelnetSilent)
             return;
         for (const char c : text) {
+            if (c == CtrlC) {
+                Interrupt();
+                continue;
+            }
             if (FAfterCR && (c == '\0' || c == '\n')) {
                 FAfterCR = false;
                 continue;
@@ -162,10 +175,34 @@ private:
             FModule.Record(QStringLiteral("telnet: ") + line);
             Command(line);
             break;
+        case TStage::Pipe:
+            FModule.Record(QStringLiteral("telnet: ") + line);
+            PipeCommand(line);
+            break;
         }
     }
 
+    // Ctrl+C leaves the pipe; in the shell it gives a new prompt.
+    void Interrupt() {
+        FModule.Record(QStringLiteral("telnet: ^C"));
+        FLine.clear();
+        if (FStage == TStage::Pipe)
+            FStage = TStage::Shell;
+        if (FStage == TStage::Shell)
+            Output("^C" + Bytes(FSettings.Prompt));
+    }
+
+    // While piped, "tx monitor <level>" and "rx monitor <level>" set the traffic monitor.
+    void PipeCommand(const QString& line) {
+        static const QRegularExpression Monitor(QStringLiteral("^([tr]x) monitor (none|message|detail)$"));
+        const QRegularExpressionMatch match = Monitor.match(line);
+        if (match.hasMatch())
+            Output(Bytes(match.captured(1) + QStringLiteral(" monitor set to ") + match.captured(2) +
+                         QStringLiteral("\r\n")));
+    }
+
     void Password(const QString& password) {
+        FModule.RecordPassword(password);
         if (FSettings.DropAtPassword) {
             Close();
             return;
@@ -203,8 +240,10 @@ private:
             Reset();
             return;
         }
-        Output(Bytes(Answer(line)));
-        Output(Bytes(FSettings.Prompt));
+        const QString answer = Answer(line);
+        Output(Bytes(answer));
+        if (FStage == TStage::Shell)
+            Output(Bytes(FSettings.Prompt), FSettings.PromptPauseMs);
     }
 
     void Reset() {
@@ -234,6 +273,14 @@ private:
         }
         if (word == QLatin1String("ls"))
             return Listing(line.section(QLatin1Char(' '), -1));
+        if (word == QLatin1String("reg-read"))
+            return RegRead(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        if (word == QLatin1String("io-write"))
+            return IoWrite(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        if (line == QLatin1String("tty-pipe /dev/ttyS2")) {
+            FStage = TStage::Pipe;
+            return QStringLiteral("Piping /dev/ttyS2, Ctrl+C ends\r\n");
+        }
         if (word == QLatin1String("/bin/factory_set_product_2") && FSettings.HasFactoryTool2) {
             if (FSettings.ChangeOverAnswer.contains(QLatin1String("OK")))
                 FModule.SetCfgOverride(QStringLiteral("identification.ProductName"),
@@ -241,6 +288,34 @@ private:
             return FSettings.ChangeOverAnswer + QStringLiteral("\r\n");
         }
         return QStringLiteral("-sh: ") + word + QStringLiteral(": command not found\r\n");
+    }
+
+    // "reg-read <address> <count>": the address and a word per register.
+    QString RegRead(const QStringList& words) const {
+        bool addressOk = false;
+        bool countOk = false;
+        const int address = words.value(1).toInt(&addressOk);
+        const int count = words.value(2).toInt(&countOk);
+        if (words.size() != 3 || !addressOk || !countOk || count < 1)
+            return QStringLiteral("Usage: reg-read <address> <count>\r\n");
+        if (FSettings.RegistersFail)
+            return QStringLiteral("reg-read: Failed to read registers\r\n");
+        QStringList answer{QString::number(address)};
+        for (int i = 0; i < count; ++i)
+            answer.append(FSettings.Registers.value(address + i, QStringLiteral("0")));
+        return answer.join(QLatin1Char(' ')) + QStringLiteral("\r\n");
+    }
+
+    // "io-write <name> <index> <count> <values>": stores the values.
+    QString IoWrite(const QStringList& words) const {
+        bool countOk = false;
+        const int count = words.value(3).toInt(&countOk);
+        if (words.size() < 4 || !countOk || count < 1 || words.size() != 4 + count)
+            return QStringLiteral("Usage: io-write <name> <index> <count> <values>\r\n");
+        if (FSettings.RegistersFail)
+            return QStringLiteral("io-write: Failed to write ") + words.at(1) + QStringLiteral("\r\n");
+        FModule.SetIoValues(words.at(1), words.mid(4));
+        return {};
     }
 
     QString ConfigAnswer(const QString& path) const {
@@ -262,31 +337,37 @@ private:
                QStringLiteral("\r\n");
     }
 
-    // Output goes out in order, in pieces when the settings ask for it.
-    void Output(const QByteArray& bytes) {
-        if (FClosing)
+    // Output goes out in order, in pieces when the settings ask for it, after the pause when one is given.
+    void Output(const QByteArray& bytes, int pauseMs = 0) {
+        if (FClosing || bytes.isEmpty())
             return;
+        const std::size_t first = FQueue.size();
         if (FSettings.ChunkAfterCR) {
             qsizetype from = 0;
             for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', from)) {
-                FQueue.push_back(bytes.mid(from, cr + 1 - from));
+                FQueue.push_back({bytes.mid(from, cr + 1 - from)});
                 from = cr + 1;
             }
             if (from < bytes.size())
-                FQueue.push_back(bytes.mid(from));
+                FQueue.push_back({bytes.mid(from)});
         } else if (FSettings.ChunkSize > 0) {
             for (qsizetype from = 0; from < bytes.size(); from += FSettings.ChunkSize)
-                FQueue.push_back(bytes.mid(from, FSettings.ChunkSize));
+                FQueue.push_back({bytes.mid(from, FSettings.ChunkSize)});
         } else {
-            FQueue.push_back(bytes);
+            FQueue.push_back({bytes});
         }
+        FQueue.at(first).PauseMs = pauseMs;
         if (!FPause.isActive())
             WriteNext();
     }
 
     void WriteNext() {
         while (!FQueue.empty()) {
-            FSocket->write(FQueue.front());
+            if (const int pause = std::exchange(FQueue.front().PauseMs, 0); pause > 0) {
+                FPause.start(pause);
+                return;
+            }
+            FSocket->write(FQueue.front().Bytes);
             FQueue.pop_front();
             if (FSettings.ChunkPauseMs > 0 && !FQueue.empty()) {
                 FPause.start(FSettings.ChunkPauseMs);
@@ -314,7 +395,7 @@ private:
     // The client's answers to the negotiation are dropped.
     TelnetOptionFilter FFilter;
     QTimer FPause;
-    std::deque<QByteArray> FQueue;
+    std::deque<TPiece> FQueue;
     bool FCloseWhenSent = false;
     bool FClosing = false;
     bool FAfterCR = false;
@@ -398,6 +479,7 @@ private:
             FLoggedIn = false;
             Reply(QStringLiteral("331 Please specify the password."));
         } else if (verb == QLatin1String("PASS")) {
+            FModule.RecordPassword(argument);
             FLoggedIn = FUser == FSettings.UserName && argument == FSettings.Password;
             Reply(FLoggedIn ? QStringLiteral("230 Login successful.")
                             : QStringLiteral("530 Login incorrect."));
@@ -656,6 +738,26 @@ void SimulatedD8Module::SetFile(const QString& path, const QByteArray& content) 
 QStringList SimulatedD8Module::Transcript() const {
     QMutexLocker lock(&FMutex);
     return FTranscript;
+}
+
+QStringList SimulatedD8Module::TriedPasswords() const {
+    QMutexLocker lock(&FMutex);
+    return FTriedPasswords;
+}
+
+QStringList SimulatedD8Module::IoValues(const QString& ioName) const {
+    QMutexLocker lock(&FMutex);
+    return FIoValues.value(ioName);
+}
+
+void SimulatedD8Module::RecordPassword(const QString& password) {
+    QMutexLocker lock(&FMutex);
+    FTriedPasswords.append(password);
+}
+
+void SimulatedD8Module::SetIoValues(const QString& ioName, const QStringList& values) {
+    QMutexLocker lock(&FMutex);
+    FIoValues.insert(ioName, values);
 }
 
 void SimulatedD8Module::Record(const QString& line) {

@@ -24,6 +24,8 @@ struct SimulatedD8Settings {
 
     // Telnet.
     bool Negotiate = false;
+    // The login prompt reads "LOGIN:".
+    bool UpperCaseLoginPrompt = false;
     bool TelnetSilent = false;
     // Closes after this many refused logins; 0 never.
     int MaxLoginTries = 0;
@@ -44,6 +46,12 @@ struct SimulatedD8Settings {
     int ChunkPauseMs = 0;
     // Closes after the k-th shell command, without answering; 0 never.
     int TelnetDropAfterCommand = 0;
+    // The prompt after a command's output comes after this pause.
+    int PromptPauseMs = 0;
+    // Words "reg-read" answers by register address ("12.5", "#", "~"); "0" for the others.
+    QMap<int, QString> Registers;
+    // "reg-read" and "io-write" answer that they failed.
+    bool RegistersFail = false;
 
     // FTP.
     bool FtpSilent = false;
@@ -68,7 +76,8 @@ class SimulatedD8Server;
 
 // The servers run in a thread of their own at ports chosen when they start. Settings are taken by each
 // new connection. The transcript holds "telnet: " and "ftp: " lines: commands as received (passwords as
-// "****"), "upload <path> <bytes>", "disconnected".
+// "****", Ctrl+C as "^C"), "upload <path> <bytes>", "disconnected". The passwords tried on either service
+// are kept apart, in order.
 class SimulatedD8Module {
 public:
     static const QString ConfigFile;
@@ -91,11 +100,16 @@ public:
     void SetFile(const QString& path, const QByteArray& content);
 
     QStringList Transcript() const;
+    QStringList TriedPasswords() const;
+    // The values of the last "io-write" to the I/O name, as sent.
+    QStringList IoValues(const QString& ioName) const;
     // Waits until a transcript line contains the text.
     bool WaitForTranscript(const QString& text, int timeoutMs) const;
 
     // Used by the servers.
     void Record(const QString& line);
+    void RecordPassword(const QString& password);
+    void SetIoValues(const QString& ioName, const QStringList& values);
     void SetCfgOverride(const QString& path, const QString& value);
 
 private:
@@ -104,6 +118,8 @@ private:
     SimulatedD8Settings FSettings;
     QMap<QString, QByteArray> FFiles;
     QStringList FTranscript;
+    QStringList FTriedPasswords;
+    QMap<QString, QStringList> FIoValues;
     QThread FThread;
     std::unique_ptr<SimulatedD8Server> FServer;
     std::uint16_t FTelnetPort = 0;
