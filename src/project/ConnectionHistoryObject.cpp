@@ -12,13 +12,13 @@ namespace {
 
 enum class TKind { Text, Password, Address };
 
-struct TFieldSpec {
+struct THistoryField {
     const char* Name;
     const char* StoredAs; // nil: not in the project file
     TKind Kind;
 };
 
-constexpr std::array<TFieldSpec, TConnectionHistory::FieldCount> FieldSpecs{{
+constexpr std::array<THistoryField, TConnectionHistory::FieldCount> HistoryFields{{
     {"PasswordDefault", nullptr, TKind::Text},
     {"PasswordLastProgrammed", "PWProg", TKind::Password},
     {"PasswordLastSuccessful", "PWLast", TKind::Password},
@@ -37,9 +37,9 @@ constexpr std::array<TFieldSpec, TConnectionHistory::FieldCount> FieldSpecs{{
     {"OpProgLast", "OpProgLast", TKind::Text},
 }};
 
-std::unique_ptr<TFieldDynamic> BuildField(TFieldListDynamic& list, const TFieldSpec& spec) {
-    const QString name = QString::fromLatin1(spec.Name);
-    switch (spec.Kind) {
+std::unique_ptr<TFieldDynamic> BuildField(TFieldListDynamic& list, const THistoryField& entry) {
+    const QString name = QString::fromLatin1(entry.Name);
+    switch (entry.Kind) {
     case TKind::Password:
         return TFieldDynamic::BuildNamed<TFieldModulePassword>(&list, name);
     case TKind::Address: {
@@ -78,12 +78,12 @@ void TConnectionHistory::CreateWithParent(TObject* parent) {
 void TConnectionHistory::CreateFields() {
     TFieldListDynamic& list = *FieldList();
     for (int i = 0; i < FieldCount; ++i) {
-        const TFieldSpec& spec = FieldSpecs[i];
-        std::unique_ptr<TFieldDynamic> field = BuildField(list, spec);
+        const THistoryField& entry = HistoryFields[i];
+        std::unique_ptr<TFieldDynamic> field = BuildField(list, entry);
         field->SetInCfg(false);
-        field->SetInXMLDB(spec.StoredAs != nullptr);
-        if (spec.StoredAs)
-            field->SetXMLDBTag(QString::fromLatin1(spec.StoredAs));
+        field->SetInXMLDB(entry.StoredAs != nullptr);
+        if (entry.StoredAs)
+            field->SetXMLDBTag(QString::fromLatin1(entry.StoredAs));
         list.AddField(field, FFields[i]);
     }
     auto* passwordDefault = AsFieldString(FFields[PasswordDefault]);
