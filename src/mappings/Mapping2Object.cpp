@@ -25,6 +25,10 @@ void TMappings2::AddRegisterUses() {}
 void TMappings2::RemoveRegisterUses() {}
 void TMappings2::AddNavigatorNodes(QObject*, TProjectNavigator&, TTreeNode*) {}
 
+TMappingCounts TMappings2::GetCounts() {
+    return {};
+}
+
 void TMappings2::HandleNotification(const TViewNotification& record, TObject* except) {
     if (record.Kind == vnIODescriptionChanged)
         NotifyRecord(record, except);
