@@ -44,6 +44,12 @@ public:
     // Every count 0 while the family gives the container no lists.
     virtual TMappingCounts GetCounts();
 
+    // Only the container's own element while it has no lists: a module's mapping tables survive a merge.
+    TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                             const TXMLConfigFormat& format) override;
+    void ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                        const TXMLConfigFormat& format) override;
+
     // 1550 goes to the container's views unchanged.
     void HandleNotification(const TViewNotification& record, TObject* except) override;
 
