@@ -103,7 +103,8 @@ void TUnitD8Base::CreateForType(TObject* owner, const QString& typeText) {
     CreateLeadingFields();
     const QString login = DefaultDeviceLogin();
     FUsername = AddIdentificationField(QStringLiteral("Username"), 1, login);
-    FPassword = AddIdentificationField(QStringLiteral("Password"), 1, login);
+    // The login password reaches the project file only while its data is encrypted.
+    FPassword = AddIdentificationField<TFieldModulePassword>(QStringLiteral("Password"), 1, login);
     for (const char* name : {"Owner", "Contact", "Description", "Location"})
         AddIdentificationField(QString::fromLatin1(name), 0, {});
     auto type = TFieldDynamic::BuildNamed<TFieldString>(FieldList(), QStringLiteral("ConfigType"));
@@ -121,9 +122,10 @@ void TUnitD8Base::CreateForType(TObject* owner, const QString& typeText) {
 
 void TUnitD8Base::CreateLeadingFields() {}
 
+template <class T>
 TFieldString* TUnitD8Base::AddIdentificationField(const QString& name, std::int32_t minimum,
                                                   const QString& defaultText) {
-    auto field = TFieldDynamic::BuildNamed<TFieldString>(FieldList(), name);
+    auto field = TFieldDynamic::BuildNamed<T>(FieldList(), name);
     PlaceItem(*field, name, {Identification});
     PlaceInIdentificationGroup(*field, name);
     field->SetLengthRange(minimum, IdentificationMaxLength);
@@ -267,6 +269,9 @@ void TUnitD8Base::AttachPartsToProject(TXMLBase* document, const TXmlNode& eleme
 
 void TUnitD8Base::LoadFromProject(bool recursive) {
     TUnitD8Class::LoadFromProject(recursive);
+    // A plain project file holds no password: the unit keeps the default login word.
+    if (FPassword->GetAsString().isEmpty())
+        FPassword->ResetToDefault();
     if (ProjectDocument() && ExpansionModules())
         ExpansionModules()->LoadFromProject(true);
 }

@@ -97,6 +97,8 @@ protected:
     void AddPartNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode);
 
 private:
+    // A text of the group "identification", of class T.
+    template <class T = TFieldString>
     TFieldString* AddIdentificationField(const QString& name, std::int32_t minimum,
                                          const QString& defaultText);
     TFieldInteger* AddConfigurationField(const QString& name, const QString& item);

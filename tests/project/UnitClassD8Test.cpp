@@ -1,6 +1,9 @@
 #include "ConfigFixtures.h"
 #include "ProjectFixtures.h"
 
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
 #include "foundation/IniUnit.h"
 #include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -9,6 +12,7 @@
 #include "project/IOAnalogueObject.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
+#include "project/ProjectNavigator.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitClassD8IOs.h"
 #include "project/UnitClassD8Parts.h"
@@ -54,6 +58,33 @@ public:
     QString GetDescription() const override { return QStringLiteral("Tank 7"); }
     bool HandlesReadItem(TObjectBasic*) override { return false; }
     bool HandlesItem(TObjectBasic*) override { return false; }
+};
+
+// A navigator that logs each node made through the project model's interface, indented by its depth.
+class TDepthNavigator : public TProjectNavigator {
+public:
+    TTreeNode* AddChildNode(TTreeNode* parent) override { return Make(parent, QStringLiteral("(node)")); }
+    void AttachItem(TTreeNode*, QObject*) override {}
+    QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    void ClearNode(TTreeNode*) override {}
+    void SetNodeText(TTreeNode*, const QString&) override {}
+    QObject* SetNodeItem(TTreeNode*, TObjectBase*, const QString&) override { return nullptr; }
+    TTreeNode* InsertChildItem(TTreeNode* parent, int, const QString& caption, TObjectBase*,
+                               const QString& itemClassName) override {
+        return Make(parent, caption + " " + itemClassName);
+    }
+    TTreeNode* Root() { return reinterpret_cast<TTreeNode*>(&FRootDepth); }
+    QStringList Log;
+
+private:
+    TTreeNode* Make(TTreeNode* parent, const QString& text) {
+        const int depth = *reinterpret_cast<int*>(parent) + 1;
+        Log.append(QString(2 * (depth - 1), QLatin1Char(' ')) + text);
+        FDepths.push_back(std::make_unique<int>(depth));
+        return reinterpret_cast<TTreeNode*>(FDepths.back().get());
+    }
+    int FRootDepth = 0;
+    std::vector<std::unique_ptr<int>> FDepths;
 };
 
 } // namespace
@@ -420,4 +451,83 @@ TEST_F(D8UnitTest, AnAnalogueTableOfTwelveRowsChangesNothing) {
     auto reread = NewUnit(QStringLiteral("D8M"));
     Read(*reread, bytes, 257);
     EXPECT_EQ(AsIOAin(reread->IOs()->Points()[0])->GetZero(), 8192);
+}
+
+TEST_F(D8UnitTest, NavigatorNodesAndTheUnitFrameComeThroughTheViewHooks) {
+    auto unit = NewUnit(QStringLiteral("D8M"));
+    TDepthNavigator tree;
+    unit->AddMappingNavigatorNodes(nullptr, tree, tree.Root());
+    EXPECT_EQ(tree.Log, QStringList({"RS232 TTreeViewUnitRS232", "RS485 TTreeViewUnitRS485",
+                                     "Modbus TTreeViewUnitModbusTCP", "IO TTreeViewUnitIOs",
+                                     "  Digital Inputs TTreeViewUnitDigitalInputs",
+                                     "  Digital Outputs TTreeViewUnitDigitalOutputs",
+                                     "  Pulsed Outputs TTreeViewUnitPulsedOutputs",
+                                     "  Analogue Inputs TTreeViewUnitAnalogueInputs",
+                                     "  Analogue Outputs TTreeViewUnitAnalogueOutputs", "  (node)"}))
+        << "the expansion modules' node goes below the I/O node";
+
+    const TClassRef frame(QStringLiteral("TFrame_ViewUnitD8M"), &TObject::ClassRef());
+    const TClassRef inputs(QStringLiteral("TFrame_ViewAnalogueInputs"), &TObject::ClassRef());
+    QObject made;
+    TObjectArray objects;
+    TObject* definition = nullptr;
+    QObject* parent = nullptr;
+    const auto record = [&](const TFrameViewObjectsRequest& request) {
+        objects = request.Objects;
+        definition = request.Definition;
+        parent = request.Owner;
+        return &made;
+    };
+    frame.SetFactory<TFrameViewObjectsMaker>(std::function<TFrameViewObjectsMaker>(record));
+    inputs.SetFactory<TFrameViewObjectsMaker>(std::function<TFrameViewObjectsMaker>(record));
+    QObject groupBox;
+    EXPECT_EQ(unit->CreateUnitFrame(&groupBox, nullptr, nullptr), nullptr) << "no frame class registered";
+    RegisterViewClass(frame);
+    RegisterViewClass(inputs);
+
+    auto* views = GetViewDefinitions()->FindOrCreateByPath<TXMLReferenceObject>(
+        QStringLiteral("Views[@ID='D8M']/TVNView"), true);
+    ASSERT_TRUE(views);
+    EXPECT_EQ(unit->CreateUnitFrame(&groupBox, nullptr, views), &made);
+    EXPECT_EQ(objects, TObjectArray{unit.get()});
+    EXPECT_EQ(parent, &groupBox);
+    auto* unitView = AsXMLReferenceUnitFrameView(definition);
+    ASSERT_TRUE(unitView);
+    EXPECT_EQ(unitView->ID(), "Default");
+
+    EXPECT_EQ(unit->IOs()->CreateAnalogueInputsFrame(nullptr, &groupBox), &made);
+    EXPECT_EQ(objects.size(), 16) << "current, voltage and pulse-rate inputs";
+    EXPECT_EQ(unit->IOs()->CreateDigitalInputsFrame(nullptr, &groupBox), nullptr);
+}
+
+TEST_F(D8UnitTest, TheProjectElementReloadsEqual) {
+    TUnitBase* added = FProject->Units()->AddUnit(NewUnit(QStringLiteral("D8M")));
+    auto* unit = AsUnitD8M(added);
+    ASSERT_TRUE(unit);
+    unit->RS232()->SetOperatingMode(1);
+    AsSerialModbusTCP(unit->RS232()->RTUMasterSettings())->SetPortNumber(600);
+    unit->SetGatewayMode(true);
+    unit->FindField(QStringLiteral("Description"))->SetValueStr(QStringLiteral("Lift pumps"));
+    unit->FindField(QStringLiteral("Password"))->SetValueStr(QStringLiteral("s3cret"));
+    unit->SaveToProject(true, true);
+    EXPECT_FALSE(FileText(FProject->GetFileName()).contains(QStringLiteral("s3cret")))
+        << "a plain project file holds no module password";
+    const QString element = unit->UnitElement().Xml();
+    EXPECT_EQ(element.toStdString(),
+              QString::fromUtf8(ReadBytes(FixturesFolder() + "/project/d8m-unit.xml")).toStdString());
+
+    const QString path = FProject->GetFileName();
+    FProject.reset();
+    auto opened = OpenProject(path);
+    auto* reloaded = AsUnitD8M(opened->Units()->GetUnit(0));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(opened->GetXMLProject()->GetAppVersionText(), QString::fromLatin1(ProgramVersionText))
+        << "the version that wrote the file";
+    EXPECT_EQ(reloaded->RS232()->GetOperatingMode(), 1);
+    EXPECT_EQ(AsSerialModbusTCP(reloaded->RS232()->RTUMasterSettings())->GetPortNumber(), 600);
+    EXPECT_TRUE(reloaded->GetGatewayMode());
+    EXPECT_EQ(reloaded->FindField(QStringLiteral("Description"))->GetValueStr(), "Lift pumps");
+    EXPECT_EQ(reloaded->FindField(QStringLiteral("Password"))->GetValueStr(), DefaultDeviceLogin());
+    reloaded->SaveToProject(true, false);
+    EXPECT_EQ(reloaded->UnitElement().Xml().toStdString(), element.toStdString());
 }
