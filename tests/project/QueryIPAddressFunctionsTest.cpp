@@ -141,7 +141,8 @@ TEST_F(IPAddressSearchTest, ARowWithoutInterfaceMakesTheCandidateFree) {
     ASSERT_EQ(query.Count(), 3);
     EXPECT_NE(QueryRowDevice(query, 0), nullptr);
     EXPECT_EQ(QueryRowDevice(query, 1), nullptr);
-    EXPECT_EQ(FreeAddress(query, "192.168.50.0", "255.255.255.0"), "192.168.50.2");
+    EXPECT_EQ(FreeAddress(query, "192.168.50.0", "255.255.255.0"), "192.168.50.2")
+        << "the walk stops at the row without interface; the rows after it are not read";
     EXPECT_EQ(FindFreeIPAddress(nullptr, ParseIPAddress("192.168.50.0"), ParseIPAddress("255.255.255.0")),
               "192.168.50.1")
         << "no query, no rows";
