@@ -2,6 +2,7 @@
 
 #include "ConnectionHistoryObject.h"
 #include "IPAddressInformationObject.h"
+#include "InterfaceRouteObject.h"
 #include "NetworkDeviceObject.h"
 #include "ProjectNavigator.h"
 #include "UnitClassD8IOs.h"
@@ -188,7 +189,7 @@ void TUnitD8Base::ReleaseChildObjects() {}
 
 void TUnitD8Base::AfterInitialise() {
     TUnitD8Class::AfterInitialise();
-    FRouteTable = FindObjectBase(QStringLiteral("Networking/Routing"));
+    FRouteTable = AsInterfaceRouteTable(FindObjectBase(QStringLiteral("Networking/Routing")));
 }
 
 // ---- TUnitD8Base: fields ----

@@ -9,6 +9,7 @@
 class TFieldBoolean;
 class TFieldInteger;
 class TFieldString;
+class TInterfaceRouteTable;
 class TModbusTCP;
 class TNetworkDevice;
 class TNetworkRadio;
@@ -71,7 +72,7 @@ public:
     TNetworkDevice* Ethernet() const { return FEthernet.get(); }
     TNetworkRadio* Radio() const { return FRadio.get(); }
     // The definitions' route table at "Networking/Routing"; nil when they give none.
-    TObjectBase* RouteTable() const { return FRouteTable; }
+    TInterfaceRouteTable* RouteTable() const { return FRouteTable; }
     QString ConfigType() const;
     std::int32_t ConfigVerMajor() const;
     std::int32_t ConfigVerMinor() const;
@@ -119,7 +120,7 @@ private:
     std::unique_ptr<TModbusTCP> FModbusTCP;
     std::unique_ptr<TNetworkDevice> FEthernet;
     std::unique_ptr<TNetworkRadio> FRadio;
-    TObjectBase* FRouteTable = nullptr;
+    TInterfaceRouteTable* FRouteTable = nullptr;
 };
 
 // The module class of the types "D8", "D8M" and "Z8UZ".
