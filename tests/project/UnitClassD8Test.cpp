@@ -2,8 +2,11 @@
 #include "ProjectFixtures.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "definitions/QueryNetworkFunctions.h"
+#include "definitions/QueryView.h"
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
+#include "definitions/XMLReferenceQuery.h"
 #include "foundation/IniUnit.h"
 #include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -11,6 +14,7 @@
 #include "objectmodel/ProgrammingController.h"
 #include "project/IOAnalogueObject.h"
 #include "project/IPAddressInformationObject.h"
+#include "project/InterfaceRouteObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/ProjectNavigator.h"
 #include "project/UnitClassD8.h"
@@ -530,4 +534,43 @@ TEST_F(D8UnitTest, TheProjectElementReloadsEqual) {
     EXPECT_EQ(reloaded->FindField(QStringLiteral("Password"))->GetValueStr(), DefaultDeviceLogin());
     reloaded->SaveToProject(true, false);
     EXPECT_EQ(reloaded->UnitElement().Xml().toStdString(), element.toStdString());
+    CountryTable().clear();
+    UnitTypeTable().clear();
+}
+
+TEST_F(D8UnitTest, ANewUnitJoinsTheDefaultNetworkWithTheNextFreeRadioAddress) {
+    LoadCountryAndUnitTypeTables();
+    auto* list = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceQueryList>(
+        QStringLiteral(R"(Views[@ID="Global"]/ProjectViews/ObjQueries[@ID="Persistent"])"), true);
+    std::vector<std::unique_ptr<TQueryViewBase>> queries = AttachDefinitionQueries(FProject.get(), list);
+    auto* first = AsUnitD8M(FProject->Units()->AddNewUnit(QStringLiteral("D8M")));
+    auto* second = AsUnitD8M(FProject->Units()->AddNewUnit(QStringLiteral("D8M")));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->RadioNetworkID().isEmpty()) << "the default network made for the first unit";
+    EXPECT_EQ(second->RadioNetworkID(), first->RadioNetworkID());
+    EXPECT_EQ(first->Locale(), "AU");
+    EXPECT_EQ(first->RadioType(), "AU915");
+    EXPECT_EQ(first->ProductNameID(), "D8M");
+    EXPECT_EQ(first->Radio()->GetIPAddressStr(), "192.168.50.1");
+    EXPECT_EQ(second->Radio()->GetIPAddressStr(), "192.168.50.2") << "the next free radio address";
+    ASSERT_TRUE(second->RouteTable());
+    EXPECT_EQ(second->RouteTable()->Count(), 0);
+    EXPECT_EQ(second->RouteTable()->MaxCount(), 16);
+
+    second->SaveToProject(true, true);
+    const QString element = second->UnitElement().Xml();
+    EXPECT_EQ(element.toStdString(),
+              QString::fromUtf8(ReadBytes(FixturesFolder() + "/project/d8m-new-unit.xml")).toStdString());
+    const QString path = FProject->GetFileName();
+    queries.clear();
+    FProject.reset();
+    auto opened = OpenProject(path);
+    auto* reloaded = AsUnitD8M(opened->Units()->GetUnit(1));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->Radio()->GetIPAddressStr(), "192.168.50.2");
+    EXPECT_TRUE(reloaded->RouteTable());
+    reloaded->SaveToProject(true, false);
+    EXPECT_EQ(reloaded->UnitElement().Xml().toStdString(), element.toStdString());
+    CountryTable().clear();
+    UnitTypeTable().clear();
 }
