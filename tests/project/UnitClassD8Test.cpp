@@ -4,6 +4,7 @@
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/QueryView.h"
+#include "definitions/ScriptExports.h"
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "definitions/XMLReferenceQuery.h"
@@ -413,8 +414,9 @@ TEST_F(D8UnitTest, TheIOListHoldsTheModulesPointsOnTheSharedMap) {
         EXPECT_EQ(point->GetRegister(), c.Register) << c.Index;
         EXPECT_EQ(point->GetCaption(), QString::fromLatin1(c.Caption)) << c.Index;
         EXPECT_EQ(point->CreationName(), QString::fromLatin1(c.DefaultName)) << c.Index;
-        if (auto* analogue = dynamic_cast<TIOAnalogue*>(point))
+        if (auto* analogue = dynamic_cast<TIOAnalogue*>(point)) {
             EXPECT_DOUBLE_EQ(analogue->GetEngMax(), c.EngMax) << c.Index;
+        }
     }
     EXPECT_DOUBLE_EQ(AsIOAin(points[4])->GetSetPointLow(), 16.0);
     EXPECT_DOUBLE_EQ(AsIOAin(points[6])->GetSetPointHigh(), 12.5);
@@ -573,4 +575,21 @@ TEST_F(D8UnitTest, ANewUnitJoinsTheDefaultNetworkWithTheNextFreeRadioAddress) {
     EXPECT_EQ(reloaded->UnitElement().Xml().toStdString(), element.toStdString());
     CountryTable().clear();
     UnitTypeTable().clear();
+}
+
+TEST_F(D8UnitTest, TheGatewayCheckBoxAndTheScriptModule) {
+    auto* unit = AsUnitD8M(FProject->Units()->AddUnit(NewUnit(QStringLiteral("D8M"))));
+    ASSERT_TRUE(unit);
+    unit->SetGatewayModeFromView(nullptr, true);
+    EXPECT_TRUE(unit->GetGatewayMode());
+    EXPECT_TRUE(unit->UnitElement().Xml().contains(QStringLiteral(">1</GatewayMode>")))
+        << "committed into the project element";
+    EXPECT_EQ(unit->GetResetBootTime(), 90);
+
+    for (const TClassRef* unitClass :
+         {&TUnitD8Base::ClassRef(), &TUnitD8::ClassRef(), &TUnitD8M::ClassRef()}) {
+        const TClassExport* entry = FContext.ScriptExports().FindClassExport("UnitClassD8", *unitClass);
+        ASSERT_TRUE(entry) << unitClass->ClassName().toStdString();
+        EXPECT_EQ(entry->AncestorName(), unitClass == &TUnitD8Base::ClassRef() ? "TUnit" : "TUnitD8Base");
+    }
 }
