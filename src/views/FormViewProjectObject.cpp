@@ -200,6 +200,10 @@ void TForm_ViewProjectObject::SetHostedFrame(TFrame_Base* frame) {
         Panel_Item->setWidget(frame);
 }
 
+TFrame_Base* TForm_ViewProjectObject::HostedFrame() const {
+    return FHostedFrame;
+}
+
 void TForm_ViewProjectObject::SetItemText(const QString& text) {
     FItemText = text;
     RefreshFormUpdating();

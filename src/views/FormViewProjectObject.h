@@ -49,7 +49,7 @@ public:
 
     TUnitBase* Unit() const { return FUnit; }
     TObjectBase* ItemObject() const { return FItem; }
-    TFrame_Base* HostedFrame() const { return FHostedFrame; }
+    TFrame_Base* HostedFrame() const;
     const QString& ItemText() const { return FItemText; }
 
     QFrame* Panel_Project;
