@@ -69,6 +69,32 @@ template <class F> void Quietly(F&& step) noexcept {
     }
 }
 
+IFieldValueControl* AsFieldValueControl(QWidget* control) {
+    return dynamic_cast<IFieldValueControl*>(control);
+}
+
+QString XmlText(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// The first field of each row from the row on, compared with the wanted value by the function (0 equal,
+// positive when the field is greater).
+template <class Compare> int FindRow(const TQueryViewBase* query, int firstRow, Compare compare) {
+    if (!query)
+        return -1;
+    for (int row = std::max(firstRow, 0); row < query->GetCount(); ++row) {
+        TFieldDynamic* field = query->ItemFieldByIndex(row, 0);
+        if (!field)
+            continue;
+        const int order = compare(*field);
+        if (order == 0)
+            return row;
+        if (order > 0)
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 TFrame_ViewGeneric::TFrame_ViewGeneric()
@@ -233,7 +259,8 @@ void TFrame_ViewGeneric::RegisterViewedObject() {
         TObjectBasic* found = object->FindObject(path.trimmed());
         if (!found)
             continue;
-        FNotifyObjects.append(TObjectRef(found));
+        if (!NotifyObjects().contains(found))
+            FNotifyObjects.append(TObjectRef(found));
         RegistrationManager().Watch(found);
     }
 }
@@ -267,36 +294,6 @@ QWidget* FindControlByName(const TWinControlArray& controls, const QString& name
             return control;
     return nullptr;
 }
-
-namespace {
-
-IFieldValueControl* AsFieldValueControl(QWidget* control) {
-    return dynamic_cast<IFieldValueControl*>(control);
-}
-
-QString XmlText(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
-// The first field of each row from the row on, compared with the wanted value by the function (0 equal,
-// positive when the field is greater).
-template <class Compare> int FindRow(const TQueryViewBase* query, int firstRow, Compare compare) {
-    if (!query)
-        return -1;
-    for (int row = std::max(firstRow, 0); row < query->GetCount(); ++row) {
-        TFieldDynamic* field = query->ItemFieldByIndex(row, 0);
-        if (!field)
-            continue;
-        const int order = compare(*field);
-        if (order == 0)
-            return row;
-        if (order > 0)
-            return -1;
-    }
-    return -1;
-}
-
-} // namespace
 
 TFieldValueArray CollectFieldFrameValues(const TWinControlArray& controls) {
     TFieldValueArray values;

@@ -157,6 +157,8 @@ TEST_F(GenericFrame, NotifyOnObjRegistrationsEndWithTheFrame) {
     EXPECT_TRUE(frame->NotifyObjects().isEmpty());
     EXPECT_FALSE(FPumps->GetViews(QString()).contains(frame.data()));
     frame->RegisterViewedObject();
+    frame->RegisterViewedObject();
+    EXPECT_EQ(frame->NotifyObjects(), TObjectBasicArray({FPumps}));
     EXPECT_TRUE(FPumps->GetViews(QString()).contains(frame.data()));
     delete frame.data();
     EXPECT_TRUE(FPumps->GetViews(QString()).isEmpty());
