@@ -21,10 +21,15 @@ TForm_ViewCustom::TForm_ViewCustom() = default;
 
 TForm_ViewCustom::~TForm_ViewCustom() = default;
 
+void TForm_ViewCustom::BuildFromDefinition() {
+    TForm_View::BuildFromDefinition();
+    if (EffectiveDefinition())
+        BindDesignFrames();
+}
+
 void TForm_ViewCustom::AfterConstruction() {
     TForm_View::AfterConstruction();
-    // A build from the definition already took a single object out of Objs.
-    if (Obj())
+    if (Obj() || Objs().size() == 1)
         FBuildMode = bmOneObject;
     else
         FBuildMode = Objs().isEmpty() ? bmNewObject : bmSeveralObjects;

@@ -51,7 +51,9 @@ public:
     bool GetPresetValue(const QString& name, QString& text) override;
 
     // ---- overrides ----
-    // The build mode from the objects (0 with an object, 2 without any, 1 for several), then
+    // The inherited build, then with a definition BindDesignFrames.
+    void BuildFromDefinition() override;
+    // The build mode from the objects (0 with one object, 2 without any, 1 for several), then
     // LoadFromObject.
     void AfterConstruction() override;
     // The custom object (the first of Objs, else Obj) and the list (the container).

@@ -4,6 +4,8 @@
 #include "objectmodel/DataBaseCommon.h"
 
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldTestNumber, TFrame_ViewFieldTestEdit)
+T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewCustomProbe, TFrame_ViewCustom)
+T_DEFINE_FORM_VIEW_CLASS(TForm_ViewCustomProbe, TForm_ViewCustom)
 
 namespace {
 
@@ -50,6 +52,13 @@ function Find(Form, Name) { var found = GetTForm_ViewGeneric(Form).FindFieldComp
     <FieldView Type="TFrame_ViewFieldTestNumber" StructRefID="Title" ControlName="Frame_Check"/>
   </FrameView>
   <FrameView ID="Bare" Type="TFrame_ViewGeneric"/>
+  <FrameView ID="Custom" Type="TFrame_ViewCustomProbe">
+    <FrameView ID="NoField"/>
+    <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Title" ControlName="Frame_Title"/>
+  </FrameView>
+  <FormView ID="CustomForm" Type="TForm_ViewCustomProbe" EditMode="WorkingCopy">
+    <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Speed" ControlName="Frame_Speed"/>
+  </FormView>
   <FrameView ID="LowerTabs" Type="TFrame_ViewGeneric" PageControls="on">
     <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Mode" ControlName="Frame_Mode"/>
     <FrameView ID="Sub" Type="TFrame_ViewProbe" StructRefID="Pumps"><Caption>Pumps</Caption></FrameView>
@@ -68,10 +77,45 @@ bool TFrame_ViewFieldTestNumber::ValidateValue() {
     return number;
 }
 
+TFrame_ViewCustomProbe::TFrame_ViewCustomProbe()
+    : Frame_Placed(TFrame_View::Build<TFrame_ViewFieldTestEdit>(this)) {
+    Frame_Placed->setParent(this);
+}
+
+void TFrame_ViewCustomProbe::BindDesignFrames() {
+    auto* definition = dynamic_cast<TXMLReferenceFrameCustomView*>(EffectiveDefinition());
+    if (definition)
+        BoundMode = BindFieldFrame(Frame_Placed, definition->FieldViews().value(0), emInherit);
+}
+
+TForm_ViewCustomProbe::TForm_ViewCustomProbe()
+    : Frame_Placed(TFrame_View::Build<TFrame_ViewFieldTestEdit>(this)) {
+    Frame_Placed->setParent(this);
+}
+
+void TForm_ViewCustomProbe::BindDesignFrames() {
+    auto* definition = dynamic_cast<TXMLReferenceFormCustomView*>(EffectiveDefinition());
+    if (definition)
+        BindFieldFrame(Frame_Placed, definition->FieldViews().value(0), emWorkingCopy);
+}
+
+bool TForm_ViewCustomProbe::GetPresetValue(const QString& name, QString& text) {
+    if (name != u"Speed")
+        return false;
+    text = QStringLiteral("42");
+    return true;
+}
+
+void TForm_ViewCustomProbe::GetFieldValues(TFieldValueArray& values) {
+    values = Frame_Placed->GetFieldValues();
+}
+
 GenericViewTest::GenericViewTest() : FApp(std::make_unique<TXMLApp>(nullptr)) {
     RegisterFieldViewClass(TFrame_ViewFieldTestEdit::ClassRef());
     RegisterFieldViewClass(TFrame_ViewFieldTestNumber::ClassRef());
     RegisterViewClass(TFrame_ViewProbe::ClassRef());
+    RegisterViewClass(TFrame_ViewCustomProbe::ClassRef(), &TXMLReferenceFrameCustomView::ClassRef());
+    RegisterViewClass(TForm_ViewCustomProbe::ClassRef(), &TXMLReferenceFormCustomView::ClassRef());
     FApp->LoadFromText(QString::fromUtf8(kDefinitions));
     FApp->CreateReferenceManager();
     auto* definition = FApp->Definitions()->FindOrCreateByPath<TXMLReferenceBaseObject>(

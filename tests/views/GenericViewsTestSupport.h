@@ -3,6 +3,8 @@
 
 #include "FieldFrameTestSupport.h"
 
+#include "views/FormViewCustom.h"
+#include "views/FrameViewCustom.h"
 #include "views/ViewsRegistrations.h"
 
 // The test kind that is valid only while it shows digits.
@@ -10,6 +12,29 @@ class TFrame_ViewFieldTestNumber : public TFrame_ViewFieldTestEdit {
     T_DECLARE_CLASS(TFrame_ViewFieldTestNumber)
 public:
     bool ValidateValue() override;
+};
+
+// A custom frame that places the frame of its first "FieldView" itself.
+class TFrame_ViewCustomProbe : public TFrame_ViewCustom {
+    T_DECLARE_CLASS(TFrame_ViewCustomProbe)
+public:
+    TFrame_ViewCustomProbe();
+    void BindDesignFrames() override;
+
+    TFrame_ViewFieldTestEdit* Frame_Placed;
+    int BoundMode = -1;
+};
+
+// A custom form that places the frame of its first "FieldView" itself and presets "Speed".
+class TForm_ViewCustomProbe : public TForm_ViewCustom {
+    T_DECLARE_CLASS(TForm_ViewCustomProbe)
+public:
+    TForm_ViewCustomProbe();
+    void BindDesignFrames() override;
+    bool GetPresetValue(const QString& name, QString& text) override;
+    void GetFieldValues(TFieldValueArray& values) override;
+
+    TFrame_ViewFieldTestEdit* Frame_Placed;
 };
 
 // The model and view registrations with the test kinds registered, the inline definitions and a plant
