@@ -1,5 +1,6 @@
 #include "GenericViewsTestSupport.h"
 
+#include "definitions/XMLReferenceScriptInterface.h"
 #include "views/FrameViewGeneric.h"
 #include "views/ScreenScale.h"
 
@@ -163,4 +164,22 @@ TEST_F(GenericFrame, NotifyOnObjRegistrationsEndWithTheFrame) {
     delete frame.data();
     EXPECT_TRUE(FPumps->GetViews(QString()).isEmpty());
     EXPECT_TRUE(FPlant->GetViews(QString()).isEmpty());
+}
+
+TEST_F(GenericFrame, ScriptsFindItsComponents) {
+    TFrame_ViewGeneric* frame = Build("Plant", FPlant.get());
+    TScriptInterface* script = FormDefinition("Edit")->Script()->ScriptInterface();
+    const auto find = [&](const char* name, bool field) {
+        return script
+            ->RunFunction(frame, "FindInFrame",
+                          {TScriptValue::Object(frame), TScriptValue(name), TScriptValue(field)})
+            .AsObject();
+    };
+    auto* mode = dynamic_cast<TObject*>(frame->FindFieldComponent("Frame_Mode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(find("frame_MODE", true), mode);
+    EXPECT_EQ(find("Frame_Mode", false), mode);
+    EXPECT_EQ(find("frame_mode", false), nullptr) << "components by their exact name";
+    EXPECT_EQ(find("Panel_Top", false), nullptr) << "no program object";
+    EXPECT_EQ(find("Nothing", true), nullptr);
 }

@@ -35,6 +35,10 @@ created = created || 0;
 function Created(Owner, Form) { created = created + 1; }
 function Count() { return created; }
 function Find(Form, Name) { var found = GetTForm_ViewGeneric(Form).FindFieldComponent(Name); return found; }
+function FindInFrame(Frame, Name, Field) {
+  var frame = GetTFrame_ViewGeneric(Frame);
+  return Field ? frame.FindFieldComponent(Name) : frame.FindComponent(Name);
+}
 ]]></Code>
       <Includes><Module Name="ConfigViews"/></Includes>
     </Script>
