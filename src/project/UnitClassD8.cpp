@@ -185,8 +185,6 @@ void TUnitD8Base::SetInterfaces(std::unique_ptr<TNetworkRadio> radio,
     Interfaces()->AddDevice(FEthernet.get());
 }
 
-void TUnitD8Base::ReleaseChildObjects() {}
-
 void TUnitD8Base::AfterInitialise() {
     TUnitD8Class::AfterInitialise();
     FRouteTable = AsInterfaceRouteTable(FindObjectBase(QStringLiteral("Networking/Routing")));

@@ -59,7 +59,6 @@ public:
     bool GetConfigRootNode(TXMLBase* document, TXmlNode& root) override;
     void WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, bool recursive,
                              const TXMLConfigFormat& format) override;
-    void ReleaseChildObjects() override;
 
     // The kind text ("dot", "aot", "pot", "real_aot") and channel of an output register of the local
     // ranges; false for any other register.
