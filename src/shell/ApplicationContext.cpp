@@ -4,8 +4,8 @@
 #include "platform/netlink/NetlinkPcNetBackend.h"
 
 // Registrations still to come, each from its own library's scope: more of the project model (register
-// range lists, units) in its scope; after the comms scope the view framework (its frames, forms and field
-// views with their definition classes), then the script export modules other than "Common", filled by the
+// range lists, units) in its scope; more of the view framework (its frames, forms and field views with their
+// definition classes) in its scope, then the script export modules other than "Common", filled by the
 // layers whose classes they name.
 
 namespace {
