@@ -362,14 +362,7 @@ void TFrame_DrawGrid::DrawGridDblClick() {
 
 void TFrame_DrawGrid::SortRowList(bool ascending,
                                   const std::function<int(TListViewItem&, TListViewItem&)>& compare) {
-    FRows->SortByMethod(
-        1, ascending,
-        [&compare](void* a, void* b, TSortUserValue, TSortUserValue) {
-            TListViewItem* first = AsListViewItem(static_cast<TObject*>(a));
-            TListViewItem* second = AsListViewItem(static_cast<TObject*>(b));
-            return first && second ? compare(*first, *second) : 0;
-        },
-        0, 0);
+    FRows->StableSort(1, ascending, compare);
 }
 
 void TFrame_DrawGrid::DrawGridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int, int) {

@@ -106,6 +106,16 @@ void TDrawGrid::ClampCurrent() {
     FRow = std::clamp(FRow, FFixedRows, std::max(RowCount() - 1, FFixedRows));
 }
 
+void TDrawGrid::SetCol(int col) {
+    if (col != FCol)
+        FocusCell(col, FRow);
+}
+
+void TDrawGrid::SetRow(int row) {
+    if (row != FRow)
+        FocusCell(FCol, row);
+}
+
 bool TDrawGrid::FocusCell(int col, int row) {
     if (col < FFixedCols || col >= ColCount() || row < FFixedRows || row >= RowCount())
         return false;
@@ -125,14 +135,14 @@ bool TDrawGrid::FocusCell(int col, int row) {
 
 int TDrawGrid::FixedWidth() const {
     int width = 0;
-    for (int c = 0; c < FFixedCols; ++c)
+    for (int c = 0; c < std::min(FFixedCols, ColCount()); ++c)
         width += FColWidths[c] + GridLineWidth();
     return width;
 }
 
 int TDrawGrid::FixedHeight() const {
     int height = 0;
-    for (int r = 0; r < FFixedRows; ++r)
+    for (int r = 0; r < std::min(FFixedRows, RowCount()); ++r)
         height += FRowHeights[r] + GridLineWidth();
     return height;
 }

@@ -55,8 +55,9 @@ public:
     // The current cell; moving it asks OnSelectCell first.
     int Col() const { return FCol; }
     int Row() const { return FRow; }
-    void SetCol(int col) { FocusCell(col, FRow); }
-    void SetRow(int row) { FocusCell(FCol, row); }
+    // Nothing when the value is the current one.
+    void SetCol(int col);
+    void SetRow(int row);
     // Moves the current cell there when it is a non-fixed cell that OnSelectCell lets be selected.
     bool FocusCell(int col, int row);
 

@@ -608,3 +608,16 @@ int TListOfViews::DataItemCount() const {
             ++count;
     return count;
 }
+
+void TListOfViews::StableSort(int start, bool ascending,
+                              const std::function<int(TListViewItem&, TListViewItem&)>& compare) {
+    std::vector<TObject*>& items = RawItems();
+    if (start < 0 || start >= int(items.size()))
+        return;
+    const int direction = ascending ? 1 : -1;
+    std::stable_sort(items.begin() + start, items.end(), [&](TObject* a, TObject* b) {
+        TListViewItem* first = AsListViewItem(a);
+        TListViewItem* second = AsListViewItem(b);
+        return first && second && direction * compare(*first, *second) < 0;
+    });
+}

@@ -319,6 +319,10 @@ public:
     int MaxHeadingWidth(QWidget* grid, int startWidth, int column, int line) const;
     int MaxCellWidth(QWidget* grid, int startWidth, bool includeHeadings, int column, int line) const;
     int DataItemCount() const;
+    // Sorts the items from start on by compare (negative: first before second), ascending or descending;
+    // equal items keep their order both ways.
+    void StableSort(int start, bool ascending,
+                    const std::function<int(TListViewItem&, TListViewItem&)>& compare);
 
     bool MultiSelect() const { return FMultiSelect; }
     void SetMultiSelect(bool value) { FMultiSelect = value; }
