@@ -57,8 +57,16 @@ void TCellEditorLink::SetRowItem(TListViewItem* item) {
     FRowItem = item;
 }
 
+TDrawGrid* TCellEditorLink::GetGrid() const {
+    return AsDrawGrid(FGrid.data());
+}
+
+void TCellEditorLink::SetGrid(TDrawGrid* grid) {
+    FGrid = grid;
+}
+
 bool TCellEditorLink::FocusGrid() {
-    QWidget* target = FGrid ? static_cast<QWidget*>(FGrid.data()) : FEditor->parentWidget();
+    QWidget* target = FGrid ? FGrid.data() : FEditor->parentWidget();
     if (!target || !target->isVisible() || !target->isEnabled())
         return false;
     target->setFocus(Qt::OtherFocusReason);

@@ -34,8 +34,8 @@ public:
     void SetLive(bool live) { FLive = live; }
     TListViewItem* GetRowItem() const;
     void SetRowItem(TListViewItem* item);
-    TDrawGrid* GetGrid() const { return FGrid; }
-    void SetGrid(TDrawGrid* grid) { FGrid = grid; }
+    TDrawGrid* GetGrid() const;
+    void SetGrid(TDrawGrid* grid);
     void SetOnClosed(TEditorClosedEvent handler) { FOnClosed = std::move(handler); }
     // Moves the focus to the grid (to the editor's parent without one); false when that failed.
     bool FocusGrid();
@@ -53,7 +53,7 @@ protected:
 private:
     QWidget* FEditor;
     QPointer<QObject> FRowItem;
-    QPointer<TDrawGrid> FGrid;
+    QPointer<QWidget> FGrid;
     int FRow = 0;
     int FCol = 0;
     int FLine = 0;
