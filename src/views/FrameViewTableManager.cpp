@@ -150,6 +150,7 @@ void TFrame_ViewTableManager::SetupLayout() {
     SetAlign(FPanelTable, TAlign::alClient);
     SetAlign(FFrameTable, TAlign::alClient);
     PlaceForceScrollBars(true);
+    FPanelForceScrollBars->lower();
 }
 
 void TFrame_ViewTableManager::PlaceForceScrollBars(bool makePlain) {

@@ -1,6 +1,7 @@
 #include "TableTestSupport.h"
 
 #include "views/CellEditors.h"
+#include "views/ExtCtrlsOverride.h"
 #include "views/FrameDrawGrid.h"
 #include "views/GridsOverride.h"
 
@@ -159,4 +160,22 @@ TEST_F(DrawGridFrame, ScalingAndDrawingKeepTheCanvasAsFound) {
     const TDisplayProperties blue = CopyCellPropertiesBlue(TDisplayProperties{}, true);
     EXPECT_EQ(blue.TextColour, QColor(0, 0, 0xFF));
     EXPECT_TRUE(blue.UseTextColour);
+}
+
+TEST(PaintedPanel, PaintEventsRunBeforeInsteadOfAndAfterThePanelsOwnPainting) {
+    TPanel panel;
+    panel.resize(20, 20);
+    QStringList order;
+    panel.OnBeforePaint = [&order](TPanel*, QPainter&) { order.append("before"); };
+    panel.OnAfterPaint = [&order](TPanel*, QPainter&) { order.append("after"); };
+    panel.grab();
+    EXPECT_EQ(order, QStringList({"before", "after"}));
+    order.clear();
+    panel.OnPaint = [&order](TPanel*, QPainter& painter) {
+        order.append("paint");
+        painter.fillRect(0, 0, 20, 20, Qt::red);
+    };
+    const QImage image = panel.grab().toImage();
+    EXPECT_EQ(order, QStringList({"before", "paint", "after"}));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
 }
