@@ -180,6 +180,22 @@ bool TEthernetBaseConnection::LoginAs(const QString& userName, const QString& pa
     }
 }
 
+int TEthernetBaseConnection::GuardedOpen(const std::function<int()>& attempt) {
+    const TProcessingScope scope(*this);
+    int result = orNoConnection;
+    try {
+        result = attempt();
+    } catch (const ED8CommsNoLoginPrompt&) {
+        Disconnect();
+        throw;
+    } catch (const std::exception&) {
+        result = orNoConnection;
+    }
+    if (result != orConnected)
+        Disconnect();
+    return result;
+}
+
 TEthernetBaseConnection* AsEthernetBaseConnection(TObject* object) {
     return dynamic_cast<TEthernetBaseConnection*>(object);
 }
@@ -229,32 +245,19 @@ int Td8TelnetConnection::OpenAs(const QString& userName, const QString& password
 }
 
 int Td8TelnetConnection::OpenWith(const std::function<bool()>& login, bool ask) {
-    const TProcessingScope scope(*this);
     if (IsConnected())
         Disconnect();
-    int result = orNoConnection;
-    try {
+    return GuardedOpen([this, &login, ask] {
         if (!ProbePort(Host, TelnetPort))
             return orNoConnection;
         FTelnet.ConnectAndWait(Host, TelnetPort, ProbeTimeout);
-        if (IsConnected()) {
-            result = orBadLogin;
-            if (login()) {
-                result = orUnknownDevice;
-                ReadDeviceInfo();
-                if (AcceptModel(ask))
-                    result = orConnected;
-            }
-        }
-    } catch (const ED8CommsNoLoginPrompt&) {
-        Disconnect();
-        throw;
-    } catch (const std::exception&) {
-        result = orNoConnection;
-    }
-    if (result != orConnected)
-        Disconnect();
-    return result;
+        if (!IsConnected())
+            return orNoConnection;
+        if (!login())
+            return orBadLogin;
+        ReadDeviceInfo();
+        return AcceptModel(ask) ? orConnected : orUnknownDevice;
+    });
 }
 
 bool Td8TelnetConnection::AcceptModel(bool ask) {
@@ -595,36 +598,24 @@ int TD8FTPConnection::OpenAs(const QString& userName, const QString& password, b
 }
 
 int TD8FTPConnection::OpenWith(const std::function<bool()>& login, bool ask) {
-    const TProcessingScope scope(*this);
-    int result = orNoConnection;
-    try {
+    return GuardedOpen([this, &login, ask] {
         // The telnet port tells whether the module is there.
         if (!ProbePort(Host, TelnetPort))
             return orNoConnection;
         FFTP.StartConnect(Host, FtpPort);
-        if (RunRequest() && DeviceConversation::IsFtpReplyOk(FFTP.ReplyCode())) {
-            ParseGreeting(FFTP.GreetingLines().join(QStringLiteral("\r\n")));
-            bool accepted = Info.DeviceCode.compare(KnownDeviceCode, Qt::CaseInsensitive) == 0;
-            if (!accepted && ask)
-                accepted = TUiServices::Instance().AskYesNo(UnknownDeviceQuestion);
-            result = orUnknownDevice;
-            if (accepted) {
-                result = orBadLogin;
-                if (login()) {
-                    StorePasswordLastSuccessful(FLoginPassword);
-                    result = orConnected;
-                }
-            }
-        }
-    } catch (const ED8CommsNoLoginPrompt&) {
-        Disconnect();
-        throw;
-    } catch (const std::exception&) {
-        result = orNoConnection;
-    }
-    if (result != orConnected)
-        Disconnect();
-    return result;
+        if (!RunRequest() || !DeviceConversation::IsFtpReplyOk(FFTP.ReplyCode()))
+            return orNoConnection;
+        ParseGreeting(FFTP.GreetingLines().join(QStringLiteral("\r\n")));
+        bool accepted = Info.DeviceCode.compare(KnownDeviceCode, Qt::CaseInsensitive) == 0;
+        if (!accepted && ask)
+            accepted = TUiServices::Instance().AskYesNo(UnknownDeviceQuestion);
+        if (!accepted)
+            return orUnknownDevice;
+        if (!login())
+            return orBadLogin;
+        StorePasswordLastSuccessful(FLoginPassword);
+        return orConnected;
+    });
 }
 
 void TD8FTPConnection::ParseGreeting(const QString& banner) {

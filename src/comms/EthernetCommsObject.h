@@ -112,6 +112,9 @@ protected:
     int LoginTimeout() const;
     // Stores the password as the one that last worked, when there is a unit.
     void StorePasswordLastSuccessful(const QString& password);
+    // Runs an open attempt: a missing login prompt disconnects and propagates, another failure gives
+    // orNoConnection; anything but orConnected leaves the connection closed.
+    int GuardedOpen(const std::function<int()>& attempt);
 
 private:
     TUnitBase* FUnit;

@@ -263,7 +263,7 @@ int TFrame_ViewTableManager::RunEditForm(QObject* owner, const TObjectArray& obj
     if (!formClass)
         return mrNone;
     std::unique_ptr<TForm_View> form(
-        TForm_View::BuildOfClassForObjects(*formClass, owner, objects, Obj(), formDefinition));
+        TForm_View::BuildOfClassForObjectsAndDefinition(*formClass, owner, objects, Obj(), formDefinition));
     return form->ShowModal();
 }
 

@@ -84,7 +84,8 @@ private:
     void PlaceForceScrollBars(bool makePlain);
     // The objects the commands act on: the grid item's selection, else the current row's object.
     TObjectArray SelectedObjects() const;
-    // The definition's "FormView" with ID "Edit" built by its registered class, shown modally; its result.
+    // The definition's "FormView" with ID "Edit" built by its registered class over the objects with the list
+    // as container, shown modally; its result.
     int RunEditForm(QObject* owner, const TObjectArray& objects);
     void MakeDefault(TObject* object);
     // Whether the object is locked; a missing lock field is reported and counts as unlocked.

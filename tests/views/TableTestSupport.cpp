@@ -109,7 +109,7 @@ void TRowProbe::EditCell(QWidget* grid, int gridRow, const TDisplayProperties& p
 void TForm_ViewAddOne::showEvent(QShowEvent* event) {
     TForm_View::showEvent(event);
     QTimer::singleShot(0, this, [this] {
-        if (TObjectListBase* list = AsObjectListBase(Obj())) {
+        if (TObjectListBase* list = AsObjectListBase(Container())) {
             std::unique_ptr<TObjectBase> item = list->CreateItem();
             item->FindField(QStringLiteral("Name"))->SetValueStr(NextName);
             list->AddObject(std::move(item), false);

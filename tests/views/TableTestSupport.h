@@ -39,7 +39,7 @@ public:
     QWidget* LastEditor = nullptr;
 };
 
-// A form that adds one record to its list (its viewed object) when shown, and closes with OK.
+// A form that adds one record to its list (its container) when shown, and closes with OK.
 class TForm_ViewAddOne : public TForm_View {
     T_DECLARE_CLASS(TForm_ViewAddOne)
 public:
