@@ -100,7 +100,10 @@ public:
     int MouseCol() const { return FMouseCol; }
     int MouseRow() const { return FMouseRow; }
     Qt::CursorShape MouseCursor() const { return FMouseCursor; }
-    void SetRememberedCell(int col, int row) { FRememberedCol = col, FRememberedRow = row; }
+    void SetRememberedCell(int col, int row) {
+        FRememberedCol = col;
+        FRememberedRow = row;
+    }
     int RememberedCol() const { return FRememberedCol; }
     int RememberedRow() const { return FRememberedRow; }
     const TIntegerArray& RowMap() const { return FRowMap; }

@@ -85,18 +85,6 @@ void TFrame_ViewParamterListEdit::BuildHeading() {
     BuildHeadingRow(FFrameTable);
 }
 
-void TFrame_ViewParamterListEdit::AddObjectArrayRows(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::AddObjectArrayRows(grid);
-}
-
-void TFrame_ViewParamterListEdit::BuildFromList(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::BuildFromList(grid);
-}
-
-void TFrame_ViewParamterListEdit::AddListRows(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::AddListRows(grid);
-}
-
 void TFrame_ViewParamterListEdit::ShowHeading(bool show) {
     if (!show) {
         FPanelHeading->hide();

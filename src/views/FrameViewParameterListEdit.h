@@ -16,9 +16,6 @@ public:
     // ---- virtual operations added, in slot order ----
     virtual void BuildRows();
     virtual void BuildHeading();
-    void AddObjectArrayRows(TFrame_DrawGrid* grid) override;
-    void BuildFromList(TFrame_DrawGrid* grid) override;
-    void AddListRows(TFrame_DrawGrid* grid) override;
     virtual void ShowHeading(bool show);
     // The viewed object when it is a unit.
     virtual TObject* GetUnit() const;

@@ -220,24 +220,11 @@ void TFrame_ViewTableManager::BuildRows() {
     BuildHeading();
     AddObjectArrayRows(FFrameTable);
     AutoSizeColumnsIfRows();
-    AfterRowsHook();
     ApplyDefinitionSort();
 }
 
 void TFrame_ViewTableManager::BuildHeading() {
     BuildHeadingRow(FFrameTable);
-}
-
-void TFrame_ViewTableManager::AddObjectArrayRows(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::AddObjectArrayRows(grid);
-}
-
-void TFrame_ViewTableManager::BuildFromList(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::BuildFromList(grid);
-}
-
-void TFrame_ViewTableManager::AddListRows(TFrame_DrawGrid* grid) {
-    TFrame_ViewTableBase::AddListRows(grid);
 }
 
 void TFrame_ViewTableManager::Repaint() {

@@ -35,13 +35,9 @@ public:
     virtual void SetupLayout();
     virtual void BuildRows();
     virtual void BuildHeading();
-    void AddObjectArrayRows(TFrame_DrawGrid* grid) override;
     virtual void Add();
     virtual void Edit();
     virtual void Delete();
-    void BuildFromList(TFrame_DrawGrid* grid) override;
-    void AddListRows(TFrame_DrawGrid* grid) override;
-    virtual void AfterRowsHook() {}
 
     // ---- overrides ----
     void SetDefaultAlign() override;
