@@ -7,6 +7,8 @@
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/FloatFields.h"
 #include "objectmodel/IntegerFields.h"
+#include "project/ProjectNavigator.h"
+#include "project/SensitivityBlockObject.h"
 
 #include <QStringList>
 
@@ -181,4 +183,36 @@ TEST_F(UpdateFailuresTest, ProjectRoundTrip) {
     EXPECT_EQ(Blocks(*loaded), Blocks(*FList));
     loaded->SaveToProject(true, false);
     EXPECT_EQ(FDocument.UnitXml(), xml);
+}
+
+namespace {
+
+// A navigator that logs the children added through the project model's interface.
+class TTablesNavigator : public TProjectNavigator {
+public:
+    TTreeNode* AddChildNode(TTreeNode*) override { return nullptr; }
+    void AttachItem(TTreeNode*, QObject*) override {}
+    QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    void ClearNode(TTreeNode*) override {}
+    void SetNodeText(TTreeNode*, const QString&) override {}
+    QObject* SetNodeItem(TTreeNode*, TObjectBase*, const QString&) override { return nullptr; }
+    TTreeNode* InsertChildItem(TTreeNode*, int index, const QString& caption, TObjectBase* object,
+                               const QString& itemClassName) override {
+        Log.append(
+            QStringLiteral("%1 \"%2\" %3 %4").arg(index).arg(caption, object->ClassName(), itemClassName));
+        return nullptr;
+    }
+    QStringList Log;
+};
+
+} // namespace
+
+TEST_F(UpdateFailuresTest, BothTablesAddTheirNavigatorNodes) {
+    TTablesNavigator navigator;
+    auto sensitivity = TObjectBasic::BuildWithParent<TSensitivityBlocks>(FUnit.get());
+    FList->AddNavigatorNode(nullptr, navigator, nullptr);
+    sensitivity->AddNavigatorNode(nullptr, navigator, nullptr);
+    EXPECT_EQ(navigator.Log,
+              QStringList({"-1 \"Fail Safe Blocks\" TUpdateFailures TTreeViewUnitUpdateFailures",
+                           "-1 \"Sensitivity Blocks\" TSensitivityBlocks TTreeViewUnitSensitivityBlocks"}));
 }
