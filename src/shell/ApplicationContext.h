@@ -7,6 +7,7 @@
 #include "foundation/IniUnit.h"
 #include "project/ProjectRegistrations.h"
 #include "project/gui/ProjectGuiRegistrations.h"
+#include "views/ViewsRegistrations.h"
 
 #include <optional>
 
@@ -43,6 +44,7 @@ private:
     TModelGuiRegistrations FModelGui;
     TProjectRegistrations FProject;
     TCommsRegistrations FComms;
+    TViewsRegistrations FViews;
     TProjectGuiRegistrations FProjectGui;
     TIniUnitScope FSettings;
 };
