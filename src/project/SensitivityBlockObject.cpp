@@ -106,7 +106,7 @@ int TSensitivityBlock::Edit(QObject* owner) {
 }
 
 QObject* TSensitivityBlock::CreateListItem(QObject* owner) {
-    return CreateListViewDataItem(owner);
+    return CreateListViewDataItem(owner, GetIndexInList());
 }
 
 // ---- TSensitivityBlocks ----
@@ -186,7 +186,8 @@ TTreeNode* TSensitivityBlocks::AddNavigatorNode(QObject*, TProjectNavigator& tre
 TXmlNode TSensitivityBlocks::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
                                          const TXMLConfigFormat& format) {
     const TXmlNode node = TObjectListBase::ReadFromCfg(document, parentNode, recursive, format);
-    EnsureDefaults();
+    if (!node)
+        EnsureDefaults();
     return node;
 }
 

@@ -259,3 +259,11 @@ TEST_F(SensitivityBlocksTest, ReadingTakesTheTableOrKeepsWhatIsThere) {
     EXPECT_EQ(Blocks(*holding), QStringList({"30003x4=250.5", "0x0=0"}))
         << "a short row stays at the defaults";
 }
+
+TEST_F(SensitivityBlocksTest, AnEmptyTableReadsAsAnEmptyList) {
+    FList->EnsureDefaults();
+    TTablesConfigDocument table(QStringLiteral("<group name=\"D8Config\"><group name=\"KAVROMesh\">"
+                                               "<table name=\"Sensitivity\"/></group></group>"));
+    FList->ReadFromCfg(&table, table.Root(), true, FFormat);
+    EXPECT_EQ(FList->Count(), 0);
+}

@@ -2,11 +2,10 @@
 
 #include "foundation/ExceptionGuard.h"
 #include "foundation/gui/SpinEdit.h"
-#include "objectmodel/ConfigObjects.h"
 #include "objectmodel/IntegerFields.h"
 #include "platform/UiServices.h"
 #include "project/ThermoCoupleObject.h"
-#include "project/UnitObject.h"
+#include "project/UnitClassD8.h"
 #include "views/DialogControls.h"
 
 #include <QComboBox>
@@ -17,15 +16,6 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitThermocoupleEdit, TForm_ViewUnitBase)
 namespace {
 
 constexpr int MaxErrorValue = 65535;
-
-// The unit's thermocouple option among its parts; nil when it has none.
-TThermoCoupleDevice* ThermoCoupleOfUnit(TUnitBase* unit) {
-    if (const TChildObjects* children = unit ? unit->Children() : nullptr)
-        for (TObject* child : *children)
-            if (TThermoCoupleDevice* device = AsThermoCoupleDevice(child))
-                return device;
-    return nullptr;
-}
 
 QComboBox* MakeList(QWidget* parent, const QString& name, const QStringList& items, const QRect& bounds) {
     auto* combo = MakeControl<QComboBox>(parent, name, bounds);
@@ -84,7 +74,8 @@ void TForm_ViewUnitThermocoupleEdit::ObjectAssigned() {
     TForm_ViewUnitBase::ObjectAssigned();
     FDevice = AsThermoCoupleDevice(Obj());
     if (!FDevice)
-        FDevice = ThermoCoupleOfUnit(Unit());
+        if (const TUnitD8Base* unit = AsUnitD8Base(Unit()))
+            FDevice = unit->ThermoCouple();
 }
 
 void TForm_ViewUnitThermocoupleEdit::LoadFromObject() {
