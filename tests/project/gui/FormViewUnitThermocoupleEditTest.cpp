@@ -3,6 +3,7 @@
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/gui/SpinEdit.h"
 #include "project/ThermoCoupleObject.h"
+#include "project/UnitClassD8.h"
 #include "project/gui/ProjectGuiRegistrations.h"
 
 #include <QApplication>
@@ -136,4 +137,15 @@ TEST_F(ThermocoupleDialog, TheOptionOpensThisDialogOnceRegistered) {
     });
     EXPECT_EQ(device->ShowFormViewModal(nullptr), 2);
     EXPECT_EQ(title, "Thermocouple Properties");
+}
+
+TEST_F(ThermocoupleDialog, OpenedForAUnitItEditsTheUnitsOption) {
+    auto unit = TUnitBase::BuildForType<TUnitD8>(nullptr, QStringLiteral("D8"));
+    unit->ThermoCouple()->SetAll(nullptr, 1, 42, 0);
+    auto form = Open(unit.get());
+    EXPECT_EQ(form->Unit(), unit.get());
+    EXPECT_EQ(form->Device(), unit->ThermoCouple());
+    EXPECT_EQ(Control<QComboBox>(*form, "ComboBox_Type")->currentText(), "Type T");
+    EXPECT_EQ(Control<TSpinEdit>(*form, "SpinEdit_ErrorValue")->Value(), 42);
+    EXPECT_TRUE(Control<QPushButton>(*form, "BitBtn_OK")->isEnabled());
 }
