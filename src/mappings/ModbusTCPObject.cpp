@@ -1,5 +1,8 @@
 #include "ModbusTCPObject.h"
 
+#include "foundation/AppStrings.h"
+#include "foundation/Exceptions.h"
+#include "objectmodel/AddressFields.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
@@ -104,3 +107,186 @@ TTreeNode* TModbusTCP::AddNavigatorNode(TProjectNavigator& tree, TTreeNode* pare
 TModbusTCP* AsModbusTCP(TObject* object) {
     return dynamic_cast<TModbusTCP*>(object);
 }
+
+// ---- Modbus mappings ----
+
+T_DEFINE_OBJECT_CLASS(TModbusTCPMappingBase, TObjectBase)
+T_DEFINE_OBJECT_CLASS(TModbusTCPMapping, TModbusTCPMappingBase)
+T_DEFINE_OBJECT_CLASS(TModbusRTUMapping, TModbusTCPMappingBase)
+T_DEFINE_OBJECT_CLASS(TModbusRTUMapping2, TModbusTCPMappingBase)
+
+namespace {
+
+constexpr std::int32_t GroupSize = 10000;
+constexpr std::uint32_t LocalHost = 0x7F000001;
+
+// The register within its group: the function code implies the group.
+void WriteRegisterInGroup(TFieldDynamic*, const QString& valueText, QString& out, const TXMLConfigFormat&) {
+    out = QString::number(valueText.toInt() % GroupSize);
+}
+
+} // namespace
+
+void TModbusTCPMappingBase::CreateWithParent(TObject* parent) {
+    InitClassRefs();
+    TObjectBase::CreateWithParent(parent);
+    SetXMLDBTag(QStringLiteral("tr"));
+    SetFieldsFormRecord(true);
+    CreateFields();
+}
+
+std::int32_t TModbusTCPMappingBase::GetResponseTimeout() const {
+    return FResponseTimeout->GetAsInteger();
+}
+
+void TModbusTCPMappingBase::SetResponseTimeout(std::int32_t value) {
+    FResponseTimeout->SetAsInteger(value);
+}
+
+void TModbusTCPMappingBase::InitClassRefs() {}
+
+TFieldInteger* TModbusTCPMappingBase::AddIntegerColumn(const QString& name, const QString& tag,
+                                                       std::int32_t minimum, std::int32_t maximum,
+                                                       std::int32_t defaultValue) {
+    auto field = TFieldDynamic::BuildNamed<TFieldInteger>(FieldList(), name);
+    field->SetXMLDBTag(tag);
+    field->SetRange(minimum, maximum, defaultValue);
+    field->ResetToDefault();
+    TFieldInteger* added = field.get();
+    FieldList()->AddField(field);
+    return added;
+}
+
+void TModbusTCPMappingBase::CreateFields() {
+    FRegLocal =
+        AddIntegerColumn(QStringLiteral("RegLocal"), QStringLiteral("LocalRegister"), 1, 65535, 10001);
+    FCount = AddIntegerColumn(QStringLiteral("Count"), QStringLiteral("IOCount"), 1, 125, 1);
+    FFunctionCode = AddIntegerColumn(QStringLiteral("FunctionCode"), QStringLiteral("FunctionCode"), 0, 5, 5);
+    FRegRemote =
+        AddIntegerColumn(QStringLiteral("RegRemote"), QStringLiteral("DestinationRegister"), 1, 65535, 10001);
+    FRegRemote->OnFormatCfgInteger = WriteRegisterInGroup;
+    FDeviceID = AddIntegerColumn(QStringLiteral("DeviceID"), QStringLiteral("DeviceId"), 1, 255, 1);
+    CreateAddressFields();
+    CreateResponseTimeoutField();
+    FRegCommFail =
+        AddIntegerColumn(QStringLiteral("RegCommFail"), QStringLiteral("CommFailRegister"), 0, 49999, 0);
+}
+
+void TModbusTCPMappingBase::CreateResponseTimeoutField() {
+    FResponseTimeout = AddIntegerColumn(QStringLiteral("ResponseTimeout"), QStringLiteral("ResponseTimeout"),
+                                        50, 65535, 1000);
+    FResponseTimeout->SetDeprecated(true);
+}
+
+void TModbusTCPMappingBase::CreateAddressFields() {}
+
+void TModbusTCPMappingBase::AssignAddress(const TModbusMappingValues&) {}
+
+void TModbusTCPMappingBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                                           const TXMLConfigFormat& format) {
+    TObjectBase::ReadCfgContent(document, node, recursive, format);
+    const std::int32_t reg = GetRegRemote();
+    if (reg >= GroupSize || !IsValidModbusFunctionIndex(GetFunctionCode()))
+        return;
+    FRegRemote->SetAsInteger(reg + ModbusFunctionAddressType(GetFunctionCode()) * GroupSize);
+}
+
+std::int32_t TModbusTCPMappingBase::CheckValues(const TModbusMappingValues& values) {
+    if (values.Count < 1)
+        throw EModbusTCPMapping(QStringLiteral("Register count must be greater or equal to 1"));
+    const int group = ModbusAddressType(values.RegRemote);
+    if (group != ModbusAddressType(values.RegRemote + values.Count - 1))
+        throw EModbusTCPMapping(QStringLiteral("The address range is to large"));
+    if (group != values.Group)
+        throw EModbusTCPMapping(QStringLiteral("The register value does not match the selected IO type"));
+    if (!values.IsRead && group != 0 && group != 4)
+        throw EModbusTCPMapping(QStringLiteral("Can not write to input registers"));
+    return ModbusFunctionFromAddressType(values.IsRead, group);
+}
+
+void TModbusTCPMappingBase::SetValuesChecked(TObject* sender, const TModbusMappingValues& values) {
+    const std::int32_t function = CheckValues(values);
+    FFunctionCode->SetAsInteger(function);
+    FRegLocal->SetAsInteger(values.RegLocal);
+    FCount->SetAsInteger(values.Count);
+    FRegRemote->SetAsInteger(values.RegRemote);
+    FDeviceID->SetAsInteger(values.DeviceID);
+    AssignAddress(values);
+    SetResponseTimeout(values.ResponseTimeout);
+    FRegCommFail->SetAsInteger(values.RegCommFail);
+    if (GetIndexInList() >= 0)
+        CommitChanges(false, true, sender);
+}
+
+std::int32_t TModbusTCPMappingBase::GetRegLocal() const {
+    return FRegLocal->GetAsInteger();
+}
+
+std::int32_t TModbusTCPMappingBase::GetCount() const {
+    return FCount->GetAsInteger();
+}
+
+std::int32_t TModbusTCPMappingBase::GetFunctionCode() const {
+    return FFunctionCode->GetAsInteger();
+}
+
+std::int32_t TModbusTCPMappingBase::GetRegRemote() const {
+    return FRegRemote->GetAsInteger();
+}
+
+std::int32_t TModbusTCPMappingBase::GetDeviceID() const {
+    return FDeviceID->GetAsInteger();
+}
+
+std::int32_t TModbusTCPMappingBase::GetRegCommFail() const {
+    return FRegCommFail->GetAsInteger();
+}
+
+void TModbusTCPMapping::CreateAddressFields() {
+    auto address = TFieldDynamic::BuildNamed<TFieldIPAddress>(FieldList(), QStringLiteral("ServerIP"));
+    address->SetXMLDBTag(QStringLiteral("ServerIPAddress"));
+    FServerIP = address.get();
+    FieldList()->AddField(address);
+    FServerPort = AddIntegerColumn(QStringLiteral("ServerPort"), QStringLiteral("ServerPort"), 0, 65535, 502);
+}
+
+void TModbusTCPMapping::AssignAddress(const TModbusMappingValues& values) {
+    FServerIP->SetAsAddress(values.ServerIP);
+    FServerPort->SetAsInteger(values.ServerPort);
+}
+
+std::uint32_t TModbusTCPMapping::GetServerIP() const {
+    return FServerIP->GetAsAddress();
+}
+
+std::int32_t TModbusTCPMapping::GetServerPort() const {
+    return FServerPort->GetAsInteger();
+}
+
+bool TModbusTCPMapping::IsLocalRS232Mapping() const {
+    return GetServerIP() == LocalHost && GetServerPort() == 503;
+}
+
+bool TModbusTCPMapping::IsLocalRS485Mapping() const {
+    return GetServerIP() == LocalHost && GetServerPort() == 504;
+}
+
+void TModbusRTUMapping::CreateAddressFields() {
+    FSerialPort = AddIntegerColumn(QStringLiteral("SerialPort"), QStringLiteral("SerialPort"), 0, 1, 1);
+}
+
+std::int32_t TModbusRTUMapping::GetSerialPort() const {
+    return FSerialPort->GetAsInteger();
+}
+
+void TModbusRTUMapping::SetSerialPort(std::int32_t port) {
+    FSerialPort->SetAsInteger(port);
+}
+
+std::int32_t TModbusRTUMapping2::GetResponseTimeout() const {
+    return 0;
+}
+
+void TModbusRTUMapping2::SetResponseTimeout(std::int32_t) {}
+
+void TModbusRTUMapping2::CreateResponseTimeoutField() {}

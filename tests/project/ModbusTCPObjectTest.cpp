@@ -1,6 +1,8 @@
 #include "ProjectFixtures.h"
+#include "foundation/Exceptions.h"
 #include "foundation/ViewInterface.h"
 #include "mappings/ModbusTCPD8Object.h"
+#include "objectmodel/FieldListDynamic.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitsObject.h"
 #include "project/XMLConfig.h"
@@ -101,4 +103,102 @@ TEST_F(ModbusTCPTest, TheFourSettingsRoundTripThroughBothFiles) {
     EXPECT_EQ(read->GetServerDeviceID(), 17);
     EXPECT_TRUE(read->GetClientEnabled());
     EXPECT_EQ(read->GetScanRate(), 250);
+}
+
+namespace {
+
+// A read of Count registers from RegRemote in the selected group.
+TModbusMappingValues Values(std::int32_t regRemote, std::int32_t count, std::int32_t group, bool isRead) {
+    TModbusMappingValues values;
+    values.RegRemote = regRemote;
+    values.Count = count;
+    values.Group = group;
+    values.IsRead = isRead;
+    values.RegLocal = 40010;
+    values.DeviceID = 7;
+    values.ServerIP = 0x0A000005;
+    values.ServerPort = 1502;
+    return values;
+}
+
+// The "val" texts of the row written for the mapping.
+QStringList RowCells(TModbusTCPMappingBase& mapping) {
+    TXMLConfig document(nullptr);
+    document.LoadFromBytes("<table name=\"Mappings\"/>");
+    const TXmlNode row =
+        mapping.FieldList()->WriteRowValues(&document, document.DocumentElement(), true, Format(259));
+    QStringList cells;
+    for (TXmlNode cell = row.FirstChild(); cell; cell = cell.NextSibling())
+        cells.append(TXMLBase::ReadCDataText(cell));
+    return cells;
+}
+
+} // namespace
+
+TEST(ModbusMappingTest, ValuesAreCheckedInOrderAndAFailureAssignsNothing) {
+    const struct {
+        std::int32_t RegRemote;
+        std::int32_t Count;
+        std::int32_t Group;
+        bool IsRead;
+        const char* Error;
+        std::int32_t Function;
+    } cases[] = {{40001, 125, 4, true, nullptr, 2},
+                 {9995, 10, 0, true, "The address range is to large", 0},
+                 {19999, 2, 1, true, "Invalid modbus Address", 0},
+                 {40001, 0, 4, true, "Register count must be greater or equal to 1", 0},
+                 {30001, 1, 4, true, "The register value does not match the selected IO type", 0},
+                 {30001, 1, 3, false, "Can not write to input registers", 0},
+                 {30001, 1, 3, true, nullptr, 3},
+                 {1, 8, 0, false, nullptr, 4}};
+    for (const auto& c : cases) {
+        auto mapping = TObjectBasic::BuildWithParent<TModbusTCPMapping>(nullptr);
+        const TModbusMappingValues values = Values(c.RegRemote, c.Count, c.Group, c.IsRead);
+        if (!c.Error) {
+            mapping->SetValuesChecked(nullptr, values);
+            EXPECT_EQ(mapping->GetFunctionCode(), c.Function) << c.RegRemote;
+            EXPECT_EQ(mapping->GetRegRemote(), c.RegRemote);
+            EXPECT_EQ(mapping->GetServerPort(), 1502);
+            EXPECT_EQ(mapping->GetDeviceID(), 7);
+            continue;
+        }
+        try {
+            mapping->SetValuesChecked(nullptr, values);
+            ADD_FAILURE() << "accepted " << c.RegRemote;
+        } catch (const EModbusTCPMapping& error) {
+            EXPECT_EQ(error.Message(), c.Error);
+        } catch (const EModbusAddressError& error) {
+            EXPECT_EQ(error.Message(), c.Error);
+        }
+        EXPECT_EQ(mapping->GetRegRemote(), 10001) << "nothing assigned";
+        EXPECT_EQ(mapping->GetRegLocal(), 10001);
+        EXPECT_EQ(mapping->GetServerPort(), 502);
+    }
+}
+
+TEST(ModbusMappingTest, RowsCarryTheirColumnsAndTheRegisterWithinItsGroup) {
+    auto tcp = TObjectBasic::BuildWithParent<TModbusTCPMapping>(nullptr);
+    tcp->SetValuesChecked(nullptr, Values(40001, 2, 4, true));
+    EXPECT_EQ(RowCells(*tcp), QStringList({"40010", "2", "2", "1", "7", "10.0.0.5", "1502", "1000", "0"}));
+    EXPECT_FALSE(tcp->IsLocalRS232Mapping());
+
+    auto rtu = TObjectBasic::BuildWithParent<TModbusRTUMapping>(nullptr);
+    EXPECT_EQ(RowCells(*rtu).size(), 8);
+    auto perPort = TObjectBasic::BuildWithParent<TModbusRTUMapping2>(nullptr);
+    perPort->SetValuesChecked(nullptr, Values(30005, 1, 3, true));
+    EXPECT_EQ(RowCells(*perPort), QStringList({"40010", "1", "3", "5", "7", "0"}));
+    EXPECT_EQ(perPort->GetResponseTimeout(), 0);
+
+    const struct {
+        const char* FunctionCode;
+        std::int32_t RegRemote;
+    } reads[] = {{"0", 1}, {"1", 10001}, {"2", 40001}, {"3", 30001}, {"4", 1}, {"5", 40001}, {"9", 1}};
+    for (const auto& c : reads) {
+        TXMLConfig document(nullptr);
+        document.LoadFromBytes(QByteArray("<tr><val>1</val><val>1</val><val>") + c.FunctionCode +
+                               "</val><val>1</val><val>1</val><val>0</val></tr>");
+        auto read = TObjectBasic::BuildWithParent<TModbusRTUMapping2>(nullptr);
+        read->ReadCfgContent(&document, document.DocumentElement(), true, Format(259));
+        EXPECT_EQ(read->GetRegRemote(), c.RegRemote) << c.FunctionCode;
+    }
 }
