@@ -2,8 +2,10 @@
 
 #include "foundation/AppStrings.h"
 #include "foundation/Exceptions.h"
+#include "foundation/XMLBase.h"
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/BooleanField.h"
+#include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
 #include "project/ProjectNavigator.h"
@@ -36,6 +38,47 @@ void TModbusTCP::CreateForUnit(TObject* unit) {
     SetXMLDBTag(QStringLiteral("modbus"));
     SetFieldsAsItems(true);
     CreateFields();
+    FClientMappings = BuildWithParent<TModbusTCPMappings>(this);
+    EnsureChildObjects().Add(FClientMappings.get());
+}
+
+TXmlNode TModbusTCP::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                     const TXMLConfigFormat& format) {
+    if (!document || !parentNode || !DecideCfgWrite(document, parentNode, format))
+        return {};
+    const TXmlNode node = ProvideCfgNode(document, parentNode);
+    FieldList()->WriteCfgContent(document, node, recursive, format);
+    if (!recursive)
+        return node;
+    FClientMappings->WriteCfgContent(document, node, recursive, format);
+    const TXmlNode client =
+        TXMLBase::FindNamedChild(node, QStringLiteral("group"), true, true, 0, ClientGroup);
+    TXmlNode legacy = TXMLBase::FindNamedChild(client, QStringLiteral("table"), true, true, 0,
+                                               QStringLiteral("RTUMappings"));
+    if (legacy)
+        TXMLBase::RemoveNode(legacy);
+    return node;
+}
+
+void TModbusTCP::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                                const TXMLConfigFormat& format) {
+    if (!document || !node)
+        return;
+    FieldList()->ReadCfgContent(document, node, recursive, format);
+    if (recursive)
+        FClientMappings->ReadFromCfg(document, node, recursive, format);
+}
+
+TModbusTCP::TModbusTCP() = default;
+
+TModbusTCP::~TModbusTCP() {
+    if (Children() && FClientMappings)
+        Children()->RemoveAll(FClientMappings.get());
+}
+
+void TModbusTCP::AttachXML(TXMLBase* document, const TXmlNode& node) {
+    TObjectBase::AttachXML(document, node);
+    FClientMappings->AttachChildXML(document, node);
 }
 
 void TModbusTCP::CreateFields() {
@@ -290,3 +333,54 @@ std::int32_t TModbusRTUMapping2::GetResponseTimeout() const {
 void TModbusRTUMapping2::SetResponseTimeout(std::int32_t) {}
 
 void TModbusRTUMapping2::CreateResponseTimeoutField() {}
+
+// ---- mapping lists ----
+
+T_DEFINE_OBJECT_CLASS(TModbusTCPMappings, TObjectListBase)
+
+void TModbusTCPMappings::CreateWithParent(TObject* parent) {
+    InitClassRefs();
+    TObjectListBase::CreateWithParent(parent);
+    InitCfgPath();
+    SetMaxCount(100);
+}
+
+void TModbusTCPMappings::InitClassRefs() {
+    SetItemClass(&TModbusTCPMapping::ClassRef());
+}
+
+void TModbusTCPMappings::InitCfgPath() {
+    SetName(QStringLiteral("ClientMappings"));
+    SetXMLDBTag(QStringLiteral("ClientMappings"));
+    AddXMLDBParentItem(ClientGroup, {}, {});
+    AddCfgParentItem(QStringLiteral("group"), QStringLiteral("name"), ClientGroup);
+    SetCfgTableDescription(QStringLiteral("table"), QStringLiteral("name"), QStringLiteral("Mappings"));
+}
+
+int TModbusTCPMappings::GetCfgColumnCount() const {
+    return 9;
+}
+
+int TModbusTCPMappings::GetColumnCount(const TXMLConfigFormat&) {
+    return GetCfgColumnCount();
+}
+
+void TModbusTCPMappings::CheckNotFull() {
+    if (IsFull())
+        throw EModbusTCPLimit::Create(MaxCount());
+}
+
+TModbusTCPMappingBase* TModbusTCPMappings::AddMapping(TObject* sender, const TModbusMappingValues& values) {
+    CheckNotFull();
+    std::unique_ptr<TObjectBase> item = CreateItem();
+    auto* mapping = dynamic_cast<TModbusTCPMappingBase*>(item.get());
+    if (!mapping)
+        return nullptr;
+    mapping->SetValuesChecked(sender, values);
+    AddNewItem(std::move(item), QStringLiteral("tr"), true, sender, false);
+    return mapping;
+}
+
+TModbusTCPMappings* AsModbusTCPMappings(TObject* object) {
+    return dynamic_cast<TModbusTCPMappings*>(object);
+}

@@ -12,9 +12,15 @@ class TFieldInteger;
 class TProjectNavigator;
 
 // The unit's Modbus server and client settings, stored under "modbus" in the project file.
+class TModbusTCPMappings;
+
 class TModbusTCP : public TObjectBase {
     T_DECLARE_CLASS(TModbusTCP)
 public:
+    TModbusTCP();
+    // The lists leave the child list before they are freed.
+    ~TModbusTCP() override;
+
     template <class T> static std::unique_ptr<T> BuildForUnit(TObject* unit) {
         auto modbus = std::make_unique<T>();
         static_cast<TModbusTCP*>(modbus.get())->CreateForUnit(unit);
@@ -33,11 +39,19 @@ public:
     void SetServerDeviceID(TObject* sender, std::uint8_t value);
     void SetClientEnabled(TObject* sender, bool value);
     void SetScanRate(TObject* sender, std::int32_t value);
+    TModbusTCPMappings* ClientMappings() const { return FClientMappings.get(); }
 
 protected:
     virtual void CreateForUnit(TObject* unit);
     // Server "Enabled" and "DeviceId", Client "Enabled" and "ScanRate", each in its group.
     void CreateFields() override;
+    // The fields, and the lists below the object's element.
+    void AttachXML(TXMLBase* document, const TXmlNode& node) override;
+    // The fields, the client list; the unit-level "RTUMappings" table goes (the ports write those rows).
+    TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                             const TXMLConfigFormat& format) override;
+    void ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
+                        const TXMLConfigFormat& format) override;
 
 private:
     void Commit(TObject* sender);
@@ -46,6 +60,7 @@ private:
     TFieldByte* FServerDeviceID = nullptr;
     TFieldBoolean* FClient = nullptr;
     TFieldInteger* FScanRate = nullptr;
+    std::unique_ptr<TModbusTCPMappings> FClientMappings;
 };
 
 TModbusTCP* AsModbusTCP(TObject* object);
@@ -163,3 +178,29 @@ public:
     void SetResponseTimeout(std::int32_t value) override;
     void CreateResponseTimeoutField() override;
 };
+
+// The Modbus TCP client mappings of a unit: at most 100, rows of the table "Mappings" in group "Client".
+class TModbusTCPMappings : public TObjectListBase {
+    T_DECLARE_CLASS(TModbusTCPMappings)
+public:
+    // ---- virtual operations added here, in slot order ----
+    // The item class; the D8 lists set theirs.
+    virtual void InitClassRefs();
+    // Project tag and device table with their parents.
+    virtual void InitCfgPath();
+    virtual int GetCfgColumnCount() const;
+
+    // ---- overrides ----
+    int GetColumnCount(const TXMLConfigFormat& format) override;
+    // "Maximum of 100 mappings reached".
+    void CheckNotFull() override;
+
+    // A new mapping of the item class with the values checked and added; a refused one is freed and the
+    // error passes on. Nil when the item class is no Modbus mapping.
+    TModbusTCPMappingBase* AddMapping(TObject* sender, const TModbusMappingValues& values);
+
+protected:
+    void CreateWithParent(TObject* parent) override;
+};
+
+TModbusTCPMappings* AsModbusTCPMappings(TObject* object);

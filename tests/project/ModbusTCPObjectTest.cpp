@@ -83,7 +83,7 @@ TEST_F(ModbusTCPTest, TheFourSettingsRoundTripThroughBothFiles) {
 
     const QString element = FUnit->UnitElement().Xml();
     for (const char* saved : {"<Server><Enabled[^>]*>0</Enabled><DeviceId[^>]*>17</DeviceId></Server>",
-                              "<Client><Enabled[^>]*>1</Enabled><ScanRate[^>]*>250</ScanRate></Client>"})
+                              "<Client>.*<Enabled[^>]*>1</Enabled><ScanRate[^>]*>250</ScanRate>"})
         EXPECT_TRUE(element.contains(QRegularExpression(QString::fromLatin1(saved)))) << saved;
 
     TXMLConfig document(nullptr);
@@ -201,4 +201,31 @@ TEST(ModbusMappingTest, RowsCarryTheirColumnsAndTheRegisterWithinItsGroup) {
         read->ReadCfgContent(&document, document.DocumentElement(), true, Format(259));
         EXPECT_EQ(read->GetRegRemote(), c.RegRemote) << c.FunctionCode;
     }
+}
+
+TEST_F(ModbusTCPTest, TheClientListAddsCheckedMappingsUpToItsMaximum) {
+    TModbusTCPMappings* list = Modbus()->ClientMappings();
+    ASSERT_TRUE(list);
+    TModbusMappingValues values = Values(40001, 2, 4, true);
+    TModbusTCPMappingBase* first = list->AddMapping(nullptr, values);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_THROW(list->AddMapping(nullptr, Values(30001, 1, 3, false)), EModbusTCPMapping);
+    EXPECT_EQ(list->Count(), 1) << "a refused mapping is freed, not added";
+
+    TXMLConfig document(nullptr);
+    FUnit->WriteCfgContent(&document, {}, true, Format(259));
+    const QByteArray bytes = document.SaveToBytes();
+    EXPECT_TRUE(bytes.contains("<table name=\"Mappings\" lock=\"replace\" ncols=\"9\" maxrows=\"100\">"));
+    EXPECT_EQ(bytes.count("<val>10.0.0.5</val>"), 1) << "one row";
+
+    while (list->Count() < 100)
+        list->AddMapping(nullptr, values);
+    try {
+        list->AddMapping(nullptr, values);
+        ADD_FAILURE() << "the 101st mapping was added";
+    } catch (const EModbusTCPLimit& error) {
+        EXPECT_EQ(error.Message(), "Maximum of 100 mappings reached");
+    }
+    EXPECT_EQ(list->Count(), 100);
 }
