@@ -12,6 +12,7 @@
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
 #include "definitions/XMLReferenceClassRegistry.h"
+#include "mappings/DNP3Objects.h"
 #include "objectmodel/CalculatedFields.h"
 
 namespace {
@@ -128,6 +129,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
     RegisterObjectClass(TNeighbourRSSITable::ClassRef());
+    RegisterDNP3Classes();
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
     TFieldLookupRegistration::SetRegistrationClass(&TUnitFieldLookupRegistration::ClassRef());
