@@ -6,6 +6,7 @@
 #include "objectmodel/EnumFields.h"
 #include "objectmodel/FloatFields.h"
 #include "objectmodel/IntegerFields.h"
+#include "project/VTQDeviceDescriptionObject.h"
 
 #include "common/Raised.h"
 
@@ -153,6 +154,94 @@ TEST_F(DNP3ShippedTest, EveryExpansionModuleDefaultFitsTheFieldRanges) {
     EXPECT_EQ(FieldTexts(*Outstation()->AnalogInputs(), "EngPt2"),
               QStringList({"1000", "65535", "65535", "20000", "20000", "65535", "65535", "20000"}));
     EXPECT_EQ(FieldTexts(*Outstation()->AnalogOutputs(), "RegisterPt1"), QStringList({"0", "16384"}));
+}
+
+namespace {
+
+// The number of a unit register inside its expansion module.
+std::int32_t ModuleRegister(std::int32_t unitRegister) {
+    return unitRegister / 10000 * 10000 + (unitRegister % 10000 - 1) % 40 + 1;
+}
+
+// The defaults an analogue input module gives its analogue inputs, and any module its analogue outputs.
+void AnalogInputModuleDefaults(const TIORegisterDescription& description, TFieldValueArray& values) {
+    const std::int32_t module = ModuleRegister(description.Register);
+    if (module <= 30008)
+        values = PointValues(description.Register, 16384, 49152, 4000, 20000, 1000);
+    else if (module <= 30015)
+        values = PointValues(description.Register, 0, 65535, 0, 65535, 1000);
+    else if (module >= 30017 && module <= 30020)
+        values = PointValues(description.Register, 0, 65535, 0, 65535, 1);
+    else
+        values = PointValues(description.Register, 8192, 49152, 0, 20000, 1000);
+}
+
+void AnalogOutputDefaults(const TIORegisterDescription& description, TFieldValueArray& values) {
+    const std::int32_t module = ModuleRegister(description.Register);
+    values = module >= 40009 && module <= 40016
+                 ? PointValues(description.Register, 0, 65535, 0, 65535, -1)
+                 : PointValues(description.Register, 16384, 49152, 4000, 20000, -1);
+}
+
+void BinaryDefaults(const TIORegisterDescription& description, TFieldValueArray& values) {
+    AddFieldValue(values, "Register", Variant(description.Register), {});
+    AddFieldValue(values, "PollingClass", Variant(1), {});
+}
+
+QList<std::int32_t> Span(std::int32_t first, std::int32_t last) {
+    QList<std::int32_t> registers;
+    for (std::int32_t r = first; r <= last; ++r)
+        registers.append(r);
+    return registers;
+}
+
+} // namespace
+
+TEST_F(DNP3ShippedTest, AnExpansionModulesSpansAddAndRemoveItsPoints) {
+    constexpr std::int32_t AnalogueInputModule = 2;
+    constexpr std::int32_t DeviceID = 2;
+    TDNP3Outstation& outstation = *Outstation();
+    struct TStep {
+        TDNP3PointCfgList* List;
+        std::int32_t First, Last;
+        TDNP3PointValueBuilder Builder;
+        bool Mark;
+        QList<std::int32_t> Expected;
+    };
+    const TStep steps[] = {
+        {outstation.BinaryInputs(), 10001, 10999, BinaryDefaults, false,
+         Span(10041, 10048) + Span(10059, 10060)},
+        {outstation.BinaryOutputs(), 1, 40, BinaryDefaults, false, Span(41, 48)},
+        {outstation.AnalogInputs(), 30001, 30040, AnalogInputModuleDefaults, false,
+         QList<std::int32_t>{30041} + Span(30042, 30048) + Span(30057, 30060)},
+        {outstation.AnalogOutputs(), 40001, 40040, AnalogOutputDefaults, true, Span(40049, 40056)},
+    };
+    // A register that has its point keeps it.
+    TFieldValueArray kept = PointValues(30041, 1, 2, 3, 4, 5);
+    kept[1].Value = Variant(3);
+    outstation.AnalogInputs()->AddItemWithValues(nullptr, kept, false);
+    for (const TStep& step : steps) {
+        const TIORegisterDescriptionArray registers = TVTQDeviceDescriptionList::GetTypeRegistersInSpan(
+            DeviceID, AnalogueInputModule, step.First, step.Last);
+        FRoot->Modified = 0;
+        const int before = step.List->Count();
+        step.List->AddPointsForRegisters(nullptr, registers, -1, step.Mark, step.Builder);
+        EXPECT_EQ(Registers(*step.List), step.Expected) << step.List->Name().toStdString();
+        // One mark per assignment of values, one more for the set when asked.
+        EXPECT_EQ(FRoot->Modified, step.List->Count() - before + int(step.Mark))
+            << step.List->Name().toStdString();
+    }
+    EXPECT_EQ(FieldTexts(*outstation.AnalogInputs(), "PollingClass").mid(0, 2), QStringList({"3", "1"}));
+    EXPECT_EQ(FieldTexts(*outstation.AnalogInputs(), "EngPt1").mid(0, 2), QStringList({"3", "4000"}));
+    EXPECT_EQ(FieldTexts(*outstation.AnalogInputs(), "DeadBand").mid(8), QStringList({"1", "1", "1", "1"}));
+    EXPECT_EQ(FieldTexts(*outstation.AnalogOutputs(), "RegisterPt2").value(0), "65535");
+
+    for (const TStep& step : steps) {
+        const TIORegisterDescriptionArray registers = TVTQDeviceDescriptionList::GetTypeRegistersInSpan(
+            DeviceID, AnalogueInputModule, step.First, step.Last);
+        step.List->DeletePointsForRegisters(registers, step.Mark);
+        EXPECT_EQ(step.List->Count(), 0) << step.List->Name().toStdString();
+    }
 }
 
 // ---- bindings over fixture definitions ----
