@@ -2,6 +2,8 @@
 
 #include "DNP3TestSupport.h"
 
+#include "definitions/ClassListRegisterer.h"
+
 #include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/EnumFields.h"
 #include "objectmodel/FloatFields.h"
@@ -85,6 +87,24 @@ protected:
 };
 
 } // namespace
+
+// ---- registrations ----
+
+TEST_F(DNP3Test, TheOutstationPointAndListClassesAreObjectClasses) {
+    const char* const names[] = {
+        "TDNP3Outstation",      "TDNP3BinaryInputCfg",      "TDNP3BinaryInputCfgList",
+        "TDNP3BinaryOutputCfg", "TDNP3BinaryOutputCfgList", "TDNP3CounterCfg",
+        "TDNP3CounterCfgList",  "TDNP3AnalogInputCfg",      "TDNP3AnalogInputCfgList",
+        "TDNP3AnalogOutputCfg", "TDNP3AnalogOutputCfgList",
+    };
+    for (const char* name : names) {
+        const TClassRef* found = FindObjectClass(QString::fromLatin1(name));
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->ClassName(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(FindObjectClass("TDNP3PointCfgList"), nullptr) << "the bases only give the lists their kinds";
+    EXPECT_EQ(FindObjectClass("tdnp3outstation"), nullptr);
+}
 
 // ---- the shipped definitions ----
 
