@@ -25,7 +25,7 @@ public:
 
     // The value of "Register"; -1 without the field.
     std::int32_t GetRegister() const;
-    bool HasRegister() const { return FRegister; }
+    bool HasRegister() const { return FRegister != nullptr; }
     TFieldInteger* RegisterField() const { return FRegister; }
     TFieldEnum* PollingClassField() const { return FPollingClass; }
 
