@@ -194,6 +194,10 @@ TFieldIPAddress* AsFieldIPAddress(TObject* object) {
     return dynamic_cast<TFieldIPAddress*>(object);
 }
 
+TFieldIPAddressMask* AsFieldIPAddressMask(TObject* object) {
+    return dynamic_cast<TFieldIPAddressMask*>(object);
+}
+
 // ---- TFieldIPAddressMask ----
 
 std::uint32_t TFieldIPAddressMask::BuiltInDefault() const {

@@ -89,3 +89,4 @@ private:
 };
 
 TFieldIPAddress* AsFieldIPAddress(TObject* object);
+TFieldIPAddressMask* AsFieldIPAddressMask(TObject* object);

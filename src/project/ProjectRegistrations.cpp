@@ -1,9 +1,11 @@
 #include "ProjectRegistrations.h"
 
 #include "IOAddressingRestrictions.h"
+#include "InterfaceRouteObject.h"
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
 #include "ProjectObject.h"
+#include "QueryIPAddressFunctions.h"
 #include "UnitClassD8.h"
 #include "UnitObject.h"
 #include "UnitsObject.h"
@@ -38,6 +40,12 @@ void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
         const TUnitBase* unit = AsUnitBase(object);
         return unit ? unit->TypeName() : QString();
     };
+    table.FindFreeIPAddress = [](TQueryViewBase* query, TFieldIPAddress* address, TFieldIPAddress* mask) {
+        return FindFreeIPAddress(query, address, mask);
+    };
+    table.FindFreeIPAddressInNetwork = [](TQueryViewBase* query, std::uint32_t network, std::uint32_t mask) {
+        return FindFreeIPAddress(query, network, mask);
+    };
 }
 
 void ClearProjectModelFunctions(TProjectModelFunctionTable& table) {
@@ -46,6 +54,8 @@ void ClearProjectModelFunctions(TProjectModelFunctionTable& table) {
     table.SetAsDefaultAction = {};
     table.IsRadioUnit = {};
     table.UnitType = {};
+    table.FindFreeIPAddress = {};
+    table.FindFreeIPAddressInNetwork = {};
 }
 
 TScriptValue UnitText(TObject* instance, QString (TUnitBase::*read)() const) {
@@ -128,6 +138,8 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
     RegisterObjectClass(TNetworkGroup::ClassRef());
+    RegisterObjectClass(TInterfaceRouteTable::ClassRef());
+    RegisterObjectClass(TInterfaceRouteEntry::ClassRef());
     RegisterObjectClass(TNeighbourRSSITable::ClassRef());
     RegisterDNP3Classes();
     TObjectBasic::SetProjectClass(&TProject::ClassRef());

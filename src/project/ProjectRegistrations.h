@@ -7,10 +7,11 @@ class TBuiltInRestrictionLists;
 class TExportListRegistryTessora;
 class TModuleExport;
 
-// Registers the radio network classes and the neighbour RSSI table for the definitions, makes TProject the
-// class objects find as their project, lets the broadcast group serve its device type, installs the unit's
-// lookup registration class and the units' register access, fills the project model's entries of the
-// definition engine's function table and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject"
+// Registers the radio network classes, the interface route table with its routes and the neighbour RSSI
+// table for the definitions, makes TProject the class objects find as their project, lets the broadcast
+// group serve its device type, installs the unit's lookup registration class and the units' register access,
+// fills the project model's entries of the definition engine's function table (the free-address search
+// among them) and adds the classes of "ConfigObjs", "UnitObject" and "ProjectObject"
 // to the script exports; registers the register range list for the definitions and builds the shared
 // built-in range lists. The destructor frees the lists and takes the hooks back; the export registry and the
 // class registries go with the model's scope.

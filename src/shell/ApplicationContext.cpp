@@ -3,10 +3,9 @@
 #include "platform/Exception.h"
 #include "platform/netlink/NetlinkPcNetBackend.h"
 
-// Registrations still to come, each from its own library's scope: more of the project model (register
-// range lists, units) in its scope; after the comms scope the view framework (its frames, forms and field
-// views with their definition classes), then the script export modules other than "Common", filled by the
-// layers whose classes they name.
+// Registrations still to come, each from its own library's scope: more of the project model in its scope;
+// more of the view framework (its other frames, forms and field views with their definition classes, the
+// field editor frames of "FieldViews") in the views scope.
 
 namespace {
 
@@ -28,7 +27,8 @@ TApplicationContext::TInstanceGuard::~TInstanceGuard() {
 }
 
 TApplicationContext::TApplicationContext()
-    : FProject(FModel.ScriptExports()), FComms(std::make_unique<TNetlinkPcNetBackend>()) {}
+    : FProject(FModel.ScriptExports()), FComms(std::make_unique<TNetlinkPcNetBackend>()),
+      FViews(FModel.ScriptExports()) {}
 
 TApplicationContext::~TApplicationContext() = default;
 

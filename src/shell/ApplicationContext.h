@@ -6,6 +6,7 @@
 #include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
 #include "project/ProjectRegistrations.h"
+#include "views/ViewsRegistrations.h"
 
 #include <optional>
 
@@ -42,5 +43,6 @@ private:
     TModelGuiRegistrations FModelGui;
     TProjectRegistrations FProject;
     TCommsRegistrations FComms;
+    TViewsRegistrations FViews;
     TIniUnitScope FSettings;
 };

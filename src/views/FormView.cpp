@@ -70,6 +70,7 @@ TForm_View::~TForm_View() {
 TForm_View* TForm_View::Construct(TForm_View* bare, const std::function<void(TForm_View&)>& step) {
     std::unique_ptr<TForm_View> form(bare);
     step(*form);
+    form->AfterConstruction();
     return form.release();
 }
 
@@ -93,6 +94,15 @@ TForm_View* TForm_View::BuildOfClassForObjects(const TClassRef& classRef, QObjec
         f.CreateForObjects(parent, objects, object, nullptr);
         if (definition)
             f.FinishDefinitionSteps();
+    });
+}
+
+TForm_View*
+TForm_View::BuildOfClassForObjectsAndDefinition(const TClassRef& classRef, QObject* parent,
+                                                const TObjectArray& objects, TObject* container,
+                                                TXMLReferenceGUIViewBaseWithOverride* definition) {
+    return Construct(NewOfClass(classRef), [&](TForm_View& f) {
+        f.CreateForObjectsAndDefinition(parent, objects, container, definition);
     });
 }
 

@@ -77,6 +77,11 @@ public:
     static TForm_View* BuildOfClassForObjects(const TClassRef& classRef, QObject* parent,
                                               const TObjectArray& objects, TObject* object,
                                               TXMLReferenceGUIViewBaseWithOverride* definition);
+    // The shape of the add and edit dialogs of a list: CreateForObjectsAndDefinition (parent, the objects,
+    // the list as container, the definition).
+    static TForm_View* BuildOfClassForObjectsAndDefinition(const TClassRef& classRef, QObject* parent,
+                                                           const TObjectArray& objects, TObject* container,
+                                                           TXMLReferenceGUIViewBaseWithOverride* definition);
     // A list's add form: CreateOwned (owner, no object, the list).
     static TForm_View* BuildOfClassOwned(const TClassRef& classRef, QObject* owner, TObject* object,
                                          TObject* container);
@@ -103,6 +108,9 @@ public:
     virtual void RefreshFormUpdating();
     virtual bool ValidateInput(bool /*showMessages*/) { return true; }
     virtual bool ApplyInput() { return true; }
+    // The construction steps that need the complete form; the builders run them after the constructor
+    // shape. Descendants add theirs after the inherited ones.
+    virtual void AfterConstruction() {}
 
     // ---- the faces ----
     void RegisterView(TObject* view) override;
@@ -156,9 +164,11 @@ protected:
     void SetEffectiveDefinition(TXMLReferenceGUIViewBaseWithOverride* definition) {
         FEffectiveDefinition = definition;
     }
+    void SetObj(TObject* object) { FObj = object; }
+    void SetObjs(const TObjectArray& objects) { FObjs = objects; }
 
 private:
-    // Runs the step on the bare form; the form is freed when a step raises.
+    // Runs the step on the bare form, then AfterConstruction; the form is freed when a step raises.
     static TForm_View* Construct(TForm_View* bare, const std::function<void(TForm_View&)>& step);
     static TForm_View* NewOfClass(const TClassRef& classRef);
     // The raw definition and the effective one resolved from it.

@@ -218,6 +218,11 @@ bool FireActiveEditExit(QLineEdit* edit) {
     return FireExitIfActive(edit);
 }
 
+void FireControlExit(QWidget* control) {
+    if (control)
+        FireExit(control);
+}
+
 bool CommitFrameOfFocusedControl() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (auto* frame = qobject_cast<TFrame_Base*>(w))

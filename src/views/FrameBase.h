@@ -152,5 +152,7 @@ private:
 // When the control has the focus, fires its exit (commits the value being typed) and answers true.
 bool FireActiveSpinEditExit(TSpinEdit* spinEdit);
 bool FireActiveEditExit(QLineEdit* edit);
+// Fires the control's exit (commits the value being typed) whether or not it has the focus; nil is ignored.
+void FireControlExit(QWidget* control);
 // The answer of CommitPendingEdit of the nearest frame holding the focused control; true when none.
 bool CommitFrameOfFocusedControl();

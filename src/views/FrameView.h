@@ -182,6 +182,8 @@ protected:
         FEffectiveDefinition = definition;
     }
     void SetOwnerComponent(QObject* component) { FOwnerComponent = component; }
+    void SetObj(TObject* object) { FObj = object; }
+    void SetObjects(const TObjectArray& objects) { FObjects = objects; }
     void SetContainerObject(TObject* container) { FContainer = container; }
 
     // Runs the step on the bare frame, then AfterConstruction; the frame is freed when a step raises.

@@ -1,12 +1,94 @@
-// What the generic views do over the controls the view builder made, and the list queries of field frames.
+// The generic frame and what the generic views do over the controls the view builder made, and the list
+// queries of field frames.
 #pragma once
 
-#include "FrameView.h"
+#include "FrameViewCustom.h"
 #include "definitions/FieldViewInterface.h"
+#include "objectmodel/BaseObject.h"
+
+#include <QList>
+#include <QPointer>
 
 #include <memory>
 
+class QFrame;
+class QLabel;
+class QTabWidget;
 class TConfigObjListQuery;
+
+// The definition class of the generic frame: a frame view definition with nothing added.
+class TXMLReferenceFrameViewGeneric : public TXMLReferenceFrameView {
+    T_DECLARE_CLASS(TXMLReferenceFrameViewGeneric)
+public:
+    using TXMLReferenceFrameView::TXMLReferenceFrameView;
+};
+
+// The frame whose whole content comes from its view definition: a heading with the definition's Caption
+// (not inside a project object window), the InfoText, the field controls stacked in Panel_Fields and the
+// sub-frames below them or on the pages of a page control in Panel_Body. It watches its object and the
+// objects its NotifyOnObj paths find; every notification refreshes it, and the first refresh (again after
+// a 1108) redoes the visibility and the layout.
+class TFrame_ViewGeneric : public TFrame_ViewCustom {
+    Q_OBJECT
+    T_DECLARE_CLASS(TFrame_ViewGeneric)
+public:
+    TFrame_ViewGeneric();
+    // The field controls, the sub-frames and the page control go before the frame.
+    ~TFrame_ViewGeneric() override;
+
+    // ---- virtual operation added here ----
+    // True unless a field frame is invalid.
+    virtual bool AllFieldFramesValid();
+
+    // ---- overrides ----
+    void BuildFromDefinition() override;
+    void BuildLayout() override;
+    void RefreshAll() override;
+    void ViewNotify(const TViewNotification& record) override;
+    void ParentNotify(TObject* sender, const TViewNotification& record) override;
+    // Obj, and every object a NotifyOnObj path finds from it.
+    void RegisterViewedObject() override;
+    void UnregisterViewedObjects() override;
+    void SetDefinition(TXMLReferenceGUIViewBaseWithOverride* definition) override;
+
+    // The field control of that name, compared without regard to case; nil when none.
+    QWidget* FindFieldComponent(const QString& name) const;
+
+    const TWinControlArray& FieldControls() const { return FFieldControls; }
+    const TWinControlArray& TopLevelControls() const { return FTopLevelControls; }
+    const TWinControlArray& SubFrames() const { return FSubFrames; }
+    QTabWidget* PageControl() const;
+    bool PageControlsOn() const { return FPageControlsOn; }
+    // The objects found by NotifyOnObj that are still alive.
+    TObjectBasicArray NotifyObjects() const;
+
+    QFrame* Panel_Top;
+    QLabel* Label_Caption;
+    QFrame* Panel_Information;
+    QLabel* Label_Information;
+    QFrame* Panel_Fields;
+    QFrame* Panel_Body;
+
+protected:
+    // Also styles the panels.
+    void CreateForObject(QObject* parent, TObject* object) override;
+
+private:
+    void ShowHeading(const TXMLReferenceFrameView& definition);
+    void PlaceSubFrames();
+    void FitPanelFields();
+    void StackTopLevelControls();
+
+    TWinControlArray FFieldControls;
+    TWinControlArray FTopLevelControls;
+    TWinControlArray FSubFrames;
+    bool FPageControlsOn = false;
+    QPointer<QTabWidget> FPageControl;
+    QList<TObjectRef> FNotifyObjects;
+};
+
+// The control of the array whose name equals the text without regard to case; nil when none.
+QWidget* FindControlByName(const TWinControlArray& controls, const QString& name);
 
 // The values of the shown field frames and of the other visible controls that edit a field, in order.
 TFieldValueArray CollectFieldFrameValues(const TWinControlArray& controls);
