@@ -46,9 +46,11 @@ protected:
             ValuesFrom({"PollingClass", "RegisterPt1", "RegisterPt2", "EngPt1", "EngPt2"},
                        {Variant(1), Variant(16384), Variant(49152), Variant(4000.0), Variant(20000.0)}));
     }
+    // The DNP3 group written alone.
     static QByteArray Written(TDNP3TestRoot& root, std::int32_t version) {
         TConfigText document;
-        root.WriteCfgContent(&document, document.Root(), true, ConfigFormat(version));
+        root.FindObjectBase("DNP3_1")->WriteCfgContent(&document, document.Root(), true,
+                                                       ConfigFormat(version));
         return document.SaveToBytes();
     }
     static QString Saved(TDNP3TestRoot& root) {
@@ -80,6 +82,9 @@ TEST_F(DNP3FilesTest, TheModuleFileHoldsOneTablePerListFromFormat259) {
     EXPECT_EQ(Written(*FRoot, 259).toStdString(), expected.toStdString());
     EXPECT_EQ(Written(*FRoot, 258).toStdString(), TConfigText().SaveToBytes().toStdString())
         << "no DNP3 group before 259";
+    TConfigText whole;
+    FRoot->WriteCfgContent(&whole, whole.Root(), true, ConfigFormat(258));
+    EXPECT_EQ(whole.SaveToBytes().indexOf("DNP3"), -1);
 
     TConfigText document(expected);
     auto read = BuildRoot(R"(ConfigTypes/ConfigType[@ID="D8M"])");
