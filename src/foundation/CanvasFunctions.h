@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -20,6 +21,7 @@ struct TDisplayProperties {
     std::int32_t Col = 0;
     QRect Rect;
 };
+using TDisplayPropertiesArray = QList<TDisplayProperties>;
 
 // A copy; with highlight, use-text-colour on and the text colour red (or blue).
 TDisplayProperties CopyCellProperties(const TDisplayProperties& properties, bool highlight);

@@ -1416,17 +1416,17 @@ QObject* TObjectBase::CreateTreeItem(QObject* owner, TTreeNode* node) {
     return maker && *maker ? (*maker)(TTreeItemRequest{*FTreeItemClass, owner, this, node}) : nullptr;
 }
 
-QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* itemClass) {
+QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* itemClass, int index) {
     const auto* maker = itemClass ? itemClass->InheritedFactory<TListItemMaker>() : nullptr;
-    return maker && *maker ? (*maker)(TListItemRequest{*itemClass, owner, this}) : nullptr;
+    return maker && *maker ? (*maker)(TListItemRequest{*itemClass, owner, this, index}) : nullptr;
 }
 
-QObject* TObjectBase::CreateListViewDataItem(QObject* owner) {
-    return CreateListItemOfClass(owner, FListViewDataItemClass);
+QObject* TObjectBase::CreateListViewDataItem(QObject* owner, int index) {
+    return CreateListItemOfClass(owner, FListViewDataItemClass, index);
 }
 
-QObject* TObjectBase::CreateListViewItem(QObject* owner) {
-    return CreateListItemOfClass(owner, FListViewItemClass);
+QObject* TObjectBase::CreateListViewItem(QObject* owner, int index) {
+    return CreateListItemOfClass(owner, FListViewItemClass, index);
 }
 
 TTreeNode* TObjectBase::AddTreeNode(QObject* owner, TObjectTree& tree, TTreeNode* parentNode) {

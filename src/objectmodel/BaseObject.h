@@ -478,8 +478,10 @@ public:
                                  TTreeNode* parentNode);
     virtual void AddChildTreeNodesIfAny(QObject* owner, TObjectTree& tree, TTreeNodeArray& nodes,
                                         TXMLReferenceTreeView* record, TTreeNode* parentNode);
-    virtual QObject* CreateListViewDataItem(QObject* owner);
-    virtual QObject* CreateListViewItem(QObject* owner);
+    // The data row item (index: the row's index) and the heading row item of a list view; nil when the
+    // view layer builds none.
+    virtual QObject* CreateListViewDataItem(QObject* owner, int index);
+    virtual QObject* CreateListViewItem(QObject* owner, int index);
     // Hooks after a project document is made or opened.
     virtual void InitNewDocument();
     virtual void AttachOpenedDocument();
@@ -587,7 +589,7 @@ protected:
 
 private:
     // A list item of the class when the view layer builds it, else nil.
-    QObject* CreateListItemOfClass(QObject* owner, const TClassRef* itemClass);
+    QObject* CreateListItemOfClass(QObject* owner, const TClassRef* itemClass, int index);
     // A validated entry: field, value and reference.
     struct TAssignment {
         TFieldDynamic* Field;

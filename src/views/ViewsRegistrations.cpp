@@ -2,6 +2,8 @@
 
 #include "FormViewGenericEdit.h"
 #include "FrameViewGeneric.h"
+#include "FrameViewTableManager.h"
+#include "GridViewItemObject.h"
 #include "ObjectViewGroupBox.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
@@ -60,8 +62,14 @@ void AddConfigViewsClassExports(TModuleExport& configViews) {
     configViews.AddClassExport(ViewFlags, TObjectViewGroupBox::ClassRef(), "TWinControl");
 }
 
-TViewsRegistrations::TViewsRegistrations(TExportListRegistryTessora& exports) {
+void RegisterViewsClasses() {
+    RegisterViewClass(TFrame_ViewTableManager::ClassRef());
     RegisterViewClass(TFrame_ViewGeneric::ClassRef(), &TXMLReferenceFrameViewGeneric::ClassRef());
+    RegisterViewClass(TGridViewItem::ClassRef());
     RegisterViewClass(TForm_ViewGenericEdit::ClassRef());
+}
+
+TViewsRegistrations::TViewsRegistrations(TExportListRegistryTessora& exports) {
+    RegisterViewsClasses();
     AddConfigViewsClassExports(exports.ConfigViews());
 }

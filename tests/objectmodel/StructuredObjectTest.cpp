@@ -690,7 +690,7 @@ TEST_F(StructuredObjectTest, ViewsComeOnlyFromTheViewLayersFactories) {
     TTestTree tree;
     TTreeNodeArray nodes;
     EXPECT_EQ(object->AddTreeNode(&owner, tree, nullptr), nullptr);
-    EXPECT_EQ(object->CreateListViewItem(&owner), nullptr);
+    EXPECT_EQ(object->CreateListViewItem(&owner, 0), nullptr);
     object->SetTreeItemClass(&TFormProbe::ClassRef());
     object->SetListViewItemClass(&TFormProbe::ClassRef());
     TFormProbe::ClassRef().SetFactory<TTreeItemMaker>(
@@ -701,8 +701,8 @@ TEST_F(StructuredObjectTest, ViewsComeOnlyFromTheViewLayersFactories) {
     TTreeNode* node = object->AddTreeNode(&owner, tree, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_NE(tree.NodeItem(node), nullptr);
-    EXPECT_NE(object->CreateListViewItem(&owner), nullptr);
-    EXPECT_EQ(object->CreateListViewDataItem(&owner), nullptr);
+    EXPECT_NE(object->CreateListViewItem(&owner, 0), nullptr);
+    EXPECT_EQ(object->CreateListViewDataItem(&owner, -1), nullptr);
     object->BuildTreeFromRecord(&owner, tree, nodes, nullptr, node);
     EXPECT_TRUE(nodes.isEmpty());
     TFormProbe::ClassRef().SetFactory<TFormViewMaker>({});

@@ -46,6 +46,23 @@ function FindInFrame(Frame, Name, Field) {
     <FieldView Type="TFrame_ViewFieldTestNumber" StructRefID="Speed" ControlName="Frame_Speed"><Caption>Speed</Caption></FieldView>
   </FormView>
 
+  <FrameView ID="PumpTable" Type="TFrame_ViewTableManager" RefClass="TXMLReferenceFrameViewTableManager">
+    <Caption>Pumps</Caption>
+    <GridView>
+      <FieldSets>
+        <FieldSet>
+          <FDef><FN>RowNumber</FN><FC>#</FC></FDef>
+          <FDef><FN>Name</FN><FC>Name</FC></FDef>
+          <FDef><FN>Speed</FN><FC>Speed</FC></FDef>
+        </FieldSet>
+      </FieldSets>
+    </GridView>
+    <FormView ID="Edit" Type="TForm_ViewGenericEdit" EditMode="WorkingCopy">
+      <Caption>Pump</Caption>
+      <FieldView Type="TFrame_ViewFieldTestEdit" StructRefID="Name" ControlName="Frame_Name"><Caption>Name</Caption></FieldView>
+      <FieldView Type="TFrame_ViewFieldTestNumber" StructRefID="Speed" ControlName="Frame_Speed"><Caption>Speed</Caption></FieldView>
+    </FormView>
+  </FrameView>
   <FrameView ID="Plant" Type="TFrame_ViewGeneric" NotifyOnObj="Pumps, Nowhere">
     <Caption>Plant</Caption>
     <InfoText>Settings of the plant</InfoText>
