@@ -25,6 +25,19 @@ void TMappings2::AddRegisterUses() {}
 void TMappings2::RemoveRegisterUses() {}
 void TMappings2::AddNavigatorNodes(QObject*, TProjectNavigator&, TTreeNode*) {}
 
+TXmlNode TMappings2::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool,
+                                     const TXMLConfigFormat& format) {
+    if (!document || !parentNode || !HasCfgDescription() || !DecideCfgWrite(document, parentNode, format))
+        return {};
+    return ProvideCfgNode(document, parentNode);
+}
+
+void TMappings2::ReadCfgContent(TXMLBase*, const TXmlNode&, bool, const TXMLConfigFormat&) {}
+
+TMappingCounts TMappings2::GetCounts() {
+    return {};
+}
+
 void TMappings2::HandleNotification(const TViewNotification& record, TObject* except) {
     if (record.Kind == vnIODescriptionChanged)
         NotifyRecord(record, except);

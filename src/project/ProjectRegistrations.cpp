@@ -7,6 +7,8 @@
 #include "ProjectObject.h"
 #include "QueryIPAddressFunctions.h"
 #include "UnitClassD8.h"
+#include "UnitClassD8IOs.h"
+#include "UnitClassD8Parts.h"
 #include "UnitObject.h"
 #include "UnitsObject.h"
 #include "VTQDeviceDescriptionObject.h"
@@ -15,15 +17,20 @@
 #include "definitions/ProjectModelFunctions.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "mappings/DNP3Objects.h"
+#include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/CalculatedFields.h"
 
 namespace {
 
 constexpr std::uint8_t ClassFlags = 0xF0;
+constexpr int OlderModuleKind = 1;
 constexpr int BroadcastGroupKind = 2;
+constexpr int ModuleKind = 3;
+constexpr int Z8UZKind = 4;
 
 void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
     table.AsNetwork = [](TObject* object) -> TObjectBase* { return AsNetwork(object); };
+    table.AsUnitD8M = [](TObject* object) -> TObjectBase* { return AsUnitD8M(object); };
     table.DefaultCountryCode = [](TObject* object) {
         const TProject* project = AsProject(object);
         return project ? project->GetCountryCodeDefault() : QString();
@@ -50,6 +57,7 @@ void FillProjectModelFunctions(TProjectModelFunctionTable& table) {
 
 void ClearProjectModelFunctions(TProjectModelFunctionTable& table) {
     table.AsNetwork = {};
+    table.AsUnitD8M = {};
     table.DefaultCountryCode = {};
     table.SetAsDefaultAction = {};
     table.IsRadioUnit = {};
@@ -129,6 +137,12 @@ void AddUnitObjectExports(TModuleExport& unitObject) {
         OnUnit([](TUnitBase& self, TScriptCall&) { return TScriptValue(self.IsRadioUnit()); }));
 }
 
+void AddUnitClassD8Exports(TModuleExport& unitClassD8) {
+    AddUnitParentProperties(*unitClassD8.AddClassExport(ClassFlags, TUnitD8Base::ClassRef(), "TUnit"));
+    AddUnitParentProperties(*unitClassD8.AddClassExport(ClassFlags, TUnitD8::ClassRef(), "TUnitD8Base"));
+    AddUnitParentProperties(*unitClassD8.AddClassExport(ClassFlags, TUnitD8M::ClassRef(), "TUnitD8Base"));
+}
+
 void AddProjectObjectExports(TModuleExport& projectObject) {
     projectObject.AddClassExport(ClassFlags, TUnits::ClassRef(), "TObjectListBase");
     projectObject.AddClassExport(ClassFlags, TProject::ClassRef(), "TObjectBase");
@@ -144,6 +158,13 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterDNP3Classes();
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
+    RegisterUnitKindClass(OlderModuleKind, &TUnitD8::ClassRef());
+    RegisterUnitKindClass(ModuleKind, &TUnitD8M::ClassRef());
+    RegisterUnitKindClass(Z8UZKind, &TUnitD8M::ClassRef());
+    for (const TClassRef* part :
+         {&TMappingsD8::ClassRef(), &TMappingsD8M::ClassRef(), &TModbusTCPD8::ClassRef(),
+          &TRS232D8::ClassRef(), &TRS485D8::ClassRef(), &TIOsD8::ClassRef()})
+        RegisterObjectClass(*part);
     TFieldLookupRegistration::SetRegistrationClass(&TUnitFieldLookupRegistration::ClassRef());
     SetUnitRegisterAccess({&TUnit::ClassRef(),
                            [](TObjectBasic* unit) -> TObjectBasic* {
@@ -157,18 +178,22 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     FillProjectModelFunctions(ProjectModel().Table());
     AddNetworkClassExports(exports.ConfigObjs());
     AddUnitObjectExports(exports.UnitObject());
+    AddUnitClassD8Exports(exports.UnitClassD8());
     AddProjectObjectExports(exports.ProjectObject());
     RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
     FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
+    BuildD8RegisterMap();
     BuildVTQRegisterTables();
 }
 
 TProjectRegistrations::~TProjectRegistrations() {
     ReleaseVTQRegisterTables();
+    ReleaseD8RegisterMap();
     FRestrictionLists.reset();
     ClearProjectModelFunctions(ProjectModel().Table());
     SetUnitRegisterAccess({});
     TFieldLookupRegistration::SetRegistrationClass(nullptr);
-    RegisterUnitKindClass(BroadcastGroupKind, nullptr);
+    for (int kind : {OlderModuleKind, BroadcastGroupKind, ModuleKind, Z8UZKind})
+        RegisterUnitKindClass(kind, nullptr);
     TObjectBasic::SetProjectClass(nullptr);
 }

@@ -838,7 +838,17 @@ bool TUnitBase::GetConfigRootNode(TXMLBase*, TXmlNode& root) {
     return false;
 }
 
-void TUnitBase::WriteUnitConfigBody(TXMLBase*, const TXmlNode&, bool, const TXMLConfigFormat&) {}
+void TUnitBase::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, bool recursive,
+                                    const TXMLConfigFormat& format) {
+    if (!recursive || !document || !root)
+        return;
+    if (FMappings)
+        FMappings->WriteCfgContent(document, root, true, format);
+    if (FIOs)
+        FIOs->WriteCfgContent(document, root, true, format);
+    if (Children())
+        Children()->WriteCreatedChildren(document, root, format);
+}
 
 void TUnitBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,
                                const TXMLConfigFormat& format) {

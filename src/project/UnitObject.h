@@ -99,6 +99,8 @@ public:
     virtual void AttachProjectNode(TXMLBase* document, const TXmlNode& element);
     // The root of the unit's module configuration document; false when the unit has none.
     virtual bool GetConfigRootNode(TXMLBase* document, TXmlNode& root);
+    // With recursive: the mapping container, the I/O list, then the children made from the definition
+    // (those the format's controller claims through it). The family classes write their part first.
     virtual void WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, bool recursive,
                                      const TXMLConfigFormat& format);
     // Resolves the mapping destinations again and tells the parent 1130.

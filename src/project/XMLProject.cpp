@@ -61,6 +61,9 @@ void TXMLProject::LoadDocument() {
         RaiseLoadError();
     if (!CheckVersion())
         throw EUserAbort::Create();
+    // The objects' project-file version tests compare with the version that wrote the file.
+    if (AppVersion())
+        AppVersion()->Parse(ReadAppVersionAttribute());
     if (encrypted)
         OpenEncryptedSection(encrypted);
     else

@@ -102,7 +102,8 @@ TEST_F(NetworkQueryTest, MatchingQueriesInsertTheirValues) {
     EXPECT_TRUE(radio.contains("Value=\"192.168.50.7\""));
     EXPECT_TRUE(MatchingMeshNetworksQueryText(4, "EU", 0).contains("Value=\"0.0.0.0\""));
     EXPECT_EQ(CreateUnitsGatewayQuery(nullptr, FUnits)->ClassType().ClassName(), "TUnitsGatewayQuery");
-    EXPECT_THROW(ProjectModel().AsUnitD8M(nullptr), Exception);
+    ProjectModel().Table().AsUnitD8M = {};
+    EXPECT_THROW(ProjectModel().AsUnitD8M(nullptr), Exception) << "an entry no layer filled";
 }
 
 TEST_F(NetworkQueryTest, AssigningToTheDefaultNetworkNeedsARadioUnitAndItsProject) {

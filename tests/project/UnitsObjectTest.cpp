@@ -131,9 +131,8 @@ TEST_F(UnitsTest, TypeTableKindsAndClasses) {
     EXPECT_EQ(RaisedText([] { UnitClassFromTypeName("XYZ"); }),
               "EUnrecognisedUnitType: Unrecognised Module Type 'XYZ'");
     EXPECT_EQ(RaisedText([] { UnitClassFromKind(5); }), "EUnrecognisedUnitType: Unrecognised Module Type");
-    EXPECT_EQ(RaisedText([] { UnitClassFromTypeName("Z8UZ"); }),
-              "EUnrecognisedUnitType: Unrecognised Module Type")
-        << "kind 4 has no class yet";
+    EXPECT_EQ(&UnitClassFromTypeName("Z8UZ"), &TUnitD8M::ClassRef()) << "kind 4 is the D8 module class";
+    EXPECT_EQ(&UnitClassFromKind(1), &TUnitD8::ClassRef()) << "kind 1 is reached only by class";
 
     // The class receives the type text unchanged.
     RegisterUnitKindClass(4, &TTestUnit::ClassRef());
