@@ -189,7 +189,7 @@ TTreeViewItem* TTreeViewItem::BuildOfClass(const TClassRef& classRef, QObject* n
 void TTreeViewItem::Create(QObject* navigator, TObject* object, TTreeNode* node) {
     FInterval = 1000;
     FNavigator = navigator;
-    FObject = object;
+    FObject = TObjectRef(object);
     FNode = node;
 }
 
@@ -243,7 +243,7 @@ void TTreeViewItem::SetView(TFrame_View* frame) {
 }
 
 TObjectBase* TTreeViewItem::ObjectBase() const {
-    return AsObjectBase(FObject);
+    return AsObjectBase(Object());
 }
 
 QObject* TTreeViewItem::CreateDefinitionFrame(QWidget* parent) {
@@ -267,14 +267,14 @@ QObject* TTreeViewItem::CreateFrameView(QWidget* parent) {
 }
 
 QObject* TTreeViewItem::CreateListFrameView(QWidget* parent) {
-    TObjectListBase* list = AsObjectListBase(FObject);
+    TObjectListBase* list = AsObjectListBase(Object());
     return list ? list->CreateListFrameView(parent) : nullptr;
 }
 
 TForm_ViewProjectObject* TTreeViewItem::CreateProjectObjectWindow(QObject* navigator) {
     TForm_ViewProjectObject* window = nullptr;
     if (!Swallowing(
-            [&] { window = TForm_View::BuildForObject<TForm_ViewProjectObject>(navigator, FObject); }) ||
+            [&] { window = TForm_View::BuildForObject<TForm_ViewProjectObject>(navigator, Object()); }) ||
         !window)
         return nullptr;
     const bool built = Swallowing([&] {
@@ -325,7 +325,7 @@ void TTreeViewItem::AddMissingChildNodes(TTreeNodeArray& nodes) {
         auto* definition = AsXMLReferenceTreeView(child);
         if (!definition || FindNodeOfDefinition(definition))
             continue;
-        TObjectBase* object = TObjectBase::FindObjectBaseOf(FObject, definition->StructRefID());
+        TObjectBase* object = TObjectBase::FindObjectBaseOf(Object(), definition->StructRefID());
         if (object && object->IsSelected())
             if (TTreeNode* node =
                     AddTreeViewNodeFromDefinition(FNavigator, navigatorTree, FNode, definition, object))
@@ -334,15 +334,24 @@ void TTreeViewItem::AddMissingChildNodes(TTreeNodeArray& nodes) {
 }
 
 bool TTreeViewItem::IsObjectSelected() const {
-    auto* basic = AsObjectBasic(FObject);
+    auto* basic = AsObjectBasic(Object());
     return !basic || basic->IsSelected();
 }
 
 TViewNotifyRoutine TTreeViewItem::GetNotifyRoutine() {
     return [](TObject* view, const TViewNotification& record) {
-        if (auto* item = dynamic_cast<TTreeViewItem*>(view))
-            item->ViewNotify(record);
+        auto* item = dynamic_cast<TTreeViewItem*>(view);
+        if (!item)
+            return;
+        item->ViewNotify(record);
+        if (record.Kind == vnObjectDestroying && record.Obj && record.Obj == item->Object())
+            item->ForgetObject();
     };
+}
+
+void TTreeViewItem::DetachNode() {
+    FNode = nullptr;
+    Swallowing([this] { UnregisterViewedObjects(); });
 }
 
 IConfigObjView* TTreeViewItem::GetParentView() const {
@@ -356,11 +365,17 @@ void TTreeViewItem::ForwardToNavigator(const TViewNotification& record) {
 
 void TTreeViewItem::ClearSaveIcon() {
     FSaveIconEnd = {};
-    delete FSaveIconTimer.data();
+    SetSaveIconTimer(nullptr);
+}
+
+void TTreeViewItem::SaveIconTimerFired() {
+    FSaveIconTimer = nullptr;
+    FSaveIconEnd = {};
 }
 
 void TTreeViewItem::SetSaveIconTimer(QObject* timer) {
-    delete FSaveIconTimer.data();
+    if (FSaveIconTimer && FSaveIconTimer != timer)
+        FSaveIconTimer->deleteLater();
     FSaveIconTimer = timer;
 }
 
@@ -380,6 +395,7 @@ void TTreeViewProjectNode::Create(QObject* navigator, TObject* object, TTreeNode
     TTreeViewItem::Create(navigator, object, node);
     FKeepView = true;
     SetIndexes(0);
+    RegisterViewedObjects();
 }
 
 void TTreeViewProjectNode::SetDefinition(TXMLReferenceTreeView* definition) {
@@ -388,12 +404,12 @@ void TTreeViewProjectNode::SetDefinition(TXMLReferenceTreeView* definition) {
 }
 
 QObject* TTreeViewProjectNode::CreateFrameView(QWidget* parent) {
-    TProject* project = AsProject(FObject);
+    TProject* project = AsProject(Object());
     return project ? project->CreateViewFrame(parent) : nullptr;
 }
 
 void TTreeViewProjectNode::ViewNotify(const TViewNotification& record) {
-    TProject* project = AsProject(FObject);
+    TProject* project = AsProject(Object());
     if (!project)
         return;
     if (record.Extra == project && record.Obj && record.Obj == project->GetXMLProject()) {
@@ -410,17 +426,24 @@ void TTreeViewProjectNode::ViewNotify(const TViewNotification& record) {
 }
 
 void TTreeViewProjectNode::RegisterViewedObjects() {
-    if (TProject* project = AsProject(FObject); project && !FRegistered) {
+    if (TProject* project = AsProject(Object()); project && !FRegistered) {
         project->RegisterView(this);
         FRegistered = true;
     }
 }
 
 void TTreeViewProjectNode::UnregisterViewedObjects() {
-    if (TProject* project = AsProject(FObject); project && FRegistered) {
-        FRegistered = false;
+    if (!FRegistered)
+        return;
+    FRegistered = false;
+    if (TProject* project = AsProject(Object())) {
         project->UnregisterView(this);
     }
+}
+
+void TTreeViewProjectNode::ForgetObject() {
+    FRegistered = false;
+    TTreeViewItem::ForgetObject();
 }
 
 // ---- units ----
@@ -447,8 +470,10 @@ void TTreeViewUnitsNode::RegisterViewedObjects() {
 }
 
 void TTreeViewUnitsNode::UnregisterViewedObjects() {
-    if (TObjectBase* units = ObjectBase(); units && FRegistered) {
-        FRegistered = false;
+    if (!FRegistered)
+        return;
+    FRegistered = false;
+    if (TObjectBase* units = ObjectBase()) {
         units->UnregisterView(this);
     }
 }
@@ -463,7 +488,7 @@ void TTreeViewUnitsNode::AddUnitNode(TObject* unit) {
 }
 
 void TTreeViewUnitsNode::ViewNotify(const TViewNotification& record) {
-    if (record.Obj != FObject)
+    if (record.Obj != Object())
         return;
     if (record.Kind == vnListItemAdded && dynamic_cast<TUnitBase*>(record.Data)) {
         AddUnitNode(record.Data);
@@ -472,6 +497,11 @@ void TTreeViewUnitsNode::ViewNotify(const TViewNotification& record) {
     } else if (record.Kind == vnListItemReplaced) {
         ForwardToNavigator(record);
     }
+}
+
+void TTreeViewUnitsNode::ForgetObject() {
+    FRegistered = false;
+    TTreeViewItem::ForgetObject();
 }
 
 T_DEFINE_TREE_ITEM_CLASS(TTreeViewUnitsIPAddressListNode, TTreeViewItem)
@@ -495,17 +525,24 @@ void TTreeViewUnit::Create(QObject* navigator, TObject* object, TTreeNode* node)
 }
 
 void TTreeViewUnit::RegisterViewedObjects() {
-    if (TObjectBasic* object = AsObjectBasic(FObject); object && !FRegistered) {
+    if (TObjectBasic* object = AsObjectBasic(Object()); object && !FRegistered) {
         object->RegisterView(this);
         FRegistered = true;
     }
 }
 
 void TTreeViewUnit::UnregisterViewedObjects() {
-    if (TObjectBasic* object = AsObjectBasic(FObject); object && FRegistered) {
-        FRegistered = false;
+    if (!FRegistered)
+        return;
+    FRegistered = false;
+    if (TObjectBasic* object = AsObjectBasic(Object())) {
         object->UnregisterView(this);
     }
+}
+
+void TTreeViewUnit::ForgetObject() {
+    FRegistered = false;
+    TTreeViewItem::ForgetObject();
 }
 
 void TTreeViewUnit::ViewNotify(const TViewNotification& record) {
@@ -535,8 +572,8 @@ void TTreeViewUnitNode::DeleteUnit() {
 }
 
 void TTreeViewUnitNode::ViewNotify(const TViewNotification& record) {
-    auto* unit = dynamic_cast<TUnitBase*>(FObject);
-    if (!unit || record.Obj != FObject) {
+    auto* unit = dynamic_cast<TUnitBase*>(Object());
+    if (!unit || record.Obj != Object()) {
         TTreeViewUnit::ViewNotify(record);
         return;
     }

@@ -115,8 +115,10 @@ public:
     bool IsObjectSelected() const;
 
     TTreeNode* Node() const { return FNode; }
-    void DetachNode() { FNode = nullptr; }
-    TObject* Object() const { return FObject; }
+    // The node is going: the item stops watching and forgets it.
+    void DetachNode();
+    // The model object while it lives.
+    TObject* Object() const { return FObject.Get(); }
     QObject* Navigator() const { return FNavigator; }
     TFrame_View* View() const;
     void SetView(TFrame_View* frame);
@@ -131,11 +133,15 @@ public:
     bool Unsaved() const { return FUnsaved; }
     const QDateTime& SaveIconEnd() const { return FSaveIconEnd; }
     void ClearSaveIcon();
+    // The save-icon timer has fired and frees itself: forget it and the end time.
+    void SaveIconTimerFired();
     QObject* SaveIconTimer() const { return FSaveIconTimer; }
     void SetSaveIconTimer(QObject* timer);
 
 protected:
     void SetIndexes(int index);
+    // The object is being destroyed; registrations with it are void.
+    virtual void ForgetObject() { FObject = TObjectRef(); }
     // The navigator's ParentNotify with this item as sender; nothing when it has none.
     void ForwardToNavigator(const TViewNotification& record);
     // The frame of an object made from no definition, or the "FrameView" of the item's definition.
@@ -143,7 +149,7 @@ protected:
     TObjectBase* ObjectBase() const;
 
     TTreeNode* FNode = nullptr;
-    TObject* FObject = nullptr;
+    TObjectRef FObject;
     QPointer<QObject> FNavigator;
     QPointer<QObject> FView;
     TXMLReferenceTreeView* FDefinition = nullptr;
@@ -182,6 +188,9 @@ public:
     void UnregisterViewedObjects() override;
     TXMLReferenceTreeView* ProjectTreeView() const { return FProjectTreeView; }
 
+protected:
+    void ForgetObject() override;
+
 private:
     TXMLReferenceTreeView* FProjectTreeView = nullptr;
     bool FRegistered = false;
@@ -201,6 +210,7 @@ public:
 protected:
     // The new unit's node under this node; the unit's own navigator node is added by the unit model.
     virtual void AddUnitNode(TObject* unit);
+    void ForgetObject() override;
 
 private:
     bool FRegistered = false;
@@ -225,6 +235,9 @@ public:
     void ViewNotify(const TViewNotification& record) override;
     void RegisterViewedObjects() override;
     void UnregisterViewedObjects() override;
+
+protected:
+    void ForgetObject() override;
 
 private:
     bool FRegistered = false;
