@@ -290,3 +290,14 @@ void BuildIODescLists(TIODescListsRecord& lists) {
     AppendIORegisterDescriptions(lists.AllRegisters, lists.AnalogueInRegisters);
     AppendIORegisterDescriptions(lists.AllRegisters, lists.AnalogueOutRegisters);
 }
+
+bool RegisterBlocksOverlap(std::int32_t first, std::int32_t count, std::int32_t otherFirst,
+                           std::int32_t otherCount) {
+    if (count <= 0 || otherCount <= 0)
+        return false;
+    if (otherFirst == first)
+        return true;
+    if (otherFirst > first)
+        return std::int64_t(otherFirst) <= std::int64_t(first) + count - 1;
+    return std::int64_t(otherFirst) + otherCount - 1 >= first;
+}

@@ -151,3 +151,7 @@ TIORegisterDescription IORegisterDescriptionFromRanges(const TIOAddressRestricti
 // AllBlocks and the expanded lists from the four kind lists, coils first and holding registers last; the
 // caller then raises Version.
 void BuildIODescLists(TIODescListsRecord& lists);
+// Whether two register blocks (first register, count) share a register: a block of count 0 or less
+// covers nothing; equal first registers overlap.
+bool RegisterBlocksOverlap(std::int32_t first, std::int32_t count, std::int32_t otherFirst,
+                           std::int32_t otherCount);

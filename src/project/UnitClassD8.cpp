@@ -5,9 +5,12 @@
 #include "InterfaceRouteObject.h"
 #include "NetworkDeviceObject.h"
 #include "ProjectNavigator.h"
+#include "SensitivityBlockObject.h"
+#include "ThermoCoupleObject.h"
 #include "UnitClassD8IOs.h"
 #include "UnitClassD8Parts.h"
 #include "UnitsObject.h"
+#include "UpdateFailureObject.h"
 #include "VTQDeviceDescriptionObject.h"
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
@@ -89,8 +92,10 @@ TUnitD8Base::TUnitD8Base() = default;
 TUnitD8Base::~TUnitD8Base() {
     if (!Children())
         return;
-    for (TObject* part : {static_cast<TObject*>(FRS232.get()), static_cast<TObject*>(FRS485.get()),
-                          static_cast<TObject*>(FModbusTCP.get())})
+    for (TObject* part :
+         {static_cast<TObject*>(FRS232.get()), static_cast<TObject*>(FRS485.get()),
+          static_cast<TObject*>(FModbusTCP.get()), static_cast<TObject*>(FSensitivityBlocks.get()),
+          static_cast<TObject*>(FUpdateFailures.get()), static_cast<TObject*>(FThermoCouple.get())})
         if (part)
             Children()->RemoveAll(part);
 }
@@ -119,6 +124,8 @@ void TUnitD8Base::CreateForType(TObject* owner, const QString& typeText) {
         AddConfigurationField(QStringLiteral("ConfigVerMinor"), QStringLiteral("Version_minor"));
     PlaceInheritedFields();
     SetExpansionModules(BuildWithParent<TVTQDeviceDescriptionList>(this));
+    FThermoCouple = BuildWithParent<TThermoCoupleDevice>(this);
+    EnsureChildObjects().Add(FThermoCouple.get());
 }
 
 void TUnitD8Base::CreateLeadingFields() {}
@@ -177,6 +184,12 @@ void TUnitD8Base::SetModbusTCP(std::unique_ptr<TModbusTCP> modbus) {
             port->SetModbusTCP(FModbusTCP.get());
 }
 
+void TUnitD8Base::SetTables(std::unique_ptr<TSensitivityBlocks> sensitivity,
+                            std::unique_ptr<TUpdateFailures> failures) {
+    FSensitivityBlocks = std::move(sensitivity);
+    FUpdateFailures = std::move(failures);
+}
+
 void TUnitD8Base::SetInterfaces(std::unique_ptr<TNetworkRadio> radio,
                                 std::unique_ptr<TNetworkDevice> ethernet) {
     FRadio = std::move(radio);
@@ -220,7 +233,8 @@ QList<TObjectBasic*> TUnitD8Base::ResetParts() const {
          {static_cast<TObjectBasic*>(Mappings()), static_cast<TObjectBasic*>(FModbusTCP.get()),
           static_cast<TObjectBasic*>(FRS232.get()), static_cast<TObjectBasic*>(FRS485.get()),
           static_cast<TObjectBasic*>(FEthernet.get()), static_cast<TObjectBasic*>(FRadio.get()),
-          static_cast<TObjectBasic*>(IOs())})
+          static_cast<TObjectBasic*>(IOs()), static_cast<TObjectBasic*>(FSensitivityBlocks.get()),
+          static_cast<TObjectBasic*>(FUpdateFailures.get())})
         if (part)
             parts.append(part);
     return parts;
@@ -233,6 +247,7 @@ void TUnitD8Base::DoResetToDefaults(bool markModified, TObject* view) {
         part->DoResetToDefaults(false, view);
     if (ExpansionModules())
         ExpansionModules()->DoResetToDefaults(false, view);
+    FThermoCouple->DoResetToDefaults(false, view);
     SaveToProject(true, false);
     if (markModified && ProjectDocument())
         ProjectDocument()->SetModified();
@@ -242,6 +257,7 @@ void TUnitD8Base::DoResetCfgToDefaults(bool markModified, TObject* view) {
     FieldList()->DoResetCfgToDefaults(false, view);
     for (TObjectBasic* part : ResetParts())
         part->DoResetCfgToDefaults(false, view);
+    FThermoCouple->DoResetCfgToDefaults(false, view);
     SaveToProject(true, false);
     if (markModified && ProjectDocument())
         ProjectDocument()->SetModified();
@@ -262,7 +278,14 @@ void TUnitD8Base::AttachPartsToProject(TXMLBase* document, const TXmlNode& eleme
     for (TNetworkDevice* device : {static_cast<TNetworkDevice*>(FRadio.get()), FEthernet.get()})
         if (device)
             device->AttachXML(document, networking);
-    ForEachPresent<TObjectBasic>({FRS232.get(), FRS485.get(), FModbusTCP.get(), IOs(), Mappings()},
+    ForEachPresent<TObjectBasic>({FRS232.get(), FRS485.get(), FModbusTCP.get(), IOs()},
+                                 [&](TObjectBasic& part) { part.AttachChildXML(document, element); });
+    // The option's own parent path "IOs" lies below the I/O list's element.
+    FThermoCouple->AttachChildXML(document,
+                                  IOs() && IOs()->XMLNode()
+                                      ? IOs()->XMLNode()
+                                      : document->FindOrAddChild(element, QStringLiteral("IOs"), false, 0));
+    ForEachPresent<TObjectBasic>({FUpdateFailures.get(), Mappings(), FSensitivityBlocks.get()},
                                  [&](TObjectBasic& part) { part.AttachChildXML(document, element); });
 }
 
@@ -283,16 +306,27 @@ void TUnitD8Base::SaveToProject(bool recursive, bool saveFile) {
         ProjectDocument()->Save();
 }
 
+QList<TObjectBasic*> TUnitD8Base::ProjectParts() const {
+    QList<TObjectBasic*> parts;
+    for (TObjectBasic* part :
+         {static_cast<TObjectBasic*>(FEthernet.get()), static_cast<TObjectBasic*>(FRadio.get()),
+          static_cast<TObjectBasic*>(FRS232.get()), static_cast<TObjectBasic*>(FRS485.get()),
+          static_cast<TObjectBasic*>(FModbusTCP.get()), static_cast<TObjectBasic*>(FSensitivityBlocks.get()),
+          static_cast<TObjectBasic*>(IOs()), static_cast<TObjectBasic*>(FThermoCouple.get()),
+          static_cast<TObjectBasic*>(FUpdateFailures.get()), static_cast<TObjectBasic*>(Mappings())})
+        if (part)
+            parts.append(part);
+    return parts;
+}
+
 void TUnitD8Base::LoadPartsFromProject() {
-    ForEachPresent<TObjectBasic>(
-        {FEthernet.get(), FRadio.get(), FRS232.get(), FRS485.get(), FModbusTCP.get(), IOs(), Mappings()},
-        [](TObjectBasic& part) { part.LoadFromProject(true); });
+    for (TObjectBasic* part : ProjectParts())
+        part->LoadFromProject(true);
 }
 
 void TUnitD8Base::SavePartsToProject() {
-    ForEachPresent<TObjectBasic>(
-        {FEthernet.get(), FRadio.get(), FRS232.get(), FRS485.get(), FModbusTCP.get(), IOs(), Mappings()},
-        [](TObjectBasic& part) { part.SaveToProject(true, false); });
+    for (TObjectBasic* part : ProjectParts())
+        part->SaveToProject(true, false);
 }
 
 void TUnitD8Base::AddPartNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode) {
@@ -306,6 +340,10 @@ void TUnitD8Base::AddPartNavigatorNodes(QObject* owner, TProjectNavigator& tree,
     TTreeNode* ioNode = IOs() ? IOs()->AddIOTreeNodes(tree, parentNode) : nullptr;
     if (ioNode && ExpansionModules())
         ExpansionModules()->AddTreeNode(owner, tree, ioNode);
+    if (FUpdateFailures)
+        FUpdateFailures->AddNavigatorNode(owner, tree, parentNode);
+    if (FSensitivityBlocks)
+        FSensitivityBlocks->AddNavigatorNode(owner, tree, parentNode);
 }
 
 // ---- TUnitD8Base: module configuration file ----
@@ -355,7 +393,8 @@ void TUnitD8Base::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool 
     SetTypeName(ProductNameID());
     if (recursive)
         ForEachPresent<TObjectBasic>(
-            {FRS232.get(), FRS485.get(), FEthernet.get(), FRadio.get(), FModbusTCP.get()},
+            {FThermoCouple.get(), FRS232.get(), FRS485.get(), FSensitivityBlocks.get(), FUpdateFailures.get(),
+             FEthernet.get(), FRadio.get(), FModbusTCP.get()},
             [&](TObjectBasic& part) { part.ReadFromCfg(document, node, true, format); });
     ApplySelectors(false);
     if (recursive && Children())
@@ -389,8 +428,10 @@ void TUnitD8Base::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, 
     if (!recursive)
         return;
     for (TObjectBasic* part :
-         {static_cast<TObjectBasic*>(FModbusTCP.get()), static_cast<TObjectBasic*>(FRS232.get()),
-          static_cast<TObjectBasic*>(FRS485.get()), static_cast<TObjectBasic*>(FEthernet.get()),
+         {static_cast<TObjectBasic*>(FThermoCouple.get()), static_cast<TObjectBasic*>(FModbusTCP.get()),
+          static_cast<TObjectBasic*>(FRS232.get()), static_cast<TObjectBasic*>(FRS485.get()),
+          static_cast<TObjectBasic*>(FSensitivityBlocks.get()),
+          static_cast<TObjectBasic*>(FUpdateFailures.get()), static_cast<TObjectBasic*>(FEthernet.get()),
           static_cast<TObjectBasic*>(FRadio.get())})
         if (part && part->IsSelected())
             part->WriteCfgContent(document, root, true, format);
@@ -473,11 +514,16 @@ void TUnitD8M::CreateChildObjects() {
     auto ios = BuildWithParent<TIOsD8>(this);
     ios->SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewIOsD8")));
     Children()->Add(ios.get());
+    auto sensitivity = BuildWithParent<TSensitivityBlocks>(this);
+    auto failures = BuildWithParent<TUpdateFailures>(this);
+    Children()->Add(sensitivity.get());
+    Children()->Add(failures.get());
     auto modbus = TModbusTCP::BuildForUnit<TModbusTCPD8>(this);
     Children()->Add(modbus.get());
     SetMappings(std::move(mappings));
     SetIOs(std::move(ios));
     SetSerialPorts(std::move(rs232), std::move(rs485));
+    SetTables(std::move(sensitivity), std::move(failures));
     SetModbusTCP(std::move(modbus));
     auto ethernet = TNetworkDevice::BuildForList(Interfaces(), QStringLiteral("eth0"));
     auto radio = TNetworkDevice::BuildForList<TNetworkRadio>(Interfaces(), RadioID);
@@ -642,11 +688,17 @@ void TUnitD8::CreateChildObjects() {
     auto ios = BuildWithParent<TIOsD8>(this);
     ios->SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewIOsD8")));
     Children()->Add(ios.get());
+    auto sensitivity = BuildWithParent<TSensitivityBlocks>(this);
+    sensitivity->SetPlacement(QStringLiteral("KAVROProtocol"), QStringLiteral("SensitivityBlocks"));
+    auto failures = BuildWithParent<TUpdateFailures>(this);
+    Children()->Add(sensitivity.get());
+    Children()->Add(failures.get());
     auto modbus = TModbusTCP::BuildForUnit<TModbusTCPD8>(this);
     Children()->Add(modbus.get());
     SetMappings(std::move(mappings));
     SetIOs(std::move(ios));
     SetSerialPorts(std::move(rs232), std::move(rs485));
+    SetTables(std::move(sensitivity), std::move(failures));
     SetModbusTCP(std::move(modbus));
     SetInterfaces(TNetworkDevice::BuildForList<TNetworkRadio>(Interfaces(), RadioID),
                   TNetworkDevice::BuildForList(Interfaces(), QStringLiteral("eth0")));

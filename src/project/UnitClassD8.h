@@ -13,7 +13,10 @@ class TInterfaceRouteTable;
 class TModbusTCP;
 class TNetworkDevice;
 class TNetworkRadio;
+class TSensitivityBlocks;
 class TSerial;
+class TThermoCoupleDevice;
+class TUpdateFailures;
 
 // The base of the D8 family.
 class TUnitD8Class : public TUnit {
@@ -70,6 +73,9 @@ public:
     TModbusTCP* ModbusTCP() const { return FModbusTCP.get(); }
     TNetworkDevice* Ethernet() const { return FEthernet.get(); }
     TNetworkRadio* Radio() const { return FRadio.get(); }
+    TSensitivityBlocks* SensitivityBlocks() const { return FSensitivityBlocks.get(); }
+    TUpdateFailures* UpdateFailures() const { return FUpdateFailures.get(); }
+    TThermoCoupleDevice* ThermoCouple() const { return FThermoCouple.get(); }
     // The definitions' route table at "Networking/Routing"; nil when they give none.
     TInterfaceRouteTable* RouteTable() const { return FRouteTable; }
     QString ConfigType() const;
@@ -77,7 +83,7 @@ public:
     std::int32_t ConfigVerMinor() const;
 
 protected:
-    // The base unit, then the family's fields and the expansion-module list.
+    // The base unit, then the family's fields, the expansion-module list and the thermocouple option.
     void CreateForType(TObject* owner, const QString& typeText) override;
     // The fields a class adds after "Unit Note", before the family's own; none here.
     virtual void CreateLeadingFields();
@@ -86,10 +92,13 @@ protected:
     // The parts, set by the subclasses' CreateChildObjects.
     void SetSerialPorts(std::unique_ptr<TSerial> rs232, std::unique_ptr<TSerial> rs485);
     void SetModbusTCP(std::unique_ptr<TModbusTCP> modbus);
+    void SetTables(std::unique_ptr<TSensitivityBlocks> sensitivity,
+                   std::unique_ptr<TUpdateFailures> failures);
     // The radio interface first, then "eth0".
     void SetInterfaces(std::unique_ptr<TNetworkRadio> radio, std::unique_ptr<TNetworkDevice> ethernet);
     // The project elements of the parts below the unit element: "networking", "serial"/"ttyS0" and
-    // "ttyS1", "modbus", "IOs" and the mapping container's.
+    // "ttyS1", "modbus", "IOs" with the thermocouple option below it, "UpdateFailures", the mapping
+    // container's and the sensitivity blocks'.
     void AttachPartsToProject(TXMLBase* document, const TXmlNode& element);
     // The parts' project storage in the family's order.
     void LoadPartsFromProject();
@@ -106,6 +115,8 @@ private:
     // The "val" of identification / DeviceName, found or created.
     TXmlNode ProvideDeviceNameValue(TXMLBase* document, const TXmlNode& root);
     void ReadDeviceName(const TXmlNode& root, const TXMLConfigFormat& format);
+    // The parts in project load and save order; absent parts are left out.
+    QList<TObjectBasic*> ProjectParts() const;
     // The parts in reset order; absent parts are left out.
     QList<TObjectBasic*> ResetParts() const;
 
@@ -119,6 +130,9 @@ private:
     std::unique_ptr<TModbusTCP> FModbusTCP;
     std::unique_ptr<TNetworkDevice> FEthernet;
     std::unique_ptr<TNetworkRadio> FRadio;
+    std::unique_ptr<TSensitivityBlocks> FSensitivityBlocks;
+    std::unique_ptr<TUpdateFailures> FUpdateFailures;
+    std::unique_ptr<TThermoCoupleDevice> FThermoCouple;
     TInterfaceRouteTable* FRouteTable = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
 #include "project/ProjectRegistrations.h"
+#include "project/gui/ProjectGuiRegistrations.h"
 #include "views/ViewsRegistrations.h"
 
 #include <optional>
@@ -44,5 +45,6 @@ private:
     TProjectRegistrations FProject;
     TCommsRegistrations FComms;
     TViewsRegistrations FViews;
+    TProjectGuiRegistrations FProjectGui;
     TIniUnitScope FSettings;
 };

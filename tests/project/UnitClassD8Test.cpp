@@ -18,10 +18,13 @@
 #include "project/InterfaceRouteObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/ProjectNavigator.h"
+#include "project/SensitivityBlockObject.h"
+#include "project/ThermoCoupleObject.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitClassD8IOs.h"
 #include "project/UnitClassD8Parts.h"
 #include "project/UnitsObject.h"
+#include "project/UpdateFailureObject.h"
 #include "project/XMLConfig.h"
 
 #include "common/Raised.h"
@@ -469,8 +472,10 @@ TEST_F(D8UnitTest, NavigatorNodesAndTheUnitFrameComeThroughTheViewHooks) {
                                      "  Digital Outputs TTreeViewUnitDigitalOutputs",
                                      "  Pulsed Outputs TTreeViewUnitPulsedOutputs",
                                      "  Analogue Inputs TTreeViewUnitAnalogueInputs",
-                                     "  Analogue Outputs TTreeViewUnitAnalogueOutputs", "  (node)"}))
-        << "the expansion modules' node goes below the I/O node";
+                                     "  Analogue Outputs TTreeViewUnitAnalogueOutputs", "  (node)",
+                                     "Fail Safe Blocks TTreeViewUnitUpdateFailures",
+                                     "Sensitivity Blocks TTreeViewUnitSensitivityBlocks"}))
+        << "the expansion modules' node goes below the I/O node, the tables come last";
 
     const TClassRef frame(QStringLiteral("TFrame_ViewUnitD8M"), &TObject::ClassRef());
     const TClassRef inputs(QStringLiteral("TFrame_ViewAnalogueInputs"), &TObject::ClassRef());
@@ -592,4 +597,51 @@ TEST_F(D8UnitTest, TheGatewayCheckBoxAndTheScriptModule) {
         ASSERT_TRUE(entry) << unitClass->ClassName().toStdString();
         EXPECT_EQ(entry->AncestorName(), unitClass == &TUnitD8Base::ClassRef() ? "TUnit" : "TUnitD8Base");
     }
+}
+
+TEST_F(D8UnitTest, TablesAndThermocoupleTravelThroughBothFiles) {
+    auto* unit = AsUnitD8M(FProject->Units()->AddUnit(NewUnit(QStringLiteral("D8M"))));
+    ASSERT_TRUE(unit);
+    unit->SensitivityBlocks()->AddBlockAndSave(nullptr, 40001, 2, 5);
+    unit->UpdateFailures()->AddFailure(nullptr, 1, 4, 30, 1, 0, false, true);
+    unit->ThermoCouple()->SetAll(nullptr, 2, 500, 0);
+    unit->SaveToProject(true, true);
+
+    const QByteArray written = Write(*unit, 257);
+    auto reread = NewUnit(QStringLiteral("D8M"));
+    Read(*reread, written, 257);
+    EXPECT_EQ(reread->SensitivityBlocks()->Count(), unit->SensitivityBlocks()->Count());
+    EXPECT_EQ(reread->SensitivityBlocks()->BlockAt(0)->GetFirstRegister(), 40001);
+    ASSERT_EQ(reread->UpdateFailures()->Count(), 1);
+    EXPECT_EQ(reread->UpdateFailures()->BlockAt(0)->GetCount(), 4);
+    EXPECT_EQ(reread->ThermoCouple()->GetErrorValue(), 500);
+
+    const QString path = FProject->GetFileName();
+    FProject.reset();
+    auto opened = OpenProject(path);
+    auto* reloaded = AsUnitD8M(opened->Units()->GetUnit(0));
+    ASSERT_TRUE(reloaded);
+    ASSERT_GE(reloaded->SensitivityBlocks()->Count(), 1);
+    EXPECT_EQ(
+        reloaded->SensitivityBlocks()->BlockAt(reloaded->SensitivityBlocks()->Count() - 1)->GetSensitivity(),
+        5.0);
+    ASSERT_EQ(reloaded->UpdateFailures()->Count(), 1);
+    EXPECT_TRUE(reloaded->UpdateFailures()->BlockAt(0)->GetInitialiseAtStartup());
+    EXPECT_EQ(reloaded->ThermoCouple()->GetType(), 2);
+    EXPECT_EQ(reloaded->ThermoCouple()->GetPolarity(), 0);
+    EXPECT_EQ(reloaded->ThermoCouple()->GetErrorValue(), 500);
+    CountryTable().clear();
+    UnitTypeTable().clear();
+}
+
+TEST_F(D8UnitTest, TheOlderClassKeepsItsSensitivityBlocksInTheProtocolGroup) {
+    auto unit = TUnitBase::BuildForType<TUnitD8>(FProject->Units(), QStringLiteral("D8"));
+    unit->SensitivityBlocks()->AddBlock(30001, 2, 7);
+    EXPECT_TRUE(
+        Write(*unit, 257).contains("<group name=\"KAVROProtocol\">\n    <table name=\"Sensitivity\""));
+    TXMLProject document(nullptr);
+    document.LoadFromText(QStringLiteral("<Unit/>"));
+    unit->AttachProjectNode(&document, document.DocumentElement());
+    unit->SensitivityBlocks()->SaveToProject(true, false);
+    EXPECT_TRUE(document.DocumentElement().Xml().contains("<KAVROProtocol><SensitivityBlocks><tr>"));
 }

@@ -1,5 +1,6 @@
 #include "shell/ApplicationContext.h"
 #include "comms/PCNetworkTools.h"
+#include "definitions/ClassListRegisterer.h"
 #include "definitions/TessoraAppEncryptedFileStream.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceScriptInterface.h"
@@ -23,6 +24,7 @@ TEST(ApplicationContext, SetsUpAndTearsDownTheProgramWideRegistries) {
         ASSERT_NE(PCNetworkMonitor(), nullptr);
         EXPECT_FALSE(PCNetworkMonitor()->TablesValid());
         EXPECT_EQ(PCNetworkMonitor()->RouteTable().Count(), 0);
+        EXPECT_NE(FindRegisteredClass("TForm_ViewUnitThermocoupleEdit"), nullptr);
     }
     EXPECT_FALSE(TApplicationContext::Exists());
     EXPECT_EQ(TExportListRegistry::Instance(), nullptr);

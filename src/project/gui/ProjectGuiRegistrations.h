@@ -1,0 +1,11 @@
+// The project model's dialogs as the model finds them by class name.
+#pragma once
+
+// Registers the dialogs of the project model's parts in the view class registry, so that the parts that
+// name them open them. The registries go with the model's scope.
+class TProjectGuiRegistrations {
+public:
+    TProjectGuiRegistrations();
+    TProjectGuiRegistrations(const TProjectGuiRegistrations&) = delete;
+    TProjectGuiRegistrations& operator=(const TProjectGuiRegistrations&) = delete;
+};
