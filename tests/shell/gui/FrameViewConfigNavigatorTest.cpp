@@ -2,14 +2,20 @@
 
 #include "definitions/QueryView.h"
 #include "definitions/XMLReferenceQuery.h"
+#include "platform/WindowMessage.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/XMLProject.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
+#include <QTimeZone>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -247,4 +253,42 @@ TEST_F(Navigator, ThePopupOffersDeleteOnUnitNodesOnly) {
     EXPECT_EQ(FNavigator->KeyboardPopupPoint(UnitsNode()),
               FNavigator->TreeView->viewport()->mapTo(
                   FNavigator, QPoint(rect.left() + 10, rect.top() + rect.height() / 2)));
+}
+
+TEST_F(Navigator, TheSaveIconShowsForTheRestOfTheInterval) {
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(5000000, QTimeZone::utc());
+    TTreeViewProjectNode::SetClock([&] { return now; });
+    TTreeViewItem* item = FRoot->Item();
+    TXMLProject* document = FProject->GetXMLProject();
+    const TViewNotification record =
+        MakeViewNotificationEx(vnValueChanged, document, 0, nullptr, -1, FProject);
+    document->SetModified();
+    item->ViewNotify(record);
+    document->Save();
+    item->ViewNotify(record);
+    QPixmap canvas(100, 100);
+    QPainter painter(&canvas);
+    const QRect text(40, 10, 50, 16);
+    now = now.addMSecs(400);
+    EXPECT_TRUE(FNavigator->DrawSaveIcon(painter, FRoot, text));
+    auto* timer = qobject_cast<QTimer*>(item->SaveIconTimer());
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 600);
+    now = now.addMSecs(600);
+    EXPECT_FALSE(FNavigator->DrawSaveIcon(painter, FRoot, text));
+    EXPECT_FALSE(item->SaveIconEnd().isValid());
+    EXPECT_FALSE(FNavigator->DrawSaveIcon(painter, UnitsNode(), text));
+    TTreeViewProjectNode::SetClock({});
+}
+
+TEST_F(Navigator, TheIdleTickReachesEveryLivingNodeFrame) {
+    TTreeNode* first = AddItem(new TCountedItem, "A");
+    TTreeNode* second = AddItem(new TCountedItem, "B");
+    Select(first);
+    Select(second);
+    int ticks = 0;
+    for (TTreeNode* node : {first, second})
+        node->Item()->View()->SetOnIdleMessage([&](QObject*) { ++ticks; });
+    SendWindowMessage(FNavigator, WM_IDLE_TICK);
+    EXPECT_EQ(ticks, 2) << "shown or not";
 }
