@@ -105,6 +105,7 @@ void TNavigatorTree::AttachItem(TTreeNode* node, QObject* item) {
     if (!node || !treeItem)
         return;
     node->SetItem(treeItem);
+    treeItem->AttachToNode(node);
     treeItem->LoadFromObject();
 }
 
@@ -152,9 +153,11 @@ const TClassRef& TTreeViewItem::ClassRef() {
     static const bool hasMakers = [] {
         ref.SetFactory<TTreeViewItemInstanceMaker>(
             std::function<TTreeViewItemInstanceMaker>([]() -> TTreeViewItem* { return new TTreeViewItem; }));
+        // Items of the model's own nodes belong to a navigator; the node is attached by the navigator's tree.
         ref.SetFactory<TTreeItemMaker>(std::function<TTreeItemMaker>([](const TTreeItemRequest& request) {
-            return static_cast<QObject*>(
-                BuildOfClass(request.ItemClass, request.Owner, request.Object, request.Node));
+            return request.Owner ? static_cast<QObject*>(BuildOfClass(request.ItemClass, request.Owner,
+                                                                      request.Object, nullptr))
+                                 : nullptr;
         }));
         return true;
     }();
@@ -347,6 +350,11 @@ TViewNotifyRoutine TTreeViewItem::GetNotifyRoutine() {
         if (record.Kind == vnObjectDestroying && record.Obj && record.Obj == item->Object())
             item->ForgetObject();
     };
+}
+
+void TTreeViewItem::AttachToNode(TTreeNode* node) {
+    FNode = node;
+    UpdateImages();
 }
 
 void TTreeViewItem::DetachNode() {

@@ -115,6 +115,7 @@ public:
     bool IsObjectSelected() const;
 
     TTreeNode* Node() const { return FNode; }
+    void AttachToNode(TTreeNode* node);
     // The node is going: the item stops watching and forgets it.
     void DetachNode();
     // The model object while it lives.
