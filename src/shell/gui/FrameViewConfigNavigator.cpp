@@ -39,6 +39,19 @@ class TNavigatorItemDelegate : public QStyledItemDelegate {
 public:
     explicit TNavigatorItemDelegate(TFrame_ViewConfigNavigator& navigator)
         : QStyledItemDelegate(navigator.TreeView), FNavigator(navigator) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QIcon icon = FNavigator.NodeIcon(AsTreeNode(FNavigator.TreeView->itemFromIndex(index)),
+                                               option->state.testFlag(QStyle::State_Selected));
+        if (!icon.isNull()) {
+            option->icon = icon;
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+
+public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
@@ -62,6 +75,26 @@ QPixmap SaveIconPixmap() {
     painter.fillRect(4, 1, 8, 5, Qt::white);
     painter.fillRect(3, 9, 10, 6, QColor(220, 220, 220));
     return pixmap;
+}
+
+// The node images: a small shape per index, told apart by colour and form.
+QList<QIcon> NodeImages() {
+    constexpr int Count = 14;
+    QList<QIcon> images;
+    for (int i = 0; i < Count; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(40, 40, 40));
+        painter.setBrush(QColor::fromHsv((i * 360 / Count) % 360, 160, 220));
+        if (i % 2 == 0)
+            painter.drawRoundedRect(2, 2, 12, 12, 3, 3);
+        else
+            painter.drawEllipse(2, 2, 12, 12);
+        images.append(QIcon(pixmap));
+    }
+    return images;
 }
 
 bool IsInSubtree(const QTreeWidgetItem* node, const QTreeWidgetItem* root) {
@@ -125,6 +158,7 @@ void TFrame_ViewConfigNavigator::BuildControls() {
     TreeView->installEventFilter(this);
     TreeView->viewport()->installEventFilter(this);
     SetAlign(TreeView, TAlign::alClient);
+    ImageList_TreeView = NodeImages();
     Image_Save16x16 = new QLabel(this);
     Image_Save16x16->setObjectName(QStringLiteral("Image_Save16x16"));
     Image_Save16x16->setPixmap(SaveIconPixmap());
@@ -566,6 +600,14 @@ void TFrame_ViewConfigNavigator::Pum_OpenFormClick() {
         delete window;
         throw;
     }
+}
+
+QIcon TFrame_ViewConfigNavigator::NodeIcon(const TTreeNode* node, bool selected) const {
+    if (!node)
+        return {};
+    bool valid = false;
+    const int index = node->data(0, Qt::UserRole + (selected ? 2 : 1)).toInt(&valid);
+    return valid && index >= 0 && index < ImageList_TreeView.size() ? ImageList_TreeView[index] : QIcon();
 }
 
 // ---- save icon ----

@@ -4,6 +4,7 @@
 #include "views/FrameView.h"
 #include "views/TreeViewItemObject.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 
@@ -81,7 +82,12 @@ public:
     void SetOnProjectClosed(TNotifyEvent handler) { FOnProjectClosed = std::move(handler); }
     void SetOnSelectionChanged(TNotifyEvent handler) { FOnSelectionChanged = std::move(handler); }
 
+    // The node's image from ImageList_TreeView: its selected index when selected; null when it has none.
+    QIcon NodeIcon(const TTreeNode* node, bool selected) const;
+
     QTreeWidget* TreeView = nullptr;
+    // The node images, our own, by index.
+    QList<QIcon> ImageList_TreeView;
     QLabel* Image_Save16x16 = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* pum_CloseProject = nullptr;

@@ -107,6 +107,9 @@ TEST_F(Navigator, AProjectShowsItsTreeExpanded) {
     Select(UnitsNode());
     EXPECT_EQ(FNavigator->GetSelectedProject(), FProject);
     EXPECT_EQ(FNavigator->GetSelectedItem(), FRoot->Item());
+    EXPECT_EQ(FNavigator->NodeIcon(FRoot, false).cacheKey(), FNavigator->ImageList_TreeView[0].cacheKey());
+    EXPECT_EQ(FNavigator->NodeIcon(UnitsNode(), true).cacheKey(),
+              FNavigator->ImageList_TreeView[1].cacheKey());
     for (const char* name : {"TreeView", "Image_Save16x16", "PopupMenu"})
         EXPECT_NE(FNavigator->findChild<QObject*>(name), nullptr) << name;
 }
