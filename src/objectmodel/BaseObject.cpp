@@ -1587,6 +1587,8 @@ TXmlNode TObjectBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parent
 
 bool TObjectBase::DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode,
                                  const TXMLConfigFormat& format) {
+    if (!InCfgVersionWindow(format))
+        return false;
     TProgrammingController* controller = format.Controller;
     const TItemDecision decision = controller     ? controller->DecideItem(this, document, parentNode)
                                    : IsSelected() ? idWrite

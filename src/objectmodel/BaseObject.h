@@ -583,7 +583,8 @@ protected:
     void Create() override;
     void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
     // The controller's decision for the object, else its selection: whether its element is written; an
-    // element to be deleted is removed.
+    // element to be deleted is removed. An object outside its format window is not written and its element
+    // stays as it is.
     bool DecideCfgWrite(TXMLBase* document, const TXmlNode& parentNode, const TXMLConfigFormat& format);
 
 private:

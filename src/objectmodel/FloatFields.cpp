@@ -84,6 +84,10 @@ TFieldFloat* AsFieldFloat(TObject* object) {
     return dynamic_cast<TFieldFloat*>(object);
 }
 
+TFieldSingle* AsFieldSingle(TObject* object) {
+    return dynamic_cast<TFieldSingle*>(object);
+}
+
 // ---- TFieldFloatKind ----
 
 template <class Float> Float TFieldFloatKind<Float>::GetAsFloat() {

@@ -103,3 +103,4 @@ protected:
 };
 
 TFieldFloat* AsFieldFloat(TObject* object);
+TFieldSingle* AsFieldSingle(TObject* object);

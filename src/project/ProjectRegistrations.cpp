@@ -16,6 +16,7 @@
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
 #include "definitions/XMLReferenceClassRegistry.h"
+#include "mappings/DNP3Objects.h"
 #include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/CalculatedFields.h"
 
@@ -154,6 +155,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     RegisterObjectClass(TInterfaceRouteTable::ClassRef());
     RegisterObjectClass(TInterfaceRouteEntry::ClassRef());
     RegisterObjectClass(TNeighbourRSSITable::ClassRef());
+    RegisterDNP3Classes();
     TObjectBasic::SetProjectClass(&TProject::ClassRef());
     RegisterUnitKindClass(BroadcastGroupKind, &TUnitD8BroadcastGroup::ClassRef());
     RegisterUnitKindClass(OlderModuleKind, &TUnitD8::ClassRef());

@@ -5,6 +5,7 @@
 #include "FrameViewTableManager.h"
 #include "GridViewItemObject.h"
 #include "ObjectViewGroupBox.h"
+#include "TreeViewItemObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/ClassListRegistererCommon.h"
 
@@ -67,6 +68,7 @@ void RegisterViewsClasses() {
     RegisterViewClass(TFrame_ViewGeneric::ClassRef(), &TXMLReferenceFrameViewGeneric::ClassRef());
     RegisterViewClass(TGridViewItem::ClassRef());
     RegisterViewClass(TForm_ViewGenericEdit::ClassRef());
+    RegisterTreeViewItemClasses();
 }
 
 TViewsRegistrations::TViewsRegistrations(TExportListRegistryTessora& exports) {

@@ -587,6 +587,26 @@ TEST_F(StructuredObjectTest, WithoutControllerAnUnselectedObjectLosesItsElement)
     EXPECT_TRUE(optional->FindCfgNode(&kept, kept.Root().FirstChild()));
 }
 
+TEST_F(StructuredObjectTest, AnObjectOutsideItsFormatWindowIsNotWrittenAndItsElementStays) {
+    auto station = Station();
+    TObjectBase* optional = Child(station.get(), "Optional");
+    optional->SetCfgVersions(259, -1);
+    TXMLConfigFormat format = FormatWith(nullptr);
+    const char* const withOld = "<config><group name=\"station\"><group name=\"optional\">"
+                                "<item name=\"Level\"><val>9</val></item></group></group></config>";
+    for (const std::int32_t version : {258, 259}) {
+        SCOPED_TRACE(version);
+        format.Version = version;
+        TConfigDocument fresh;
+        station->WriteCfgContent(&fresh, fresh.Root(), true, format);
+        EXPECT_EQ(bool(optional->FindCfgNode(&fresh, fresh.Root().FirstChild())), version == 259);
+        TConfigDocument old(withOld);
+        station->WriteCfgContent(&old, old.Root(), true, format);
+        EXPECT_EQ(old.Root().SelectSingleNode("group/group/item[@name='Level']/val").FirstChild().NodeValue(),
+                  version == 259 ? "3" : "9");
+    }
+}
+
 TEST_F(StructuredObjectTest, ConfigurationParentPaths) {
     auto object = TObjectBasic::Build<TObjectBase>();
     object->SetCfgItem("group", "name", "A");
