@@ -269,6 +269,7 @@ void TUnitD8Base::AttachProjectNode(TXMLBase* document, const TXmlNode& element)
     TUnitD8Class::AttachProjectNode(document, element);
     if (ExpansionModules())
         ExpansionModules()->AttachChildXML(document, element);
+    AttachPartsToProject(document, element);
 }
 
 void TUnitD8Base::AttachPartsToProject(TXMLBase* document, const TXmlNode& element) {
@@ -296,12 +297,16 @@ void TUnitD8Base::LoadFromProject(bool recursive) {
         FPassword->ResetToDefault();
     if (ProjectDocument() && ExpansionModules())
         ExpansionModules()->LoadFromProject(true);
+    if (recursive && ProjectDocument())
+        LoadPartsFromProject();
 }
 
 void TUnitD8Base::SaveToProject(bool recursive, bool saveFile) {
     TUnitD8Class::SaveToProject(recursive, false);
     if (ProjectDocument() && ExpansionModules())
         ExpansionModules()->SaveToProject(true, false);
+    if (recursive && ProjectDocument())
+        SavePartsToProject();
     if (saveFile && ProjectDocument())
         ProjectDocument()->Save();
 }
@@ -634,25 +639,6 @@ QObject* TUnitD8M::CreateUnitFrame(QObject* parent, QObject*, TXMLReferenceObjec
     return (*maker)(TFrameViewObjectsRequest{{*frameClass, parent, {this}, this, view}});
 }
 
-void TUnitD8M::AttachProjectNode(TXMLBase* document, const TXmlNode& element) {
-    TUnitD8Base::AttachProjectNode(document, element);
-    AttachPartsToProject(document, element);
-}
-
-void TUnitD8M::LoadFromProject(bool recursive) {
-    TUnitD8Base::LoadFromProject(recursive);
-    if (recursive && ProjectDocument())
-        LoadPartsFromProject();
-}
-
-void TUnitD8M::SaveToProject(bool recursive, bool saveFile) {
-    TUnitD8Base::SaveToProject(recursive, false);
-    if (recursive && ProjectDocument())
-        SavePartsToProject();
-    if (saveFile && ProjectDocument())
-        ProjectDocument()->Save();
-}
-
 bool TUnitD8M::IsRadioUnit() {
     TNetworkRadio* radio = AsNetworkRadio(Interfaces()->FindDeviceByID(RadioID));
     return radio && radio->IsSelected();
@@ -710,25 +696,6 @@ void TUnitD8::AddMappingNavigatorNodes(QObject* owner, TProjectNavigator& tree, 
 
 QObject* TUnitD8::CreateUnitFrame(QObject* parent, QObject*, TXMLReferenceObject*) {
     return CreateFrameViewOfClass(parent, FindRegisteredClass(QStringLiteral("TFrame_ViewUnitD8")));
-}
-
-void TUnitD8::AttachProjectNode(TXMLBase* document, const TXmlNode& element) {
-    TUnitD8Base::AttachProjectNode(document, element);
-    AttachPartsToProject(document, element);
-}
-
-void TUnitD8::LoadFromProject(bool recursive) {
-    TUnitD8Base::LoadFromProject(recursive);
-    if (recursive && ProjectDocument())
-        LoadPartsFromProject();
-}
-
-void TUnitD8::SaveToProject(bool recursive, bool saveFile) {
-    TUnitD8Base::SaveToProject(recursive, false);
-    if (recursive && ProjectDocument())
-        SavePartsToProject();
-    if (saveFile && ProjectDocument())
-        ProjectDocument()->Save();
 }
 
 // ---- casts ----

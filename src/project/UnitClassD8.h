@@ -161,9 +161,6 @@ public:
     void AddMappingNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode) override;
     // A "TFrame_ViewUnitD8M" over the definition's unit frame view named by [D8] UnitFrameViewRef.
     QObject* CreateUnitFrame(QObject* parent, QObject* owner, TXMLReferenceObject* definition) override;
-    void AttachProjectNode(TXMLBase* document, const TXmlNode& element) override;
-    void LoadFromProject(bool recursive) override;
-    void SaveToProject(bool recursive, bool saveFile) override;
     void CreateChildObjects() override;
     // The interface "IPRadio0" is a radio whose selectors hold.
     bool IsRadioUnit() override;
@@ -188,9 +185,6 @@ public:
     void AddMappingNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode) override;
     // A "TFrame_ViewUnitD8" for the unit.
     QObject* CreateUnitFrame(QObject* parent, QObject* owner, TXMLReferenceObject* definition) override;
-    void AttachProjectNode(TXMLBase* document, const TXmlNode& element) override;
-    void LoadFromProject(bool recursive) override;
-    void SaveToProject(bool recursive, bool saveFile) override;
     void CreateChildObjects() override;
 
 protected:
