@@ -77,6 +77,14 @@ public:
         }
         return index;
     }
+    // Builds a field of class T named name with the project element tag and adds it with its reference;
+    // the added field, nullptr when the name is taken.
+    template <class T> T* AddTaggedField(const QString& name, const QString& tag, T*& reference) {
+        auto field = T::template BuildNamed<T>(this, name);
+        field->SetXMLDBTag(tag);
+        AddField(field, reference);
+        return reference;
+    }
     // Reads one row: only when its cells named GetItemTag (case-sensitive) are exactly CountCfgFields,
     // each field of the format takes the next cell; otherwise the fields keep their values.
     virtual void ReadRowValues(TXMLBase* document, const TXmlNode& rowNode, const TXMLConfigFormat& format);

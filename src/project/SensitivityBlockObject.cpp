@@ -26,14 +26,6 @@ struct TDefaultBlock {
 };
 constexpr TDefaultBlock DefaultBlocks[] = {{30001, 12, 1000}, {38001, 24, 0.5}};
 
-template <class T>
-T* AddBlockField(TFieldListDynamic& fields, const char* name, const char* tag, T*& reference) {
-    auto field = TFieldDynamic::BuildNamed<T>(&fields, QString::fromLatin1(name));
-    field->SetXMLDBTag(QString::fromLatin1(tag));
-    fields.AddField(field, reference);
-    return reference;
-}
-
 const TClassRef* ViewClass(const char* name) {
     return FindRegisteredClass(QString::fromLatin1(name));
 }
@@ -52,9 +44,12 @@ void TSensitivityBlock::CreateWithParent(TObject* parent) {
 
 void TSensitivityBlock::CreateFields() {
     TFieldListDynamic& fields = *FieldList();
-    AddBlockField(fields, "RegLocal", "FirstRegister", FFirstRegister)->SetRange(0, MaxRegisterNumber, 0);
-    AddBlockField(fields, "Count", "Count", FCount)->SetRange(0, MaxRegisterNumber, 0);
-    AddBlockField(fields, "Sensitivity", "Sensitivity", FSensitivity)->SetRange(0, MaxSensitivity, 0);
+    fields.AddTaggedField(QStringLiteral("RegLocal"), QStringLiteral("FirstRegister"), FFirstRegister)
+        ->SetRange(0, MaxRegisterNumber, 0);
+    fields.AddTaggedField(QStringLiteral("Count"), QStringLiteral("Count"), FCount)
+        ->SetRange(0, MaxRegisterNumber, 0);
+    fields.AddTaggedField(QStringLiteral("Sensitivity"), QStringLiteral("Sensitivity"), FSensitivity)
+        ->SetRange(0, MaxSensitivity, 0);
 }
 
 std::int32_t TSensitivityBlock::GetFirstRegister() const {

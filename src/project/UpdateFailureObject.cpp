@@ -25,14 +25,6 @@ constexpr std::int32_t DefaultTimeOut = 600;
 constexpr double MinState = std::numeric_limits<std::int32_t>::min();
 constexpr double MaxState = std::numeric_limits<std::int32_t>::max();
 
-template <class T>
-T* AddBlockField(TFieldListDynamic& fields, const char* name, const char* tag, T*& reference) {
-    auto field = TFieldDynamic::BuildNamed<T>(&fields, QString::fromLatin1(name));
-    field->SetXMLDBTag(QString::fromLatin1(tag));
-    fields.AddField(field, reference);
-    return reference;
-}
-
 const TClassRef* ViewClass(const char* name) {
     return FindRegisteredClass(QString::fromLatin1(name));
 }
@@ -51,14 +43,22 @@ void TUpdateFailure::CreateWithParent(TObject* parent) {
 
 void TUpdateFailure::CreateFields() {
     TFieldListDynamic& fields = *FieldList();
-    AddBlockField(fields, "Address", "FirstRegister", FAddress)->SetRange(1, MaxRegisterNumber, 1);
-    AddBlockField(fields, "Count", "Count", FCount)->SetRange(1, MaxRegisterNumber, 1);
-    AddBlockField(fields, "TimeOut", "TimeOut", FTimeOut)->SetRange(0, MaxTimeOut, DefaultTimeOut);
-    AddBlockField(fields, "InitialiseAtStartup", "InitialiseAtStart", FInitialiseAtStartup)
+    fields.AddTaggedField(QStringLiteral("Address"), QStringLiteral("FirstRegister"), FAddress)
+        ->SetRange(1, MaxRegisterNumber, 1);
+    fields.AddTaggedField(QStringLiteral("Count"), QStringLiteral("Count"), FCount)
+        ->SetRange(1, MaxRegisterNumber, 1);
+    fields.AddTaggedField(QStringLiteral("TimeOut"), QStringLiteral("TimeOut"), FTimeOut)
+        ->SetRange(0, MaxTimeOut, DefaultTimeOut);
+    fields
+        .AddTaggedField(QStringLiteral("InitialiseAtStartup"), QStringLiteral("InitialiseAtStart"),
+                        FInitialiseAtStartup)
         ->SetDefault(false);
-    AddBlockField(fields, "StateStartup", "StateStartup", FStateStartup)->SetRange(MinState, MaxState, 0);
-    AddBlockField(fields, "Invalidate", "InvalidateOnFail", FInvalidate)->SetDefault(false);
-    AddBlockField(fields, "StateFail", "StateFail", FStateFail)->SetRange(MinState, MaxState, 0);
+    fields.AddTaggedField(QStringLiteral("StateStartup"), QStringLiteral("StateStartup"), FStateStartup)
+        ->SetRange(MinState, MaxState, 0);
+    fields.AddTaggedField(QStringLiteral("Invalidate"), QStringLiteral("InvalidateOnFail"), FInvalidate)
+        ->SetDefault(false);
+    fields.AddTaggedField(QStringLiteral("StateFail"), QStringLiteral("StateFail"), FStateFail)
+        ->SetRange(MinState, MaxState, 0);
     FieldList()->ResetFieldsToDefaults();
 }
 
