@@ -276,6 +276,10 @@ int TFieldByte::ValueDiffers(const Variant& value) {
     return CompareFieldValues(std::int32_t(GetAsByte()), VariantTextToInt(value));
 }
 
+void TFieldByte::SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue) {
+    FLimits = {minimum, maximum, defaultValue};
+}
+
 bool TFieldByte::ResetToDefault() {
     if (GetAsByte() == FLimits.Default)
         return false;

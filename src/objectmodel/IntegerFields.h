@@ -75,6 +75,8 @@ public:
     std::int32_t Minimum() const { return FLimits.Min; }
     std::int32_t Maximum() const { return FLimits.Max; }
     std::int32_t Default() const { return FLimits.Default; }
+    // The limits of a field declared in code.
+    void SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue);
 
     // The decimal text; setting it refuses anything but an integer 0..255.
     QString GetValueStr() override;

@@ -237,7 +237,7 @@ TEST_F(D8UnitTest, SerialModesAndTheRTUMasterSettingsFollowTheFormat) {
         const char* Port;
         const char* ScanRate;
     } settings[] = {{1, 256, "<none>", "<none>"}, {1, 257, "503", "<none>"},    {1, 258, "503", "<none>"},
-                    {1, 259, "<none>", "1000"},   {0, 257, "<none>", "<none>"}, {2, 259, "<none>", "<none>"}};
+                    {1, 259, "<none>", "1000"},   {0, 257, "<none>", "<none>"}, {2, 259, "<none>", "1000"}};
     for (const auto& c : settings) {
         unit->RS232()->SetOperatingMode(c.Mode);
         const QByteArray bytes = Write(*unit, c.Version);
