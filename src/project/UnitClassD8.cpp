@@ -184,6 +184,30 @@ void TUnitD8Base::SetModbusTCP(std::unique_ptr<TModbusTCP> modbus) {
             port->SetModbusTCP(FModbusTCP.get());
 }
 
+void TUnitD8Base::CreateParts(std::unique_ptr<TMappings2> mappings) {
+    EnsureChildObjects().Add(mappings.get());
+    auto rs232 = TSerial::BuildForUnit<TRS232D8>(this);
+    auto rs485 = TSerial::BuildForUnit<TRS485D8>(this);
+    Children()->Add(rs232.get());
+    Children()->Add(rs485.get());
+    auto ios = BuildWithParent<TIOsD8>(this);
+    ios->SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewIOsD8")));
+    Children()->Add(ios.get());
+    auto sensitivity = BuildWithParent<TSensitivityBlocks>(this);
+    auto failures = BuildWithParent<TUpdateFailures>(this);
+    Children()->Add(sensitivity.get());
+    Children()->Add(failures.get());
+    auto modbus = TModbusTCP::BuildForUnit<TModbusTCPD8>(this);
+    Children()->Add(modbus.get());
+    SetMappings(std::move(mappings));
+    SetIOs(std::move(ios));
+    SetSerialPorts(std::move(rs232), std::move(rs485));
+    SetTables(std::move(sensitivity), std::move(failures));
+    SetModbusTCP(std::move(modbus));
+    auto ethernet = TNetworkDevice::BuildForList(Interfaces(), QStringLiteral("eth0"));
+    SetInterfaces(TNetworkDevice::BuildForList<TNetworkRadio>(Interfaces(), RadioID), std::move(ethernet));
+}
+
 void TUnitD8Base::SetTables(std::unique_ptr<TSensitivityBlocks> sensitivity,
                             std::unique_ptr<TUpdateFailures> failures) {
     FSensitivityBlocks = std::move(sensitivity);
@@ -510,30 +534,8 @@ void TUnitD8M::CreateLeadingFields() {
 }
 
 void TUnitD8M::CreateChildObjects() {
-    auto mappings = TMappings2::Build<TMappingsD8M>(this);
-    EnsureChildObjects().Add(mappings.get());
-    auto rs232 = TSerial::BuildForUnit<TRS232D8>(this);
-    auto rs485 = TSerial::BuildForUnit<TRS485D8>(this);
-    Children()->Add(rs232.get());
-    Children()->Add(rs485.get());
-    auto ios = BuildWithParent<TIOsD8>(this);
-    ios->SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewIOsD8")));
-    Children()->Add(ios.get());
-    auto sensitivity = BuildWithParent<TSensitivityBlocks>(this);
-    auto failures = BuildWithParent<TUpdateFailures>(this);
-    Children()->Add(sensitivity.get());
-    Children()->Add(failures.get());
-    auto modbus = TModbusTCP::BuildForUnit<TModbusTCPD8>(this);
-    Children()->Add(modbus.get());
-    SetMappings(std::move(mappings));
-    SetIOs(std::move(ios));
-    SetSerialPorts(std::move(rs232), std::move(rs485));
-    SetTables(std::move(sensitivity), std::move(failures));
-    SetModbusTCP(std::move(modbus));
-    auto ethernet = TNetworkDevice::BuildForList(Interfaces(), QStringLiteral("eth0"));
-    auto radio = TNetworkDevice::BuildForList<TNetworkRadio>(Interfaces(), RadioID);
-    radio->SetSelectorName(RadioSelector);
-    SetInterfaces(std::move(radio), std::move(ethernet));
+    CreateParts(TMappings2::Build<TMappingsD8M>(this));
+    Radio()->SetSelectorName(RadioSelector);
 }
 
 void TUnitD8M::Initialise() {
@@ -665,29 +667,8 @@ void TUnitD8::CreateForType(TObject* owner, const QString& typeText) {
 }
 
 void TUnitD8::CreateChildObjects() {
-    auto mappings = TMappings2::Build<TMappingsD8>(this);
-    EnsureChildObjects().Add(mappings.get());
-    auto rs232 = TSerial::BuildForUnit<TRS232D8>(this);
-    auto rs485 = TSerial::BuildForUnit<TRS485D8>(this);
-    Children()->Add(rs232.get());
-    Children()->Add(rs485.get());
-    auto ios = BuildWithParent<TIOsD8>(this);
-    ios->SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewIOsD8")));
-    Children()->Add(ios.get());
-    auto sensitivity = BuildWithParent<TSensitivityBlocks>(this);
-    sensitivity->SetPlacement(QStringLiteral("KAVROProtocol"), QStringLiteral("SensitivityBlocks"));
-    auto failures = BuildWithParent<TUpdateFailures>(this);
-    Children()->Add(sensitivity.get());
-    Children()->Add(failures.get());
-    auto modbus = TModbusTCP::BuildForUnit<TModbusTCPD8>(this);
-    Children()->Add(modbus.get());
-    SetMappings(std::move(mappings));
-    SetIOs(std::move(ios));
-    SetSerialPorts(std::move(rs232), std::move(rs485));
-    SetTables(std::move(sensitivity), std::move(failures));
-    SetModbusTCP(std::move(modbus));
-    SetInterfaces(TNetworkDevice::BuildForList<TNetworkRadio>(Interfaces(), RadioID),
-                  TNetworkDevice::BuildForList(Interfaces(), QStringLiteral("eth0")));
+    CreateParts(TMappings2::Build<TMappingsD8>(this));
+    SensitivityBlocks()->SetPlacement(QStringLiteral("KAVROProtocol"), QStringLiteral("SensitivityBlocks"));
 }
 
 void TUnitD8::AddMappingNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode) {

@@ -89,7 +89,9 @@ protected:
     virtual void CreateLeadingFields();
     void SetConfigTypeFields(const QString& type, std::int32_t major, std::int32_t minor);
 
-    // The parts, set by the subclasses' CreateChildObjects.
+    // Builds the family's parts below the unit around its mapping container and sets them.
+    void CreateParts(std::unique_ptr<TMappings2> mappings);
+    // The parts, set by CreateParts.
     void SetSerialPorts(std::unique_ptr<TSerial> rs232, std::unique_ptr<TSerial> rs485);
     void SetModbusTCP(std::unique_ptr<TModbusTCP> modbus);
     void SetTables(std::unique_ptr<TSensitivityBlocks> sensitivity,
