@@ -546,6 +546,15 @@ TModbusTCPMapping* TModbusTCPMappings::AddMapping(TObject* sender, const TModbus
     return dynamic_cast<TModbusTCPMapping*>(AddChecked(sender, values));
 }
 
+TModbusTCPMapping* TModbusTCPMappings::AddMapping(TObject* sender, std::int32_t regLocal,
+                                                  std::int32_t regCommFail, std::int32_t responseTimeout,
+                                                  std::int32_t serverPort, std::uint32_t serverIP,
+                                                  std::int32_t deviceID, std::int32_t regRemote,
+                                                  std::int32_t group, bool isRead, std::int32_t count) {
+    return AddMapping(sender, TModbusMappingValues{regLocal, regCommFail, responseTimeout, serverPort,
+                                                   serverIP, deviceID, regRemote, group, isRead, count});
+}
+
 TModbusTCPMappingBase* TModbusTCPMappings::AddViaForm(QObject* owner) {
     TObjectArray objects;
     if (AddViaForm(owner, objects) != mrOk || objects.isEmpty())
@@ -696,6 +705,21 @@ int TModbusRTUMappings2::GetCfgColumnCount() const {
 
 TModbusRTUMapping2* TModbusRTUMappings2::AddRTUMapping(TObject* sender, const TModbusMappingValues& values) {
     return dynamic_cast<TModbusRTUMapping2*>(AddChecked(sender, values));
+}
+
+TModbusRTUMapping2* TModbusRTUMappings2::AddRTUMapping(TObject* sender, std::int32_t regLocal,
+                                                       std::int32_t regCommFail, std::int32_t deviceID,
+                                                       std::int32_t regRemote, std::int32_t group,
+                                                       bool isRead, std::int32_t count) {
+    TModbusMappingValues values;
+    values.RegLocal = regLocal;
+    values.RegCommFail = regCommFail;
+    values.DeviceID = deviceID;
+    values.RegRemote = regRemote;
+    values.Group = group;
+    values.IsRead = isRead;
+    values.Count = count;
+    return AddRTUMapping(sender, values);
 }
 
 void TModbusRTUMappings2::LoadFromProject(bool recursive) {

@@ -241,6 +241,11 @@ public:
     TXmlNode WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
                              const TXMLConfigFormat& format) override;
 
+    // AddMapping with the values in their order of TModbusMappingValues.
+    TModbusTCPMapping* AddMapping(TObject* sender, std::int32_t regLocal, std::int32_t regCommFail,
+                                  std::int32_t responseTimeout, std::int32_t serverPort,
+                                  std::uint32_t serverIP, std::int32_t deviceID, std::int32_t regRemote,
+                                  std::int32_t group, bool isRead, std::int32_t count);
     using TObjectListBase::AddViaForm;
     // The add dialog, when the list is not full; the mapping it made after OK, else nil.
     TModbusTCPMappingBase* AddViaForm(QObject* owner);
@@ -308,6 +313,9 @@ public:
 
     // As AddMapping, without address and time-out.
     TModbusRTUMapping2* AddRTUMapping(TObject* sender, const TModbusMappingValues& values);
+    TModbusRTUMapping2* AddRTUMapping(TObject* sender, std::int32_t regLocal, std::int32_t regCommFail,
+                                      std::int32_t deviceID, std::int32_t regRemote, std::int32_t group,
+                                      bool isRead, std::int32_t count);
     // 1 without a callback.
     std::int32_t GetPortIndex() const;
     // 1000 without a callback.

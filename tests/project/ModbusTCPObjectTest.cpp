@@ -301,11 +301,11 @@ protected:
         TUnitD8Base::ConfigClock = &FixedTime;
         TModbusTCPMappings* client = Modbus()->ClientMappings();
         client->AddMapping(nullptr, ClientValues(0x0A000005, 1502, 40001));
-        client->AddMapping(nullptr, ClientValues(0x0A000006, 502, 30011));
+        client->AddMapping(nullptr, 40010, 0, 1200, 502, 0x0A000006, 7, 30011, 3, true, 2);
         FUnit->RS232()->SetOperatingMode(TSerial::ModeRTUMaster);
         FUnit->RS232()->RTUMasterSettings()->SetResponseTimeout(1500);
         FUnit->RS232()->RTUMappings()->AddRTUMapping(nullptr, Values(30005, 1, 3, true));
-        FUnit->RS485()->RTUMappings()->AddRTUMapping(nullptr, Values(1, 8, 0, false));
+        FUnit->RS485()->RTUMappings()->AddRTUMapping(nullptr, 40010, 0, 7, 1, 0, false, 8);
     }
     ~ModbusMappingsTest() override { TUnitD8Base::ConfigClock = nullptr; }
     QByteArray Write(TUnitBase& unit, std::int32_t version, const QByteArray& start = {}) const {
