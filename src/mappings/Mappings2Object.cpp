@@ -1,6 +1,7 @@
 #include "Mappings2Object.h"
 
 #include "ModbusTCPObject.h"
+#include "SerialObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
 #include "foundation/XMLBase.h"
@@ -28,6 +29,10 @@ const QString GroupTag = QStringLiteral("group");
 const QString NameAttribute = QStringLiteral("name");
 const QString ProtocolGroup = QStringLiteral("KAVROProtocol");
 const QString MeshGroup = QStringLiteral("KAVROMesh");
+
+int RTUMappingCount(const TSerial* port) {
+    return port && port->RTUMappings() ? port->RTUMappings()->Count() : 0;
+}
 
 } // namespace
 
@@ -390,6 +395,8 @@ TMappingCounts TMappings2::GetCounts() {
         return counts;
     if (const TModbusTCP* modbus = unit->ModbusTCP(); modbus && modbus->ClientMappings())
         counts.ModbusTCP = modbus->ClientMappings()->Count();
+    counts.RS232 = RTUMappingCount(unit->RS232());
+    counts.RS485 = RTUMappingCount(unit->RS485());
     return counts;
 }
 

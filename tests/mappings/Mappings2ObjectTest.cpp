@@ -4,6 +4,7 @@
 
 #include "definitions/ClassListRegisterer.h"
 #include "mappings/ModbusTCPObject.h"
+#include "mappings/SerialObject.h"
 #include "project/IPAddressTranslation.h"
 #include "project/ProjectNavigator.h"
 #include "project/UnitClassD8Parts.h"
@@ -132,6 +133,9 @@ TEST_F(MappingTest, CountsForTheProgrammingChecks) {
     tcp.Group = 1;
     unit->ModbusTCP()->ClientMappings()->AddMapping(nullptr, tcp);
     unit->ModbusTCP()->ClientMappings()->AddMapping(nullptr, tcp);
+    for (int i = 0; i < 3; ++i)
+        unit->RS232()->RTUMappings()->AddRTUMapping(nullptr, tcp);
+    unit->RS485()->RTUMappings()->AddRTUMapping(nullptr, tcp);
     AddWrite(*unit, Address(1), 40001, 1)->SetEnabled(false);
     AddRead(*unit, Address(1), 40001, 1)->SetName(QString(32, QLatin1Char('n')));
     AddScatter(*unit, Address(1), {{1, 40001}}, QString(31, QLatin1Char('n')));
@@ -141,7 +145,7 @@ TEST_F(MappingTest, CountsForTheProgrammingChecks) {
         int Count;
         int Expected;
     } cases[] = {
-        {"ModbusTCP", counts.ModbusTCP, 2}, {"RS232", counts.RS232, 0},         {"RS485", counts.RS485, 0},
+        {"ModbusTCP", counts.ModbusTCP, 2}, {"RS232", counts.RS232, 3},         {"RS485", counts.RS485, 1},
         {"Disabled", counts.Disabled, 1},   {"LongNames", counts.LongNames, 1},
     };
     for (const auto& c : cases)
