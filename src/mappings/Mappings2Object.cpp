@@ -4,6 +4,7 @@
 #include "SerialObject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
+#include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -92,6 +93,11 @@ void TMappingList::RemoveRegisterUses() {
 int TMappingList::GetColumnCount(const TXMLConfigFormat& format) {
     const std::unique_ptr<TObjectBase> prototype = CreateItem();
     return prototype ? prototype->FieldList()->CountCfgFields(format) : 0;
+}
+
+void TMappingList::CheckNotFull() {
+    if (IsFull())
+        throw EMappingsLimit::Create(MaxCount());
 }
 
 int TMappingList::CountDisabled() const {

@@ -36,6 +36,8 @@ public:
     void DeleteAt(TObject* view, int index, bool markModified) override;
     // The row's cells of the item class in the format.
     int GetColumnCount(const TXMLConfigFormat& format) override;
+    // The check of the list's callers (AddMapping does not check): EMappingsLimit with the maximum.
+    void CheckNotFull() override;
 
     const QString& TableName() const { return FTableName; }
     // Nil outside 0..Count-1 or for an entry that is no mapping.

@@ -3,11 +3,14 @@
 #include "MappingTestSupport.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "foundation/Exceptions.h"
 #include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "project/IPAddressTranslation.h"
 #include "project/ProjectNavigator.h"
 #include "project/UnitClassD8Parts.h"
+
+#include "common/Raised.h"
 
 #include <QRegularExpression>
 
@@ -125,6 +128,40 @@ TEST_F(MappingTest, EachFamilyHasItsThreeLists) {
     AddRead(*unit, Address(1), 40002, 1);
     EXPECT_EQ(mesh.Count(), 3);
     EXPECT_FALSE(mesh.IsFull());
+}
+
+namespace {
+
+// A mesh write list whose release of register uses fails.
+class TFailingReleaseList : public TMappingsBlockWriteMesh {
+    T_DECLARE_CLASS(TFailingReleaseList)
+public:
+    void BeforeDeleteAt(int index) override {
+        TMappingsBlockWriteMesh::BeforeDeleteAt(index);
+        throw Exception(QStringLiteral("release failed"));
+    }
+};
+T_DEFINE_OBJECT_CLASS(TFailingReleaseList, TMappingsBlockWriteMesh)
+
+} // namespace
+
+TEST_F(MappingTest, TheLimitIsTheCallersAndADeleteRunsWhateverTheRelease) {
+    TUnitD8M* unit = AddUnit(QStringLiteral("A"));
+    TMappingsBlockWriteMesh* writes = Mappings(*unit).BlockWriteMeshList();
+    writes->SetMaxCount(1);
+    AddWrite(*unit, Address(TMapping2::LocalHost), 40001, 1);
+    ASSERT_TRUE(AddWrite(*unit, Address(TMapping2::LocalHost), 40002, 1)) << "the add itself does not check";
+    EXPECT_EQ(RaisedText([&] { writes->CheckNotFull(); }),
+              "EMappingsLimit: Maximum number of mappings (1) Reached\r\n\r\nCan not add a mapping of this "
+              "mapping type");
+
+    auto failing = TObjectBasic::BuildWithParent<TFailingReleaseList>(unit->Mappings());
+    failing->AddMapping(nullptr, false, true, Address(TMapping2::LocalHost), 0, 0, 2, 40101, 1, "F", 1, false,
+                        false, 0, 600, false);
+    EXPECT_EQ(Uses(*unit, 40102), 1);
+    EXPECT_EQ(RaisedText([&] { failing->DeleteAt(nullptr, 0, false); }), "Exception: release failed");
+    EXPECT_EQ(failing->Count(), 0) << "deleted all the same";
+    EXPECT_EQ(Uses(*unit, 40102), 0);
 }
 
 TEST_F(MappingTest, CountsForTheProgrammingChecks) {
