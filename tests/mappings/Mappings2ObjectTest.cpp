@@ -320,6 +320,8 @@ TEST_F(MappingTest, MappingsRoundTripThroughTheProjectFile) {
     EXPECT_TRUE(write->GetAck());
     EXPECT_EQ(write->GetDestinationUnit(), FProject->Units()->GetUnit(1));
     EXPECT_TRUE(mappings.BlockReadMeshList()->Mapping(0)->IsLocalDestination());
+    EXPECT_EQ(Uses(*FProject->Units()->GetUnit(1), 40202), 1) << "the loaded mappings count their registers";
+    EXPECT_EQ(Uses(*reopened, 40003), 1);
     FProject->SaveToXML(true, false);
     FProject->GetXMLProject()->Save();
     EXPECT_TRUE(FileBytes(path) == saved) << "byte-stable";
