@@ -6,6 +6,7 @@
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
+#include "objectmodel/ProgrammingController.h"
 #include "project/IPAddressInformationObject.h"
 
 #include "common/Raised.h"
@@ -273,6 +274,37 @@ TEST_F(MappingTest, RowsHoldTheColumnsOfTheirFormat) {
                       TableSize(bytes, "ScatterMapping"),
                   QLatin1String(c.Sizes));
     }
+}
+
+namespace {
+
+// A controller that claims the mesh destination cells (the network override).
+class TDestinationController : public TProgrammingController {
+public:
+    bool HandlesItem(TObjectBasic* object) override {
+        const auto* field = dynamic_cast<TFieldDynamic*>(object);
+        return field && field->FieldName() == QLatin1String("DestinationMesh");
+    }
+    TXmlNode WriteCell(TFieldDynamic*, TXMLBase* document, const TXmlNode& rowNode, bool,
+                       const TXMLConfigFormat&) override {
+        const TXmlNode cell = document->AddChild(rowNode, QStringLiteral("val"), -1);
+        document->WriteText(cell, QStringLiteral("10.9.9.9"));
+        return cell;
+    }
+};
+
+} // namespace
+
+TEST_F(MappingTest, AClaimingControllerWritesTheDestinationCell) {
+    TUnitD8M* a = AddUnit(QStringLiteral("A"));
+    AddWrite(*a, Address(0x0A000001), 40001, 1, QStringLiteral("W"));
+    TDestinationController controller;
+    TXMLConfigFormat format = MappingFormat(257);
+    format.Controller = &controller;
+    TXMLConfig document(nullptr);
+    document.LoadFromBytes("<group name=\"D8Config\"/>");
+    Mappings(*a).WriteCfgContent(&document, document.DocumentElement(), true, format);
+    EXPECT_TRUE(TableRows(document.SaveToBytes(), "WriteMapping").first().startsWith("1,W,10.9.9.9,0,"));
 }
 
 TEST_F(MappingTest, TheDestinationCellIsLookedUpWhenWritten) {
