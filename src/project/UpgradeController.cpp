@@ -132,7 +132,10 @@ void TUpgradeProjectCntrlr::Prepare() {
         throw Exception(QStringLiteral("No Project to Upgrade"));
     SetRunningVersion(document->ProgramVersion);
     FStoredVersion = document->ReadAppVersionAttribute();
-    FStored.Parse(FStoredVersion);
+    // A text that does not parse counts as no version: older than every step.
+    TIntegerDotObj stored;
+    if (stored.Parse(FStoredVersion))
+        FStored = stored;
 }
 
 bool TUpgradeProjectCntrlr::StoredBefore(const char* threshold) const {

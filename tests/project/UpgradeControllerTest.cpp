@@ -202,6 +202,7 @@ const TVersionCase VersionCases[] = {
     {"1.5.0.150", false, true, false, true, false, true},
     {"1.2.0.0", true, true, true, true, true, true},
     {nullptr, true, true, true, true, true, true},
+    {"1.x", true, true, true, true, true, true},
     {"9.9.9.9", false, true, false, false, false, false},
 };
 
@@ -254,6 +255,7 @@ TEST_F(ProjectUpgradeTest, CancellingTheCountryQuestionWritesNothing) {
     Answer = mrCancel;
     EXPECT_FALSE(Upgrade(project));
     EXPECT_EQ(Questions, QStringList{"CountryUpgradeText"});
+    EXPECT_EQ(project.Document()->Saves, 0);
     FOpened.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(FileBytes(path), before);
@@ -343,4 +345,15 @@ TEST_F(ProjectUpgradeTest, OnlyAProjectIsUpgradedAndAnEncryptedOneStaysEncrypted
     EXPECT_EQ(reopened.GetXMLProject()->GetAppVersionText(), QString::fromLatin1(ProgramVersionText));
     EXPECT_EQ(Unit(0)->GetUnitName(), "Pump");
     EXPECT_EQ(reopened.GetCountryCodeDefault(), "US");
+}
+
+TEST_F(ProjectUpgradeTest, TheProgramIsNoOlderThanItsNewestUpgradeStep) {
+    // Files this program writes must not count as older on the next opening.
+    TIntegerDotObj running;
+    ASSERT_TRUE(running.Parse(GetAppVersionFull()));
+    for (const char* threshold :
+         {TUpgradeProjectCntrlr::PortNumbersBefore, TUpgradeProjectCntrlr::NetworksBefore,
+          TUpgradeProjectCntrlr::DeviceNamesBefore, TUpgradeProjectCntrlr::IOListsBefore,
+          TUpgradeProjectCntrlr::SerialMappingsBefore})
+        EXPECT_GE(running.CompareWithText(QLatin1String(threshold)), 0) << threshold;
 }
