@@ -11,6 +11,7 @@
 #include "definitions/QueryUnit.h"
 #include "foundation/FixedFormats.h"
 #include "foundation/IPAddressUtils.h"
+#include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/BooleanField.h"
@@ -67,6 +68,19 @@ QString FreeNetworkName(const TNetworkList& list) {
     for (int number = 1; taken.contains(name); ++number)
         name = base + QString::number(number);
     return name;
+}
+
+// The port's mappings of the unit-level list into the port's own, its time-out raised to theirs.
+void MoveToPort(TModbusRTUMappings& unitLevel, TSerial* port, bool isRS232) {
+    TModbusRTUMappings2* list = port ? port->RTUMappings() : nullptr;
+    if (!list)
+        return;
+    const std::int32_t largest =
+        isRS232 ? unitLevel.GetMaxResponseTimeoutRS232() : unitLevel.GetMaxResponseTimeoutRS485();
+    if (TSerialModbus* settings = port->RTUMasterSettings();
+        settings && largest > settings->GetResponseTimeout())
+        settings->SetResponseTimeout(largest);
+    unitLevel.MoveToPortList(*list, isRS232);
 }
 
 TFieldBoolean* RequiredFlag(TUnitBase& unit, const QString& name) {
@@ -260,17 +274,19 @@ TObjectBase* TUpgradeProjectCntrlr::CreateNetworkForUnit(TUnitBase* unit) {
 // ---- serial mappings ----
 
 void TUpgradeProjectCntrlr::MoveModbusRTUMappings() {
-    if (!StoredBefore(PortNumbersBefore))
-        return;
-    for (TUnitD8M* unit : D8MUnits(*FProject))
-        SetLegacyPortNumbers(unit);
+    for (TUnitD8M* unit : D8MUnits(*FProject)) {
+        TModbusRTUMappings* unitLevel = unit->ModbusTCP() ? unit->ModbusTCP()->RTUMappings() : nullptr;
+        if (!unitLevel)
+            continue;
+        MoveToPort(*unitLevel, unit->RS232(), true);
+        MoveToPort(*unitLevel, unit->RS485(), false);
+        if (StoredBefore(PortNumbersBefore))
+            SetLegacyPortNumbers(unit);
+    }
 }
 
-void TUpgradeProjectCntrlr::SetLegacyPortNumbers(TUnitBase* unit) {
-    TUnitD8Base* d8 = AsUnitD8Base(unit);
-    if (!d8)
-        return;
-    const std::array<std::pair<TSerial*, int>, 2> ports{{{d8->RS232(), RS232Port}, {d8->RS485(), RS485Port}}};
+void TUpgradeProjectCntrlr::SetLegacyPortNumbers(TUnitD8Base* unit) {
+    const std::array<std::pair<TSerial*, int>, 2> ports{{{unit->RS232(), RS232Port}, {unit->RS485(), RS485Port}}};
     for (const auto& [port, number] : ports) {
         TSerialModbusTCP* settings = port ? AsSerialModbusTCP(port->RTUMasterSettings()) : nullptr;
         if (settings && settings->GetPortNumber() != number)

@@ -18,6 +18,7 @@ class TObjectBase;
 class TObjectListBase;
 class TProject;
 class TUnitBase;
+class TUnitD8Base;
 
 // The base of the step-wise upgraders: the running program version, the object being upgraded (also seen
 // as a configuration object, an object list and a field, nil where it is none) and the owner of dialogs.
@@ -114,8 +115,8 @@ private:
     void ClearAllUnitsRadioIdentity();
     void AssignUnitToNetwork(TUnitBase* unit);
     void ApplyRadioAckOverridesToUnit(TUnitBase* unit);
-    // The unit-level port numbers of the legacy RTU gateway.
-    void SetLegacyPortNumbers(TUnitBase* unit);
+    // The ports' numbers of the legacy RTU gateway: 503 for RS232, 504 for RS485.
+    void SetLegacyPortNumbers(TUnitD8Base* unit);
 
     TProject* FProject = nullptr;
     TNetworkList* FNetworkList = nullptr;

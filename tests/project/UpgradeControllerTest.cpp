@@ -3,6 +3,7 @@
 #include "definitions/QueryNetworkFunctions.h"
 #include "foundation/FixedFormats.h"
 #include "foundation/IPAddressUtils.h"
+#include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "objectmodel/ConfigObjects.h"
 #include "project/IOAnalogueObject.h"
@@ -120,6 +121,21 @@ protected:
         QString text = FileText(path);
         static const QRegularExpression swv(QStringLiteral(" SWV=\"[^\"]*\""));
         text.replace(swv, version ? QStringLiteral(" SWV=\"%1\"").arg(QLatin1String(version)) : QString());
+        WriteText(path, text);
+    }
+    // An RS232 mapping in the units' unit-level RTU list, which files before 1.7.0.170 hold.
+    static void AddUnitLevelMapping(const QString& path) {
+        QString text = FileText(path);
+        static const QRegularExpression client(QStringLiteral("<Client>(\\s*<ClientMappings)"));
+        text.replace(client,
+                     QStringLiteral("<Client><RTUMappings><tr><LocalRegister>40020</LocalRegister>"
+                                    "<IOCount>3</IOCount><FunctionCode>2</FunctionCode>"
+                                    "<DestinationRegister>40100</DestinationRegister><DeviceId>9</DeviceId>"
+                                    "<SerialPort>0</SerialPort><ResponseTimeout>2500</ResponseTimeout>"
+                                    "<CommFailRegister>0</CommFailRegister></tr></RTUMappings>\\1"));
+        WriteText(path, text);
+    }
+    static void WriteText(const QString& path, const QString& text) {
         QStringEncoder encoder(QStringEncoder::Utf16, QStringConverter::Flag::WriteBom);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -211,6 +227,7 @@ TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnce) {
         SCOPED_TRACE(c.Stored ? c.Stored : "no SWV");
         Questions.clear();
         const QString path = MakeFile(MakeProject({PlainUnits[0]}), c.Stored);
+        AddUnitLevelMapping(path);
         TSeamProject& project = Open(path);
         TUnitD8M* unit = Unit(0);
         const std::int32_t regHigh = FirstAnalogue(unit)->GetRegHigh();
@@ -224,6 +241,7 @@ TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnce) {
                              QLatin1String(c.Stored ? c.Stored : "") + " --> " + ProgramVersionText;
         EXPECT_EQ(project.GetUpgradeHistory(), c.History ? line : QString());
         EXPECT_EQ(NetworkTexts("NetworkName").contains("Old"), !c.Networks);
+        EXPECT_EQ(unit->RS232()->RTUMappings()->Count(), c.Overrides ? 1 : 0) << "moved to its port";
         EXPECT_EQ(Flags(unit), (std::array<bool, 3>{c.Overrides, c.Overrides, c.Overrides}));
         EXPECT_EQ(unit->GetDeviceNameProg(), c.DeviceNames);
         EXPECT_EQ(unit->IsProgrammed(), c.DeviceNames) << "tags cleared with the device names";
@@ -246,6 +264,51 @@ TEST_F(ProjectUpgradeTest, OldFilesGetTheLegacyRTUGatewayPorts) {
     ASSERT_TRUE(Upgrade(Open(newer)));
     EXPECT_EQ(AsSerialModbusTCP(Unit(0)->RS232()->RTUMasterSettings())->GetPortNumber(), 600)
         << "kept from 1.2.0.49 on";
+}
+
+TEST_F(ProjectUpgradeTest, SerialMappingsMoveToTheirPortsWithTheirTimeouts) {
+    auto project = MakeProject({PlainUnits[0]});
+    auto* unit = AsUnitD8M(project->Units()->GetUnit(0));
+    TModbusTCPMappings* client = unit->ModbusTCP()->ClientMappings();
+    const auto add = [&](std::uint32_t address, std::int32_t port, std::int32_t regRemote,
+                         std::int32_t timeout) {
+        TModbusMappingValues values;
+        values.ServerIP = address;
+        values.ServerPort = port;
+        values.RegRemote = regRemote;
+        values.Group = regRemote / 10000;
+        values.ResponseTimeout = timeout;
+        client->AddMapping(nullptr, values);
+    };
+    constexpr std::uint32_t LocalHost = 0x7F000001;
+    add(LocalHost, 503, 30001, 2500);
+    add(0x0A000005, 502, 30002, 1000);
+    add(LocalHost, 504, 30003, 800);
+    add(LocalHost, 503, 30004, 1500);
+    project->SaveToXML(true, true);
+    const QString path = MakeFile(std::move(project), "1.1.0.0");
+    ASSERT_TRUE(Upgrade(Open(path)));
+
+    const auto remotes = [](TModbusTCPMappings& list) {
+        QStringList texts;
+        for (int i = 0; i < list.Count(); ++i)
+            texts.append(QString::number(list.MappingAt(i)->GetRegRemote()));
+        return texts;
+    };
+    TUnitD8M* upgraded = Unit(0);
+    EXPECT_EQ(remotes(*upgraded->ModbusTCP()->ClientMappings()), QStringList{"30002"});
+    EXPECT_EQ(upgraded->ModbusTCP()->RTUMappings()->Count(), 0);
+    EXPECT_EQ(remotes(*upgraded->RS232()->RTUMappings()), QStringList({"30001", "30004"}));
+    EXPECT_EQ(remotes(*upgraded->RS485()->RTUMappings()), QStringList{"30003"});
+    EXPECT_EQ(upgraded->RS232()->RTUMasterSettings()->GetResponseTimeout(), 2500) << "raised";
+    EXPECT_EQ(upgraded->RS485()->RTUMasterSettings()->GetResponseTimeout(), 1000) << "kept";
+
+    FOpened.reset();
+    Open(path);
+    TUnitD8M* reopened = Unit(0);
+    EXPECT_EQ(remotes(*reopened->RS232()->RTUMappings()), QStringList({"30001", "30004"}));
+    EXPECT_EQ(remotes(*reopened->RS485()->RTUMappings()), QStringList{"30003"});
+    EXPECT_FALSE(FileText(path).contains(QStringLiteral("<SerialPort>"))) << "no unit-level element";
 }
 
 TEST_F(ProjectUpgradeTest, CancellingTheCountryQuestionWritesNothing) {
