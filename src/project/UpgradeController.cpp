@@ -90,13 +90,15 @@ TFieldBoolean* RequiredFlag(TUnitBase& unit, const QString& name) {
     return flag;
 }
 
-// The network's value into the unit's field.
+// The network's value into the unit's field when they differ.
 void CopyNetworkValue(TObjectBase& network, const QString& networkField, TUnitBase& unit,
                       const QString& unitField) {
     TFieldDynamic* source = network.FindField(networkField);
     TFieldDynamic* target = unit.FindField(unitField);
     if (!source || !target)
         throw Exception("Field '" + (source ? unitField : networkField) + "' not found");
+    if (target->GetValueStr() == source->GetValueStr())
+        return;
     target->SetAsVariant(source->GetAsVariant());
     target->SaveToProject(false, false);
 }
@@ -286,7 +288,8 @@ void TUpgradeProjectCntrlr::MoveModbusRTUMappings() {
 }
 
 void TUpgradeProjectCntrlr::SetLegacyPortNumbers(TUnitD8Base* unit) {
-    const std::array<std::pair<TSerial*, int>, 2> ports{{{unit->RS232(), RS232Port}, {unit->RS485(), RS485Port}}};
+    const std::array<std::pair<TSerial*, int>, 2> ports{
+        {{unit->RS232(), RS232Port}, {unit->RS485(), RS485Port}}};
     for (const auto& [port, number] : ports) {
         TSerialModbusTCP* settings = port ? AsSerialModbusTCP(port->RTUMasterSettings()) : nullptr;
         if (settings && settings->GetPortNumber() != number)
@@ -322,13 +325,9 @@ void TUpgradeProjectCntrlr::ApplyRadioAckOverridesToUnit(TUnitBase* unit) {
         flags[i] = RequiredFlag(*unit, QLatin1String(Pairs[i].Flag));
     TObjectBase* network =
         unit->IsRadioUnit() && unit->RadioNetworkType() > 1 ? unit->GetRadioNetwork() : nullptr;
-    for (std::size_t i = 0; network && i < Pairs.size(); ++i) {
-        const QString value = QLatin1String(Pairs[i].Value);
-        TFieldDynamic* own = unit->FindField(value);
-        TFieldDynamic* shared = network->FindField(QLatin1String(Pairs[i].Network));
-        if (!flags[i]->GetAsBoolean() && (!own || !shared || own->GetValueStr() != shared->GetValueStr()))
-            CopyNetworkValue(*network, QLatin1String(Pairs[i].Network), *unit, value);
-    }
+    for (std::size_t i = 0; network && i < Pairs.size(); ++i)
+        if (!flags[i]->GetAsBoolean())
+            CopyNetworkValue(*network, QLatin1String(Pairs[i].Network), *unit, QLatin1String(Pairs[i].Value));
     for (TFieldBoolean* flag : flags)
         SetOverrideFlag(*flag);
 }
