@@ -1,7 +1,5 @@
 #include "MessageQueues.h"
 
-#include <QMutexLocker>
-
 #include <utility>
 
 TCircularMessageQueue::TCircularMessageQueue() : FSlots(2) {}
@@ -109,7 +107,7 @@ bool TCircularMessageQueue::FetchRec(TMessageQueueRec& rec) {
 
 TCircularMessageQueueCS::~TCircularMessageQueueCS() {
     try {
-        QMutexLocker lock(&FLock);
+        const std::lock_guard lock(FLock);
         TCircularMessageQueue::Clear();
     } catch (...) {
         // Nothing is left to report a failure to.
@@ -117,18 +115,18 @@ TCircularMessageQueueCS::~TCircularMessageQueueCS() {
 }
 
 std::int32_t TCircularMessageQueueCS::Count() {
-    QMutexLocker lock(&FLock);
+    const std::lock_guard lock(FLock);
     return TCircularMessageQueue::Count();
 }
 
 std::int32_t TCircularMessageQueueCS::Capacity() {
-    QMutexLocker lock(&FLock);
+    const std::lock_guard lock(FLock);
     return TCircularMessageQueue::Capacity();
 }
 
 void TCircularMessageQueueCS::Clear() {
     try {
-        QMutexLocker lock(&FLock);
+        const std::lock_guard lock(FLock);
         TCircularMessageQueue::Clear();
     } catch (...) {
         // Clearing never fails its caller.
@@ -137,12 +135,12 @@ void TCircularMessageQueueCS::Clear() {
 
 bool TCircularMessageQueueCS::Post(std::uint32_t id, QByteArray data, const QString& text,
                                    std::unique_ptr<TObject> object, std::int32_t param) {
-    QMutexLocker lock(&FLock);
+    const std::lock_guard lock(FLock);
     return TCircularMessageQueue::Post(id, std::move(data), text, std::move(object), param);
 }
 
 bool TCircularMessageQueueCS::Fetch(std::uint32_t& id, QByteArray& data, QString& text,
                                     std::unique_ptr<TObject>& object, std::int32_t& param) {
-    QMutexLocker lock(&FLock);
+    const std::lock_guard lock(FLock);
     return TCircularMessageQueue::Fetch(id, data, text, object, param);
 }

@@ -4,11 +4,11 @@
 #include "platform/ClassRef.h"
 
 #include <QByteArray>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One entry. An empty slot holds id 0, no data, no object, Param -1 and an empty text.
@@ -88,5 +88,5 @@ public:
                std::int32_t& param) override;
 
 private:
-    QRecursiveMutex FLock;
+    std::recursive_mutex FLock;
 };

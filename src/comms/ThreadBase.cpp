@@ -153,16 +153,15 @@ void TThreadBase::Synchronize(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMutexLocker lock(&FCallMutex);
+    std::unique_lock lock(FCallMutex);
     FPendingCall = &fn;
     FCallDone = false;
     FCallError = nullptr;
     ++FCallCount;
     QMetaObject::invokeMethod(
         this, [this] { Serve(); }, Qt::QueuedConnection);
-    FCallChanged.wakeAll();
-    while (!FCallDone)
-        FCallChanged.wait(&FCallMutex);
+    FCallChanged.notify_all();
+    FCallChanged.wait(lock, [this] { return FCallDone; });
     const std::exception_ptr error = std::exchange(FCallError, nullptr);
     lock.unlock();
     if (error)
@@ -170,7 +169,7 @@ void TThreadBase::Synchronize(const std::function<void()>& fn) {
 }
 
 void TThreadBase::Serve() {
-    QMutexLocker lock(&FCallMutex);
+    std::unique_lock lock(FCallMutex);
     const std::function<void()>* call = std::exchange(FPendingCall, nullptr);
     if (!call)
         return;
@@ -181,22 +180,22 @@ void TThreadBase::Serve() {
     } catch (...) {
         error = std::current_exception();
     }
-    lock.relock();
+    lock.lock();
     FCallError = error;
     FCallDone = true;
-    FCallChanged.wakeAll();
+    FCallChanged.notify_all();
 }
 
 void TThreadBase::ServeWhileRunning() {
-    QMutexLocker lock(&FCallMutex);
+    std::unique_lock lock(FCallMutex);
     while (!FRunEnded) {
         if (FPendingCall) {
             lock.unlock();
             Serve();
-            lock.relock();
+            lock.lock();
             continue;
         }
-        FCallChanged.wait(&FCallMutex);
+        FCallChanged.wait(lock);
     }
 }
 
@@ -208,13 +207,13 @@ void TThreadBase::StopAndWait() {
 }
 
 int TThreadBase::SynchronisedCalls() const {
-    QMutexLocker lock(&FCallMutex);
+    const std::lock_guard lock(FCallMutex);
     return FCallCount;
 }
 
 void TThreadBase::run() {
     GuardedCall([this] { Execute(); });
-    QMutexLocker lock(&FCallMutex);
+    const std::lock_guard lock(FCallMutex);
     FRunEnded = true;
-    FCallChanged.wakeAll();
+    FCallChanged.notify_all();
 }

@@ -4,16 +4,16 @@
 #include "platform/ClassRef.h"
 #include "platform/UiServices.h"
 
-#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 enum TThreadStatus : std::uint8_t {
     tsNone = 0,
@@ -135,8 +135,8 @@ private:
     std::int32_t FReturnValue = 0;
 
     // The call waiting for the owner's thread.
-    mutable QMutex FCallMutex;
-    QWaitCondition FCallChanged;
+    mutable std::mutex FCallMutex;
+    std::condition_variable FCallChanged;
     const std::function<void()>* FPendingCall = nullptr;
     std::exception_ptr FCallError;
     bool FCallDone = false;
