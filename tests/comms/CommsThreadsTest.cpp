@@ -1,16 +1,12 @@
 #include "comms/CommsThreads.h"
 
 #include "ThreadTestSupport.h"
+#include "comms/support/HangingPort.h"
 #include "comms/support/SimulatedD8Module.h"
 #include "platform/ScriptedUiServices.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,41 +19,6 @@ const QString LocalHost = QStringLiteral("127.0.0.1");
 const QString DeviceNameCommand = QStringLiteral("cfg read D8Config.identification.DeviceName");
 // A wait that ends on terminate ends within one poll; the rest is slack for a loaded machine.
 constexpr qint64 OnePollAndSlackMs = 1500;
-
-// A port on 127.0.0.1 whose connects hang: its listener takes no connection, and its accept queue is
-// full with one that the filler made, so the kernel drops every further SYN.
-class THangingPort {
-public:
-    THangingPort() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        FListener = socket(AF_INET, SOCK_STREAM, 0);
-        FFiller = socket(AF_INET, SOCK_STREAM, 0);
-        if (FListener < 0 || FFiller < 0 ||
-            bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(FListener, 0) != 0 ||
-            getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        if (connect(FFiller, reinterpret_cast<sockaddr*>(&address), length) == 0)
-            FPort = ntohs(address.sin_port);
-    }
-    ~THangingPort() {
-        close(FFiller);
-        close(FListener);
-    }
-    THangingPort(const THangingPort&) = delete;
-    THangingPort& operator=(const THangingPort&) = delete;
-
-    // 0 when the port could not be made.
-    std::uint16_t Port() const { return FPort; }
-
-private:
-    int FListener = -1;
-    int FFiller = -1;
-    std::uint16_t FPort = 0;
-};
 
 // A read-mode thread whose sequence is the script it is given.
 class TScriptedCommsThread : public TCommsThread {
@@ -512,4 +473,26 @@ TEST_F(CommsThreadTest, TheStepsInTheOwnersThreadPassWithoutAUnitAndMarkTheParse
     EXPECT_FALSE(terminated);
     EXPECT_TRUE(thread->ParseStarted());
     EXPECT_EQ(thread->SynchronisedCalls(), 2);
+}
+
+TEST_F(CommsThreadTest, TerminateEndsTheWaitForTheFtpConnection) {
+    THangingPort hanging;
+    ASSERT_NE(hanging.Port(), 0);
+    auto thread = std::make_unique<TCommsThread>();
+    TLoginParams params = Params();
+    params.FTPPort = hanging.Port();
+    Stream.open(QIODevice::ReadWrite);
+    thread->CreateFtpTransfer(fdGet, params, &Stream);
+    thread->SetOnFtpState([this](TCommsThread* t) { FtpStates.append(t->GetFtpState()); });
+    thread->start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FtpStates.contains(fsConnecting); }));
+    // The connect takes its time: the wait goes on.
+    EXPECT_FALSE(WaitForThreadEnd(*thread, 300));
+    QElapsedTimer clock;
+    clock.start();
+    thread->Terminate();
+    ASSERT_TRUE(WaitForThreadEnd(*thread));
+    EXPECT_LT(clock.elapsed(), OnePollAndSlackMs);
+    EXPECT_EQ(FtpStates, (QList<int>{fsStarted, fsConnecting}));
+    EXPECT_TRUE(Ui.Requests().isEmpty());
 }
