@@ -392,29 +392,30 @@ void TCommsThread::TelnetLogin() {
     SetLoginState(lsStarted);
     if (Terminated() || !OpenTelnet())
         return;
-    const auto conversation = [this] {
-        SetLoginState(lsWaitUsernamePrompt);
-        if (!WaitForText([this] { return FBuffer->IndexOfLoginPrompt() >= 0; }))
-            return;
-        SetLoginState(lsUsername);
-        FFtpUserName = FLoginParams.UserName;
-        SendText(FLoginParams.UserName + QLatin1Char('\r'));
-        SetLoginState(lsWaitPasswordPrompt);
-        if (!WaitForText([this] { return FBuffer->IndexOfPasswordPrompt() >= 0; }))
-            return;
-        SetLoginState(lsPassword);
-        FBuffer->Clear();
-        SendText(FLoginParams.Password + QLatin1Char('\r'));
-        FFtpPassword = FLoginParams.Password;
-        SetLoginState(lsWaitPrompt);
-        WaitForText([this] { return LoginAnswered(); });
-    };
-    conversation();
+    LoginConversation();
     // A drop while the login was under way; a refused login stays as it ended.
     if (!Terminated() && !TelnetIsConnected() && GetLoginState() < lsFailed)
         ReopenTelnet();
     if (GetLoginState() == lsDone)
         StoreSuccessfulLogin();
+}
+
+void TCommsThread::LoginConversation() {
+    SetLoginState(lsWaitUsernamePrompt);
+    if (!WaitForText([this] { return FBuffer->IndexOfLoginPrompt() >= 0; }))
+        return;
+    SetLoginState(lsUsername);
+    FFtpUserName = FLoginParams.UserName;
+    SendText(FLoginParams.UserName + QLatin1Char('\r'));
+    SetLoginState(lsWaitPasswordPrompt);
+    if (!WaitForText([this] { return FBuffer->IndexOfPasswordPrompt() >= 0; }))
+        return;
+    SetLoginState(lsPassword);
+    FBuffer->Clear();
+    SendText(FLoginParams.Password + QLatin1Char('\r'));
+    FFtpPassword = FLoginParams.Password;
+    SetLoginState(lsWaitPrompt);
+    WaitForText([this] { return LoginAnswered(); });
 }
 
 void TCommsThread::StoreSuccessfulLogin() {
@@ -443,6 +444,32 @@ void TCommsThread::CompleteCommand(QString& answer) {
     FBuffer->MarkProcessed();
 }
 
+bool TCommsThread::CommandCompleted(bool received, bool strict) {
+    const QString text = FBuffer->GetUnprocessedText();
+    const int prompt = ShellPromptIn(text);
+    if (GetCommandState() == csWaitingQuiet) {
+        if (!received)
+            return FBuffer->IsQuietTimeRunning();
+        if (prompt >= 0)
+            return true;
+        FBuffer->StartQuietTimer();
+        return false;
+    }
+    FBuffer->StopQuietTimer();
+    if (prompt < 0)
+        return false;
+    if (!strict)
+        return true;
+    if (!text.endsWith(FBuffer->ShellPrompts().at(prompt)))
+        return false;
+    if (FBuffer->LineStarts().size() >= 2)
+        return true;
+    // The prompt ends the first line: complete once a poll brings nothing within the quiet time.
+    FBuffer->StartQuietTimer();
+    SetCommandState(csWaitingQuiet);
+    return false;
+}
+
 void TCommsThread::SendCommand(const QString& commandLine, QString& answer, bool strict) {
     if (!TelnetIsConnected()) {
         SetCommandState(csNoConnection);
@@ -461,26 +488,8 @@ void TCommsThread::SendCommand(const QString& commandLine, QString& answer, bool
             SetCommandState(csNoConnection);
             return;
         }
-        const QString text = FBuffer->GetUnprocessedText();
-        const int prompt = ShellPromptIn(text);
-        if (GetCommandState() == csWaiting) {
-            FBuffer->StopQuietTimer();
-            if (prompt < 0)
-                continue;
-            if (!strict ||
-                (text.endsWith(FBuffer->ShellPrompts().at(prompt)) && FBuffer->LineStarts().size() >= 2))
-                break;
-            if (text.endsWith(FBuffer->ShellPrompts().at(prompt))) {
-                FBuffer->StartQuietTimer();
-                SetCommandState(csWaitingQuiet);
-            }
-        } else if (received) {
-            if (prompt >= 0)
-                break;
-            FBuffer->StartQuietTimer();
-        } else if (FBuffer->IsQuietTimeRunning()) {
+        if (CommandCompleted(received, strict))
             break;
-        }
     }
     CompleteCommand(answer);
 }

@@ -212,10 +212,13 @@ private:
     void SendText(const QString& text);
     bool OpenTelnet();
     void ReopenTelnet();
+    void LoginConversation();
     bool LoginAnswered();
     void StoreSuccessfulLogin();
     // Index of the shell prompt contained in the text, letter case ignored; -1 when none.
     int ShellPromptIn(const QString& text) const;
+    // One poll of a command in state 3 or 4 (see SendCommand).
+    bool CommandCompleted(bool received, bool strict);
     void CompleteCommand(QString& answer);
     bool IsResetSentOnClose(const QString& command) const;
 
