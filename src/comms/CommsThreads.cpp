@@ -91,8 +91,8 @@ void TCommsThread::CreateForRead(QObject* owner, TProgrammingController* control
                                  const TLoginParams& params) {
     InitTransfer(cmReadConfiguration, owner, controller, unit, stream, remoteFile, params);
     FSourceUnit = sourceUnit;
-    // The controller's new-unit answer comes with the unit controllers; until then a read is no new unit.
-    FNewUnit = false;
+    // The controller's status flag is its new-unit answer.
+    FNewUnit = controller && controller->GetStatusFlag();
     FDeviceCheckStep = &TCommsThread::CheckDeviceForRead;
     FFileStep = &TCommsThread::ParseConfigurationInMainThread;
 }

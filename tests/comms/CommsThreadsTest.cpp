@@ -3,7 +3,10 @@
 #include "ThreadTestSupport.h"
 #include "comms/support/HangingPort.h"
 #include "comms/support/SimulatedD8Module.h"
+#include "objectmodel/BaseObject.h"
+#include "objectmodel/ProgrammingController.h"
 #include "platform/ScriptedUiServices.h"
+#include "project/UnitObject.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -20,7 +23,8 @@ const QString DeviceNameCommand = QStringLiteral("cfg read D8Config.identificati
 // A wait that ends on terminate ends within one poll; the rest is slack for a loaded machine.
 constexpr qint64 OnePollAndSlackMs = 1500;
 
-// A read-mode thread whose sequence is the script it is given.
+// A thread whose read or write sequence is the script it is given, and whose unit's reading and merge of
+// the downloaded file are logged and answered as told.
 class TScriptedCommsThread : public TCommsThread {
 public:
     using TScript = std::function<void(TScriptedCommsThread&)>;
@@ -28,11 +32,57 @@ public:
     explicit TScriptedCommsThread(TScript script) : FScript(std::move(script)) {}
     ~TScriptedCommsThread() override { StopAndWait(); }
 
+    using TCommsThread::DeviceInfo;
+
+    bool FileAnswer = true;
+    QStringList FileLog;
+
 protected:
     void ReadConfiguration() override { FScript(*this); }
+    void WriteConfiguration() override { FScript(*this); }
+    bool ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) override {
+        return LogFileStep(QStringLiteral("parse"), unit, format);
+    }
+    bool MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) override {
+        return LogFileStep(QStringLiteral("merge"), unit, format);
+    }
 
 private:
+    bool LogFileStep(const QString& step, TUnit& unit, const TXMLConfigFormat& format) {
+        FileLog.append(QStringLiteral("%1 %2 %3 %4")
+                           .arg(step)
+                           .arg(&unit == Unit())
+                           .arg(format.Version)
+                           .arg(format.Controller == Controller()));
+        return FileAnswer;
+    }
+
     TScript FScript;
+};
+
+// Logs the device checks, answers as told; its status flag is the new-unit answer.
+class TRecordingController : public TProgrammingController {
+public:
+    explicit TRecordingController(bool newUnit = false) { SetStatusFlag(newUnit); }
+
+    int CheckForRead(QObject* window, const TDeviceInfoRec& info) override {
+        Log.append(QStringLiteral("read %1 %2 %3")
+                       .arg(window == Window)
+                       .arg(info.ConfigVersion)
+                       .arg(info.ConfigVersionValid));
+        return Answer;
+    }
+    int CheckForWrite(QObject* window, const TXMLConfigFormat& format, const TDeviceInfoRec& info) override {
+        Log.append(QStringLiteral("write %1 %2 %3")
+                       .arg(window == Window)
+                       .arg(format.Version)
+                       .arg(format.Controller == this));
+        return Answer;
+    }
+
+    QObject* Window = nullptr;
+    int Answer = 1;
+    QStringList Log;
 };
 
 class CommsThreadTest : public testing::Test {
@@ -495,4 +545,92 @@ TEST_F(CommsThreadTest, TerminateEndsTheWaitForTheFtpConnection) {
     EXPECT_LT(clock.elapsed(), OnePollAndSlackMs);
     EXPECT_EQ(FtpStates, (QList<int>{fsStarted, fsConnecting}));
     EXPECT_TRUE(Ui.Requests().isEmpty());
+}
+
+TEST_F(CommsThreadTest, TheStepsAskTheControllerAndTheUnitInTheOwnersThreadAndARefusalTerminates) {
+    struct TCase {
+        const char* Name;
+        bool Write;
+        int CheckAnswer;
+        bool FileAnswer;
+        QString CheckLog;
+        QStringList FileLog;
+        bool Terminated;
+    };
+    const TCase cases[] = {
+        {"read passes",
+         false,
+         1,
+         true,
+         QStringLiteral("read 1 259 1"),
+         {QStringLiteral("parse 1 259 1")},
+         false},
+        {"read check refuses", false, 2, true, QStringLiteral("read 1 259 1"), {}, true},
+        {"the unit's reading fails",
+         false,
+         1,
+         false,
+         QStringLiteral("read 1 259 1"),
+         {QStringLiteral("parse 1 259 1")},
+         true},
+        {"write passes",
+         true,
+         1,
+         true,
+         QStringLiteral("write 1 259 1"),
+         {QStringLiteral("merge 1 259 1")},
+         false},
+        {"write check refuses", true, 2, true, QStringLiteral("write 1 259 1"), {}, true},
+        {"the unit's merge fails",
+         true,
+         1,
+         false,
+         QStringLiteral("write 1 259 1"),
+         {QStringLiteral("merge 1 259 1")},
+         true},
+    };
+    QObject window;
+    TUnit unit;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordingController controller;
+        controller.Window = &window;
+        controller.Answer = c.CheckAnswer;
+        bool terminated = false;
+        auto thread = std::make_unique<TScriptedCommsThread>([&](TScriptedCommsThread& t) {
+            t.SetTextLocked(QStringLiteral("1"), t.DeviceInfo().VersionMajorText);
+            t.SetTextLocked(QStringLiteral("3"), t.DeviceInfo().VersionMinorText);
+            t.SetConfigFormatVersion(259);
+            t.RunDeviceCheckStep();
+            if (!t.Terminated())
+                t.RunFileStep();
+            terminated = t.Terminated();
+        });
+        thread->FileAnswer = c.FileAnswer;
+        if (c.Write)
+            thread->CreateForWrite(&window, &controller, &unit, &Stream, ModuleConfigFileName, Params());
+        else
+            thread->CreateForRead(&window, &controller, &unit, nullptr, &Stream, ModuleConfigFileName,
+                                  Params());
+        ASSERT_TRUE(RunToEnd(*thread));
+        EXPECT_EQ(controller.Log, QStringList{c.CheckLog});
+        EXPECT_EQ(thread->FileLog, c.FileLog);
+        EXPECT_EQ(terminated, c.Terminated);
+        EXPECT_EQ(thread->ParseStarted(), !c.Write && c.CheckAnswer == 1);
+    }
+}
+
+TEST_F(CommsThreadTest, TheControllersStatusFlagIsTheNewUnitFlagOfARead) {
+    TRecordingController newUnit(true);
+    TRecordingController existing(false);
+    TUnit unit;
+    for (const auto& [controller, expected] :
+         {std::pair<TProgrammingController*, bool>{&newUnit, true}, {&existing, false}, {nullptr, false}}) {
+        TCommsThread thread;
+        thread.CreateForRead(nullptr, controller, &unit, nullptr, &Stream, ModuleConfigFileName, Params());
+        EXPECT_EQ(thread.NewUnit(), expected);
+    }
+    TCommsThread writer;
+    writer.CreateForWrite(nullptr, &newUnit, &unit, &Stream, ModuleConfigFileName, Params());
+    EXPECT_FALSE(writer.NewUnit());
 }
