@@ -16,6 +16,7 @@
 #include "foundation/IPAddressUtils.h"
 #include "foundation/XMLBase.h"
 #include "mappings/Mapping2Object.h"
+#include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "objectmodel/EnumFields.h"
 #include "objectmodel/FieldDynamic.h"
@@ -487,7 +488,25 @@ bool TProgCntrlNetOverride::AfterRead(const TXMLConfigFormat& format) {
     return AssociateRadioNetwork(hadProduct);
 }
 
-void TProgCntrlNetOverride::SplitLegacyRTUMappings(std::int32_t) {}
+void TProgCntrlNetOverride::SplitLegacyRTUMappings(std::int32_t version) {
+    TModbusTCP* modbus = FUnitD8M && version < 259 ? FUnitD8M->ModbusTCP() : nullptr;
+    TModbusRTUMappings* legacy = modbus ? modbus->RTUMappings() : nullptr;
+    if (!legacy)
+        return;
+    const auto split = [legacy](TSerial* port, bool isRS232) {
+        TModbusRTUMappings2* target = port ? port->RTUMappings() : nullptr;
+        TSerialModbus* settings = port ? port->RTUMasterSettings() : nullptr;
+        if (!target)
+            return;
+        const std::int32_t timeout =
+            isRS232 ? legacy->GetMaxResponseTimeoutRS232() : legacy->GetMaxResponseTimeoutRS485();
+        if (settings && timeout > settings->GetResponseTimeout())
+            settings->SetResponseTimeout(timeout);
+        legacy->MoveToPortList(*target, isRS232);
+    };
+    split(FUnitD8M->RS232(), true);
+    split(FUnitD8M->RS485(), false);
+}
 
 void TProgCntrlNetOverride::AdjustLegacySerialPorts(std::int32_t version) {
     if (!FUnitD8M || version > 256)
