@@ -171,5 +171,6 @@ TObjectRef* AsObjectRef(TObject* object);
 
 // Defines the metaclass of a reference class together with its maker (pair with T_DECLARE_CLASS).
 #define T_DEFINE_OBJECT_REF_CLASS(Class, Parent)                                                             \
-    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, TObjectRefMaker,                                                \
-                              [] { return std::unique_ptr<TObjectRef>(std::make_unique<Class>()); })
+    T_DEFINE_CLASS_WITH_MAKER(Class, Parent, ObjectRefs::TObjectRefMaker, [] {                               \
+        return std::unique_ptr<ObjectRefs::TObjectRef>(std::make_unique<Class>());                           \
+    })
