@@ -329,8 +329,11 @@ void TProgCntrlNetOverride::AnalyseForWrite(const TXMLConfigFormat& format, cons
     if (!message.isEmpty())
         FWarningText += message + Paragraph;
     if (FRadioProgrammed && product.isEmpty()) {
+        // The radio values come from the module after the write: its product-specific items stay as they are.
         FRadioProgrammed = false;
         FRadioUninitialised = true;
+        if (FProductSpecific)
+            FProductSpecific->SetEnabled(false);
     }
     if (FRadioProgrammed || FRadioUninitialised)
         ListRadioSettingChanges();

@@ -13,6 +13,7 @@
 #include "definitions/XMLReferenceGUIViewBase.h"
 #include "definitions/XMLReferenceProg.h"
 #include "definitions/XMLReferenceQuery.h"
+#include "foundation/IPAddressUtils.h"
 #include "mappings/Mapping2Object.h"
 #include "objectmodel/FieldDynamic.h"
 #include "project/DeviceInfoRec.h"
@@ -48,8 +49,13 @@ class TViewFieldSubnetMask : public TStandInFieldView {
 class TTestCellRef : public ObjectRefs::TObjectRef {
     T_DECLARE_CLASS(TTestCellRef)
 public:
+    // Set: the cell raises instead.
+    static inline bool Raise = false;
+
     TXmlNode WriteCellRef(TXMLBase* document, const TXmlNode& rowNode, bool,
                           const TXMLConfigFormat&) override {
+        if (Raise)
+            throw Exception(QStringLiteral("cell refused"));
         const TXmlNode cell = document->AddChild(rowNode, QStringLiteral("val"), -1);
         document->WriteText(cell, QStringLiteral("claimed"));
         return cell;
