@@ -477,7 +477,9 @@ bool TProgCntrlNetOverride::ReadDocument(TObjectBase* unit, TXMLBase* document, 
 bool TProgCntrlNetOverride::AfterRead(const TXMLConfigFormat& format) {
     TUnitBase* unit = UnitBase();
     const bool hadProduct = !UnitProduct().isEmpty();
-    FLoadedSystemAddress = QString::number(unit->GetSystemAddress());
+    // The module's own system address: the unit's field follows its network once it has one.
+    FLoadedSystemAddress = FInfo.SystemAddressText.isEmpty() ? QString::number(unit->GetSystemAddress())
+                                                             : FInfo.SystemAddressText;
     SplitLegacyRTUMappings(format.Version);
     AdjustLegacySerialPorts(format.Version);
     if (FInfo.ProductName != UnitProduct())

@@ -124,6 +124,7 @@ TObjectBase* ProgCntrlTest::AddNetwork(const QString& name, int type, const QStr
                                        const QString& address, std::int32_t systemAddress) {
     TFieldValueList values;
     values.AddValue(QStringLiteral("NetworkName"), Variant(name));
+    values.AddValue(QStringLiteral("NetworkID"), Variant(name));
     values.AddValue(QStringLiteral("NetworkType"), Variant(type));
     values.AddValue(QStringLiteral("Locale"), Variant(locale));
     values.AddValue(QStringLiteral("NetworkAddress"), Variant(address));
