@@ -646,7 +646,6 @@ bool TProgCntrlNetOverride::AssociateRadioNetwork(bool hadProduct) {
 
 void TProgCntrlNetOverride::BindNetwork(TObjectBase* network, bool reset, bool copy) {
     FOverrides.BindAll(network, reset, copy);
-    FBoundNetwork = network;
     auto* type = dynamic_cast<TFieldInteger*>(network->FindField(QStringLiteral("NetworkType")));
     if (!type)
         throw Exception(QStringLiteral("'NetworkType' field not found!"));
@@ -717,8 +716,8 @@ bool TProgCntrlNetOverride::HandlesItem(TObjectBasic* object) {
 TXmlNode TProgCntrlNetOverride::WriteItem(TObjectBasic* object, TXMLBase* document, bool recursive,
                                           const TXMLConfigFormat& format, const TXmlNode& node) {
     if (ProductSpecificHolds(object)) {
-        const TFieldDynamic* field = AsFieldDynamic(object);
-        if (!NewFile() || !field || FieldText(const_cast<TFieldDynamic*>(field)).isEmpty())
+        TFieldDynamic* field = AsFieldDynamic(object);
+        if (!NewFile() || !field || field->GetValueStr().isEmpty())
             return {};
     }
     TReference* child = FActiveRef ? FActiveRef->FoundChild() : nullptr;

@@ -154,7 +154,6 @@ private:
     TConfigObjListQuery* FDefaultNetworkQuery = nullptr;
     TObjectBase* FDefaultNetwork = nullptr;
     TObjectBase* FNetwork = nullptr;
-    TObjectBase* FBoundNetwork = nullptr;
     TFieldInteger* FNetworkType = nullptr;
     TFieldString* FNetworkLocale = nullptr;
     TFieldInteger* FSystemAddress = nullptr;
