@@ -15,7 +15,7 @@
 #include "foundation/FixedFormats.h"
 #include "foundation/IPAddressUtils.h"
 #include "foundation/XMLBase.h"
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "objectmodel/EnumFields.h"

@@ -14,7 +14,7 @@
 #include "definitions/XMLReferenceProg.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "foundation/IPAddressUtils.h"
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/FieldDynamic.h"
 #include "project/DeviceInfoRec.h"
 #include "project/NetworkDeviceObject.h"
