@@ -1,6 +1,8 @@
 #include "ProgCntrlTestSupport.h"
 
 #include "common/Raised.h"
+#include "mappings/Mapping2Common.h"
+#include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "project/InterfaceRouteObject.h"
 
@@ -294,4 +296,31 @@ TEST(ProgCntrlFormat, ChangeLinesPadLabelAndOldValue) {
     EXPECT_EQ(FormatChangeLine("Name: ", "a", "b"), "              Name:  a                    => b");
     EXPECT_EQ(FormatChangeLine("A label longer than twenty", "an old value longer than twenty", "n"),
               "A label longer than twenty an old value longer than twenty => n");
+}
+
+TEST_F(ProgCntrlTest, TheLimitsCountTheUnitsMappingLists) {
+    TModbusMappingValues values;
+    values.Group = 1;
+    for (int i = 0; i < 60; ++i)
+        FExisting->RS232()->RTUMappings()->AddRTUMapping(nullptr, values);
+    for (int i = 0; i < 41; ++i)
+        FExisting->ModbusTCP()->ClientMappings()->AddMapping(nullptr, values);
+    const auto check = [this](std::int32_t version) {
+        auto controller = Controller(FExisting, nullptr);
+        controller->SetNewFile(true);
+        return controller->CheckForWrite(nullptr, Format(version, nullptr), Info("D8", "D8M", version));
+    };
+    EXPECT_EQ(check(256), mrCancel);
+    EXPECT_EQ(
+        FUi.Texts(TMsgDlgType::Error),
+        QStringList{
+            "Maximum number of 100 Modbus TCP and RTU mappings exceeded for this firmware version.\r\n\r\n"});
+    EXPECT_EQ(check(257), mrOk) << "60 RTU mappings are within 100";
+
+    TMapping2* read = FExisting->Mappings()->BlockReadMeshList()->AddMapping(
+        nullptr, false, true, TIPDeviceDestination{QString(), 1, QString()}, 0, 0, 1, 1, 40001, "R", 15, 0,
+        600);
+    read->SetName(QString(32, QLatin1Char('n')));
+    EXPECT_EQ(RaisedText([&] { check(257); }), "EMappingsNames: A mapping has a name that is to long!");
+    EXPECT_EQ(RaisedText([&] { check(256); }), "no exception");
 }
