@@ -47,7 +47,7 @@ void SetTextColour(QLabel& label, const QColor& colour) {
 
 } // namespace
 
-QList<QIcon> RadioMessageImages() {
+QList<QIcon> AnalyserImages() {
     return {RadioMessageImage(QColor(255, 0, 0), true), RadioMessageImage(QColor(0, 160, 60), false),
             RadioMessageImage(QColor(240, 160, 0), false), RadioMessageImage(QColor(150, 0, 0), true)};
 }
@@ -66,7 +66,7 @@ void TFrame_ViewProjectAnalyserBasic::CreateForObject(QObject* parent, TObject* 
     FProject = AsProject(object);
     FAnalyser = TBaseView::Build<TProjectAnalyser>(this, FProject);
     RegistrationManager().Watch(FAnalyser.get());
-    ImageList = RadioMessageImages();
+    ImageList = AnalyserImages();
     SetOnIdleMessage([this](QObject*) { Refresh(); });
     Refresh();
     FDesignFontHeight = kDesignFontPixels;

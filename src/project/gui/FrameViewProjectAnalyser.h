@@ -13,8 +13,9 @@ class QTimer;
 class TProject;
 class TProjectAnalyser;
 
-// The four radio-message icons: 0 the warning of the flashing "on" phase, 1 normal, 2 high, 3 too heavy.
-QList<QIcon> RadioMessageImages();
+// The panel's own four radio-message icons, used until the main window publishes its list: 0 the warning of
+// the flashing "on" phase, 1 normal, 2 high, 3 too heavy.
+QList<QIcon> AnalyserImages();
 
 class TFrame_ViewAnalyser : public TFrame_View {
     Q_OBJECT
