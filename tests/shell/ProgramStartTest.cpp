@@ -60,6 +60,11 @@ TEST_F(ProgramStartTest, CollectsFilesIgnoresOtherOptionsAndStopsAtAnEmptyArgume
     EXPECT_TRUE(Ui.Requests().isEmpty());
 }
 
+TEST_F(ProgramStartTest, AnAbsolutePathIsAFileWhenTheFileExists) {
+    const QString existing = Dir.filePath("Tessora.INI");
+    EXPECT_EQ(ParseCommandLine(Args({existing, Dir.filePath("missing.cdb"), "/h"})).Files, QStringList{existing});
+}
+
 TEST_F(ProgramStartTest, BuildModeNeedsEncryptDumpExactly) {
     for (const QStringList& arguments : {QStringList{"--AppCfg"}, QStringList{"--AppCfg", "-encryptdump"},
                                          QStringList{"--AppCfg", "x", "-EncryptDump"}}) {

@@ -4,6 +4,8 @@
 #include "foundation/IniUnit.h"
 #include "platform/UiServices.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("Tessora");
@@ -37,16 +39,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     TCommandLine commandLine;
     for (int i = 1; i < arguments.size() && !arguments.at(i).isEmpty(); ++i) {
         const QString& argument = arguments.at(i);
-        if (!argument.startsWith(u'/')) {
-            commandLine.Files.append(argument);
-            continue;
-        }
         const QString option = argument.toLower();
         if (option == QStringLiteral("/?") || option == QStringLiteral("/h")) {
             commandLine.Action = TStartAction::ShowHelp;
             commandLine.ExitCode = 0;
             return commandLine;
         }
+        // An absolute path begins with "/" too: an existing file is a file, not an option.
+        if (!argument.startsWith(u'/') || QFileInfo(argument).isFile())
+            commandLine.Files.append(argument);
     }
     return commandLine;
 }

@@ -28,7 +28,8 @@ struct TCommandLine {
 
 // The arguments after the program name. "--AppCfg" "-EncryptDump" ["-DateCheck"] builds the definition
 // file ("--AppCfg" alone ends with 5002); "/?" and "/h" (any case) show the help text; other "/"
-// arguments are ignored; the scan stops at the first empty argument.
+// arguments are ignored unless they name an existing file (an absolute path); the scan stops at the
+// first empty argument.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
 // Carries out the help and build actions (needs the settings and the application's registrations). The

@@ -527,7 +527,12 @@ void TForm_Main::NewProject() {
 
 void TForm_Main::UpdateStartPage() {
     if (FNavigator && FNavigator->GetProjectCount() > 0) {
-        delete FStartPage;
+        // The page may be running one of its own button handlers.
+        if (FStartPage) {
+            FStartPage->hide();
+            FStartPage->deleteLater();
+            FStartPage = nullptr;
+        }
         return;
     }
     ShowStartPage();
@@ -541,7 +546,8 @@ void TForm_Main::ShowStartPage() {
         FStartPage->SetOnNewProject([this] { M_NewClick(); });
         FStartPage->SetOnOpenProject([this] { M_ProjectOpenClick(); });
         FStartPage->SetOnReopenProject([this] {
-            OpenProjectFile(FStartPage->PreviousProject());
+            const QString previous = FStartPage->PreviousProject();
+            OpenProjectFile(previous);
             UpdateStartPage();
         });
         FStartPage->show();
