@@ -257,10 +257,10 @@ QAction* TForm_Main::AddMenuItem(QMenu* menu, const QString& name, const QString
 void TForm_Main::BuildMenus() {
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    MainMenu->resize(width(), MainMenu->sizeHint().height());
-    SetAlign(MainMenu, TAlign::alTop);
     BuildFileMenu();
     BuildOtherMenus();
+    MainMenu->resize(width(), MainMenu->sizeHint().height());
+    SetAlign(MainMenu, TAlign::alTop);
 }
 
 void TForm_Main::BuildFileMenu() {

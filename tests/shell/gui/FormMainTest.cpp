@@ -7,12 +7,14 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewStartUp.h"
 #include "views/FormBase.h"
+#include "views/Splitter.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
@@ -59,6 +61,9 @@ TEST_F(MainWindowTest, TheWindowCarriesItsControlsAndMenus) {
                              "MenuItem_ExportBin", "MenuItem_Windows", "M_HelpAbout"})
         EXPECT_NE(main.findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(main.StatusBar->height(), TForm_Main::StatusBarHeight);
+    EXPECT_GT(main.MainMenu->height(), 0);
+    EXPECT_EQ(main.Panel_Navigate->y(), main.MainMenu->height()) << "the menu above the navigator";
+    EXPECT_EQ(main.Splitter->x(), main.Panel_Navigate->width());
     EXPECT_EQ(main.StatusPanelWidths().value(0), 210);
     EXPECT_EQ(main.windowTitle(), "Tessora");
     EXPECT_EQ(main.OpenDialog_Project.DefaultExt, ".cdb");
@@ -197,6 +202,7 @@ TEST_F(MainWindowTest, TheStatusBarFollowsTheSaveState) {
     RunPosted();
     EXPECT_EQ(main.StatusText(), PathOf("State.cdb") + " - Saved");
     EXPECT_FALSE(main.StatusImage().isNull());
+    EXPECT_FALSE(main.StatusBar->grab().isNull()) << "the panels paint";
     EXPECT_TRUE(main.Timer_SaveInfoDelay->isActive());
     EXPECT_EQ(main.Timer_SaveInfoDelay->interval(), 1000);
     main.Timer_SaveInfoDelayTimer();
