@@ -90,7 +90,9 @@ public:
     // ---- views ----
     // The persistent queries of the project's definition, kept until the project goes (freed first).
     void SetPersistentQueries(std::vector<std::unique_ptr<TQueryViewBase>> queries);
-    const std::vector<std::unique_ptr<TQueryViewBase>>& PersistentQueries() const { return FPersistentQueries; }
+    const std::vector<std::unique_ptr<TQueryViewBase>>& PersistentQueries() const {
+        return FPersistentQueries;
+    }
     // The view layer's "TFrame_ViewProject" for the project; nil when it builds none.
     QObject* CreateViewFrame(QObject* owner);
     // The project's node: "IP Address List", the nodes of the tree-view definitions, "Units".

@@ -62,7 +62,8 @@ TEST_F(ProgramStartTest, CollectsFilesIgnoresOtherOptionsAndStopsAtAnEmptyArgume
 
 TEST_F(ProgramStartTest, AnAbsolutePathIsAFileWhenTheFileExists) {
     const QString existing = Dir.filePath("Tessora.INI");
-    EXPECT_EQ(ParseCommandLine(Args({existing, Dir.filePath("missing.cdb"), "/h"})).Files, QStringList{existing});
+    EXPECT_EQ(ParseCommandLine(Args({existing, Dir.filePath("missing.cdb"), "/h"})).Files,
+              QStringList{existing});
 }
 
 TEST_F(ProgramStartTest, BuildModeNeedsEncryptDumpExactly) {

@@ -76,7 +76,8 @@ void TForm_About::BuildControls() {
     Button_OK = new QPushButton(QStringLiteral("OK"), this);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
     Button_OK->setDefault(true);
-    Button_OK->setGeometry(ScaleValue((kClientWidth - 75) / 2), ScaleValue(190), ScaleValue(75), ScaleValue(25));
+    Button_OK->setGeometry(ScaleValue((kClientWidth - 75) / 2), ScaleValue(190), ScaleValue(75),
+                           ScaleValue(25));
     SetButtonModalResult(Button_OK, mrOk);
 }
 

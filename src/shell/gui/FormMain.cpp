@@ -234,12 +234,16 @@ void TForm_Main::BuildControls() {
     MenuItem_Copy = PopupMenu_ControlPopup->addAction(QStringLiteral("Copy"));
     MenuItem_Copy->setObjectName(QStringLiteral("MenuItem_Copy"));
     connect(MenuItem_Copy, &QAction::triggered, this, Guarded([] { CopySharedPopupSource(); }));
-    OpenDialog_Project = {QString(), QStringLiteral("Tessora Database|*.cdb|All Files|*.*"), 1, QString(),
-                          QString(), QStringLiteral(".cdb"), true, false};
+    OpenDialog_Project = {QString(), QStringLiteral("Tessora Database|*.cdb|All Files|*.*"),
+                          1,         QString(),
+                          QString(), QStringLiteral(".cdb"),
+                          true,      false};
     SaveDialog_Project = OpenDialog_Project;
     SaveDialog_Project.MustExist = false;
-    OpenDialog_Cfg = {QString(), QStringLiteral("XML Files|*.XML|All Files|*.*"), 1, QString(), QString(),
-                      QStringLiteral("*.XML"), true, false};
+    OpenDialog_Cfg = {QString(), QStringLiteral("XML Files|*.XML|All Files|*.*"),
+                      1,         QString(),
+                      QString(), QStringLiteral("*.XML"),
+                      true,      false};
     SaveDialog_Cfg = OpenDialog_Cfg;
     SaveDialog_Cfg.MustExist = false;
     BuildImageLists();
@@ -273,8 +277,8 @@ void TForm_Main::BuildFileMenu() {
                                   &TForm_Main::M_ProjectSaveAsClick);
     M_ProjectClose = AddMenuItem(M_File, QStringLiteral("M_ProjectClose"), QStringLiteral("&Close"),
                                  &TForm_Main::M_ProjectCloseClick);
-    M_CloseAllProjects = AddMenuItem(M_File, QStringLiteral("M_CloseAllProjects"), QStringLiteral("Close All"),
-                                     &TForm_Main::M_CloseAllProjectsClick);
+    M_CloseAllProjects = AddMenuItem(M_File, QStringLiteral("M_CloseAllProjects"),
+                                     QStringLiteral("Close All"), &TForm_Main::M_CloseAllProjectsClick);
     M_CloseAllProjects->setVisible(false);
     M_RecentProjectss =
         AddMenuItem(M_File, QStringLiteral("M_RecentProjectss"), QStringLiteral("Recent Projects"), nullptr);
@@ -303,9 +307,9 @@ void TForm_Main::BuildOtherMenus() {
                                      QStringLiteral("Auto Route - Radio Interfaces"), nullptr);
     for (QAction* waiting : {MenuItem_ModbusSerialIO, MenuItem_ProjRadStats, MenuItem_AutoRoute})
         waiting->setEnabled(false);
-    MenuItem_SelectCountryCode =
-        AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
-                    QStringLiteral("Select Default Country Code"), &TForm_Main::MenuItem_SelectCountryCodeClick);
+    MenuItem_SelectCountryCode = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
+                                             QStringLiteral("Select Default Country Code"),
+                                             &TForm_Main::MenuItem_SelectCountryCodeClick);
     MenuItem_ExperimentalReports = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ExperimentalReports"),
                                                QStringLiteral("Experimental Reports"), nullptr);
     MenuItem_ExportBin =
@@ -315,8 +319,8 @@ void TForm_Main::BuildOtherMenus() {
     MenuItem_Windows = AddMenu(this, MainMenu, QStringLiteral("MenuItem_Windows"), QStringLiteral("Window"));
     connect(MenuItem_Windows, &QMenu::aboutToShow, this, Guarded([this] { MenuItem_WindowsClick(); }));
     M_Help = AddMenu(this, MainMenu, QStringLiteral("M_Help"), QStringLiteral("&Help"));
-    M_HelpAbout =
-        AddMenuItem(M_Help, QStringLiteral("M_HelpAbout"), QStringLiteral("About"), &TForm_Main::M_HelpAboutClick);
+    M_HelpAbout = AddMenuItem(M_Help, QStringLiteral("M_HelpAbout"), QStringLiteral("About"),
+                              &TForm_Main::M_HelpAboutClick);
 }
 
 void TForm_Main::BuildImageLists() {
@@ -378,7 +382,8 @@ std::optional<int> TForm_Main::CreateRegistrySettings() {
 
 void TForm_Main::BuildRecentFilesMenu() {
     FRegistry->BuildRecentFilesMenu(
-        M_File, MenuItem_BeforeRecentFiles, [this](QAction* anchor, QAction* entry) { M_File->insertAction(anchor, entry); },
+        M_File, MenuItem_BeforeRecentFiles,
+        [this](QAction* anchor, QAction* entry) { M_File->insertAction(anchor, entry); },
         [this](QAction* entry) { GuardedCall([&] { OpenRecentProject(entry); }); },
         TessoraINI()->GetRecentProjectsMax());
 }
@@ -489,7 +494,8 @@ void TForm_Main::AddAndSelectProject(std::unique_ptr<TProject> project) {
 void TForm_Main::OpenAndShowProject(const QString& fileName) {
     std::unique_ptr<TProject> project;
     try {
-        project = OpenProject(FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(), fileName, this);
+        project =
+            OpenProject(FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(), fileName, this);
     } catch (...) {
         UpdateStartPage();
         throw;
@@ -519,8 +525,9 @@ void TForm_Main::OpenRecentProject(QAction* entry) {
 }
 
 void TForm_Main::NewProject() {
-    std::unique_ptr<TProject> project = CreateNewProject(
-        FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(), SaveDialog_Project, this, QString());
+    std::unique_ptr<TProject> project =
+        CreateNewProject(FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(),
+                         SaveDialog_Project, this, QString());
     if (project)
         AddAndSelectProject(std::move(project));
 }
@@ -618,15 +625,16 @@ void TForm_Main::Debug1Click() {
 
 void TForm_Main::MenuItem_SelectCountryCodeClick() {
     RunLeavingView([this] {
-        ShowProjectLocationDialog(this, FNavigator->GetSelectedProject(), QStringLiteral("CountryChangeDefaultText"),
-                                  true);
+        ShowProjectLocationDialog(this, FNavigator->GetSelectedProject(),
+                                  QStringLiteral("CountryChangeDefaultText"), true);
         UpdateStartPage();
     });
 }
 
 void TForm_Main::MenuItem_WindowsClick() {
-    BuildWindowMenu(MenuItem_Windows, nullptr, nullptr, [this](QAction* item) { ShowWindowFromMenu(item); },
-                    WindowList());
+    BuildWindowMenu(
+        MenuItem_Windows, nullptr, nullptr, [this](QAction* item) { ShowWindowFromMenu(item); },
+        WindowList());
 }
 
 void TForm_Main::M_HelpAboutClick() {
@@ -707,7 +715,8 @@ void TForm_Main::Timer_FlasherTimer() {
 
 void TForm_Main::UpdateStatusPanelWidths() {
     const int versionWidth = StatusBar->fontMetrics().horizontalAdvance(FVersionText);
-    FPanelWidths[1] = std::max(0, StatusBar->width() - FPanelWidths[0] - versionWidth - ScaleValue(kPanelSpace));
+    FPanelWidths[1] =
+        std::max(0, StatusBar->width() - FPanelWidths[0] - versionWidth - ScaleValue(kPanelSpace));
     FPanelWidths[2] = std::max(StatusBar->width() - FPanelWidths[0] - FPanelWidths[1], 0);
 }
 

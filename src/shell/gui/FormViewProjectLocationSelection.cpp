@@ -84,9 +84,9 @@ void TForm_ViewProjectLocationSelection::BuildControls() {
             Guarded([this] { ComboBox_CountryLocationChange(); }));
 }
 
-TForm_ViewProjectLocationSelection* TForm_ViewProjectLocationSelection::BuildFor(QObject* owner,
-                                                                               TProject* project,
-                                                                               const QString& explanationTextId) {
+TForm_ViewProjectLocationSelection*
+TForm_ViewProjectLocationSelection::BuildFor(QObject* owner, TProject* project,
+                                             const QString& explanationTextId) {
     auto* dialog = BuildForObject<TForm_ViewProjectLocationSelection>(owner, project);
     dialog->SetExplanationTextId(explanationTextId);
     return dialog;
@@ -108,7 +108,8 @@ void TForm_ViewProjectLocationSelection::SelectRowOfCode(const QString& code) {
 }
 
 void TForm_ViewProjectLocationSelection::InitialSelection() {
-    const int projectRow = Project() ? FindTableRowByCode(CountryTable(), Project()->GetCountryCodeDefault()) : -1;
+    const int projectRow =
+        Project() ? FindTableRowByCode(CountryTable(), Project()->GetCountryCodeDefault()) : -1;
     if (projectRow >= 0)
         ComboBox_CountryLocation->setCurrentIndex(projectRow);
     else
@@ -118,8 +119,8 @@ void TForm_ViewProjectLocationSelection::InitialSelection() {
 void TForm_ViewProjectLocationSelection::SetExplanationTextId(const QString& textId) {
     FExplanationTextId = textId;
     QString text = GetDefinitionConstText(textId);
-    const qsizetype start = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); }) -
-                            text.cbegin();
+    const qsizetype start =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); }) - text.cbegin();
     Label_Explanation->setText(text.mid(start));
     Label_Explanation->resize(Label_Explanation->width(),
                               std::max(Label_Explanation->heightForWidth(Label_Explanation->width()), 0));
@@ -133,7 +134,8 @@ void TForm_ViewProjectLocationSelection::ArrangeControls() {
         SetClientWidth(explanationRight + FMarginX);
     Label_CountryLocation->move(FMarginX, skipTop + CheckBox_Skip->height() + FMarginY);
     ComboBox_CountryLocation->setGeometry(FMarginX, Bottom(Label_CountryLocation) + FMarginY / 2,
-                                          width() - 2 * FMarginX, ComboBox_CountryLocation->sizeHint().height());
+                                          width() - 2 * FMarginX,
+                                          ComboBox_CountryLocation->sizeHint().height());
     const int buttonTop = Bottom(ComboBox_CountryLocation) + FMarginY;
     BitBtn_Cancel->move(width() - FMarginX - BitBtn_Cancel->width(), buttonTop);
     BitBtn_OK->move(BitBtn_Cancel->x() - FMarginX - BitBtn_OK->width(), buttonTop);

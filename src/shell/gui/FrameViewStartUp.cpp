@@ -45,7 +45,8 @@ QPixmap MainLogo() {
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int top) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(ScaleValue(kMargin), ScaleValue(top), ScaleValue(kButtonWidth), ScaleValue(kButtonHeight));
+    button->setGeometry(ScaleValue(kMargin), ScaleValue(top), ScaleValue(kButtonWidth),
+                        ScaleValue(kButtonHeight));
     return button;
 }
 
@@ -91,19 +92,24 @@ void TFrame_ViewStartUp::BuildControls() {
     ProjectSelect_GroupBox->setGeometry(ScaleValue(kMargin), ScaleValue(2 * kMargin + kLogoSize),
                                         ScaleValue(kWidth - 2 * kMargin), ScaleValue(150));
     SetAnchors(ProjectSelect_GroupBox, akLeft | akTop | akRight);
-    BitBtn_OpenPreviousProject = MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenPreviousProject"),
-                                            QStringLiteral("Re-Open Previous Project"), 24);
-    Label_PreviousProjectLabel = MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProjectLabel"),
-                                           QStringLiteral("Previous Project:"), kMargin, 56);
+    BitBtn_OpenPreviousProject =
+        MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenPreviousProject"),
+                   QStringLiteral("Re-Open Previous Project"), 24);
+    Label_PreviousProjectLabel =
+        MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProjectLabel"),
+                  QStringLiteral("Previous Project:"), kMargin, 56);
     Label_PreviousProject =
         MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProject"), QString(), 112, 56);
     Label_PreviousProject->setContextMenuPolicy(Qt::CustomContextMenu);
-    BitBtn_OpenExistingProject = MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenExistingProject"),
-                                            QStringLiteral("Open Existing Project"), 80);
+    BitBtn_OpenExistingProject =
+        MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenExistingProject"),
+                   QStringLiteral("Open Existing Project"), 80);
     BitBtn_OpenNewProject = MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenNewProject"),
                                        QStringLiteral("Create New Project"), 112);
-    connect(BitBtn_OpenPreviousProject, &QPushButton::clicked, this, Guarded([this] { Call(FOnReopenProject); }));
-    connect(BitBtn_OpenExistingProject, &QPushButton::clicked, this, Guarded([this] { Call(FOnOpenProject); }));
+    connect(BitBtn_OpenPreviousProject, &QPushButton::clicked, this,
+            Guarded([this] { Call(FOnReopenProject); }));
+    connect(BitBtn_OpenExistingProject, &QPushButton::clicked, this,
+            Guarded([this] { Call(FOnOpenProject); }));
     connect(BitBtn_OpenNewProject, &QPushButton::clicked, this, Guarded([this] { Call(FOnNewProject); }));
     connect(Label_PreviousProject, &QLabel::customContextMenuRequested, this, [this](const QPoint& point) {
         PopupSharedLabelMenu(Label_PreviousProject, Label_PreviousProject->mapToGlobal(point));

@@ -38,9 +38,8 @@ QString BelowRoot(const QString& path) {
 
 // The chosen country's code; nothing when the dialog was not confirmed.
 std::optional<QString> AskNewProjectCountry(QWidget* mainForm) {
-    std::unique_ptr<TForm_ViewProjectLocationSelection> dialog(
-        TForm_ViewProjectLocationSelection::BuildFor(mainForm, nullptr,
-                                                     QStringLiteral("CountryNewProjectText")));
+    std::unique_ptr<TForm_ViewProjectLocationSelection> dialog(TForm_ViewProjectLocationSelection::BuildFor(
+        mainForm, nullptr, QStringLiteral("CountryNewProjectText")));
     if (dialog->ShowModal() != mrOk)
         return std::nullopt;
     return dialog->SelectedCode();
@@ -56,7 +55,8 @@ QString AskNewProjectFile(TFileDialogRequest dialog, const QString& fileName) {
     if (!QFileInfo::exists(chosen))
         return chosen;
     const QString question = "The file '" + chosen + "' already exist" + "\r\n\r\n" + "Replace this file?";
-    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, question, mbYes | mbCancel, mrCancel) != mrYes)
+    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, question, mbYes | mbCancel, mrCancel) !=
+        mrYes)
         return {};
     return chosen;
 }

@@ -42,7 +42,8 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (const TWindowMessageEvent* message = AsWindowMessage(event); message && message->Msg() == WM_IDLE_TICK)
+        if (const TWindowMessageEvent* message = AsWindowMessage(event);
+            message && message->Msg() == WM_IDLE_TICK)
             ++Ticks;
         return TForm_Base::event(event);
     }
@@ -52,13 +53,36 @@ protected:
 
 TEST_F(MainWindowTest, TheWindowCarriesItsControlsAndMenus) {
     TForm_Main& main = Start();
-    for (const char* name : {"MainMenu", "StatusBar", "Panel_Navigate", "Splitter", "ScrollBox_View", "Panel_Blank",
-                             "Timer_SaveInfoDelay", "Timer_Flasher", "PopupMenu_ControlPopup", "MenuItem_Copy",
-                             "M_File", "M_New", "M_ProjectOpen", "M_ProjectSaveAs", "M_ProjectClose",
-                             "M_CloseAllProjects", "M_RecentProjectss", "MenuItem_BeforeRecentFiles", "M_AppExit",
-                             "M_Test", "Debug1", "M_View", "MenuItem_ModbusSerialIO", "MenuItem_ProjRadStats",
-                             "MenuItem_AutoRoute", "MenuItem_SelectCountryCode", "MenuItem_ExperimentalReports",
-                             "MenuItem_ExportBin", "MenuItem_Windows", "M_HelpAbout"})
+    for (const char* name : {"MainMenu",
+                             "StatusBar",
+                             "Panel_Navigate",
+                             "Splitter",
+                             "ScrollBox_View",
+                             "Panel_Blank",
+                             "Timer_SaveInfoDelay",
+                             "Timer_Flasher",
+                             "PopupMenu_ControlPopup",
+                             "MenuItem_Copy",
+                             "M_File",
+                             "M_New",
+                             "M_ProjectOpen",
+                             "M_ProjectSaveAs",
+                             "M_ProjectClose",
+                             "M_CloseAllProjects",
+                             "M_RecentProjectss",
+                             "MenuItem_BeforeRecentFiles",
+                             "M_AppExit",
+                             "M_Test",
+                             "Debug1",
+                             "M_View",
+                             "MenuItem_ModbusSerialIO",
+                             "MenuItem_ProjRadStats",
+                             "MenuItem_AutoRoute",
+                             "MenuItem_SelectCountryCode",
+                             "MenuItem_ExperimentalReports",
+                             "MenuItem_ExportBin",
+                             "MenuItem_Windows",
+                             "M_HelpAbout"})
         EXPECT_NE(main.findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(main.StatusBar->height(), TForm_Main::StatusBarHeight);
     EXPECT_GT(main.MainMenu->height(), 0);
@@ -76,7 +100,8 @@ TEST_F(MainWindowTest, TheWindowCarriesItsControlsAndMenus) {
     ASSERT_GE(anchor, 6);
     for (int i = anchor - 6; i < anchor; ++i)
         EXPECT_FALSE(items[i]->isVisible());
-    for (QAction* waiting : {main.MenuItem_ModbusSerialIO, main.MenuItem_ProjRadStats, main.MenuItem_AutoRoute})
+    for (QAction* waiting :
+         {main.MenuItem_ModbusSerialIO, main.MenuItem_ProjRadStats, main.MenuItem_AutoRoute})
         EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
     EXPECT_FALSE(main.M_CloseAllProjects->isVisible());
     EXPECT_EQ(TessoraRegistry(), main.Registry());
@@ -292,7 +317,8 @@ TEST(FindMonitorForForm, TheFirstAreaThatPassesEveryTest) {
         {QRect(100, -10, 500, 400), true, false, 0, 0, -1},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(FindMonitorForForm(c.Bounds, areas, c.Vertical, c.Horizontal, c.MinWidth, c.MinHeight), c.Expected)
+        EXPECT_EQ(FindMonitorForForm(c.Bounds, areas, c.Vertical, c.Horizontal, c.MinWidth, c.MinHeight),
+                  c.Expected)
             << c.Bounds.x() << "," << c.Bounds.y();
 }
 

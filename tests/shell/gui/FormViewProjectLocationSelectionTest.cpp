@@ -2,8 +2,8 @@
 
 #include "foundation/TessoraRegistryUnit.h"
 #include "shell/gui/FormAbout.h"
-#include "shell/gui/ProjectFiles.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/ProjectFiles.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -52,7 +52,8 @@ TEST_F(LocationDialogTest, TheInitialSelectionIsTheProjectsThenTheRegistrysThenN
     EXPECT_EQ(forProject->ComboBox_CountryLocation->currentIndex(), 2);
     EXPECT_TRUE(forProject->BitBtn_OK->isEnabled());
     project->SetCountryCodeDefault("XX");
-    EXPECT_EQ(Dialog(project)->ComboBox_CountryLocation->currentIndex(), 1) << "an unknown code: the registry's";
+    EXPECT_EQ(Dialog(project)->ComboBox_CountryLocation->currentIndex(), 1)
+        << "an unknown code: the registry's";
 }
 
 TEST_F(LocationDialogTest, SkipSelectsUninitialisedAndGivesTheSelectionBack) {
