@@ -2,6 +2,8 @@
 
 #include "foundation/TessoraRegistryUnit.h"
 #include "foundation/VersionObj.h"
+#include "objectmodel/ErrorListObject.h"
+#include "objectmodel/SystemObject.h"
 #include "platform/WindowMessage.h"
 #include "project/XMLProject.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -338,4 +340,34 @@ TEST_F(MainWindowTest, APlacementOffEveryScreenLandsOnAWorkArea) {
     ASSERT_TRUE(registry.ReadWindowPlacement());
     EXPECT_EQ(registry.GetWindowPlacement().Splitter, 180);
     EXPECT_EQ(registry.GetWindowPlacement().Width, area.width());
+}
+
+namespace {
+
+class DebugMainWindowTest : public MainWindowTest {
+protected:
+    QByteArray DevIni() const override { return "[Dev]\r\nAppBinConfig=no\r\n[Debug]\r\nDebugLevel=1\r\n"; }
+};
+
+} // namespace
+
+TEST_F(DebugMainWindowTest, TheErrorCountsLeadToTheErrorsWindow) {
+    TForm_Main& main = Start();
+    main.show();
+    TForm_ViewVSTErrors* errors = main.ErrorsWindow();
+    ASSERT_NE(errors, nullptr);
+    EXPECT_FALSE(errors->isVisible()) << "made, not shown";
+    const QPoint overCounts(20, 10);
+    main.StatusBarMouseMove(overCounts);
+    EXPECT_TRUE(main.StatusBar->toolTip().isEmpty()) << "no error yet";
+    TErrorListObject* list = main.SystemObject()->ErrorList();
+    list->AddMessage(TErrorMessageObject::CreateMessage(list, emkError, "broken", QString(), nullptr), false);
+    EXPECT_EQ(errors->ErrorCount(), 1);
+    main.StatusBarMouseMove(overCounts);
+    EXPECT_EQ(main.StatusBar->toolTip(), "Double click to view error");
+    EXPECT_FALSE(main.StatusBar->grab().isNull());
+    main.StatusBarDblClick(QPoint(main.StatusPanelWidths().value(0) + 5, 10));
+    EXPECT_FALSE(errors->isVisible()) << "only the counts' panel reacts";
+    main.StatusBarDblClick(overCounts);
+    EXPECT_TRUE(errors->isVisible());
 }
