@@ -1,5 +1,6 @@
 #include "ModbusTCPObject.h"
 
+#include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
@@ -8,7 +9,10 @@
 #include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
+#include "platform/UiServices.h"
 #include "project/ProjectNavigator.h"
+
+#include <algorithm>
 
 T_DEFINE_OBJECT_CLASS(TModbusTCP, TObjectBase)
 
@@ -38,8 +42,67 @@ void TModbusTCP::CreateForUnit(TObject* unit) {
     SetXMLDBTag(QStringLiteral("modbus"));
     SetFieldsAsItems(true);
     CreateFields();
-    FClientMappings = BuildWithParent<TModbusTCPMappings>(this);
+    CreateLists();
+    CreateScalingList();
+}
+
+void TModbusTCP::SetListClasses(const TClassRef* clientClass, const TClassRef* rtuClass) {
+    FClientMappingsClass = clientClass;
+    FRTUMappingsClass = rtuClass;
+}
+
+namespace {
+
+template <class T> std::unique_ptr<T> BuildList(const TClassRef* listClass, TObject* parent) {
+    std::unique_ptr<TObjectBasic> built = TObjectBasic::BuildOfClassWithParent(*listClass, parent);
+    auto* typed = dynamic_cast<T*>(built.get());
+    if (!typed)
+        throw Exception("Class '" + listClass->ClassName() + "' is no " + T::ClassRef().ClassName());
+    built.release();
+    return std::unique_ptr<T>(typed);
+}
+
+} // namespace
+
+void TModbusTCP::CreateLists() {
+    FClientMappings = BuildList<TModbusTCPMappings>(
+        FClientMappingsClass ? FClientMappingsClass : &TModbusTCPMappings::ClassRef(), this);
     EnsureChildObjects().Add(FClientMappings.get());
+    FRTUMappings = BuildList<TModbusRTUMappings>(
+        FRTUMappingsClass ? FRTUMappingsClass : &TModbusRTUMappings::ClassRef(), this);
+    EnsureChildObjects().Add(FRTUMappings.get());
+}
+
+void TModbusTCP::CreateScalingList() {}
+
+void TModbusTCP::DoResetToDefaults(bool markModified, TObject* view) {
+    FClientMappings->ResetToDefaults(markModified, view);
+    FRTUMappings->ResetToDefaults(markModified, view);
+    TObjectBase::DoResetToDefaults(markModified, view);
+}
+
+void TModbusTCP::DoResetCfgToDefaults(bool markModified, TObject* view) {
+    FClientMappings->ResetCfgToDefaults(markModified, view);
+    FRTUMappings->ResetCfgToDefaults(markModified, view);
+    TObjectBase::DoResetCfgToDefaults(markModified, view);
+}
+
+void TModbusTCP::LoadFromProject(bool recursive) {
+    TObjectBase::LoadFromProject(false);
+    if (!recursive)
+        return;
+    FClientMappings->LoadFromProject(true);
+    FRTUMappings->LoadFromProject(true);
+}
+
+void TModbusTCP::SaveToProject(bool recursive, bool markModified) {
+    TObjectBase::SaveToProject(false, false);
+    if (recursive) {
+        FClientMappings->SaveToProject(true, false);
+        FRTUMappings->DeleteProjectElement();
+    }
+    if (markModified)
+        MarkModified();
 }
 
 TXmlNode TModbusTCP::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
@@ -51,10 +114,7 @@ TXmlNode TModbusTCP::WriteCfgContent(TXMLBase* document, const TXmlNode& parentN
     if (!recursive)
         return node;
     FClientMappings->WriteCfgContent(document, node, recursive, format);
-    const TXmlNode client =
-        TXMLBase::FindNamedChild(node, QStringLiteral("group"), true, true, 0, ClientGroup);
-    TXmlNode legacy = TXMLBase::FindNamedChild(client, QStringLiteral("table"), true, true, 0,
-                                               QStringLiteral("RTUMappings"));
+    TXmlNode legacy = FRTUMappings->FindCfgTableNode(document, node);
     if (legacy)
         TXMLBase::RemoveNode(legacy);
     return node;
@@ -65,20 +125,25 @@ void TModbusTCP::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool r
     if (!document || !node)
         return;
     FieldList()->ReadCfgContent(document, node, recursive, format);
-    if (recursive)
-        FClientMappings->ReadFromCfg(document, node, recursive, format);
+    if (!recursive)
+        return;
+    FClientMappings->ReadFromCfg(document, node, recursive, format);
+    FRTUMappings->ReadFromCfg(document, node, recursive, format);
 }
 
 TModbusTCP::TModbusTCP() = default;
 
 TModbusTCP::~TModbusTCP() {
-    if (Children() && FClientMappings)
-        Children()->RemoveAll(FClientMappings.get());
+    for (TObjectBase* list :
+         {static_cast<TObjectBase*>(FClientMappings.get()), static_cast<TObjectBase*>(FRTUMappings.get())})
+        if (Children() && list)
+            Children()->RemoveAll(list);
 }
 
 void TModbusTCP::AttachXML(TXMLBase* document, const TXmlNode& node) {
     TObjectBase::AttachXML(document, node);
     FClientMappings->AttachChildXML(document, node);
+    FRTUMappings->AttachChildXML(document, node);
 }
 
 void TModbusTCP::CreateFields() {
@@ -163,9 +228,20 @@ namespace {
 constexpr std::int32_t GroupSize = 10000;
 constexpr std::uint32_t LocalHost = 0x7F000001;
 
+// A row cell outside its field's range is written as the default.
+std::int32_t CellValue(TFieldDynamic* field, std::int32_t value) {
+    const TFieldInteger* integer = AsFieldInteger(field);
+    return value < integer->Minimum() || value > integer->Maximum() ? integer->Default() : value;
+}
+
 // The register within its group: the function code implies the group.
-void WriteRegisterInGroup(TFieldDynamic*, const QString& valueText, QString& out, const TXMLConfigFormat&) {
-    out = QString::number(valueText.toInt() % GroupSize);
+void WriteRegisterInGroup(TFieldDynamic* field, const QString& valueText, QString& out,
+                          const TXMLConfigFormat&) {
+    out = QString::number(CellValue(field, valueText.toInt()) % GroupSize);
+}
+
+const TClassRef* ViewClass(const char* name) {
+    return FindRegisteredClass(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -186,7 +262,10 @@ void TModbusTCPMappingBase::SetResponseTimeout(std::int32_t value) {
     FResponseTimeout->SetAsInteger(value);
 }
 
-void TModbusTCPMappingBase::InitClassRefs() {}
+void TModbusTCPMappingBase::InitClassRefs() {
+    SetFormViewClass(ViewClass("TForm_ViewModbusTCPMapping"));
+    FRowClass = ViewClass("TListViewModbusMapping");
+}
 
 TFieldInteger* TModbusTCPMappingBase::AddIntegerColumn(const QString& name, const QString& tag,
                                                        std::int32_t minimum, std::int32_t maximum,
@@ -195,6 +274,7 @@ TFieldInteger* TModbusTCPMappingBase::AddIntegerColumn(const QString& name, cons
     field->SetXMLDBTag(tag);
     field->SetRange(minimum, maximum, defaultValue);
     field->ResetToDefault();
+    field->OnMapCfgInteger = CellValue;
     TFieldInteger* added = field.get();
     FieldList()->AddField(field);
     return added;
@@ -261,6 +341,26 @@ void TModbusTCPMappingBase::SetValuesChecked(TObject* sender, const TModbusMappi
         CommitChanges(false, true, sender);
 }
 
+void TModbusTCPMappingBase::CopyValuesFrom(const TModbusTCPMappingBase& source) {
+    FRegLocal->SetAsInteger(source.GetRegLocal());
+    FCount->SetAsInteger(source.GetCount());
+    FFunctionCode->SetAsInteger(source.GetFunctionCode());
+    FRegRemote->SetAsInteger(source.GetRegRemote());
+    FDeviceID->SetAsInteger(source.GetDeviceID());
+    SetResponseTimeout(source.GetResponseTimeout());
+    FRegCommFail->SetAsInteger(source.GetRegCommFail());
+}
+
+void TModbusTCPMappingBase::WriteLegacyRow(TXMLBase* document, const TXmlNode& table,
+                                           const QStringList& cells, const TXMLConfigFormat& format) {
+    const TXmlNode row = document->AddChild(table, QStringLiteral("tr"), -1);
+    for (TFieldInteger* field : {FRegLocal, FCount, FFunctionCode, FRegRemote, FDeviceID})
+        field->WriteCfgCell(document, row, format);
+    for (const QString& text : cells)
+        document->WriteText(document->AddChild(row, QStringLiteral("val"), -1), text);
+    FRegCommFail->WriteCfgCell(document, row, format);
+}
+
 std::int32_t TModbusTCPMappingBase::GetRegLocal() const {
     return FRegLocal->GetAsInteger();
 }
@@ -283,6 +383,11 @@ std::int32_t TModbusTCPMappingBase::GetDeviceID() const {
 
 std::int32_t TModbusTCPMappingBase::GetRegCommFail() const {
     return FRegCommFail->GetAsInteger();
+}
+
+void TModbusTCPMapping::InitClassRefs() {
+    TModbusTCPMappingBase::InitClassRefs();
+    FRTUClass = &TModbusRTUMapping::ClassRef();
 }
 
 void TModbusTCPMapping::CreateAddressFields() {
@@ -332,21 +437,51 @@ std::int32_t TModbusRTUMapping2::GetResponseTimeout() const {
 
 void TModbusRTUMapping2::SetResponseTimeout(std::int32_t) {}
 
+void TModbusRTUMapping2::InitClassRefs() {
+    TModbusTCPMappingBase::InitClassRefs();
+    SetRowClass(ViewClass("TListViewModbusRTUMapping2"));
+}
+
 void TModbusRTUMapping2::CreateResponseTimeoutField() {}
 
 // ---- mapping lists ----
 
 T_DEFINE_OBJECT_CLASS(TModbusTCPMappings, TObjectListBase)
+T_DEFINE_OBJECT_CLASS(TModbusRTUMappings, TModbusTCPMappings)
+T_DEFINE_OBJECT_CLASS(TModbusRTUMappings2, TModbusTCPMappings)
+
+namespace {
+
+constexpr int MaxMappings = 100;
+const QString RTUMappingsTag = QStringLiteral("RTUMappings");
+const QString PortsProjectVersion = QStringLiteral("1.7.0.170");
+constexpr std::int32_t FirstFormatWithRTUTable = 257;
+constexpr std::int32_t FirstFormatWithPortTables = 259;
+
+// The named group below the node, made when missing.
+TXmlNode ProvideGroup(TXMLBase* document, const TXmlNode& node, const QString& name) {
+    return document->FindOrAddChildByTagDescription(
+        node, {QStringLiteral("group"), QStringLiteral("name"), name}, true, true, 0);
+}
+
+// The list loads from a project within its version window only.
+bool InProjectVersion(TObjectBasic& list) {
+    return !list.GetXMLDatabase() || list.InDatabaseVersion();
+}
+
+} // namespace
 
 void TModbusTCPMappings::CreateWithParent(TObject* parent) {
     InitClassRefs();
     TObjectListBase::CreateWithParent(parent);
     InitCfgPath();
-    SetMaxCount(100);
+    SetMaxCount(MaxMappings);
 }
 
 void TModbusTCPMappings::InitClassRefs() {
     SetItemClass(&TModbusTCPMapping::ClassRef());
+    SetListViewItemClass(ViewClass("TListViewModbusMapping"));
+    SetFrameItemClass(TModbusTCPMapping::ClassRef());
 }
 
 void TModbusTCPMappings::InitCfgPath() {
@@ -355,6 +490,15 @@ void TModbusTCPMappings::InitCfgPath() {
     AddXMLDBParentItem(ClientGroup, {}, {});
     AddCfgParentItem(QStringLiteral("group"), QStringLiteral("name"), ClientGroup);
     SetCfgTableDescription(QStringLiteral("table"), QStringLiteral("name"), QStringLiteral("Mappings"));
+}
+
+QObject* TModbusTCPMappings::CreateMappingsFrame(QObject* groupBox) {
+    const TClassRef* frameClass = ViewClass("TFrame_ViewModbusTCPMappings");
+    const auto* maker = frameClass ? frameClass->InheritedFactory<TFrameViewObjectsMaker>() : nullptr;
+    if (!maker || !*maker)
+        return nullptr;
+    return (*maker)(
+        TFrameViewObjectsRequest{{*frameClass, groupBox, GetItemsOfClass(*FFrameItemClass), this, nullptr}});
 }
 
 int TModbusTCPMappings::GetCfgColumnCount() const {
@@ -370,7 +514,20 @@ void TModbusTCPMappings::CheckNotFull() {
         throw EModbusTCPLimit::Create(MaxCount());
 }
 
-TModbusTCPMappingBase* TModbusTCPMappings::AddMapping(TObject* sender, const TModbusMappingValues& values) {
+TXmlNode TModbusTCPMappings::FindCfgTableNode(TXMLBase* document, const TXmlNode& element) {
+    const TXmlNode parent = FollowCfgParentPath(document, element);
+    return parent ? TObjectListBase::FindCfgTableNode(document, parent) : TXmlNode();
+}
+
+TXmlNode TModbusTCPMappings::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                             const TXMLConfigFormat& format) {
+    if (!document || !parentNode || !InCfgVersionWindow(format))
+        return {};
+    return TObjectListBase::WriteCfgContent(document, ProvideCfgParentPath(document, parentNode), recursive,
+                                            format);
+}
+
+TModbusTCPMappingBase* TModbusTCPMappings::AddChecked(TObject* sender, const TModbusMappingValues& values) {
     CheckNotFull();
     std::unique_ptr<TObjectBase> item = CreateItem();
     auto* mapping = dynamic_cast<TModbusTCPMappingBase*>(item.get());
@@ -381,6 +538,256 @@ TModbusTCPMappingBase* TModbusTCPMappings::AddMapping(TObject* sender, const TMo
     return mapping;
 }
 
+TModbusTCPMapping* TModbusTCPMappings::AddMapping(TObject* sender, const TModbusMappingValues& values) {
+    if (!ItemClass() || !ItemClass()->InheritsFrom(TModbusTCPMapping::ClassRef())) {
+        CheckNotFull();
+        return nullptr;
+    }
+    return dynamic_cast<TModbusTCPMapping*>(AddChecked(sender, values));
+}
+
+TModbusTCPMapping* TModbusTCPMappings::AddMapping(TObject* sender, std::int32_t regLocal,
+                                                  std::int32_t regCommFail, std::int32_t responseTimeout,
+                                                  std::int32_t serverPort, std::uint32_t serverIP,
+                                                  std::int32_t deviceID, std::int32_t regRemote,
+                                                  std::int32_t group, bool isRead, std::int32_t count) {
+    return AddMapping(sender, TModbusMappingValues{regLocal, regCommFail, responseTimeout, serverPort,
+                                                   serverIP, deviceID, regRemote, group, isRead, count});
+}
+
+TModbusTCPMappingBase* TModbusTCPMappings::AddViaForm(QObject* owner) {
+    TObjectArray objects;
+    if (AddViaForm(owner, objects) != mrOk || objects.isEmpty())
+        return nullptr;
+    return dynamic_cast<TModbusTCPMappingBase*>(objects.first());
+}
+
+TModbusTCPMappingBase* TModbusTCPMappings::MappingAt(int index) const {
+    return dynamic_cast<TModbusTCPMappingBase*>(GetItem(index));
+}
+
+void TModbusTCPMappings::DiscardQuietly(int index) {
+    std::unique_ptr<TObject> item = DetachAt(index);
+    if (TObjectBase* object = AsObjectBase(item.get()))
+        object->DeleteXMLNode();
+}
+
+void TModbusTCPMappings::ConvertLegacySerialMappings(TModbusRTUMappings& target) {
+    int index = 0;
+    while (index < Count()) {
+        const auto* tcp = dynamic_cast<TModbusTCPMapping*>(GetItem(index));
+        const std::int32_t port = !tcp                         ? -1
+                                  : tcp->IsLocalRS232Mapping() ? 0
+                                  : tcp->IsLocalRS485Mapping() ? 1
+                                                               : -1;
+        if (port < 0) {
+            ++index;
+            continue;
+        }
+        std::unique_ptr<TObjectBasic> built = BuildOfClassWithParent(tcp->RTUClass(), &target);
+        auto* rtu = dynamic_cast<TModbusRTUMapping*>(built.get());
+        if (!rtu)
+            throw Exception("Class '" + tcp->RTUClass().ClassName() + "' is no RTU mapping class");
+        built.release();
+        std::unique_ptr<TObjectBase> item(rtu);
+        rtu->CopyValuesFrom(*tcp);
+        rtu->SetSerialPort(port);
+        target.AddNewItem(std::move(item), QStringLiteral("tr"), false, nullptr, false);
+        DiscardQuietly(index);
+    }
+}
+
+// ---- unit-level RTU list ----
+
+void TModbusRTUMappings::InitClassRefs() {
+    SetItemClass(&TModbusRTUMapping::ClassRef());
+    SetFrameItemClass(TModbusRTUMapping::ClassRef());
+}
+
+void TModbusRTUMappings::InitCfgPath() {
+    SetName(RTUMappingsTag);
+    SetXMLDBTag(RTUMappingsTag);
+    AddXMLDBParentItem(ClientGroup, {}, {});
+    SetDBVersions({}, PortsProjectVersion);
+    AddCfgParentItem(QStringLiteral("group"), QStringLiteral("name"), ClientGroup);
+    SetCfgTableDescription(QStringLiteral("table"), QStringLiteral("name"), RTUMappingsTag);
+    SetCfgVersions(FirstFormatWithRTUTable, FirstFormatWithPortTables);
+}
+
+int TModbusRTUMappings::GetCfgColumnCount() const {
+    return 8;
+}
+
+void TModbusRTUMappings::AttachChildXML(TXMLBase* document, const TXmlNode& parentNode) {
+    AttachXML(document, FindProjectNode(document, parentNode));
+}
+
+void TModbusRTUMappings::LoadFromProject(bool recursive) {
+    if (HasProjectNode() && InProjectVersion(*this))
+        TModbusTCPMappings::LoadFromProject(recursive);
+}
+
+TXmlNode TModbusRTUMappings::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                         const TXMLConfigFormat& format) {
+    return InCfgVersionWindow(format)
+               ? TModbusTCPMappings::ReadFromCfg(document, parentNode, recursive, format)
+               : TXmlNode();
+}
+
+std::int32_t TModbusRTUMappings::MaxResponseTimeout(std::int32_t port) const {
+    std::int32_t largest = 0;
+    for (TObject* item : Items())
+        if (const auto* rtu = dynamic_cast<const TModbusRTUMapping*>(item);
+            rtu && rtu->GetSerialPort() == port)
+            largest = std::max(largest, rtu->GetResponseTimeout());
+    return largest;
+}
+
+std::int32_t TModbusRTUMappings::GetMaxResponseTimeoutRS232() const {
+    return MaxResponseTimeout(0);
+}
+
+std::int32_t TModbusRTUMappings::GetMaxResponseTimeoutRS485() const {
+    return MaxResponseTimeout(1);
+}
+
+void TModbusRTUMappings::MoveToPortList(TModbusRTUMappings2& target, bool isRS232) {
+    const std::int32_t port = isRS232 ? 0 : 1;
+    int index = 0;
+    while (index < Count()) {
+        const auto* rtu = dynamic_cast<TModbusRTUMapping*>(GetItem(index));
+        if (!rtu || rtu->GetSerialPort() != port) {
+            ++index;
+            continue;
+        }
+        std::unique_ptr<TObjectBase> item = target.CreateItem();
+        auto* mapping = dynamic_cast<TModbusTCPMappingBase*>(item.get());
+        if (!mapping)
+            return;
+        mapping->CopyValuesFrom(*rtu);
+        target.AddNewItem(std::move(item), QStringLiteral("tr"), false, nullptr, false);
+        DiscardQuietly(index);
+    }
+}
+
+void TModbusRTUMappings::DeleteProjectElement() {
+    TXMLBase* document = GetXMLDatabase();
+    if (!document || !XMLNode())
+        return;
+    DeleteXMLNode();
+    AttachXML(document, {});
+    for (TObject* item : Items())
+        if (TObjectBase* object = AsObjectBase(item))
+            object->AttachXML(document, {});
+}
+
+// ---- per-port RTU list ----
+
+void TModbusRTUMappings2::InitClassRefs() {
+    SetItemClass(&TModbusRTUMapping2::ClassRef());
+    SetListViewItemClass(ViewClass("TListViewModbusRTUMapping2"));
+    SetFrameItemClass(TModbusRTUMapping2::ClassRef());
+}
+
+void TModbusRTUMappings2::InitCfgPath() {
+    SetName(RTUMappingsTag);
+    SetXMLDBTag(RTUMappingsTag);
+    AddXMLDBParentItem(QStringLiteral("modbus"), {}, {});
+    SetDBVersions(PortsProjectVersion, {});
+    AddCfgParentItem(QStringLiteral("group"), QStringLiteral("name"), QStringLiteral("modbus"));
+    SetCfgTableDescription(QStringLiteral("table"), QStringLiteral("name"), RTUMappingsTag);
+    SetCfgVersions(FirstFormatWithPortTables, -1);
+}
+
+int TModbusRTUMappings2::GetCfgColumnCount() const {
+    return 6;
+}
+
+TModbusRTUMapping2* TModbusRTUMappings2::AddRTUMapping(TObject* sender, const TModbusMappingValues& values) {
+    return dynamic_cast<TModbusRTUMapping2*>(AddChecked(sender, values));
+}
+
+TModbusRTUMapping2* TModbusRTUMappings2::AddRTUMapping(TObject* sender, std::int32_t regLocal,
+                                                       std::int32_t regCommFail, std::int32_t deviceID,
+                                                       std::int32_t regRemote, std::int32_t group,
+                                                       bool isRead, std::int32_t count) {
+    TModbusMappingValues values;
+    values.RegLocal = regLocal;
+    values.RegCommFail = regCommFail;
+    values.DeviceID = deviceID;
+    values.RegRemote = regRemote;
+    values.Group = group;
+    values.IsRead = isRead;
+    values.Count = count;
+    return AddRTUMapping(sender, values);
+}
+
+void TModbusRTUMappings2::LoadFromProject(bool recursive) {
+    if (InProjectVersion(*this))
+        TModbusTCPMappings::LoadFromProject(recursive);
+}
+
+TXmlNode TModbusRTUMappings2::ReadFromCfg(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                          const TXMLConfigFormat& format) {
+    return InCfgVersionWindow(format)
+               ? TModbusTCPMappings::ReadFromCfg(document, parentNode, recursive, format)
+               : TXmlNode();
+}
+
+TXmlNode TModbusRTUMappings2::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,
+                                              const TXMLConfigFormat& format) {
+    if (format.Version >= FirstFormatWithPortTables)
+        return TModbusTCPMappings::WriteCfgContent(document, parentNode, recursive, format);
+    if (recursive && document && document->IsModuleConfigDocument())
+        AppendLegacyRows(document, format);
+    return {};
+}
+
+void TModbusRTUMappings2::AppendLegacyRows(TXMLBase* document, const TXMLConfigFormat& format) {
+    const TXmlNode root = document->DocumentElement();
+    if (!root)
+        return;
+    const bool clientRows = format.Version < FirstFormatWithRTUTable;
+    const TXmlNode client =
+        ProvideGroup(document, ProvideGroup(document, root, QStringLiteral("modbus")), ClientGroup);
+    const TXmlNode table =
+        document->FindOrAddChildByTagDescription(client,
+                                                 {QStringLiteral("table"), QStringLiteral("name"),
+                                                  clientRows ? QStringLiteral("Mappings") : RTUMappingsTag},
+                                                 true, true, 0);
+    TXMLBase::WriteTableAttributes(table, clientRows ? 9 : 8, MaxMappings);
+    const std::int32_t port = GetPortIndex();
+    const QString timeout = QString::number(GetPortResponseTimeout());
+    const QStringList cells =
+        clientRows ? QStringList{QStringLiteral("127.0.0.1"),
+                                 port == 0 ? QStringLiteral("503") : QStringLiteral("504"), timeout}
+                   : QStringList{QString::number(port), timeout};
+    for (TObject* item : Items())
+        if (auto* mapping = dynamic_cast<TModbusTCPMappingBase*>(item))
+            mapping->WriteLegacyRow(document, table, cells, format);
+}
+
+std::int32_t TModbusRTUMappings2::GetPortIndex() const {
+    return FGetPortIndex ? FGetPortIndex() : 1;
+}
+
+std::int32_t TModbusRTUMappings2::GetPortResponseTimeout() const {
+    return FGetResponseTimeout ? FGetResponseTimeout() : 1000;
+}
+
+void TModbusRTUMappings2::SetCallbacks(TIntegerCallback portIndex, TIntegerCallback responseTimeout) {
+    FGetPortIndex = std::move(portIndex);
+    FGetResponseTimeout = std::move(responseTimeout);
+}
+
 TModbusTCPMappings* AsModbusTCPMappings(TObject* object) {
     return dynamic_cast<TModbusTCPMappings*>(object);
+}
+
+TModbusRTUMappings* AsModbusRTUMappings(TObject* object) {
+    return dynamic_cast<TModbusRTUMappings*>(object);
+}
+
+TModbusRTUMappings2* AsModbusRTUMappings2(TObject* object) {
+    return dynamic_cast<TModbusRTUMappings2*>(object);
 }

@@ -274,15 +274,17 @@ void TSerial::CreateRTUMappings() {
     if (!FRTUMappingsClass)
         return;
     std::unique_ptr<TObjectBasic> list = BuildOfClassWithParent(*FRTUMappingsClass, this);
-    auto* typed = dynamic_cast<TObjectBase*>(list.get());
+    auto* typed = AsModbusRTUMappings2(list.get());
     if (!typed)
-        throw Exception("Class '" + FRTUMappingsClass->ClassName() + "' is no mapping list class");
+        throw Exception("Class '" + FRTUMappingsClass->ClassName() + "' is no port mapping list class");
     list.release();
-    SetRTUMappings(std::unique_ptr<TObjectBase>(typed));
+    SetRTUMappings(std::unique_ptr<TModbusRTUMappings2>(typed));
 }
 
-void TSerial::SetRTUMappings(std::unique_ptr<TObjectBase> list) {
+void TSerial::SetRTUMappings(std::unique_ptr<TModbusRTUMappings2> list) {
     FRTUMappings = std::move(list);
+    FRTUMappings->SetCallbacks([this] { return GetPortIndex(); },
+                               [this] { return FRTUMaster->GetResponseTimeout(); });
     EnsureChildObjects().Add(FRTUMappings.get());
 }
 
@@ -307,8 +309,9 @@ void TSerial::CreateSubObjects() {
 }
 
 void TSerial::FreeSubObjects() {
-    for (TObjectBase* child : {static_cast<TObjectBase*>(FExpansionIO.get()), FRTUMappings.get(),
-                               static_cast<TObjectBase*>(FRTUMaster.get())})
+    for (TObjectBase* child :
+         {static_cast<TObjectBase*>(FExpansionIO.get()), static_cast<TObjectBase*>(FRTUMappings.get()),
+          static_cast<TObjectBase*>(FRTUMaster.get())})
         if (Children() && child)
             Children()->RemoveAll(child);
     FExpansionIO.reset();

@@ -1,7 +1,7 @@
 // A unit's serial ports and the protocol settings of their operating modes.
 #pragma once
 
-#include "objectmodel/BaseObject.h"
+#include "ModbusTCPObject.h"
 
 #include <QString>
 
@@ -193,7 +193,7 @@ public:
     TSerialModbusProprietary* ExpansionIOSettings() const { return FExpansionIO.get(); }
     // The settings object of the current mode; nil in modes 0 and 3.
     TSerialModbus* CurrentModeSettings() const;
-    TObjectBase* RTUMappings() const { return FRTUMappings.get(); }
+    TModbusRTUMappings2* RTUMappings() const { return FRTUMappings.get(); }
     TObject* OwnerUnit() const { return FOwnerUnit; }
     // The unit's Modbus TCP object, the port's gateway partner.
     TObjectBase* ModbusTCP() const { return FModbusTCP; }
@@ -204,8 +204,8 @@ protected:
     void CreateFields() override;
     void SetRTUMasterClass(const TClassRef* settingsClass) { FRTUMasterClass = settingsClass; }
     void SetRTUMappingsClass(const TClassRef* listClass) { FRTUMappingsClass = listClass; }
-    // The list object the port owns; the list class's builder hands it over.
-    void SetRTUMappings(std::unique_ptr<TObjectBase> list);
+    // The list the port owns, told the port's index and RTU master time-out.
+    void SetRTUMappings(std::unique_ptr<TModbusRTUMappings2> list);
 
 private:
     TFieldInteger* AddIndexField(const QString& name, const QString& item);
@@ -220,7 +220,7 @@ private:
     TFieldInteger* FDataFormat = nullptr;
     TFieldInteger* FFlowControl = nullptr;
     std::unique_ptr<TSerialModbusTCPBase> FRTUMaster;
-    std::unique_ptr<TObjectBase> FRTUMappings;
+    std::unique_ptr<TModbusRTUMappings2> FRTUMappings;
     std::unique_ptr<TSerialModbusProprietary> FExpansionIO;
 };
 

@@ -101,6 +101,12 @@ TUnitD8Base::~TUnitD8Base() {
 }
 
 void TUnitD8Base::CreateForType(TObject* owner, const QString& typeText) {
+    SetDefaultConfigVersions(QStringLiteral("(Default) Firmware version 1.2 (Config file version 1.1)"),
+                             QStringLiteral("257"), D8DefaultConfigVersion);
+    TXMLConfigFormat format;
+    InitXMLConfigFormat(format);
+    format.Version = D8ConfigFormatVersion;
+    SetConfigFormat(format);
     SetDefaultResetBootTime(ResetBootSeconds);
     SetFormClasses(FindRegisteredClass(QStringLiteral("TForm_ViewUnitProgram")),
                    FindRegisteredClass(QStringLiteral("TForm_ViewUnitLoad")));
@@ -507,12 +513,6 @@ bool TUnitD8Base::GetOutputChannel(std::int32_t registerNumber, QString& kind, s
 // ---- TUnitD8M ----
 
 void TUnitD8M::CreateForType(TObject* owner, const QString& typeText) {
-    SetDefaultConfigVersions(QStringLiteral("(Default) Firmware version 1.2 (Config file version 1.1)"),
-                             QStringLiteral("257"), D8DefaultConfigVersion);
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Version = D8ConfigFormatVersion;
-    SetConfigFormat(format);
     TUnitD8Base::CreateForType(owner, typeText);
     Initialise();
     AfterInitialise();
@@ -655,12 +655,6 @@ void TUnitD8M::SetConfigTypeForFormat(const TXMLConfigFormat& format) {
 // ---- TUnitD8 ----
 
 void TUnitD8::CreateForType(TObject* owner, const QString& typeText) {
-    SetDefaultConfigVersions(QStringLiteral("(Default) Firmware version 1.2 (Config file version 1.1)"),
-                             QStringLiteral("257"), D8DefaultConfigVersion);
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Version = D8ConfigFormatVersion;
-    SetConfigFormat(format);
     TUnitD8Base::CreateForType(owner, typeText);
     Initialise();
     AfterInitialise();

@@ -1,6 +1,7 @@
 #include "UnitClassD8Parts.h"
 
 #include "UnitClassD8.h"
+#include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/IntegerFields.h"
 
 T_DEFINE_OBJECT_CLASS(TMappingsD8, TMappings2)
@@ -80,6 +81,7 @@ TSerialModbusTCPBase::TPortRange TSerialModbusTCPD8RS485::GetPortNumberRange() c
 
 void TRS232D8::InitClassRefs() {
     SetRTUMasterClass(&TSerialModbusTCPD8RS232::ClassRef());
+    SetRTUMappingsClass(&TModbusRTUMappings2D8::ClassRef());
 }
 
 void TRS232D8::CreateForUnit(TObject* unit) {
@@ -94,6 +96,7 @@ void TRS232D8::CreateFields() {
 
 void TRS485D8::InitClassRefs() {
     SetRTUMasterClass(&TSerialModbusTCPD8RS485::ClassRef());
+    SetRTUMappingsClass(&TModbusRTUMappings2D8::ClassRef());
 }
 
 void TRS485D8::CreateForUnit(TObject* unit) {

@@ -23,9 +23,10 @@ public:
     void SetDefaultAlign() override;
     void Edit();
 
-    void Frame_TableDrawGridDblClick();
-    void Frame_TableDrawGridKeyDown(int& key, Qt::KeyboardModifiers shift);
-    void Frame_TableDrawGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Frame_TableDrawGridDblClick() override;
+    void Frame_TableDrawGridKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void Frame_TableDrawGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                      int y) override;
 
     TFrame_DrawGrid* FrameTable() const { return FFrameTable; }
     QMenu* PopupMenu() const { return FPopupMenu; }

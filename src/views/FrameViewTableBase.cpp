@@ -3,6 +3,7 @@
 #include "FrameDrawGrid.h"
 #include "GridsOverride.h"
 #include "ScreenScale.h"
+#include "foundation/ExceptionGuard.h"
 #include "objectmodel/BaseObject.h"
 
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewTableBase, TFrame_View)
@@ -25,6 +26,18 @@ void TFrame_ViewTableBase::Rescale(TControlDetails* details) {
     TFrame_View::Rescale(details);
     if (FDrawGridFrame)
         FDrawGridFrame->ScaleColumnsAndRows(ScreenScale::Factor());
+}
+
+void TFrame_ViewTableBase::AttachDrawGridEvents(TFrame_DrawGrid* frame) {
+    TDrawGrid* grid = frame->DrawGrid();
+    grid->OnDblClick = [this](QObject*) { GuardedCall([this] { Frame_TableDrawGridDblClick(); }); };
+    grid->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers shift) {
+        GuardedCall([&] { Frame_TableDrawGridKeyDown(key, shift); });
+    };
+    grid->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+        GuardedCall([&] { Frame_TableDrawGridMouseDown(button, shift, x, y); });
+    };
+    SetDrawGridFrame(frame);
 }
 
 void TFrame_ViewTableBase::Repaint(TFrame_DrawGrid* grid) {

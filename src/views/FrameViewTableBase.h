@@ -46,6 +46,11 @@ public:
 
 protected:
     void SetDrawGridFrame(TFrame_DrawGrid* frame) { FDrawGridFrame = frame; }
+    // Sets the grid frame and routes its double click, key and mouse events to the three handlers.
+    void AttachDrawGridEvents(TFrame_DrawGrid* frame);
+    virtual void Frame_TableDrawGridDblClick() {}
+    virtual void Frame_TableDrawGridKeyDown(int&, Qt::KeyboardModifiers) {}
+    virtual void Frame_TableDrawGridMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
     void Repaint(TFrame_DrawGrid* grid);
 
 private:

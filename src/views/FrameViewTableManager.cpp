@@ -117,14 +117,7 @@ void TFrame_ViewTableManager::BuildControls() {
     TDrawGrid* grid = FFrameTable->DrawGrid();
     grid->SetRowSelect(true);
     grid->SetRowSizing(false);
-    grid->OnDblClick = [this](QObject*) { GuardedCall([this] { Frame_TableDrawGridDblClick(); }); };
-    grid->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers shift) {
-        GuardedCall([&] { Frame_TableDrawGridKeyDown(key, shift); });
-    };
-    grid->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-        GuardedCall([&] { Frame_TableDrawGridMouseDown(button, shift, x, y); });
-    };
-    SetDrawGridFrame(FFrameTable);
+    AttachDrawGridEvents(FFrameTable);
 
     FPopupMenu = new QMenu(this);
     FPopupMenu->setObjectName(QStringLiteral("PopupMenu_DrawGrid"));

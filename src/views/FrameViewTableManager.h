@@ -55,9 +55,10 @@ public:
     void PanelControlDblClick();
 
     // The grid's handlers that replace the draw-grid frame's.
-    void Frame_TableDrawGridDblClick();
-    void Frame_TableDrawGridKeyDown(int& key, Qt::KeyboardModifiers shift);
-    void Frame_TableDrawGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Frame_TableDrawGridDblClick() override;
+    void Frame_TableDrawGridKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void Frame_TableDrawGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                      int y) override;
 
     TXMLReferenceFrameViewTableManager* TableDefinition() const;
     TXMLRefGridViewDesc* GridViewDesc() const;

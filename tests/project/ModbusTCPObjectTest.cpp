@@ -1,18 +1,25 @@
+#include "ConfigFixtures.h"
 #include "ProjectFixtures.h"
+#include "UnitTablesTestSupport.h"
+#include "definitions/ClassListRegisterer.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ViewInterface.h"
 #include "mappings/ModbusTCPD8Object.h"
+#include "mappings/SerialObject.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitsObject.h"
 #include "project/XMLConfig.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -228,4 +235,334 @@ TEST_F(ModbusTCPTest, TheClientListAddsCheckedMappingsUpToItsMaximum) {
         EXPECT_EQ(error.Message(), "Maximum of 100 mappings reached");
     }
     EXPECT_EQ(list->Count(), 100);
+}
+
+namespace {
+
+TModbusMappingValues ClientValues(std::uint32_t address, std::int32_t port, std::int32_t regRemote) {
+    TModbusMappingValues values = Values(regRemote, 2, regRemote / 10000, true);
+    values.ServerIP = address;
+    values.ServerPort = port;
+    values.ResponseTimeout = 1200;
+    return values;
+}
+
+constexpr std::uint32_t LocalHostAddress = 0x7F000001;
+
+// The lines of the top-level groups "modbus" and "serial" of an indented module file.
+QByteArray ModbusAndSerialGroups(const QByteArray& bytes) {
+    QByteArrayList kept;
+    bool inside = false;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith("  <group name=\""))
+            inside = line == "  <group name=\"modbus\">" || line == "  <group name=\"serial\">";
+        if (inside)
+            kept.append(line);
+    }
+    return kept.join('\n') + '\n';
+}
+
+QByteArray ReadFixture(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The (RegRemote, port) pairs of a unit-level RTU list.
+QStringList RTURows(const TModbusRTUMappings& list) {
+    QStringList rows;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto* rtu = dynamic_cast<const TModbusRTUMapping*>(list.MappingAt(i));
+        rows.append(QString::number(rtu->GetRegRemote()) + "@" + QString::number(rtu->GetSerialPort()));
+    }
+    return rows;
+}
+
+QStringList RegRemotes(const TModbusTCPMappings& list) {
+    QStringList registers;
+    for (int i = 0; i < list.Count(); ++i)
+        registers.append(QString::number(list.MappingAt(i)->GetRegRemote()));
+    return registers;
+}
+
+void WriteUtf16(const QString& path, const QString& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    file.write(utf16.encode(text));
+}
+
+} // namespace
+
+// A D8M unit with two client mappings, RS232 as RTU master (time-out 1500) and RS485 on expansion I/O,
+// one RTU mapping on each port.
+class ModbusMappingsTest : public ModbusTCPTest {
+protected:
+    ModbusMappingsTest() {
+        TUnitD8Base::ConfigClock = &FixedTime;
+        TModbusTCPMappings* client = Modbus()->ClientMappings();
+        client->AddMapping(nullptr, ClientValues(0x0A000005, 1502, 40001));
+        client->AddMapping(nullptr, 40010, 0, 1200, 502, 0x0A000006, 7, 30011, 3, true, 2);
+        FUnit->RS232()->SetOperatingMode(TSerial::ModeRTUMaster);
+        FUnit->RS232()->RTUMasterSettings()->SetResponseTimeout(1500);
+        FUnit->RS232()->RTUMappings()->AddRTUMapping(nullptr, Values(30005, 1, 3, true));
+        FUnit->RS485()->RTUMappings()->AddRTUMapping(nullptr, 40010, 0, 7, 1, 0, false, 8);
+    }
+    ~ModbusMappingsTest() override { TUnitD8Base::ConfigClock = nullptr; }
+    QByteArray Write(TUnitBase& unit, std::int32_t version, const QByteArray& start = {}) const {
+        TXMLConfig document(nullptr);
+        if (!start.isEmpty())
+            document.LoadFromBytes(start);
+        document.EnableAutoIndent();
+        unit.WriteCfgContent(&document, {}, true, Format(version));
+        return document.SaveToBytes();
+    }
+    std::unique_ptr<TUnitD8M> Read(const QByteArray& bytes, std::int32_t version) const {
+        std::unique_ptr<TUnitD8M> unit(
+            AsUnitD8M(FProject->Units()->CreateUnit(QStringLiteral("D8M")).release()));
+        TXMLConfig document(nullptr);
+        document.LoadFromBytes(bytes);
+        unit->ReadCfgContent(&document, document.DocumentElement(), true, Format(version));
+        return unit;
+    }
+    TModbusRTUMappings2& PortList(TUnitD8M& unit, bool rs232) const {
+        return *(rs232 ? unit.RS232() : unit.RS485())->RTUMappings();
+    }
+};
+
+TEST_F(ModbusMappingsTest, EachFormatWritesTheGoldenGroupsOnceAndReadsThemBack) {
+    const struct {
+        std::int32_t Version;
+        const char* File;
+    } cases[] = {{256, "modbus-serial-256.xml"},
+                 {257, "modbus-serial-258.xml"},
+                 {258, "modbus-serial-258.xml"},
+                 {259, "modbus-serial-259.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Version);
+        const QByteArray written = Write(*FUnit, c.Version);
+        EXPECT_EQ(ModbusAndSerialGroups(written).toStdString(),
+                  ReadFixture(ConfigFixture(c.File)).toStdString());
+        EXPECT_EQ(Write(*FUnit, c.Version, written).toStdString(), written.toStdString())
+            << "a second write duplicates nothing";
+
+        auto reread = Read(written, c.Version);
+        TModbusTCP* modbus = reread->ModbusTCP();
+        EXPECT_EQ(RegRemotes(*modbus->ClientMappings()), QStringList({"40001", "30011"}));
+        if (c.Version < 259) {
+            EXPECT_EQ(RTURows(*modbus->RTUMappings()), QStringList({"30005@0", "1@1"}));
+            EXPECT_EQ(modbus->RTUMappings()->GetMaxResponseTimeoutRS232(), 1500) << "the port's time-out";
+            EXPECT_EQ(PortList(*reread, true).Count(), 0);
+        } else {
+            EXPECT_EQ(modbus->RTUMappings()->Count(), 0);
+            EXPECT_EQ(RegRemotes(PortList(*reread, true)), QStringList({"30005"}));
+            EXPECT_EQ(RegRemotes(PortList(*reread, false)), QStringList({"1"}));
+        }
+    }
+}
+
+TEST_F(ModbusMappingsTest, TheCurrentFormatIntoAnOlderFileDropsTheUnitLevelTable) {
+    QByteArray older = Write(*FUnit, 258);
+    older.replace("<group name=\"Client\">",
+                  "<group name=\"Client\"><item name=\"Extra\"><val>5</val></item>");
+    const QByteArray merged = Write(*FUnit, 259, older);
+    EXPECT_FALSE(merged.contains("name=\"RTUMappings\" lock=\"replace\" ncols=\"8\""))
+        << "no unit-level RTU table";
+    EXPECT_TRUE(merged.contains("<item name=\"Extra\">")) << "an unknown item stays";
+    EXPECT_EQ(merged.count("name=\"RTUMappings\" lock=\"replace\" ncols=\"6\""), 2) << "one per port";
+}
+
+TEST_F(ModbusMappingsTest, RowCellsOutsideTheirRangeAreWrittenAsTheDefault) {
+    auto tcp = TObjectBasic::BuildWithParent<TModbusTCPMapping>(nullptr);
+    TModbusMappingValues values = Values(40001, 1, 4, true);
+    values.ServerPort = 70000;
+    values.DeviceID = 0;
+    tcp->SetValuesChecked(nullptr, values);
+    EXPECT_EQ(RowCells(*tcp), QStringList({"40010", "1", "2", "1", "1", "10.0.0.5", "502", "1000", "0"}));
+
+    auto rtu = TObjectBasic::BuildWithParent<TModbusRTUMappingD8>(nullptr);
+    TXMLConfig document(nullptr);
+    document.LoadFromBytes("<table/>");
+    for (std::int32_t version : {258, 259}) {
+        const TXmlNode row =
+            rtu->FieldList()->WriteRowValues(&document, document.DocumentElement(), true, Format(version));
+        int cells = 0;
+        for (TXmlNode cell = row.FirstChild(); cell; cell = cell.NextSibling())
+            ++cells;
+        EXPECT_EQ(cells, version < 259 ? 8 : 7) << "the D8 time-out column only below 259";
+    }
+}
+
+TEST_F(ModbusMappingsTest, TheProjectFileHoldsThePortListsAndNoUnitLevelElement) {
+    FUnit->SaveToProject(true, true);
+    FProject->GetXMLProject()->Save();
+    const QString element = FUnit->UnitElement().Xml();
+    EXPECT_EQ(
+        element.toStdString(),
+        QString::fromUtf8(ReadFixture(FixturesFolder() + "/project/d8m-modbus-unit.xml")).toStdString());
+    const QString path = FProject->GetFileName();
+    QString file = FileText(path);
+    file.replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+    file.replace(QStringLiteral(" />"), QStringLiteral("/>"));
+    EXPECT_TRUE(file.contains(element)) << "the UTF-16 file holds the element";
+
+    FProject.reset();
+    auto opened = OpenProject(path);
+    auto* unit = AsUnitD8M(opened->Units()->GetUnit(0));
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(RegRemotes(*unit->ModbusTCP()->ClientMappings()), QStringList({"40001", "30011"}));
+    EXPECT_EQ(RegRemotes(PortList(*unit, true)), QStringList({"30005"}));
+    EXPECT_EQ(RegRemotes(PortList(*unit, false)), QStringList({"1"}));
+    EXPECT_EQ(unit->RS232()->RTUMasterSettings()->GetResponseTimeout(), 1500);
+}
+
+TEST_F(ModbusMappingsTest, OlderProjectsLoadTheListsOfTheirVersion) {
+    Modbus()->ClientMappings()->AddMapping(nullptr, ClientValues(LocalHostAddress, 504, 40031));
+    Modbus()->ClientMappings()->AddMapping(nullptr, ClientValues(LocalHostAddress, 503, 40021));
+    FUnit->SaveToProject(true, true);
+    FProject->GetXMLProject()->Save();
+    const QString path = FProject->GetFileName();
+    FProject.reset();
+    const QString current = FileText(path);
+    const QString unitLevel =
+        "<Client><RTUMappings><tr><LocalRegister>40020</LocalRegister><IOCount>3</IOCount>"
+        "<FunctionCode>2</FunctionCode><DestinationRegister>40100</DestinationRegister><DeviceId>9</DeviceId>"
+        "<SerialPort>0</SerialPort><ResponseTimeout>2500</ResponseTimeout><CommFailRegister>0</"
+        "CommFailRegister>"
+        "</tr></RTUMappings>\\1";
+    const auto open = [&](const char* version) {
+        QString text = current;
+        text.replace(QStringLiteral("SWV=\"1.7.0.170\""), QStringLiteral("SWV=\"%1\"").arg(version));
+        text.replace(QRegularExpression(QStringLiteral("<Client>(\\s*<ClientMappings)")), unitLevel);
+        WriteUtf16(path, text);
+        FUi.QueueResult(mrYes);
+        return OpenProject(path);
+    };
+
+    auto oldest = open("1.1.0.0");
+    TModbusTCP* modbus = AsUnitD8M(oldest->Units()->GetUnit(0))->ModbusTCP();
+    EXPECT_EQ(RegRemotes(*modbus->ClientMappings()), QStringList({"40001", "30011"}));
+    EXPECT_EQ(RTURows(*modbus->RTUMappings()), QStringList({"40100@0", "40031@1", "40021@0"}))
+        << "the local mappings follow the loaded ones, in order";
+    oldest.reset();
+
+    auto older = open("1.6.0.160");
+    auto* unit = AsUnitD8M(older->Units()->GetUnit(0));
+    modbus = unit->ModbusTCP();
+    EXPECT_EQ(RTURows(*modbus->RTUMappings()), QStringList({"40100@0"}));
+    EXPECT_EQ(modbus->ClientMappings()->Count(), 4) << "no conversion from 1.2.0.49 on";
+    EXPECT_EQ(PortList(*unit, true).Count(), 0) << "no port lists before 1.7.0.170";
+    EXPECT_EQ(modbus->RTUMappings()->GetMaxResponseTimeoutRS232(), 2500);
+    EXPECT_EQ(modbus->RTUMappings()->GetMaxResponseTimeoutRS485(), 0);
+    unit->SaveToProject(true, true);
+    EXPECT_FALSE(unit->UnitElement().Xml().contains(QStringLiteral("<RTUMappings><tr>")))
+        << "a save drops the unit-level element";
+    older.reset();
+
+    auto recent = open("1.7.0.170");
+    unit = AsUnitD8M(recent->Units()->GetUnit(0));
+    EXPECT_EQ(unit->ModbusTCP()->RTUMappings()->Count(), 0);
+    EXPECT_EQ(RegRemotes(PortList(*unit, true)), QStringList({"30005"}));
+}
+
+TEST_F(ModbusMappingsTest, TheUpgradeMovesEachPortsMappingsAndRaisesItsTimeout) {
+    TModbusRTUMappings* unitLevel = Modbus()->RTUMappings();
+    for (const auto& [reg, port, timeout] : {std::tuple{30001, 1, 800}, std::tuple{30002, 0, 20000},
+                                             std::tuple{30003, 1, 900}, std::tuple{30004, 0, 700}}) {
+        auto item = unitLevel->CreateItem();
+        auto* rtu = dynamic_cast<TModbusRTUMapping*>(item.get());
+        rtu->SetValuesChecked(nullptr, Values(reg, 1, 3, true));
+        rtu->SetSerialPort(port);
+        rtu->SetResponseTimeout(timeout);
+        unitLevel->AddNewItem(std::move(item), QStringLiteral("tr"), false, nullptr, false);
+    }
+    EXPECT_EQ(unitLevel->GetMaxResponseTimeoutRS232(), 20000);
+    EXPECT_EQ(unitLevel->GetMaxResponseTimeoutRS485(), 900);
+
+    TModbusRTUMappings2& rs232 = *FUnit->RS232()->RTUMappings();
+    unitLevel->MoveToPortList(rs232, true);
+    EXPECT_EQ(unitLevel->GetMaxResponseTimeoutRS232(), 0) << "none left on port 0";
+    EXPECT_EQ(RegRemotes(rs232), QStringList({"30005", "30002", "30004"}));
+    EXPECT_EQ(RTURows(*unitLevel), QStringList({"30001@1", "30003@1"})) << "the other port's stay, in order";
+
+    TSerialModbus* settings = FUnit->RS232()->RTUMasterSettings();
+    settings->SetResponseTimeout(std::max(settings->GetResponseTimeout(), 20000));
+    EXPECT_EQ(settings->GetResponseTimeout(), 20000);
+    TXMLConfig document(nullptr);
+    FUnit->WriteCfgContent(&document, {}, true, Format(259));
+    EXPECT_EQ(Item(document, {"serial", "ttyS0", "modbus"}, QStringLiteral("RespWait")), "20000")
+        << "a named item above its maximum is written as it is";
+}
+
+TEST_F(ModbusMappingsTest, EveryListAndAddPathRefusesTheHundredAndFirstMapping) {
+    TModbusRTUMappings2& port = *FUnit->RS232()->RTUMappings();
+    EXPECT_EQ(port.AddMapping(nullptr, Values(30001, 1, 3, true)), nullptr)
+        << "no TCP mapping in a port list";
+    EXPECT_THROW(port.AddRTUMapping(nullptr, Values(30001, 1, 3, false)), EModbusTCPMapping);
+    EXPECT_EQ(port.Count(), 1) << "a refused mapping is freed";
+    while (port.Count() < 100)
+        port.AddRTUMapping(nullptr, Values(30001, 1, 3, true));
+
+    TModbusRTUMappings& unitLevel = *Modbus()->RTUMappings();
+    while (unitLevel.Count() < 100)
+        unitLevel.AddNewItem(unitLevel.CreateItem(), QStringLiteral("tr"), false, nullptr, false);
+
+    TCountedFormProbe::Requests = 0;
+    TCountedFormProbe::ClassRef().SetFactory<TAddFormMaker>([](const TAddFormRequest&) -> QObject* {
+        ++TCountedFormProbe::Requests;
+        return nullptr;
+    });
+    const std::function<void()> adds[] = {[&] { port.AddRTUMapping(nullptr, Values(30001, 1, 3, true)); },
+                                          [&] { unitLevel.AddMapping(nullptr, Values(30001, 1, 3, true)); },
+                                          [&] {
+                                              port.SetAddFormClass(&TCountedFormProbe::ClassRef());
+                                              port.AddViaForm(nullptr);
+                                          }};
+    for (const auto& add : adds) {
+        try {
+            add();
+            ADD_FAILURE() << "the 101st mapping was accepted";
+        } catch (const EModbusTCPLimit& error) {
+            EXPECT_EQ(error.Message(), "Maximum of 100 mappings reached");
+        }
+    }
+    EXPECT_EQ(TCountedFormProbe::Requests, 0) << "refused before the dialog";
+    port.DeleteAt(nullptr, 0, false);
+    EXPECT_EQ(port.AddViaForm(nullptr), nullptr) << "no mapping after the dialog is no failure";
+    EXPECT_EQ(TCountedFormProbe::Requests, 1);
+    TCountedFormProbe::ClassRef().SetFactory<TAddFormMaker>({});
+}
+
+TEST_F(ModbusMappingsTest, TheMappingGridShowsTheListsMappingsThroughTheViewHooks) {
+    const TClassRef frame(QStringLiteral("TFrame_ViewModbusTCPMappings"), &TObject::ClassRef());
+    QObject made;
+    TObjectArray objects;
+    TObject* list = nullptr;
+    frame.SetFactory<TFrameViewObjectsMaker>(
+        std::function<TFrameViewObjectsMaker>([&](const TFrameViewObjectsRequest& request) {
+            objects = request.Objects;
+            list = request.Object;
+            return &made;
+        }));
+    QObject groupBox;
+    TModbusRTUMappings2& port = *FUnit->RS232()->RTUMappings();
+    EXPECT_EQ(port.CreateMappingsFrame(&groupBox), nullptr) << "no frame class registered";
+    RegisterViewClass(frame);
+    EXPECT_EQ(port.CreateMappingsFrame(&groupBox), &made);
+    EXPECT_EQ(objects, TObjectArray{port.GetItem(0)});
+    EXPECT_EQ(list, &port);
+    EXPECT_EQ(Modbus()->ClientMappings()->CreateMappingsFrame(&groupBox), &made);
+    EXPECT_EQ(objects.size(), 2);
+}
+
+TEST_F(ModbusMappingsTest, AResetEmptiesTheListsWithTheSettings) {
+    Modbus()->SetScanRate(nullptr, 250);
+    Modbus()->ResetToDefaults(false, nullptr);
+    EXPECT_EQ(Modbus()->ClientMappings()->Count(), 0);
+    EXPECT_EQ(Modbus()->GetScanRate(), 1000);
+    EXPECT_EQ(FUnit->RS232()->RTUMappings()->GetPortIndex(), 0);
+    EXPECT_EQ(FUnit->RS485()->RTUMappings()->GetPortIndex(), 1);
+    EXPECT_EQ(FUnit->RS232()->RTUMappings()->GetPortResponseTimeout(), 1500);
+    auto alone = TObjectBasic::BuildWithParent<TModbusRTUMappings2>(nullptr);
+    EXPECT_EQ(alone->GetPortIndex(), 1);
+    EXPECT_EQ(alone->GetPortResponseTimeout(), 1000);
 }
