@@ -10,10 +10,12 @@
 #include "shell/gui/FrameViewStartUp.h"
 #include "views/FormBase.h"
 #include "views/Splitter.h"
+#include "views/TreeViewItemObject.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +50,26 @@ protected:
             message && message->Msg() == WM_IDLE_TICK)
             ++Ticks;
         return TForm_Base::event(event);
+    }
+};
+
+// A node frame that takes F5 and lets every other key pass.
+class TKeyFrame : public TFrame_View {
+public:
+    QList<int> Keys;
+    void MainFormKeyDown(QObject* /*sender*/, int& key, Qt::KeyboardModifiers /*shift*/) override {
+        Keys.append(key);
+        if (key == Qt::Key_F5)
+            key = 0;
+    }
+};
+
+class TKeyItem : public TTreeViewItem {
+public:
+    QObject* CreateFrameView(QWidget* parent) override {
+        auto* frame = TFrame_View::Build<TKeyFrame>(parent);
+        frame->setParent(parent);
+        return frame;
     }
 };
 
@@ -370,4 +392,25 @@ TEST_F(DebugMainWindowTest, TheErrorCountsLeadToTheErrorsWindow) {
     EXPECT_FALSE(errors->isVisible()) << "only the counts' panel reacts";
     main.StatusBarDblClick(overCounts);
     EXPECT_TRUE(errors->isVisible());
+}
+
+TEST_F(MainWindowTest, KeysGoFirstToTheShownNodeFrame) {
+    TForm_Main& main = Start();
+    main.show();
+    NewProject(PathOf("Keys.cdb"));
+    TNavigatorTree tree(*main.Navigator()->TreeView, main.Navigator());
+    TTreeNode* node =
+        tree.InsertNode(AsTreeNode(main.Navigator()->TreeView->topLevelItem(0)), nullptr, "Keys");
+    auto* item = new TKeyItem;
+    item->Create(main.Navigator(), nullptr, node);
+    node->SetItem(item);
+    main.Navigator()->TreeView->setCurrentItem(node);
+    auto* frame = dynamic_cast<TKeyFrame*>(main.Navigator()->ShownFrame());
+    ASSERT_NE(frame, nullptr);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+    for (const int key : {int(Qt::Key_F5), int(Qt::Key_A)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    EXPECT_EQ(frame->Keys, QList<int>({Qt::Key_F5, Qt::Key_A}));
 }
