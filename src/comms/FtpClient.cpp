@@ -1,8 +1,10 @@
 #include "comms/FtpClient.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,6 +38,19 @@ bool IsConnecting(const QTcpSocket& socket) {
 
 bool IsOpen(const QTcpSocket& socket) {
     return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+// Waits at most the time for the connection to open or fail. Unlike waitForConnected, which drops the
+// attempt when its time runs out, the connect goes on after the time, however slow the link.
+void WaitForConnection(QTcpSocket& socket, int ms) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::stateChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -349,11 +364,11 @@ void FtpClient::CloseData() {
 
 void FtpClient::WaitForActivity(int ms) {
     if (IsConnecting(*FControl)) {
-        FControl->waitForConnected(ms);
+        WaitForConnection(*FControl, ms);
         return;
     }
     if (FData && IsConnecting(*FData)) {
-        FData->waitForConnected(ms);
+        WaitForConnection(*FData, ms);
         return;
     }
     if (FData && IsOpen(*FData)) {

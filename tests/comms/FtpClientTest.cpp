@@ -1,6 +1,7 @@
 #include "comms/FtpClient.h"
 
 #include "comms/DeviceConversation.h"
+#include "comms/support/HangingPort.h"
 #include "comms/support/SimulatedD8Module.h"
 
 #include <QBuffer>
@@ -232,4 +233,19 @@ TEST(FtpClient, RefusedConnectCompletesAtOnce) {
     EXPECT_EQ(client.ReplyCode(), 0);
     EXPECT_FALSE(client.ErrorText().isEmpty());
     EXPECT_FALSE(client.IsConnected());
+}
+
+TEST(FtpClient, ASlowConnectGoesOnPastEveryStep) {
+    THangingPort hanging;
+    ASSERT_NE(hanging.Port(), 0);
+    FtpClient client;
+    client.StartConnect(LocalHost, hanging.Port());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10 * FtpClient::StepMs)
+        ASSERT_FALSE(client.Step());
+    EXPECT_TRUE(client.IsPending());
+    EXPECT_EQ(client.ReplyCode(), -1);
+    client.Abort();
+    EXPECT_FALSE(client.IsPending());
 }

@@ -164,8 +164,13 @@ private:
         case TStage::User:
             FModule.Record(QStringLiteral("telnet: ") + line);
             FUser = line;
-            Output(Bytes(line) + "\r\nPassword: ");
             FStage = TStage::Password;
+            if (FSettings.DropAtUser) {
+                Close();
+                break;
+            }
+            if (!FSettings.HoldPasswordPrompt)
+                Output(Bytes(line) + "\r\nPassword: ");
             break;
         case TStage::Password:
             FModule.Record(QStringLiteral("telnet: ") + Masked);
@@ -207,6 +212,8 @@ private:
             Close();
             return;
         }
+        if (FSettings.HoldLoginAnswer)
+            return;
         Output("\r\n");
         if (FUser == FSettings.UserName && password == FSettings.Password) {
             FStage = TStage::Shell;
@@ -227,6 +234,8 @@ private:
 
     void Command(const QString& line) {
         ++FCommands;
+        if (FSettings.HeldCommands.contains(line))
+            return;
         if (IsResetCommand(line) && FSettings.Reset == SimulatedD8Settings::TReset::CloseWithoutEcho) {
             Close();
             return;
@@ -464,6 +473,8 @@ private:
             Close();
             return;
         }
+        if (FSettings.HeldCommands.contains(verb))
+            return;
         if (FSettings.ReplyCodes.contains(verb)) {
             CloseData();
             Reply(QString::number(FSettings.ReplyCodes.value(verb)) + QStringLiteral(" Simulated reply to ") +

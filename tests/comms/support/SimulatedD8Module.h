@@ -19,14 +19,20 @@ struct SimulatedD8Settings {
     QString DeviceName = QStringLiteral("D8SIM");
     QString UserName = QStringLiteral("vade");
     QString Password = QStringLiteral("vade");
-    // Closes the connection when the password arrives.
+    // Closes the connection when the password arrives; the telnet shell also when the user name arrives.
     bool DropAtPassword = false;
+    bool DropAtUser = false;
+    // Lines that are recorded and never answered: telnet commands and FTP command words.
+    QStringList HeldCommands;
 
     // Telnet.
     bool Negotiate = false;
     // The login prompt reads "LOGIN:".
     bool UpperCaseLoginPrompt = false;
     bool TelnetSilent = false;
+    // The shell takes the user name but sends no password prompt, or takes the password and stays silent.
+    bool HoldPasswordPrompt = false;
+    bool HoldLoginAnswer = false;
     // Closes after this many refused logins; 0 never.
     int MaxLoginTries = 0;
     QString Prompt = QStringLiteral("\r\n# ");
