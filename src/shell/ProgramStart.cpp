@@ -5,7 +5,9 @@
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "objectmodel/FieldLookupManager.h"
+#include "project/UpgradeController.h"
 #include "shell/gui/FormAbout.h"
+#include "shell/gui/FormViewProjectLocationSelection.h"
 #include "views/FormBubbleHint.h"
 #include "views/FormDebugOnly.h"
 #include "views/FormUnitAddressChange.h"
@@ -26,6 +28,8 @@ bool HasDisplay() {
 TProgram::TProgram(TCommandLine commandLine) : FCommandLine(std::move(commandLine)) {}
 
 TProgram::~TProgram() {
+    if (FMain)
+        TUpgradeProjectCntrlr::SetLocationQuestion({});
     if (TScriptInterface::MainForm() == FMain.get())
         TScriptInterface::SetMainForm(nullptr);
     if (LookupQueryContext() == FMain.get())
@@ -51,6 +55,7 @@ std::optional<int> TProgram::Start() {
     if (const std::optional<int> exitCode = FMain->FormCreate(FCommandLine))
         return exitCode;
     CreateForms();
+    TUpgradeProjectCntrlr::SetLocationQuestion(&ShowProjectLocationDialog);
     TScriptInterface::SetMainForm(FMain.get());
     SetLookupQueryContext(FMain.get());
     return std::nullopt;

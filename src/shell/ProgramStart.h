@@ -17,8 +17,9 @@ class TForm_UnitAddressChange;
 
 // The program block in its fixed order: the application context (settings, PC network monitor), the picture
 // folder and COM port map, then, without a display, only the command-line action (the definition build
-// mode); with one, the main window (its FormCreate) and the program's other windows, and the main window
-// published as the scripts' and lookups' component. The windows go before the context.
+// mode); with one, the main window (its FormCreate) and the program's other windows, the location dialog as
+// the project upgrade's country question, and the main window published as the scripts' and lookups'
+// component. The windows go before the context.
 class TProgram {
 public:
     explicit TProgram(TCommandLine commandLine);

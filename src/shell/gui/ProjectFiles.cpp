@@ -11,6 +11,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
 #include "project/ProjectObject.h"
+#include "project/UpgradeController.h"
 #include "project/XMLProject.h"
 
 #include <QFileInfo>
@@ -101,6 +102,11 @@ std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewD
         document.Load();
         project->AttachOpenedDocument();
         project->LoadFromXML(true);
+        const auto upgrade = TUpgradeController::Build<TUpgradeProjectCntrlr>(mainForm, project.get());
+        if (!upgrade->Execute()) {
+            document.Close();
+            return nullptr;
+        }
         if (document.Modified())
             document.Save();
     } catch (const std::exception& e) {

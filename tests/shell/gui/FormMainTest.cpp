@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -413,4 +415,56 @@ TEST_F(MainWindowTest, KeysGoFirstToTheShownNodeFrame) {
         QCoreApplication::sendEvent(target, &press);
     }
     EXPECT_EQ(frame->Keys, QList<int>({Qt::Key_F5, Qt::Key_A}));
+}
+
+namespace {
+
+// Stamps the project file with an older program version.
+void StampVersion(const QString& path, const QString& version) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder decoder(QStringDecoder::Utf16);
+    QString text = decoder.decode(file.readAll());
+    file.close();
+    const qsizetype start = text.indexOf("SWV=\"");
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(u'"', start + 5);
+    text.replace(start, end + 1 - start, "SWV=\"" + version + "\"");
+    QStringEncoder encoder(QStringEncoder::Utf16, QStringEncoder::Flag::WriteBom);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(encoder.encode(text));
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AnOlderProjectIsUpgradedWhenOpenedUnlessItsCountryIsRefused) {
+    TForm_Main& main = Start();
+    NewProject(PathOf("Old.cdb"));
+    main.M_ProjectCloseClick();
+    StampVersion(PathOf("Old.cdb"), "1.2.0.0");
+    const QByteArray before = FileBytes(PathOf("Old.cdb"));
+    Ui.Clear();
+    Ui.QueueResult(mrYes); // the older version's warning
+    AnswerLocation(false);
+    main.OpenProjectFile(PathOf("Old.cdb"));
+    EXPECT_EQ(ProjectCount(), 0) << "a declined upgrade opens nothing";
+    RunPosted();
+    EXPECT_EQ(FileBytes(PathOf("Old.cdb")), before) << "and leaves the file alone";
+    ASSERT_EQ(Ui.Requests().size(), 1) << "the version warning and no other message";
+    EXPECT_NE(Ui.Requests().first().Type, TMsgDlgType::Error);
+
+    Ui.QueueResult(mrYes);
+    AnswerLocation(true, 1);
+    main.OpenProjectFile(PathOf("Old.cdb"));
+    ASSERT_EQ(ProjectCount(), 1);
+    TProject* project = main.Navigator()->GetSelectedProject();
+    EXPECT_EQ(project->GetCountryCodeDefault(), "NZ");
+    EXPECT_FALSE(project->GetXMLProject()->Modified()) << "the upgrade wrote its file";
+    EXPECT_FALSE(FileText(PathOf("Old.cdb")).contains("SWV=\"1.2.0.0\""));
+    EXPECT_TRUE(Ui.Texts(TMsgDlgType::Error).isEmpty());
 }
