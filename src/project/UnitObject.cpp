@@ -15,7 +15,7 @@
 #include "foundation/IniUnit.h"
 #include "foundation/Utilities.h"
 #include "foundation/VersionObj.h"
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -774,12 +774,7 @@ void TUnitBase::HandleNotification(const TViewNotification& record, TObject* exc
 // ---- project file ----
 
 void TUnitBase::AttachUnitAttributeNodes(TXMLBase* document, const TXmlNode& element) {
-    if (!document || !element)
-        return;
-    FTypeAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("Type"), false);
-    FNameAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("name"), false);
-    FIDAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("ID"), false);
-    FNoteElement = document->FindOrAddChild(element, QStringLiteral("Note"), false, 0);
+    FindUnitElementNodes(document, element, FTypeAttribute, FNameAttribute, FIDAttribute, FNoteElement);
 }
 
 void TUnitBase::ReadUnitAttributes(TXMLBase*, const TXmlNode&) {}
