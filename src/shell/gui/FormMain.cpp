@@ -203,6 +203,7 @@ void TForm_Main::BuildControls() {
     StatusBar = new QWidget(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setMouseTracking(true);
+    StatusBar->setAttribute(Qt::WA_OpaquePaintEvent);
     StatusBar->resize(width(), ScaleValue(StatusBarHeight));
     StatusBar->installEventFilter(this);
     SetAlign(StatusBar, TAlign::alBottom);
@@ -502,12 +503,7 @@ void TForm_Main::OpenAndShowProject(const QString& fileName) {
     }
     if (project) {
         FOpenFolder = QFileInfo(project->GetFileName()).path();
-        const QString opened = project->GetFileName();
-        TTreeNode* root = FNavigator->AddProject(project.release());
-        FRegistry->AddRecentFile(opened);
-        UpdateStartPage();
-        FNavigator->TreeView->setCurrentItem(root);
-        return;
+        AddAndSelectProject(std::move(project));
     }
     UpdateStartPage();
 }
@@ -865,11 +861,6 @@ void TForm_Main::resizeEvent(QResizeEvent* event) {
     TForm_View::resizeEvent(event);
     if (ScreenScale::IsSet())
         UpdateStatusPanelWidths();
-}
-
-void TForm_Main::paintEvent(QPaintEvent* event) {
-    TForm_View::paintEvent(event);
-    StatusBar->update();
 }
 
 bool TForm_Main::KeyToShownView(QObject* sender, QKeyEvent* event) {
