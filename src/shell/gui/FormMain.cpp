@@ -14,7 +14,6 @@
 #include "foundation/VersionObj.h"
 #include "foundation/ViewRegisterObject.h"
 #include "foundation/gui/GuiUtilities.h"
-#include "objectmodel/FieldLookupManager.h"
 #include "objectmodel/SystemObject.h"
 #include "platform/ProgramFile.h"
 #include "platform/WindowMessage.h"

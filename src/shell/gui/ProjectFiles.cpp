@@ -2,7 +2,6 @@
 
 #include "FormViewProjectLocationSelection.h"
 #include "definitions/ClassListRegisterer.h"
-#include "definitions/QueryNetworkFunctions.h"
 #include "definitions/QueryView.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
