@@ -20,6 +20,7 @@
 #include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
+#include "objectmodel/ProgrammingController.h"
 #include "objectmodel/TextFields.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -838,9 +839,9 @@ void TUnitBase::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, bo
     if (!recursive || !document || !root)
         return;
     if (FMappings)
-        FMappings->WriteCfgContent(document, root, true, format);
+        TChildObjects::WriteChild(FMappings.get(), document, root, format, false);
     if (FIOs)
-        FIOs->WriteCfgContent(document, root, true, format);
+        TChildObjects::WriteChild(FIOs.get(), document, root, format, false);
     if (Children())
         Children()->WriteCreatedChildren(document, root, format);
 }
@@ -849,9 +850,12 @@ void TUnitBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool re
                                const TXMLConfigFormat& format) {
     if (!document)
         throw EUnitXMLConfigReadError::CreateMsg(QString());
+    TProgrammingController* controller = format.Controller;
     if (FMappings)
-        FMappings->ReadFromCfg(document, node, recursive, format);
-    if (FIOs)
+        TChildObjects::ReadChild(FMappings.get(), document, node, format, false);
+    if (FIOs && controller && controller->HandlesReadItem(FIOs.get()))
+        controller->ReadItem(FIOs.get(), document, recursive, format, node);
+    else if (FIOs)
         FIOs->ReadCfgContent(document, node, recursive, format);
 }
 
