@@ -617,6 +617,16 @@ void TCommsThread::FtpClose() {
     FFtp->Abort();
 }
 
+void TCommsThread::FtpCloseKeepingReply() {
+    const int code = FFtpReplyCode;
+    const int error = FFtpError;
+    const QString text = FLastFtpReplyText;
+    FtpClose();
+    FFtpReplyCode = code;
+    FFtpError = error;
+    FLastFtpReplyText = text;
+}
+
 void TCommsThread::ReportFtpException(const std::exception& e, bool close) {
     AskUser(ExceptionMessage(e), TMsgDlgType::Error, 0, mbOK);
     if (close)
@@ -673,14 +683,23 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
         FLocalFile.reset();
         if (!FtpIsConnected())
             return false;
-        if (IsFtpReplyOk()) {
+        if (IsFtpReplyOk() && !IsRetrievedFileShort()) {
             result = true;
             SetFtpState(fsDone);
         }
     }
     if (close)
-        FtpClose();
+        FtpCloseKeepingReply();
     return result;
+}
+
+bool TCommsThread::IsRetrievedFileShort() {
+    const qint64 received = FFtp->BytesMoved();
+    if (FRemoteFileSize < 0 || received >= FRemoteFileSize)
+        return false;
+    // A cut data connection can still be answered 226: the size the module gave decides.
+    FLastFtpReplyText = QStringLiteral("Received %1 of %2 bytes").arg(received).arg(FRemoteFileSize);
+    return true;
 }
 
 bool TCommsThread::FtpPut(bool connect, bool close) {
@@ -720,10 +739,10 @@ bool TCommsThread::FtpPutSteps(bool connect, bool close) {
     FLocalFile.reset();
     if (!FtpIsConnected())
         return false;
-    // The store's reply decides before the close's own reply replaces it.
+    // The store's reply decides, and stays the last reply after the close.
     const bool stored = !Terminated() && IsFtpReplyOk();
     if (close)
-        FtpClose();
+        FtpCloseKeepingReply();
     if (Terminated() || !stored)
         return false;
     SetFtpState(fsDone);

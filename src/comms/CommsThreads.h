@@ -156,6 +156,8 @@ public:
     void TelnetClose();
     // Sets the pair the FTP login uses (the telnet login's by default).
     void SetFtpLogin(const QString& userName, const QString& password);
+    // Transfers then use the stream only.
+    void ClearFtpLocalFile() { FLoginParams.LocalFile.clear(); }
     // NextStep (4, "User abort") when terminated; whether it was.
     bool CheckAbort();
     // NextStep (5, "Telnet Connection Lost") when the connection is not open; whether it was lost.
@@ -224,6 +226,10 @@ private:
 
     void ClearFtpResult();
     void FtpRequestDone();
+    // Closes after a transfer request, keeping its reply as the last one.
+    void FtpCloseKeepingReply();
+    // Fewer bytes came than the size reply announced; the reply text then says so.
+    bool IsRetrievedFileShort();
     bool WaitForFtpReply(bool whileConnected);
     void FtpConnect();
     bool FtpGetSteps(bool connect, bool close);
