@@ -304,6 +304,16 @@ TEST_F(CommsThreadD8Test, RefusedModulesEndWithTheirStatusAndBox) {
          QStringLiteral("Finished"),
          {},
          true},
+        {"Z8UZ",
+         [&](SimulatedD8Settings& s) {
+             cfg("identification.ProductName", "Z8UZ")(s);
+             cfg("Configuration.Type", "Z8UZ")(s);
+         },
+         true,
+         tsFinished,
+         QStringLiteral("Finished"),
+         {},
+         true},
         {"another product",
          cfg("identification.ProductName", "Q9"),
          true,
