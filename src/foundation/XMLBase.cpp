@@ -351,7 +351,8 @@ bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, 
     QString chosen = name;
     if (useDialog) {
         StartDialogAt(dialog, name);
-        if (!TUiServices::Instance().OpenFileDialog(dialog, chosen)) {
+        // A save dialog: the target may be a file that does not exist yet.
+        if (!TUiServices::Instance().SaveFileDialog(dialog, chosen)) {
             NotifyChanged();
             return false;
         }

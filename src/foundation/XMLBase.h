@@ -128,6 +128,7 @@ public:
     void CloseFile();
     // Dialogs; the request gives title and filter, the document fills in the file name and folder.
     virtual bool SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, QString& name);
+    // The target of a write through the save dialog: a missing file starts empty, an existing one is loaded.
     virtual bool OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, bool useDialog, bool& isNew,
                                 QString& name);
     virtual bool LoadWithDialog(TFileDialogRequest dialog, QString& name);

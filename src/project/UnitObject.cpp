@@ -1,10 +1,12 @@
 #include "UnitObject.h"
 
 #include "ConnectionHistoryObject.h"
+#include "DeviceInfoRec.h"
 #include "IPAddressInformationObject.h"
 #include "NetworkDeviceObject.h"
 #include "UnitsObject.h"
 #include "VTQDeviceDescriptionObject.h"
+#include "XMLConfig.h"
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "definitions/IOTypeTables.h"
@@ -25,6 +27,7 @@
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -873,6 +876,143 @@ TXmlNode TUnitBase::LocateCfgNode(TXMLBase* document, const TXMLConfigFormat&) {
 
 TXMLTagDescriptionArray TUnitBase::GetCfgParentPath() const {
     return {};
+}
+
+// ---- configuration transfer ----
+
+namespace {
+
+// The folder part of a file name, with its closing "/".
+QString FolderOf(const QString& fileName) {
+    return QFileInfo(fileName).path() + u'/';
+}
+
+// A downloaded text shorter than this starts a new document.
+constexpr qsizetype MinimumDownloadedText = 3;
+
+} // namespace
+
+bool TUnitBase::LoadConfigurationFile(TObject* owner, QString& fileName, TProgrammingController* controller,
+                                      bool useDialog) {
+    const auto document = std::make_unique<TXMLConfig>(owner);
+    if (useDialog) {
+        if (!document->LoadWithDialog(ConfigFileOpenDialog(), fileName))
+            return false;
+        document->SetFileName(fileName);
+    } else {
+        try {
+            document->SetReadOnly(true);
+            document->SetKeepFileOpen(false);
+            document->SetFileName(fileName);
+            document->Load();
+        } catch (const Exception&) {
+            throw EUnitXMLConfigReadError::CreateWrongType(fileName, GetTypeDisplayName());
+        }
+    }
+    const TXmlNode root = document->DocumentElement();
+    if (!root)
+        throw EUnitXMLConfigReadError::CreateWrongType(fileName, GetTypeDisplayName());
+
+    TDeviceInfoRec info;
+    ReadDeviceInfo(*document, info, FDefaultConfigVersion);
+    TXMLConfigFormat format;
+    InitXMLConfigFormat(format);
+    format.Valid = info.ConfigVersionValid;
+    format.Version = info.ConfigVersion;
+    format.Controller = controller;
+    if (controller)
+        return controller->ReadDocument(this, document.get(), true, format, root);
+
+    QString message;
+    if (!info.ConfigVersionValid)
+        message = QStringLiteral("There is an error in the configuration/format version information. "
+                                 "\r\n\r\nThis configuration can not be loaded");
+    else if (info.ProductName == FTypeName)
+        CheckConfigVersion(info.ConfigVersion, message);
+    else
+        CheckConfigVersionForSection(info.ProductName, info.ConfigVersion, message);
+    if (!message.isEmpty())
+        throw EUnitXMLConfigReadError::CreateMsg(message);
+    ReadCfgContent(document.get(), root, true, format);
+    return true;
+}
+
+bool TUnitBase::OpenConfigurationFile(TObject* owner, const QString& fileName,
+                                      TProgrammingController* controller, bool useDialog) {
+    QString name = fileName.isEmpty() ? GetLastConfigFolder() : fileName;
+    if (!LoadConfigurationFile(owner, name, controller, useDialog))
+        return false;
+    SetLastConfigFolder(FolderOf(name));
+    return true;
+}
+
+TXmlNode TUnitBase::WriteConfigDocument(TXMLBase* document, const TXMLConfigFormat& format) {
+    if (format.Controller)
+        return format.Controller->WriteDocument(this, document, true, format);
+    const TXmlNode root = WriteCfgContent(document, {}, true, format);
+    if (root) {
+        document->SetDocumentElement(root);
+        document->EnableAutoIndent();
+    }
+    return root;
+}
+
+bool TUnitBase::WriteToConfigurationFile(TObject* owner, QString& fileName, bool useDialog,
+                                         const TXMLConfigFormat& format) {
+    const auto document = std::make_unique<TXMLConfig>(owner);
+    bool isNew = false;
+    if (!document->OpenWithDialog(ConfigFileSaveDialog(), false, useDialog, isNew, fileName))
+        return false;
+    document->EnableAutoIndent();
+    if (!WriteConfigDocument(document.get(), format))
+        return false;
+    document->Save();
+    return true;
+}
+
+bool TUnitBase::SaveToConfigurationFile(TObject* owner, const QString& fileName, bool useDialog,
+                                        const TXMLConfigFormat& format) {
+    QString name = fileName.isEmpty() ? GetLastConfigFolder() : fileName;
+    if (!WriteToConfigurationFile(owner, name, useDialog, format))
+        return false;
+    SetLastConfigFolder(FolderOf(name));
+    return true;
+}
+
+bool TUnitBase::ParseDownloadedConfiguration(TObject* owner, const QByteArray& text,
+                                             const TXMLConfigFormat& format) {
+    const auto document = std::make_unique<TXMLConfig>(owner);
+    document->LoadFromBytes(text);
+    const TXmlNode root = document->DocumentElement();
+    if (format.Controller)
+        return format.Controller->ReadDocument(this, document.get(), true, format, root);
+    ReadCfgContent(document.get(), root, true, format);
+    return true;
+}
+
+bool TUnitBase::MergeIntoDownloadedConfiguration(TObject* owner, QByteArray& text,
+                                                 const TXMLConfigFormat& format) {
+    const auto document = std::make_unique<TXMLConfig>(owner);
+    if (text.size() >= MinimumDownloadedText)
+        document->LoadFromBytes(text);
+    document->EnableAutoIndent();
+    if (!WriteConfigDocument(document.get(), format))
+        return false;
+    text = document->SaveToBytes();
+    return true;
+}
+
+QString TUnitBase::GetLastConfigFolder() {
+    if (FLastConfigFolder.isEmpty())
+        if (const TUnits* units = OwnerUnits())
+            FLastConfigFolder = units->LastConfigFolder();
+    return FLastConfigFolder;
+}
+
+void TUnitBase::SetLastConfigFolder(const QString& folder) {
+    FLastConfigFolder = folder;
+    if (TUnits* units = OwnerUnits(); units && units->LastConfigFolder().isEmpty())
+        units->SetLastConfigFolder(folder);
 }
 
 // ---- routines ----

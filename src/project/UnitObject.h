@@ -9,6 +9,7 @@
 #include "objectmodel/FieldLookupManager.h"
 #include "platform/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -194,6 +195,32 @@ public:
     // Sets "Config Version", stores the unit, writes the project file and tells 1101 but to the control.
     void SetConfigVersionText(TObject* control, const QString& text);
 
+    // ---- configuration transfer: each operation works on a module configuration document of its own ----
+    // Loads a file into the unit, from the open dialog (the chosen name comes back) or the named file.
+    // With a controller the controller reads it; without one the version must be supported. False when
+    // the dialog is cancelled or the controller refuses; read failures raise EUnitXMLConfigReadError.
+    bool LoadConfigurationFile(TObject* owner, QString& fileName, TProgrammingController* controller,
+                               bool useDialog);
+    // LoadConfigurationFile starting at the last configuration folder for an empty name; keeps the folder.
+    bool OpenConfigurationFile(TObject* owner, const QString& fileName, TProgrammingController* controller,
+                               bool useDialog);
+    // Merges the unit into the file from the save dialog (no overwrite question) or the named file; a
+    // missing file starts empty. False when the dialog is cancelled or nothing was written.
+    bool WriteToConfigurationFile(TObject* owner, QString& fileName, bool useDialog,
+                                  const TXMLConfigFormat& format);
+    // WriteToConfigurationFile starting at the last configuration folder for an empty name; keeps the folder.
+    bool SaveToConfigurationFile(TObject* owner, const QString& fileName, bool useDialog,
+                                 const TXMLConfigFormat& format);
+    // Reads a configuration text downloaded from a module; no type or version check.
+    bool ParseDownloadedConfiguration(TObject* owner, const QByteArray& text, const TXMLConfigFormat& format);
+    // Merges the unit into a text downloaded from a module (fewer than 3 bytes start a new document) and
+    // replaces the text by the result; the text stays as it was when false.
+    bool MergeIntoDownloadedConfiguration(TObject* owner, QByteArray& text, const TXMLConfigFormat& format);
+    // The unit's folder, else the unit list's, which the unit then keeps.
+    QString GetLastConfigFolder();
+    // Also the unit list's folder while that is empty.
+    void SetLastConfigFolder(const QString& folder);
+
     // ---- program state ----
     // True while neither the unit nor any part carries a modification tag.
     bool IsProgrammed();
@@ -288,6 +315,8 @@ private:
     void ReadConfigVersionSettings(const QString& section);
     // The "SystemAddress" of the network list entry whose "NetworkID" is the unit's "RadioNetworkID".
     void LookUpSystemAddress();
+    // The unit into the document through the format's controller or its own writer; the root or none.
+    TXmlNode WriteConfigDocument(TXMLBase* document, const TXMLConfigFormat& format);
 
     QString FTypeName;
     QString FCaption;
@@ -299,6 +328,7 @@ private:
     const TClassRef* FLoadFormClass = nullptr;
     std::int32_t FUnitAddress = 0;
     std::unique_ptr<TIPAddressInformation> FInterfaces;
+    QString FLastConfigFolder;
     std::unique_ptr<TConnectionHistory> FConnectionHistory;
     QString FUsbVendorID;
     QString FUsbProductID;

@@ -13,3 +13,8 @@ public:
 };
 
 TXMLConfig* AsXMLConfig(TObject* object);
+
+// The open and save dialogs of module configuration files; the save dialog asks nothing about
+// overwriting.
+TFileDialogRequest ConfigFileOpenDialog();
+TFileDialogRequest ConfigFileSaveDialog();

@@ -373,6 +373,8 @@ TEST_F(XMLBaseTest, OpenWithDialog) {
     EXPECT_EQ(Ui.Texts(TMsgDlgType::Warning),
               QStringList{"The file '" + Project + "' already exists !\r\n\r\nUpdate configuration"});
     EXPECT_EQ(Ui.Requests().at(0).FileRequest.FileName, QStringLiteral("current.cdb"));
+    EXPECT_EQ(Ui.Requests().at(0).Kind, TScriptedUiServices::TRequestKind::SaveFile)
+        << "a save dialog, so the target may be a new file";
 
     // Declining to update another existing file keeps the document as it is.
     const QString other = Path("other.cdb");
