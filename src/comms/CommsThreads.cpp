@@ -10,9 +10,11 @@
 #include "objectmodel/ProgrammingController.h"
 #include "project/UnitObject.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDevice>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -817,14 +819,36 @@ void TCommsThread::MergeConfigurationInMainThread() {
         Terminate();
 }
 
-bool TCommsThread::ParseDownloadedConfiguration(TUnit&, const TXMLConfigFormat&) {
-    // The unit reads a downloaded configuration once the unit configuration transfer exists.
-    return false;
+QByteArray TCommsThread::StreamText() const {
+    if (auto* buffer = qobject_cast<QBuffer*>(FStream))
+        return buffer->data();
+    if (!FStream || !FStream->seek(0))
+        return {};
+    return FStream->readAll();
 }
 
-bool TCommsThread::MergeIntoDownloadedConfiguration(TUnit&, const TXMLConfigFormat&) {
-    // The unit merges into a downloaded configuration once the unit configuration transfer exists.
-    return false;
+void TCommsThread::ReplaceStreamText(const QByteArray& text) {
+    if (auto* buffer = qobject_cast<QBuffer*>(FStream)) {
+        buffer->buffer() = text;
+    } else if (auto* file = qobject_cast<QFileDevice*>(FStream)) {
+        file->resize(0);
+        file->seek(0);
+        file->write(text);
+    }
+    if (FStream)
+        FStream->seek(0);
+}
+
+bool TCommsThread::ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) {
+    return unit.ParseDownloadedConfiguration(dynamic_cast<TObject*>(FOwner), StreamText(), format);
+}
+
+bool TCommsThread::MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) {
+    QByteArray text = StreamText();
+    if (!unit.MergeIntoDownloadedConfiguration(dynamic_cast<TObject*>(FOwner), text, format))
+        return false;
+    ReplaceStreamText(text);
+    return true;
 }
 
 TCommsThread* AsCommsThread(TObject* object) {

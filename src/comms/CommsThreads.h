@@ -184,7 +184,8 @@ protected:
     virtual void ReadConfiguration() {}
     virtual void WriteConfiguration() {}
 
-    // The unit's reading of the downloaded text and its merge into it; false ends the transfer.
+    // The unit's reading of the downloaded text and its merge into it, which replaces the stream's text;
+    // false ends the transfer.
     virtual bool ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format);
     virtual bool MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format);
 
@@ -237,6 +238,9 @@ private:
     void ReportFtpException(const std::exception& e, bool close);
     bool IsFtpReplyOk() const;
     void FormatForStep(TXMLConfigFormat& format) const;
+    // The whole transfer stream, and its replacement (positioned at its start).
+    QByteArray StreamText() const;
+    void ReplaceStreamText(const QByteArray& text);
 
     bool FNewUnit = false;
     std::int32_t FConfigFormatVersion = 0;

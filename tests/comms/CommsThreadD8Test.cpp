@@ -4,10 +4,12 @@
 #include "ThreadTestSupport.h"
 #include "comms/DeviceConversation.h"
 #include "comms/support/SimulatedD8Module.h"
+#include "project/UnitClassD8.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +36,19 @@ public:
     ~TTestD8Thread() override { StopAndWait(); }
 
     QStringList FileLog;
+    // The unit's own reading and merge.
+    bool UnitSteps = false;
 
 protected:
-    bool ParseDownloadedConfiguration(TUnit&, const TXMLConfigFormat& format) override {
+    bool ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) override {
+        if (UnitSteps)
+            return TCommsThreadD8::ParseDownloadedConfiguration(unit, format);
         FileLog.append(QStringLiteral("parse %1").arg(format.Version));
         return true;
     }
-    bool MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat&) override {
+    bool MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) override {
+        if (UnitSteps)
+            return TCommsThreadD8::MergeIntoDownloadedConfiguration(unit, format);
         auto* stream = qobject_cast<QBuffer*>(Stream());
         FileLog.append(QStringLiteral("merge %1").arg(stream->size()));
         QByteArray& data = stream->buffer();
@@ -663,4 +671,34 @@ TEST_F(CommsThreadD8Test, ACutFileFailsTheReadBeforeTheUnitReadsIt) {
         EXPECT_TRUE(thread->FileLog.isEmpty());
         EXPECT_FALSE(thread->ParseStarted());
     }
+}
+
+TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
+    TUnitD8Base::ConfigClock = &FixedTime;
+    const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
+    LoginParams = Params();
+    Stream.open(QIODevice::ReadWrite);
+    auto writer = Writer();
+    writer->UnitSteps = true;
+    ASSERT_EQ(Run(*writer).Status, tsFinished);
+    const QByteArray written = Module.File(ConfigFile);
+    // The module's items the unit does not write survive the merge.
+    EXPECT_TRUE(written.contains("EncryptionKey"));
+    EXPECT_NE(written, SimulatedD8ConfigFile());
+
+    // Read into a fresh unit, which written again gives the same file.
+    Unit = NewUnit(QStringLiteral("D8M"));
+    Stream.close();
+    Stream.setData(QByteArray());
+    Stream.open(QIODevice::ReadWrite);
+    auto reader = Reader();
+    reader->UnitSteps = true;
+    ASSERT_EQ(Run(*reader).Status, tsFinished);
+    Stream.close();
+    Stream.setData(QByteArray());
+    Stream.open(QIODevice::ReadWrite);
+    auto again = Writer();
+    again->UnitSteps = true;
+    ASSERT_EQ(Run(*again).Status, tsFinished);
+    EXPECT_EQ(Module.File(ConfigFile), written);
 }
