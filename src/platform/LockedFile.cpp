@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ namespace {
 
 bool Lock(QFile& file, bool exclusive) {
     return ::flock(file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+}
+
+QString SystemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // An open, empty new file beside fileName with the permissions fileName has (or the usual ones).
@@ -48,9 +53,18 @@ std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByte
         RaiseFileCreateError(fileName, reason);
     };
     if (!Lock(*temp, true))
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (temp->write(data) != data.size() || !temp->flush() || ::fsync(temp->handle()) != 0)
-        fail(temp->errorString());
+        fail(SystemReason());
+    // A write cut short (a full disk) is retried for the rest, which reports the reason.
+    for (qint64 done = 0; done < data.size();) {
+        const ssize_t written = ::write(temp->handle(), data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(SystemReason());
+        done += written;
+    }
+    if (::fsync(temp->handle()) != 0)
+        fail(SystemReason());
     return temp;
 }
 
@@ -71,7 +85,16 @@ TLockedFile::TLockedFile(const QString& fileName, TMode mode)
         RaiseFileOpenError(fileName, QStringLiteral("The file is in use by another program."));
 }
 
+TLockedFile::TLockedFile(QString fileName, std::unique_ptr<QFile> file)
+    : FFileName(std::move(fileName)), FMode(ReadWriteCreate), FFile(std::move(file)) {}
+
 TLockedFile::~TLockedFile() = default;
+
+std::unique_ptr<TLockedFile> TLockedFile::CreateWhole(const QString& fileName, const QByteArray& data) {
+    std::unique_ptr<QTemporaryFile> temp = WriteBeside(fileName, data);
+    RenameOver(*temp, fileName);
+    return std::unique_ptr<TLockedFile>(new TLockedFile(fileName, std::move(temp)));
+}
 
 QByteArray TLockedFile::ReadAll() {
     if (!FFile->seek(0))
@@ -106,4 +129,14 @@ void RenameFileOver(const QString& from, const QString& to) {
         QFile::remove(from);
         RaiseFileCreateError(to, reason);
     }
+    SyncFolderOf(to);
+}
+
+void SyncFolderOf(const QString& fileName) {
+    const int folder = ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
 }

@@ -3,8 +3,8 @@
 #include "SaveLoopFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,9 +175,10 @@ TEST(SaveKillTest, EveryFileHoldsTheLastOrTheNextCompleteSaveAfterAKill) {
         // From a microsecond to the length of two steps: every other kill evenly on a logarithmic scale
         // (the first moments of a save), the others evenly.
         const double longest = 2 * double(which.size()) * saveSeconds;
-        const double delay = kill % 2 ? std::exp(std::uniform_real_distribution<double>(std::log(1e-6),
-                                                                                        std::log(longest))(random))
-                                      : std::uniform_real_distribution<double>(1e-6, longest)(random);
+        const double delay =
+            kill % 2
+                ? std::exp(std::uniform_real_distribution<double>(std::log(1e-6), std::log(longest))(random))
+                : std::uniform_real_distribution<double>(1e-6, longest)(random);
         QElapsedTimer loop;
         loop.start();
         std::this_thread::sleep_for(std::chrono::duration<double>(delay));
@@ -186,7 +187,8 @@ TEST(SaveKillTest, EveryFileHoldsTheLastOrTheNextCompleteSaveAfterAKill) {
         std::string line = helper.NextLine(60000);
         for (; !line.empty() && line.rfind("ended ", 0) != 0; line = helper.NextLine(60000))
             reported.Take(line);
-        ASSERT_EQ(line, "ended " + std::to_string(SIGKILL)) << "kill " << kill << ": the saver died otherwise";
+        ASSERT_EQ(line, "ended " + std::to_string(SIGKILL))
+            << "kill " << kill << ": the saver died otherwise";
 
         const long long saves = (reported.Project - atStart.Project) + (reported.Config - atStart.Config) +
                                 (reported.Recent - atStart.Recent);

@@ -173,10 +173,12 @@ void TSaveLoopFiles::CheckProject(TProject& project, int step) {
         networks.append(FieldText(Network(project, i), "NetworkID") + u'=' +
                         FieldText(Network(project, i), "NetworkName"));
     if (networks != SaveLoopStates::Networks(step))
-        Fail(QStringLiteral("The project of step %1 holds the networks %2").arg(step).arg(networks.join(u',')));
+        Fail(QStringLiteral("The project of step %1 holds the networks %2")
+                 .arg(step)
+                 .arg(networks.join(u',')));
     const QByteArray bytes = FileBytes(ProjectPath());
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
-                                            bytes.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     const bool encrypted = text.contains(QStringLiteral("<DBE>")) && !text.contains(QStringLiteral("<DB>"));
     if (encrypted != SaveLoopStates::Encrypted(step))
         Fail(QStringLiteral("The project of step %1 is %2encrypted").arg(step).arg(encrypted ? "" : "not "));
@@ -207,7 +209,8 @@ int TSaveLoopFiles::ReadConfigStep() {
     }
     const int step = ParseStep(TXMLBase::ReadValChild(ConfigItem(doc, QStringLiteral("Step"))),
                                QStringLiteral("The configuration file"));
-    if (TXMLBase::ReadValChild(ConfigItem(doc, QStringLiteral("Payload"))) != SaveLoopStates::ConfigPayload(step))
+    if (TXMLBase::ReadValChild(ConfigItem(doc, QStringLiteral("Payload"))) !=
+        SaveLoopStates::ConfigPayload(step))
         Fail(QStringLiteral("The configuration file of step %1 holds another payload").arg(step));
     return step;
 }
@@ -217,10 +220,12 @@ int TSaveLoopFiles::ReadRecentStep() {
         return -1;
     FRegistry->LoadRecentFiles();
     const QStringList files = FRegistry->RecentFiles();
-    const int step = files.isEmpty() ? 0
-                                     : ParseStep(QFileInfo(files.first()).completeBaseName().replace(
-                                                     QStringLiteral("Plant "), StepPrefix),
-                                                 QStringLiteral("The recent-files list"));
+    const int step =
+        files.isEmpty()
+            ? 0
+            : ParseStep(
+                  QFileInfo(files.first()).completeBaseName().replace(QStringLiteral("Plant "), StepPrefix),
+                  QStringLiteral("The recent-files list"));
     if (files != SaveLoopStates::RecentFiles(step))
         Fail(QStringLiteral("The recent-files list of step %1 is %2").arg(step).arg(files.join(u',')));
     return step;
@@ -266,8 +271,7 @@ void TSaveLoopFiles::SaveProjectStep(int step) {
         list.AddItemWithValueList(nullptr, values, true);
         break;
     }
-    case TNetworkChange::Rename:
-    {
+    case TNetworkChange::Rename: {
         TFieldDynamic* name = Network(project, list.Count() - 1)->FindField(QStringLiteral("NetworkName"));
         name->SetValueStr(NetworkName(step));
         name->CommitChange(nullptr);
@@ -290,7 +294,8 @@ void TSaveLoopFiles::SaveConfigStep(int step) {
     doc.OpenWithDialog({}, false, false, isNew, name);
     IXMLNode root = doc.DocumentElement();
     if (!root)
-        root = doc.SetDocumentElement(doc.CreateNamedElement(QStringLiteral("group"), QStringLiteral("D8Config")));
+        root = doc.SetDocumentElement(
+            doc.CreateNamedElement(QStringLiteral("group"), QStringLiteral("D8Config")));
     const auto write = [&](const QString& item, const QString& value) {
         const IXMLNode node = doc.FindOrAddNamedChild(root, QStringLiteral("item"), true, true, 0, item);
         doc.WriteText(doc.FindOrAddChild(node, QStringLiteral("val"), true, 0), value);
