@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,22 +32,40 @@ QString SystemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// An open, empty new file beside fileName with the permissions fileName has (or the usual ones).
-std::unique_ptr<QTemporaryFile> OpenBeside(const QString& fileName) {
-    auto temp = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX~"));
-    temp->setAutoRemove(false);
-    if (!temp->open())
-        RaiseFileCreateError(fileName, temp->errorString());
-    if (QFileInfo::exists(fileName))
-        temp->setPermissions(QFile::permissions(fileName));
-    else
-        temp->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return temp;
+// An open, empty new file beside fileName ("<name>.<random>~") with the permissions fileName has (or the
+// usual ones). Named at once, so its name never depends on a later step.
+std::unique_ptr<QFile> OpenBeside(const QString& fileName) {
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = fileName + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+        name += u'~';
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            RaiseFileCreateError(fileName, SystemReason());
+        ::close(fd);
+        auto file = std::make_unique<QFile>(name);
+        if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+            const QString reason = file->errorString();
+            file->remove();
+            RaiseFileCreateError(fileName, reason);
+        }
+        if (QFileInfo::exists(fileName))
+            file->setPermissions(QFile::permissions(fileName));
+        else
+            file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return file;
+    }
+    RaiseFileCreateError(fileName, QStringLiteral("No free name for a temporary file."));
 }
 
 // A new file beside fileName holding data, flushed to disk and exclusively locked; not yet renamed.
-std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByteArray& data) {
-    std::unique_ptr<QTemporaryFile> temp = OpenBeside(fileName);
+std::unique_ptr<QFile> WriteBeside(const QString& fileName, const QByteArray& data) {
+    std::unique_ptr<QFile> temp = OpenBeside(fileName);
     const auto fail = [&](const QString& reason) {
         temp->remove();
         RaiseFileCreateError(fileName, reason);
@@ -68,7 +86,7 @@ std::unique_ptr<QTemporaryFile> WriteBeside(const QString& fileName, const QByte
     return temp;
 }
 
-void RenameOver(QTemporaryFile& temp, const QString& fileName) {
+void RenameOver(QFile& temp, const QString& fileName) {
     RenameFileOver(temp.fileName(), fileName);
 }
 
@@ -91,7 +109,7 @@ TLockedFile::TLockedFile(QString fileName, std::unique_ptr<QFile> file)
 TLockedFile::~TLockedFile() = default;
 
 std::unique_ptr<TLockedFile> TLockedFile::CreateWhole(const QString& fileName, const QByteArray& data) {
-    std::unique_ptr<QTemporaryFile> temp = WriteBeside(fileName, data);
+    std::unique_ptr<QFile> temp = WriteBeside(fileName, data);
     RenameOver(*temp, fileName);
     return std::unique_ptr<TLockedFile>(new TLockedFile(fileName, std::move(temp)));
 }
@@ -108,13 +126,13 @@ QByteArray TLockedFile::ReadAll() {
 void TLockedFile::Replace(const QByteArray& data) {
     if (FMode == ReadOnly)
         RaiseFileCreateError(FFileName, QStringLiteral("The file is open for reading only."));
-    std::unique_ptr<QTemporaryFile> temp = WriteBeside(FFileName, data);
+    std::unique_ptr<QFile> temp = WriteBeside(FFileName, data);
     RenameOver(*temp, FFileName);
     FFile = std::move(temp);
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& data) {
-    std::unique_ptr<QTemporaryFile> temp = WriteBeside(fileName, data);
+    std::unique_ptr<QFile> temp = WriteBeside(fileName, data);
     temp->close();
     RenameOver(*temp, fileName);
 }

@@ -127,8 +127,13 @@ private:
     void (*FOldHandler)(int) = nullptr;
 };
 
-QString CreateError(const QString& path, const char* reason) {
-    return QStringLiteral("EFCreateError: Cannot create file \"%1\". %2").arg(path, QLatin1String(reason));
+QString CreateError(const QString& path, const QString& reason) {
+    return QStringLiteral("EFCreateError: Cannot create file \"%1\". %2").arg(path, reason);
+}
+
+// The system's text for a full disk, in the user's language.
+QString FileTooLarge() {
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
 }
 
 const QString RecentFilesWriteError = QStringLiteral(
@@ -148,8 +153,9 @@ TEST(SaveFailureTest, ASaveIntoAFolderTheUserMayNotWriteFailsAndChangesNothing) 
 
         const QString raised = RaisedInFolderTheUserMayNotWrite(
             dir.path(), [&] { (files.*saveCase.Save)(saveCase.Prepared + 1); });
-        EXPECT_EQ(raised, path == files.RegistryPath() ? RecentFilesWriteError
-                                                       : CreateError(path, "Permission denied"));
+        EXPECT_EQ(raised, path == files.RegistryPath()
+                              ? RecentFilesWriteError
+                              : CreateError(path, QString::fromLocal8Bit(std::strerror(EACCES))));
         files.CloseProject();
         EXPECT_EQ(FileBytes(path), before);
         EXPECT_EQ(Listing(dir.path()), listing);
@@ -175,7 +181,7 @@ TEST(SaveFailureTest, ASaveOntoAFullDiskFailsAndChangesNothing) {
             raised = RaisedText([&] { (files.*saveCase.Save)(saveCase.Prepared + 1); });
         }
         EXPECT_EQ(raised,
-                  path == files.RegistryPath() ? RecentFilesWriteError : CreateError(path, "File too large"));
+                  path == files.RegistryPath() ? RecentFilesWriteError : CreateError(path, FileTooLarge()));
         files.CloseProject();
         EXPECT_EQ(FileBytes(path), before);
         EXPECT_EQ(Listing(dir.path()), listing);
@@ -193,6 +199,6 @@ TEST(SaveFailureTest, ANewProjectThatCannotBeWrittenLeavesNoFile) {
             GTEST_SKIP() << "The file size limit cannot be set here: " << std::strerror(errno);
         raised = RaisedText([&] { files.OpenProject(); });
     }
-    EXPECT_EQ(raised, CreateError(files.ProjectPath(), "File too large"));
+    EXPECT_EQ(raised, CreateError(files.ProjectPath(), FileTooLarge()));
     EXPECT_EQ(Listing(dir.path()), QStringList());
 }
