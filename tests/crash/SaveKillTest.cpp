@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -195,7 +196,9 @@ TEST(SaveKillTest, EveryFileHoldsTheLastOrTheNextCompleteSaveAfterAKill) {
         figures.Saves += saves;
         figures.LoopSeconds += seconds;
         if (figures.Saves >= 20)
-            saveSeconds = figures.LoopSeconds / double(figures.Saves);
+            saveSeconds = std::min(figures.LoopSeconds / double(figures.Saves), 0.1);
+        else if (saves == 0)
+            saveSeconds = std::min(saveSeconds * 1.25, 0.1);
         ++figures.Kills;
 
         try {
