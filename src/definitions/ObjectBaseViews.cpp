@@ -1,13 +1,22 @@
 #include "ObjectBaseViews.h"
 
+#include "ClassListRegisterer.h"
 #include "XMLReferenceGUIViewBase.h"
 #include "objectmodel/BaseObject.h"
 
 #include <QObject>
 
 T_DEFINE_CLASS(TViewObjectBasic, TObject)
-T_DEFINE_CLASS(TViewObjectBase, TViewObjectBasic)
-T_DEFINE_CLASS(TViewObjectListBase, TViewObjectBase)
+T_DEFINE_CLASS_WITH_MAKER(TViewObjectBase, TViewObjectBasic, TViewObjectMaker,
+                          [](TObject* owner, TObject* object, TObject* definition) {
+                              return std::unique_ptr<TViewObjectBasic>(
+                                  TViewObjectBasic::Build<TViewObjectBase>(owner, object, definition));
+                          })
+T_DEFINE_CLASS_WITH_MAKER(TViewObjectListBase, TViewObjectBase, TViewObjectMaker,
+                          [](TObject* owner, TObject* object, TObject* definition) {
+                              return std::unique_ptr<TViewObjectBasic>(
+                                  TViewObjectBasic::Build<TViewObjectListBase>(owner, object, definition));
+                          })
 
 TViewObjectBasic::TViewObjectBasic() = default;
 
@@ -106,4 +115,15 @@ void TViewObjectBase::ResolveObject() {
 void TViewObjectListBase::ResolveObject() {
     TViewObjectBase::ResolveObject();
     FObjectList = AsObjectListBase(Object());
+}
+
+std::unique_ptr<TViewObjectBasic> BuildViewObjectOfClass(const QString& className, TObject* owner,
+                                                         TObject* object, TObject* definition) {
+    return BuildViewObjectOfClass(FindRegisteredClass(className), owner, object, definition);
+}
+
+std::unique_ptr<TViewObjectBasic> BuildViewObjectOfClass(const TClassRef* classRef, TObject* owner,
+                                                         TObject* object, TObject* definition) {
+    const auto* maker = classRef ? classRef->Factory<TViewObjectMaker>() : nullptr;
+    return maker && *maker ? (*maker)(owner, object, definition) : nullptr;
 }

@@ -4,10 +4,18 @@
 
 #include "QueryModuleUnit.h"
 
+class TFieldDynamic;
 class TObjectBase;
 class TObjectBasic;
 class TObjectListBase;
 class TXMLReferenceGUIViewBaseWithOverride;
+
+class TViewObjectBasic;
+
+// The factory a view object class carries on its metaclass: a view of the object for the owner and
+// definition, its constructor steps run. The view layer sets it on the classes it builds.
+using TViewObjectMaker = std::unique_ptr<TViewObjectBasic>(TObject* owner, TObject* object,
+                                                           TObject* definition);
 
 // An object that acts as a view of a configuration object without being a control; it binds the queries
 // of its view definition through its TQueryModule. The constructor steps run in the builder.
@@ -111,3 +119,20 @@ public:
 private:
     TObjectListBase* FObjectList = nullptr;
 };
+
+// A non-visual view of one field that shows another field in its place (the override source).
+class IFieldSourceView {
+public:
+    virtual ~IFieldSourceView() = default;
+    // The field the view was made for.
+    virtual TFieldDynamic* GetViewField() = 0;
+    // The field shown in its place; nil when the view has none.
+    virtual TFieldDynamic* GetSourceField() = 0;
+};
+
+// A view of the class made through the factory on its metaclass; nil without a class or factory.
+std::unique_ptr<TViewObjectBasic> BuildViewObjectOfClass(const TClassRef* classRef, TObject* owner,
+                                                         TObject* object, TObject* definition);
+// The same for the class registered under the name.
+std::unique_ptr<TViewObjectBasic> BuildViewObjectOfClass(const QString& className, TObject* owner,
+                                                         TObject* object, TObject* definition);

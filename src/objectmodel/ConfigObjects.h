@@ -112,14 +112,16 @@ public:
     // The children made from a definition, through the controller or by themselves.
     void WriteCreatedChildren(TXMLBase* document, const TXmlNode& element,
                               const TXMLConfigFormat& format) const;
-
-private:
-    static void FreeCreatedEntries(TConfigObjectsAutoFree& list);
-    QList<TObjectBasic*> CreatedEntries() const;
+    // One child below the element: through the format's controller when it claims the child, else by
+    // itself (tested: only in the format's version window when reading, only when selected when writing).
     static void ReadChild(TObjectBasic* child, TXMLBase* document, const TXmlNode& element,
                           const TXMLConfigFormat& format, bool tested);
     static void WriteChild(TObjectBasic* child, TXMLBase* document, const TXmlNode& element,
                            const TXMLConfigFormat& format, bool tested);
+
+private:
+    static void FreeCreatedEntries(TConfigObjectsAutoFree& list);
+    QList<TObjectBasic*> CreatedEntries() const;
 };
 
 // The items of an object list; at most MaxCount of them (kept here, enforced by the list).

@@ -54,6 +54,8 @@ public:
     // When save-pending: resolves pending lookups, saves the document, clears the flag.
     void SaveIfPending();
     bool SavePending() const { return FSavePending; }
+    // Forgets the pending save after the caller wrote the file itself.
+    void ClearSavePending() { FSavePending = false; }
 
     // ---- name, note, country, system address ----
     QString GetCaption() const override { return Name(); }

@@ -4,6 +4,8 @@
 #include "InterfaceRouteObject.h"
 #include "NeighbourRSSITable.h"
 #include "NetworkObject.h"
+#include "ProgCntrlNetOverride.h"
+#include "ProgCntrlObjectRef.h"
 #include "ProjectObject.h"
 #include "QueryIPAddressFunctions.h"
 #include "UnitClassD8.h"
@@ -16,6 +18,7 @@
 #include "definitions/ClassListRegistererCommon.h"
 #include "definitions/ProjectModelFunctions.h"
 #include "definitions/XMLReferenceClassRegistry.h"
+#include "definitions/XMLReferenceProg.h"
 #include "mappings/DNP3Objects.h"
 #include "mappings/ModbusTCPD8Object.h"
 #include "objectmodel/CalculatedFields.h"
@@ -148,6 +151,21 @@ void AddProjectObjectExports(TModuleExport& projectObject) {
     projectObject.AddClassExport(ClassFlags, TProject::ClassRef(), "TObjectBase");
 }
 
+namespace {
+
+// The programming controllers with their definition classes and the object reference classes, by name.
+void RegisterControllerClasses() {
+    RegisterViewClass(TProgCntrlNetOverride::ClassRef(), &TXMLRefProgCntrlNetOverride::ClassRef());
+    RegisterViewClass(TProgCntrlD8M::ClassRef(), &TXMLRefProgCntrlNetOverrideD8M::ClassRef());
+    for (const TClassRef* reference :
+         {&ObjectRefs::TObjectRef::ClassRef(), &ObjectRefs::TObjectBaseRef::ClassRef(),
+          &ObjectRefs::TObjectListBaseRef::ClassRef(), &ObjectRefs::TFieldDynamicRef::ClassRef(),
+          &ObjectRefs::TFieldIPAddressRef::ClassRef(), &ObjectRefs::TFieldSubnetMaskRef::ClassRef()})
+        RegisterBaseClass(*reference);
+}
+
+} // namespace
+
 TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports) {
     RegisterObjectClass(TNetwork::ClassRef());
     RegisterObjectClass(TNetworkList::ClassRef());
@@ -181,6 +199,7 @@ TProjectRegistrations::TProjectRegistrations(TExportListRegistryTessora& exports
     AddUnitClassD8Exports(exports.UnitClassD8());
     AddProjectObjectExports(exports.ProjectObject());
     RegisterReferenceClass(TIOAddressRestrictionRangeList::ClassRef());
+    RegisterControllerClasses();
     FRestrictionLists = std::make_unique<TBuiltInRestrictionLists>();
     BuildD8RegisterMap();
     BuildVTQRegisterTables();

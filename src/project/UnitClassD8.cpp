@@ -430,7 +430,7 @@ void TUnitD8Base::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool 
         ForEachPresent<TObjectBasic>(
             {FThermoCouple.get(), FRS232.get(), FRS485.get(), FSensitivityBlocks.get(), FUpdateFailures.get(),
              FEthernet.get(), FRadio.get(), FModbusTCP.get()},
-            [&](TObjectBasic& part) { part.ReadFromCfg(document, node, true, format); });
+            [&](TObjectBasic& part) { TChildObjects::ReadChild(&part, document, node, format, false); });
     ApplySelectors(false);
     if (recursive && Children())
         Children()->ReadCreatedChildren(document, node, format);
@@ -468,8 +468,8 @@ void TUnitD8Base::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, 
           static_cast<TObjectBasic*>(FSensitivityBlocks.get()),
           static_cast<TObjectBasic*>(FUpdateFailures.get()), static_cast<TObjectBasic*>(FEthernet.get()),
           static_cast<TObjectBasic*>(FRadio.get())})
-        if (part && part->IsSelected())
-            part->WriteCfgContent(document, root, true, format);
+        if (part)
+            TChildObjects::WriteChild(part, document, root, format, true);
 }
 
 // ---- TUnitD8Base: registers ----

@@ -34,12 +34,21 @@ void PlacePort(TSerial& port, const QString& name) {
 void TMappingsD8::CreateForUnit(TObject* unit) {
     TMappings2::CreateForUnit(unit);
     SetXMLDBTag(QStringLiteral("KAVROProtocol"));
+    SetList(BlockWrite, BuildWithParent<TMappingsBlockWrite>(this));
+    SetList(BlockRead, BuildWithParent<TMappingsBlockRead>(this));
+    SetList(GatherScatter, BuildWithParent<TMappingsGatherScatter>(this));
 }
 
 void TMappingsD8M::CreateForUnit(TObject* unit) {
+    constexpr int MeshListMaximum = 200;
     TMappings2::CreateForUnit(unit);
     SetXMLDBTag(QStringLiteral("KAVROMesh"));
     SetCfgItem(GroupTag, NameAttribute, QStringLiteral("KAVROMesh"));
+    SetList(BlockWriteMesh, BuildWithParent<TMappingsBlockWriteMesh>(this));
+    SetList(BlockReadMesh, BuildWithParent<TMappingsBlockReadMesh>(this));
+    SetList(GatherScatterMesh, BuildWithParent<TMappingsGatherScatterMesh>(this));
+    for (int index : {BlockWriteMesh, BlockReadMesh, GatherScatterMesh})
+        List(index)->SetMaxCount(MeshListMaximum);
 }
 
 // ---- serial ports ----

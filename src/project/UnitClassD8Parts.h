@@ -1,17 +1,19 @@
 // The D8 family's variants of the mapping container, the serial ports and their RTU master settings.
 #pragma once
 
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "mappings/SerialObject.h"
 
-// The mapping container of the older class; it has no element of its own.
+// The mapping container of the older class: the three plain lists, without a maximum set here; it has no
+// element of its own in the module configuration file.
 class TMappingsD8 : public TMappings2 {
     T_DECLARE_CLASS(TMappingsD8)
 protected:
     void CreateForUnit(TObject* unit) override;
 };
 
-// The mapping container of the mesh class: the group "KAVROMesh" below the root.
+// The mapping container of the mesh class: the three mesh lists of 200 each, the group "KAVROMesh" below the
+// root.
 class TMappingsD8M : public TMappings2 {
     T_DECLARE_CLASS(TMappingsD8M)
 protected:

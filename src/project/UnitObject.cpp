@@ -15,11 +15,12 @@
 #include "foundation/IniUnit.h"
 #include "foundation/Utilities.h"
 #include "foundation/VersionObj.h"
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/ConfigObjects.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
+#include "objectmodel/ProgrammingController.h"
 #include "objectmodel/TextFields.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -774,12 +775,7 @@ void TUnitBase::HandleNotification(const TViewNotification& record, TObject* exc
 // ---- project file ----
 
 void TUnitBase::AttachUnitAttributeNodes(TXMLBase* document, const TXmlNode& element) {
-    if (!document || !element)
-        return;
-    FTypeAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("Type"), false);
-    FNameAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("name"), false);
-    FIDAttribute = TXMLBase::FindOrAddAttribute(element, QStringLiteral("ID"), false);
-    FNoteElement = document->FindOrAddChild(element, QStringLiteral("Note"), false, 0);
+    FindUnitElementNodes(document, element, FTypeAttribute, FNameAttribute, FIDAttribute, FNoteElement);
 }
 
 void TUnitBase::ReadUnitAttributes(TXMLBase*, const TXmlNode&) {}
@@ -843,9 +839,9 @@ void TUnitBase::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, bo
     if (!recursive || !document || !root)
         return;
     if (FMappings)
-        FMappings->WriteCfgContent(document, root, true, format);
+        TChildObjects::WriteChild(FMappings.get(), document, root, format, false);
     if (FIOs)
-        FIOs->WriteCfgContent(document, root, true, format);
+        TChildObjects::WriteChild(FIOs.get(), document, root, format, false);
     if (Children())
         Children()->WriteCreatedChildren(document, root, format);
 }
@@ -854,9 +850,12 @@ void TUnitBase::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool re
                                const TXMLConfigFormat& format) {
     if (!document)
         throw EUnitXMLConfigReadError::CreateMsg(QString());
+    TProgrammingController* controller = format.Controller;
     if (FMappings)
-        FMappings->ReadFromCfg(document, node, recursive, format);
-    if (FIOs)
+        TChildObjects::ReadChild(FMappings.get(), document, node, format, false);
+    if (FIOs && controller && controller->HandlesReadItem(FIOs.get()))
+        controller->ReadItem(FIOs.get(), document, recursive, format, node);
+    else if (FIOs)
         FIOs->ReadCfgContent(document, node, recursive, format);
 }
 

@@ -209,7 +209,9 @@ TEST_F(D8UnitTest, AMergeKeepsWhatTheUnitDoesNotWriteInPlace) {
     EXPECT_EQ(root.FirstChild().NextSibling().AttributeValue(QStringLiteral("name")), "Firmware")
         << "kept in place";
     EXPECT_EQ(ItemText(merged, {QStringLiteral("Firmware")}, "Build"), "77");
-    EXPECT_TRUE(merged.contains("<table name=\"ReadMapping\">")) << "the module's mapping tables survive";
+    EXPECT_TRUE(
+        merged.contains("<table name=\"ReadMapping\" lock=\"replace\" ncols=\"12\" maxrows=\"200\" />"))
+        << "the unit's mapping tables replace the module's rows";
     EXPECT_EQ(Write(*unit, 257, merged).toStdString(), merged.toStdString());
 }
 
@@ -466,9 +468,9 @@ TEST_F(D8UnitTest, NavigatorNodesAndTheUnitFrameComeThroughTheViewHooks) {
     auto unit = NewUnit(QStringLiteral("D8M"));
     TDepthNavigator tree;
     unit->AddMappingNavigatorNodes(nullptr, tree, tree.Root());
-    EXPECT_EQ(tree.Log, QStringList({"RS232 TTreeViewUnitRS232", "RS485 TTreeViewUnitRS485",
-                                     "Modbus TTreeViewUnitModbusTCP", "IO TTreeViewUnitIOs",
-                                     "  Digital Inputs TTreeViewUnitDigitalInputs",
+    EXPECT_EQ(tree.Log, QStringList({"Mappings TTreeViewUnitMappings", "RS232 TTreeViewUnitRS232",
+                                     "RS485 TTreeViewUnitRS485", "Modbus TTreeViewUnitModbusTCP",
+                                     "IO TTreeViewUnitIOs", "  Digital Inputs TTreeViewUnitDigitalInputs",
                                      "  Digital Outputs TTreeViewUnitDigitalOutputs",
                                      "  Pulsed Outputs TTreeViewUnitPulsedOutputs",
                                      "  Analogue Inputs TTreeViewUnitAnalogueInputs",
@@ -643,5 +645,6 @@ TEST_F(D8UnitTest, TheOlderClassKeepsItsSensitivityBlocksInTheProtocolGroup) {
     document.LoadFromText(QStringLiteral("<Unit/>"));
     unit->AttachProjectNode(&document, document.DocumentElement());
     unit->SensitivityBlocks()->SaveToProject(true, false);
-    EXPECT_TRUE(document.DocumentElement().Xml().contains("<KAVROProtocol><SensitivityBlocks><tr>"));
+    EXPECT_TRUE(document.DocumentElement().Xml().contains(
+        "<KAVROProtocol><WriteMapping/><ReadMapping/><ScatterMapping/><SensitivityBlocks><tr>"));
 }

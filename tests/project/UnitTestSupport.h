@@ -8,7 +8,7 @@
 
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/IniUnit.h"
-#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/ConfigObjects.h"
 #include "platform/ProgramFile.h"
 #include "project/IPAddressInformationObject.h"
