@@ -10,9 +10,11 @@
 #include "objectmodel/ProgrammingController.h"
 #include "project/UnitObject.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDevice>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -617,6 +619,16 @@ void TCommsThread::FtpClose() {
     FFtp->Abort();
 }
 
+void TCommsThread::FtpCloseKeepingReply() {
+    const int code = FFtpReplyCode;
+    const int error = FFtpError;
+    const QString text = FLastFtpReplyText;
+    FtpClose();
+    FFtpReplyCode = code;
+    FFtpError = error;
+    FLastFtpReplyText = text;
+}
+
 void TCommsThread::ReportFtpException(const std::exception& e, bool close) {
     AskUser(ExceptionMessage(e), TMsgDlgType::Error, 0, mbOK);
     if (close)
@@ -673,14 +685,23 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
         FLocalFile.reset();
         if (!FtpIsConnected())
             return false;
-        if (IsFtpReplyOk()) {
+        if (IsFtpReplyOk() && !IsRetrievedFileShort()) {
             result = true;
             SetFtpState(fsDone);
         }
     }
     if (close)
-        FtpClose();
+        FtpCloseKeepingReply();
     return result;
+}
+
+bool TCommsThread::IsRetrievedFileShort() {
+    const qint64 received = FFtp->BytesMoved();
+    if (FRemoteFileSize < 0 || received >= FRemoteFileSize)
+        return false;
+    // A cut data connection can still be answered 226: the size the module gave decides.
+    FLastFtpReplyText = QStringLiteral("Received %1 of %2 bytes").arg(received).arg(FRemoteFileSize);
+    return true;
 }
 
 bool TCommsThread::FtpPut(bool connect, bool close) {
@@ -720,10 +741,10 @@ bool TCommsThread::FtpPutSteps(bool connect, bool close) {
     FLocalFile.reset();
     if (!FtpIsConnected())
         return false;
-    // The store's reply decides before the close's own reply replaces it.
+    // The store's reply decides, and stays the last reply after the close.
     const bool stored = !Terminated() && IsFtpReplyOk();
     if (close)
-        FtpClose();
+        FtpCloseKeepingReply();
     if (Terminated() || !stored)
         return false;
     SetFtpState(fsDone);
@@ -798,14 +819,36 @@ void TCommsThread::MergeConfigurationInMainThread() {
         Terminate();
 }
 
-bool TCommsThread::ParseDownloadedConfiguration(TUnit&, const TXMLConfigFormat&) {
-    // The unit reads a downloaded configuration once the unit configuration transfer exists.
-    return false;
+QByteArray TCommsThread::StreamText() const {
+    if (auto* buffer = qobject_cast<QBuffer*>(FStream))
+        return buffer->data();
+    if (!FStream || !FStream->seek(0))
+        return {};
+    return FStream->readAll();
 }
 
-bool TCommsThread::MergeIntoDownloadedConfiguration(TUnit&, const TXMLConfigFormat&) {
-    // The unit merges into a downloaded configuration once the unit configuration transfer exists.
-    return false;
+void TCommsThread::ReplaceStreamText(const QByteArray& text) {
+    if (auto* buffer = qobject_cast<QBuffer*>(FStream)) {
+        buffer->buffer() = text;
+    } else if (auto* file = qobject_cast<QFileDevice*>(FStream)) {
+        file->resize(0);
+        file->seek(0);
+        file->write(text);
+    }
+    if (FStream)
+        FStream->seek(0);
+}
+
+bool TCommsThread::ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) {
+    return unit.ParseDownloadedConfiguration(dynamic_cast<TObject*>(FOwner), StreamText(), format);
+}
+
+bool TCommsThread::MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format) {
+    QByteArray text = StreamText();
+    if (!unit.MergeIntoDownloadedConfiguration(dynamic_cast<TObject*>(FOwner), text, format))
+        return false;
+    ReplaceStreamText(text);
+    return true;
 }
 
 TCommsThread* AsCommsThread(TObject* object) {

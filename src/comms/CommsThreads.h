@@ -156,6 +156,8 @@ public:
     void TelnetClose();
     // Sets the pair the FTP login uses (the telnet login's by default).
     void SetFtpLogin(const QString& userName, const QString& password);
+    // Transfers then use the stream only.
+    void ClearFtpLocalFile() { FLoginParams.LocalFile.clear(); }
     // NextStep (4, "User abort") when terminated; whether it was.
     bool CheckAbort();
     // NextStep (5, "Telnet Connection Lost") when the connection is not open; whether it was lost.
@@ -182,7 +184,8 @@ protected:
     virtual void ReadConfiguration() {}
     virtual void WriteConfiguration() {}
 
-    // The unit's reading of the downloaded text and its merge into it; false ends the transfer.
+    // The unit's reading of the downloaded text and its merge into it, which replaces the stream's text;
+    // false ends the transfer.
     virtual bool ParseDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format);
     virtual bool MergeIntoDownloadedConfiguration(TUnit& unit, const TXMLConfigFormat& format);
 
@@ -224,6 +227,10 @@ private:
 
     void ClearFtpResult();
     void FtpRequestDone();
+    // Closes after a transfer request, keeping its reply as the last one.
+    void FtpCloseKeepingReply();
+    // Fewer bytes came than the size reply announced; the reply text then says so.
+    bool IsRetrievedFileShort();
     bool WaitForFtpReply(bool whileConnected);
     void FtpConnect();
     bool FtpGetSteps(bool connect, bool close);
@@ -231,6 +238,9 @@ private:
     void ReportFtpException(const std::exception& e, bool close);
     bool IsFtpReplyOk() const;
     void FormatForStep(TXMLConfigFormat& format) const;
+    // The whole transfer stream, and its replacement (positioned at its start).
+    QByteArray StreamText() const;
+    void ReplaceStreamText(const QByteArray& text);
 
     bool FNewUnit = false;
     std::int32_t FConfigFormatVersion = 0;

@@ -178,3 +178,20 @@ int MoveToTopOfList(const QString& name, TStringArray& list, int maximum) {
         list.removeLast();
     return -1;
 }
+
+namespace {
+
+TTessoraRegEntries*& ProgramRegistry() {
+    static TTessoraRegEntries* registry = nullptr;
+    return registry;
+}
+
+} // namespace
+
+TTessoraRegEntries* TessoraRegistry() {
+    return ProgramRegistry();
+}
+
+void SetTessoraRegistry(TTessoraRegEntries* registry) {
+    ProgramRegistry() = registry;
+}

@@ -90,6 +90,10 @@ private:
     THideFilter FHideFilter;
 };
 
+// The program's registry settings while the main window holds them; nil otherwise.
+TTessoraRegEntries* TessoraRegistry();
+void SetTessoraRegistry(TTessoraRegEntries* registry);
+
 // Puts the name at the top of the list: an entry that matches it (trimmed, any case) moves up and takes
 // the new spelling; otherwise the list grows up to the maximum, the oldest entry falling out. The former
 // index, or -1.

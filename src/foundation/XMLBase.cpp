@@ -271,11 +271,16 @@ void TXMLBase::SavePlain() {
     NotifyChanged();
 }
 
-// Replaces the file through a temporary file beside it, keeping it open and locked.
+// Replaces the file through a temporary file beside it, keeping it open and locked. A new file is created
+// the same way, so a save that dies half way never leaves an empty file under the name.
 void TXMLBase::WriteWholeFile() {
     if (!FFileStream || FFileStream->Mode() == TLockedFile::ReadOnly) {
         FFileStream.reset();
-        FFileStream = std::make_unique<TLockedFile>(FFileName, TLockedFile::ReadWriteCreate);
+        if (!QFileInfo::exists(FFileName)) {
+            FFileStream = TLockedFile::CreateWhole(FFileName, SaveToBytes());
+            return;
+        }
+        FFileStream = std::make_unique<TLockedFile>(FFileName, TLockedFile::ReadWrite);
     }
     FFileStream->Replace(SaveToBytes());
 }
@@ -302,10 +307,13 @@ void TXMLBase::SaveEncrypted() {
     }
 }
 
+// A new name that does not exist yet is not created here: the next save creates it whole.
 void TXMLBase::SetFileName(const QString& name) {
     if (FFileStream && QFileInfo(name).absoluteFilePath() != QFileInfo(FFileName).absoluteFilePath()) {
-        auto opened = std::make_unique<TLockedFile>(name, FReadOnly ? TLockedFile::ReadOnly
-                                                                    : TLockedFile::ReadWriteCreate);
+        std::unique_ptr<TLockedFile> opened;
+        if (FReadOnly || QFileInfo::exists(name))
+            opened = std::make_unique<TLockedFile>(name, FReadOnly ? TLockedFile::ReadOnly
+                                                                   : TLockedFile::ReadWrite);
         FFileStream = std::move(opened);
     }
     FFileName = name;

@@ -30,6 +30,9 @@ public:
 
     TLockedFile(const QString& fileName, TMode mode);
     ~TLockedFile();
+    // Creates the file whole (see Replace) and holds it locked for reading and writing; the name never
+    // shows an empty or partly written file.
+    static std::unique_ptr<TLockedFile> CreateWhole(const QString& fileName, const QByteArray& data);
     TLockedFile(const TLockedFile&) = delete;
     TLockedFile& operator=(const TLockedFile&) = delete;
 
@@ -41,6 +44,8 @@ public:
     void Replace(const QByteArray& data);
 
 private:
+    TLockedFile(QString fileName, std::unique_ptr<QFile> file);
+
     QString FFileName;
     TMode FMode;
     std::unique_ptr<QFile> FFile;
@@ -51,5 +56,9 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& data);
 // Creates a new empty file beside fileName, with its permissions, and returns its name. Raises
 // EFCreateError.
 QString CreateFileBeside(const QString& fileName);
-// Renames the file over another in one step; on failure removes it and raises EFCreateError.
+// Renames the file over another in one step and syncs the folder, so that the new name survives a power
+// loss; on failure removes the file and raises EFCreateError.
 void RenameFileOver(const QString& from, const QString& to);
+// Flushes the folder holding the file to disk (its entries: new names, renames, removals). Best effort:
+// file systems that cannot sync a folder are left as they are.
+void SyncFolderOf(const QString& fileName);

@@ -1,6 +1,9 @@
 #include "RegistryStore.h"
 
+#include "LockedFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -48,14 +51,32 @@ bool TFileRegistryStore::MakeFolder() const {
     return QDir().mkpath(QFileInfo(FFileName).absolutePath());
 }
 
+// QSettings keeps the changes it failed to write and writes them with the next QSettings of the same file,
+// and a writer killed at the wrong moment leaves an empty "<file>.lock" that holds up the next writer for
+// 30 s. So the change is made in a copy under a name of its own, which then replaces the file whole; the
+// last writer wins.
 void TFileRegistryStore::Store(const QString& key, const TRegistryValues& values, bool replace) {
-    QSettings settings(FFileName, QSettings::IniFormat);
-    settings.setAtomicSyncRequired(true);
-    if (replace)
-        settings.remove(RegistryKeyPath(key));
-    for (const auto& [name, value] : values)
-        settings.setValue(ValuePath(key, name), value);
-    Commit(settings, key);
+    QString copy;
+    try {
+        copy = CreateFileBeside(FFileName);
+        QFile old(FFileName);
+        if (old.open(QIODevice::ReadOnly))
+            WriteFileAtomically(copy, old.readAll());
+        {
+            QSettings settings(copy, QSettings::IniFormat);
+            settings.setAtomicSyncRequired(true);
+            if (replace)
+                settings.remove(RegistryKeyPath(key));
+            for (const auto& [name, value] : values)
+                settings.setValue(ValuePath(key, name), value);
+            Commit(settings, key);
+        }
+        RenameFileOver(copy, FFileName);
+    } catch (const Exception&) {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(key));
+    }
 }
 
 void TFileRegistryStore::WriteStrings(const QString& key, const TRegistryValues& values) {

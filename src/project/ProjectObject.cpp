@@ -83,6 +83,7 @@ void TProject::AfterInitialise() {
 }
 
 TProject::~TProject() {
+    FPersistentQueries.clear();
     try {
         NotifyDestroying(nullptr);
     } catch (...) {
@@ -97,9 +98,25 @@ TProject* AsProject(TObject* object) {
     return dynamic_cast<TProject*>(object);
 }
 
-QString NewProjectName() {
+namespace {
+
+int& NewProjectNameCounter() {
     static int counter = 0;
-    return AppStrings().Sections.Project + QString::number(counter++);
+    return counter;
+}
+
+} // namespace
+
+QString NewProjectName() {
+    return AppStrings().Sections.Project + QString::number(NewProjectNameCounter()++);
+}
+
+void ResetNewProjectNameCounter() {
+    NewProjectNameCounter() = 0;
+}
+
+void TProject::SetPersistentQueries(std::vector<std::unique_ptr<TQueryViewBase>> queries) {
+    FPersistentQueries = std::move(queries);
 }
 
 // ---- document ----

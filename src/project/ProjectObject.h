@@ -1,10 +1,12 @@
 // The project: the root configuration object of one open project.
 #pragma once
 
+#include "definitions/QueryView.h"
 #include "objectmodel/BaseObject.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TConfigObjListQuery;
 class TFieldString;
@@ -88,6 +90,11 @@ public:
     void NotifyReferringLookups(const TViewNotification& record, TObject* unit);
 
     // ---- views ----
+    // The persistent queries of the project's definition, kept until the project goes (freed first).
+    void SetPersistentQueries(std::vector<std::unique_ptr<TQueryViewBase>> queries);
+    const std::vector<std::unique_ptr<TQueryViewBase>>& PersistentQueries() const {
+        return FPersistentQueries;
+    }
     // The view layer's "TFrame_ViewProject" for the project; nil when it builds none.
     QObject* CreateViewFrame(QObject* owner);
     // The project's node: "IP Address List", the nodes of the tree-view definitions, "Units".
@@ -116,8 +123,11 @@ private:
     TNetworkGroup* FSystemNetworks = nullptr;
     TNetworkList* FNetworkList = nullptr;
     TObjectRef FDefaultRadioNetworkQuery;
+    std::vector<std::unique_ptr<TQueryViewBase>> FPersistentQueries;
 };
 
 TProject* AsProject(TObject* object);
 // "Project" followed by a counter that starts at 0 in each run.
 QString NewProjectName();
+// Test seam: the next name is "Project0" again.
+void ResetNewProjectNameCounter();

@@ -1,48 +1,53 @@
-// The program's start: the command line and the start-up sequence up to the loaded definitions.
+// The program's start: the program block up to the message loop, and the loop.
 #pragma once
 
-#include <QString>
+#include "ApplicationContext.h"
+#include "shell/gui/CommandLine.h"
+#include "shell/gui/FormMain.h"
+
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 
-class TSystemObject;
+class TForm_About;
+class TForm_BubbleHint;
+class TForm_DebugOnly;
+class TForm_UnitAddressChange;
 
-// What the command line asks the program to do.
-enum class TStartAction {
-    OpenFiles,        // the normal start; Files are opened once the main window shows
-    ShowHelp,         // show the help text and end
-    BuildDefinitions, // the definition build mode: build the definition file and end
+// The program block in its fixed order: the application context (settings, PC network monitor), the picture
+// folder and COM port map, then, without a display, only the command-line action (the definition build
+// mode); with one, the main window (its FormCreate) and the program's other windows, the location dialog as
+// the project upgrade's country question, and the main window published as the scripts' and lookups'
+// component. The windows go before the context.
+class TProgram {
+public:
+    explicit TProgram(TCommandLine commandLine);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    // Everything before the message loop; the exit code when the program ends before it.
+    std::optional<int> Start();
+    // Shows the main window and runs the message loop until it closes; the exit code, 0.
+    int Run();
+
+    TForm_Main* MainForm() const { return FMain.get(); }
+    TForm_About* About() const { return FAbout.get(); }
+
+private:
+    void CreateForms();
+
+    TCommandLine FCommandLine;
+    TApplicationContext FContext;
+    std::unique_ptr<TForm_Main> FMain;
+    std::unique_ptr<TForm_BubbleHint> FBubbleHint;
+    std::unique_ptr<TForm_UnitAddressChange> FUnitAddressChange;
+    std::unique_ptr<TForm_About> FAbout;
+    std::unique_ptr<TForm_DebugOnly> FDebugOnly;
 };
 
-// What the command line asks for, not yet done: the action, the project files to open, whether the build
-// mode checks dates, and the exit code when the command line alone fixes it (help, a build mode without
-// "-EncryptDump").
-struct TCommandLine {
-    TStartAction Action = TStartAction::OpenFiles;
-    QStringList Files;
-    bool DateCheck = false;
-    std::optional<int> ExitCode;
-
-    // The definition build mode runs without a display.
-    bool WithoutGui() const { return Action == TStartAction::BuildDefinitions; }
-};
-
-// The arguments after the program name. "--AppCfg" "-EncryptDump" ["-DateCheck"] builds the definition
-// file ("--AppCfg" alone ends with 5002); "/?" and "/h" (any case) show the help text; other "/"
-// arguments are ignored; the scan stops at the first empty argument.
-TCommandLine ParseCommandLine(const QStringList& arguments);
-
-// Carries out the help and build actions (needs the settings and the application context). The exit code
-// the program ends with, or nothing when it goes on to open Files.
-std::optional<int> RunCommandLineAction(const TCommandLine& commandLine);
-
-// The system object, made the script interface's error-list owner (the main window takes it over).
-std::unique_ptr<TSystemObject> CreateSystemObject();
-
-// The program's start in its fixed order: application context, settings, picture folder and COM port map,
-// command-line action, registry settings, definitions, system object. Returns the exit code.
+// The whole program: Start, then Run. Returns the exit code.
 int RunProgram(const TCommandLine& commandLine);
 // RunProgram of the parsed arguments (as QCoreApplication::arguments()).
 int RunProgram(const QStringList& arguments);

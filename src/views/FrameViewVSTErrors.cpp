@@ -25,19 +25,6 @@ bool IsDeletable(std::uint8_t kind) {
     return kind == emkDebug || kind == emkException;
 }
 
-// The six images of the error list; 0, 2, 3, 4 and 5 are used.
-QIcon ErrorImage(int index) {
-    static const QColor colours[] = {QColor(160, 0, 160), Qt::gray, QColor(0, 128, 0), Qt::red,
-                                     QColor(230, 160, 0), Qt::blue};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setBrush(colours[index]);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(2, 2, 12, 12);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 // The rows of the tree: as many as the frame says, each answered by the frame.
@@ -58,7 +45,7 @@ public:
             return FFrame.VirtualStringTreeGetText(index.row(), index.column());
         if (role == Qt::DecorationRole) {
             const int image = FFrame.VirtualStringTreeGetImageIndex(index.row(), index.column());
-            return image < 0 ? QVariant() : QVariant(ErrorImage(image));
+            return image < 0 ? QVariant() : QVariant(TFrame_ViewVSTErrors::MessageImage(image));
         }
         return {};
     }
@@ -74,6 +61,18 @@ private:
 };
 
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewVSTErrors, TFrame_View)
+
+QIcon TFrame_ViewVSTErrors::MessageImage(int index) {
+    static const QColor colours[] = {QColor(160, 0, 160), Qt::gray, QColor(0, 128, 0), Qt::red,
+                                     QColor(230, 160, 0), Qt::blue};
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setBrush(colours[index]);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(2, 2, 12, 12);
+    return QIcon(pixmap);
+}
 
 TFrame_ViewVSTErrors::~TFrame_ViewVSTErrors() = default;
 

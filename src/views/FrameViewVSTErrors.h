@@ -4,6 +4,7 @@
 #include "FormView.h"
 #include "FrameView.h"
 
+#include <QIcon>
 #include <QPointer>
 
 class QAbstractTableModel;
@@ -22,6 +23,8 @@ class TFrame_ViewVSTErrors : public TFrame_View {
     T_DECLARE_CLASS(TFrame_ViewVSTErrors)
 public:
     enum { ColumnCount = 6, ImageColumn = 4 };
+    // The six images of the error list by index; 0, 2, 3, 4 and 5 are used.
+    static QIcon MessageImage(int index);
 
     ~TFrame_ViewVSTErrors() override;
 

@@ -11,8 +11,9 @@
 namespace {
 
 constexpr int kSplitterHeight = 3;
-// The smallest height a drag leaves the control above.
+// The smallest height (width) a drag leaves the control before the splitter.
 constexpr int kMinControlHeight = 30;
+constexpr int kMinControlWidth = 10;
 
 } // namespace
 
@@ -22,28 +23,46 @@ TSplitter::TSplitter(QWidget* parent) : QFrame(parent) {
     resize(width(), ScaleValue(kSplitterHeight));
 }
 
-QWidget* TSplitter::ControlAbove() const {
-    QWidget* above = nullptr;
+TSplitter* TSplitter::CreateVertical(QWidget* parent) {
+    auto* splitter = new TSplitter(parent);
+    splitter->setCursor(Qt::SplitHCursor);
+    splitter->resize(ScaleValue(kSplitterHeight), splitter->height());
+    SetAlign(splitter, TAlign::alLeft);
+    return splitter;
+}
+
+bool TSplitter::IsVertical() const {
+    return GetAlign(this) == TAlign::alLeft;
+}
+
+QWidget* TSplitter::ControlBefore() const {
+    const TAlign align = IsVertical() ? TAlign::alLeft : TAlign::alTop;
+    QWidget* before = nullptr;
     for (QWidget* control : ChildControls(parentWidget())) {
         if (control == this)
-            return above;
-        if (GetAlign(control) == TAlign::alTop && !control->isHidden())
-            above = control;
+            return before;
+        if (GetAlign(control) == align && !control->isHidden())
+            before = control;
     }
     return nullptr;
 }
 
 void TSplitter::mousePressEvent(QMouseEvent* event) {
-    const QWidget* above = ControlAbove();
-    FPressY = event->globalPosition().toPoint().y();
-    FStartHeight = above ? above->height() : 0;
+    const QWidget* before = ControlBefore();
+    const QPoint global = event->globalPosition().toPoint();
+    FPressPosition = IsVertical() ? global.x() : global.y();
+    FStartSize = before ? (IsVertical() ? before->width() : before->height()) : 0;
 }
 
 void TSplitter::mouseMoveEvent(QMouseEvent* event) {
-    QWidget* above = ControlAbove();
-    if (!above || !(event->buttons() & Qt::LeftButton))
+    QWidget* before = ControlBefore();
+    if (!before || !(event->buttons() & Qt::LeftButton))
         return;
-    const int height = FStartHeight + event->globalPosition().toPoint().y() - FPressY;
-    above->resize(above->width(), std::max(ScaleValue(kMinControlHeight), height));
+    const QPoint global = event->globalPosition().toPoint();
+    const int size = FStartSize + (IsVertical() ? global.x() : global.y()) - FPressPosition;
+    if (IsVertical())
+        before->resize(std::max(ScaleValue(kMinControlWidth), size), before->height());
+    else
+        before->resize(before->width(), std::max(ScaleValue(kMinControlHeight), size));
     AlignChildControls(parentWidget());
 }

@@ -165,6 +165,22 @@ TEST_F(XMLBaseTest, SetFileNameMovesTheOpenFileWithoutTruncatingTheNewOne) {
     EXPECT_TRUE(FileText(other).contains(QStringLiteral("Pump station")));
 }
 
+// A save that dies before it is written must not leave an empty file under the new name.
+TEST_F(XMLBaseTest, ANewNameIsCreatedOnlyWholeByTheSave) {
+    const QString other = Path("new.cdb");
+    TTestProjectXML doc;
+    doc.SetFileName(Project);
+    doc.Load();
+    doc.SetFileName(other);
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_NO_THROW(TLockedFile(Project, TLockedFile::ReadWrite));
+    doc.Save();
+    EXPECT_TRUE(FileText(other).contains(QStringLiteral("Pump station")));
+    EXPECT_THROW(TLockedFile(other, TLockedFile::ReadWrite), EFOpenError);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("new.cdb"), QStringLiteral("project.cdb")}));
+}
+
 TEST_F(XMLBaseTest, SavingReplacesTheFileWhole) {
     TTestProjectXML doc;
     doc.SetFileName(Project);

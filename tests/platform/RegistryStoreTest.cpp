@@ -2,6 +2,7 @@
 #include "common/Fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,22 @@ TEST_F(RegistryStoreTest, WriteFailureRaises) {
     EXPECT_THROW(store.WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("1")),
                  ERegistryException);
     EXPECT_THROW(store.ReplaceKey(RecentKey, {}), ERegistryException);
+}
+
+// A write killed at the wrong moment leaves an empty lock file beside the settings file.
+TEST_F(RegistryStoreTest, AnEmptyLockFileLeftBesideTheFileHoldsNoWriteUp) {
+    TFileRegistryStore store;
+    store.WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("800"));
+    QFile lock(store.FileName() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QElapsedTimer timer;
+    timer.start();
+    store.WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("640"));
+    EXPECT_LT(timer.elapsed(), 10000);
+    QString value;
+    EXPECT_TRUE(store.ReadString(SettingsKey, QStringLiteral("Width"), value));
+    EXPECT_EQ(value, QStringLiteral("640"));
 }
 
 TEST(MemoryRegistryStore, ReplaceKeyDropsEverythingBelowTheKey) {

@@ -3,7 +3,9 @@
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "platform/ProgramFile.h"
+#include "platform/ScriptedUiServices.h"
 #include "shell/ApplicationContext.h"
+#include "shell/ProgramStart.h"
 
 #include "common/Fixtures.h"
 
@@ -99,9 +101,16 @@ TEST_F(BuildModeTest, Failures) {
 
 TEST_F(BuildModeTest, RoundTripThroughTheNormalMode) {
     ASSERT_EQ(Run({"--AppCfg", "-EncryptDump"}), SeenExitCode(acBuilt));
-    EXPECT_EQ(Run({}), 0) << Errors.toStdString();
-
     SetProgramFilePath(Path("Tessora"));
+    {
+        // The normal mode reaches its message loop without a message.
+        const TTempConfigHome configHome;
+        TScriptedUiServices ui;
+        const TUiServicesScope uiScope(ui);
+        TProgram program(ParseCommandLine({"Tessora"}));
+        EXPECT_FALSE(program.Start().has_value());
+        EXPECT_TRUE(ui.Requests().isEmpty());
+    }
     const TApplicationContext context;
     TApplicationDefinitions definitions;
     definitions.Load(true, {}, {});

@@ -9,6 +9,8 @@
 #include "platform/ScriptedUiServices.h"
 #include "shell/ApplicationContext.h"
 
+#include "common/Fixtures.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -58,6 +60,12 @@ TEST_F(ProgramStartTest, CollectsFilesIgnoresOtherOptionsAndStopsAtAnEmptyArgume
     EXPECT_TRUE(Ui.Requests().isEmpty());
 }
 
+TEST_F(ProgramStartTest, AnAbsolutePathIsAFileWhenTheFileExists) {
+    const QString existing = Dir.filePath("Tessora.INI");
+    EXPECT_EQ(ParseCommandLine(Args({existing, Dir.filePath("missing.cdb"), "/h"})).Files,
+              QStringList{existing});
+}
+
 TEST_F(ProgramStartTest, BuildModeNeedsEncryptDumpExactly) {
     for (const QStringList& arguments : {QStringList{"--AppCfg"}, QStringList{"--AppCfg", "-encryptdump"},
                                          QStringList{"--AppCfg", "x", "-EncryptDump"}}) {
@@ -94,6 +102,7 @@ protected:
         file.write(text);
     }
 
+    TTempConfigHome ConfigHome;
     QTemporaryDir Dir;
     TScriptedUiServices Ui;
     TUiServicesScope UiScope{Ui};
@@ -154,7 +163,10 @@ TEST_F(RunProgramTest, DeveloperModeLoadsTheShippedXmlFiles) {
     ASSERT_TRUE(devIni.open(QIODevice::WriteOnly));
     devIni.write("[Dev]\r\nAppBinConfig=no\r\n");
     devIni.close();
-    EXPECT_EQ(RunProgram({"Tessora"}), 0);
+    TProgram program(ParseCommandLine({"Tessora"}));
+    EXPECT_FALSE(program.Start().has_value()) << "the message loop would run next";
+    ASSERT_NE(program.MainForm(), nullptr);
+    EXPECT_NE(program.MainForm()->SystemObject(), nullptr);
     EXPECT_TRUE(Ui.Requests().isEmpty());
 }
 

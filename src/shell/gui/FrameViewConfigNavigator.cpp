@@ -265,6 +265,14 @@ void TFrame_ViewConfigNavigator::SaveBeforeClose(TProject* project) {
     }
 }
 
+void TFrame_ViewConfigNavigator::SavePendingProjects() {
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
+        TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
+        if (TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr)
+            SaveBeforeClose(project);
+    }
+}
+
 bool TFrame_ViewConfigNavigator::CloseProject(TTreeNode* node) {
     TTreeNode* root = ProjectRootOf(node);
     if (!root)

@@ -48,6 +48,8 @@ public:
     TProject* CloseSelectedProject();
     // Closes the project of any of its nodes; false when refused or there is none.
     bool CloseProject(TTreeNode* node);
+    // Saves every open project with a save pending; a failing save shows its error box.
+    void SavePendingProjects();
 
     // ---- views ----
     void BroadcastToViews(int msg, std::intptr_t wParam = 0, std::intptr_t lParam = 0);

@@ -1,0 +1,97 @@
+// Times the read of a D8M module's configuration into a unit against the simulated module.
+#include "comms/CommsThreadD8.h"
+#include "comms/DeviceConversation.h"
+#include "comms/support/SimulatedD8Module.h"
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/XMLApp.h"
+#include "platform/ScriptedUiServices.h"
+#include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
+#include "project/XMLProject.h"
+#include "shell/ApplicationContext.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString LocalHost = QStringLiteral("127.0.0.1");
+constexpr int Rounds = 20;
+// The waits of a D8M read: the telnet connect and three FTP replies, 30 ms each.
+constexpr int FixedWaitsMs = 4 * 30;
+
+// Runs one read into the unit; its time in ms, or -1 when it did not finish.
+qint64 ReadOnce(const SimulatedD8Module& module, TUnitBase& unit) {
+    TLoginParams params;
+    params.TelnetHost = LocalHost;
+    params.FTPHost = LocalHost;
+    params.TelnetPort = module.TelnetPort();
+    params.FTPPort = module.FtpPort();
+    params.UserName = QStringLiteral("vade");
+    params.Password = QStringLiteral("vade");
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    TCommsThreadD8 thread;
+    thread.CreateForRead(nullptr, nullptr, &unit, nullptr, &stream, DeviceConversation::ConfigFileName,
+                         params);
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    thread.start();
+    loop.exec();
+    const qint64 elapsed = clock.elapsed();
+    thread.wait();
+    if (thread.Status() != tsFinished) {
+        std::printf("read ended with status %d: %s\n", int(thread.Status()),
+                    qPrintable(thread.GetStatusTitle()));
+        return -1;
+    }
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TApplicationContext context;
+    TXMLApp objects(nullptr);
+    TXMLApp views(nullptr);
+    objects.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
+    objects.CreateReferenceManager();
+    views.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraV.XML"));
+    views.CreateReferenceManager();
+    SetApplicationDefinitionDocuments(&objects, &views);
+    TScriptedUiServices ui;
+    TUiServicesScope uiScope(ui);
+
+    auto project = TProject::Build<TProject>(&objects, QStringLiteral("Bench"), &views);
+    project->CreateDocument(nullptr);
+    project->InitNewDocument();
+    const std::unique_ptr<TUnitBase> unit = project->Units()->CreateUnit(QStringLiteral("D8M"));
+
+    SimulatedD8Module module;
+    if (!module.Start())
+        return 1;
+    std::vector<qint64> times;
+    for (int i = 0; i < Rounds; ++i) {
+        const qint64 elapsed = ReadOnce(module, *unit);
+        if (elapsed < 0)
+            return 1;
+        times.push_back(elapsed);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = double(times[Rounds / 2 - 1] + times[Rounds / 2]) / 2;
+    std::printf("D8M read x%d: median %.1f ms, worst %lld ms; fixed waits %d ms, goal %.1f ms\n", Rounds,
+                median, qlonglong(times.back()), FixedWaitsMs, 1.2 * FixedWaitsMs);
+    SetApplicationDefinitionDocuments(nullptr, nullptr);
+    return 0;
+}

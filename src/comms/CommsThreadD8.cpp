@@ -1,0 +1,474 @@
+#include "CommsThreadD8.h"
+
+#include "comms/DeviceConversation.h"
+#include "foundation/Exceptions.h"
+#include "platform/SysUtils.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+
+T_DEFINE_CLASS(TCommsThreadD8, TCommsThread)
+
+using namespace DeviceConversation;
+
+namespace {
+
+const QString D8 = QStringLiteral("D8");
+const QString D8M = QStringLiteral("D8M");
+const QString Z8UZ = QStringLiteral("Z8UZ");
+const QString V8A = QStringLiteral("V8A");
+
+const QString UnknownDevice = QStringLiteral("Unkown Device Attached");
+const QString NotCompatible = QStringLiteral("Connected Device - Not compatable.");
+const QString ReadFailed = QStringLiteral("Read configuration file - Failed - (");
+const QString UploadFailed = QStringLiteral("Upload Failed - (");
+const QString ResetFailed = QStringLiteral("Module Reset - Failed");
+const QString ReconfigurationError = QStringLiteral("Error encounted executing the product reconfiguration.");
+const QString Reconfigured = QStringLiteral("'Product Reconfiguration' - successfull\r\n");
+
+constexpr std::int32_t DefaultFormatVersion = 256;
+
+} // namespace
+
+TCommsThreadD8::TCommsThreadD8(QObject* parent) : TCommsThread(parent) {}
+
+TCommsThreadD8::~TCommsThreadD8() {
+    StopAndWait();
+}
+
+// ---- the sequences ----
+
+void TCommsThreadD8::ReadConfiguration() {
+    ReadSteps();
+    StopConnections();
+}
+
+void TCommsThreadD8::WriteConfiguration() {
+    WriteSteps();
+    StopConnections();
+}
+
+void TCommsThreadD8::StopConnections() {
+    if (FtpIsConnected())
+        FtpClose();
+    if (TelnetIsConnected())
+        TelnetClose();
+}
+
+bool TCommsThreadD8::LoginAndQuery() {
+    FChangeOverNeeded = false;
+    FChangeOverDone = false;
+    SetStatus(tsRunning, QStringLiteral("Login"));
+    TelnetLogin();
+    if (CheckAbort())
+        return false;
+    if (GetLoginState() != lsDone) {
+        NextStep(tsFailed, QStringLiteral("Login Failure"));
+        return false;
+    }
+    SetStatus(tsRunning, QStringLiteral("Querying device"));
+    QueryDevice();
+    return !CheckAbort() && Status() != tsFailed;
+}
+
+bool TCommsThreadD8::RunDeviceCheck() {
+    return RunReported([this] { RunDeviceCheckStep(); }, QStringLiteral("Query device - Failed - ("), true);
+}
+
+void TCommsThreadD8::ReadSteps() {
+    if (!LoginAndQuery())
+        return;
+    if (!FChangeOverNeeded && !RunDeviceCheck())
+        return;
+    if (CheckAbort() || CheckTelnetLost())
+        return;
+    if (FChangeOverNeeded) {
+        ProductReconfiguration();
+        return;
+    }
+    SetFtpLogin(SuccessfulUserName(), SuccessfulPassword());
+    SetStatus(tsRunning, QStringLiteral("Read configuration file"));
+    FtpGet(true, true);
+    if (CheckAbort())
+        return;
+    if (GetFtpState() != fsDone) {
+        NextStep(tsFailed, ReadFailed + LastFtpReplyText() + QLatin1Char(')'));
+        return;
+    }
+    SetStatus(tsRunning, QStringLiteral("Processing configuration file"));
+    if (!RunReported([this] { RunFileStep(); }, ReadFailed, true) || CheckAbort())
+        return;
+    SetStatus(tsFinished, QStringLiteral("Finished"));
+}
+
+void TCommsThreadD8::WriteSteps() {
+    if (!LoginAndQuery())
+        return;
+    if (FChangeOverNeeded) {
+        ProductReconfiguration();
+        return;
+    }
+    if (!RunDeviceCheck() || CheckAbort() || CheckTelnetLost())
+        return;
+    SetFtpLogin(SuccessfulUserName(), SuccessfulPassword());
+    SetStatus(tsRunning, QStringLiteral("Read configuration file"));
+    FtpGet(true, false);
+    if (CheckAbort() || !DownloadAllowsMerge())
+        return;
+    SetStatus(tsRunning, QStringLiteral("Updating configuration file"));
+    if (!RunReported([this] { RunFileStep(); }, QStringLiteral("Configuration update failed - ("), false) ||
+        CheckAbort())
+        return;
+    if (!Upload())
+        return;
+    ResetAfterUpload();
+    if (FtpIsConnected())
+        FtpClose();
+    SetStatus(tsFinished, QStringLiteral("Finished"));
+}
+
+bool TCommsThreadD8::DownloadAllowsMerge() {
+    const int state = GetFtpState();
+    if (state == fsDone)
+        return true;
+    NextStep(tsFailed, ReadFailed + LastFtpReplyText() + QLatin1Char(')'));
+    if (state != fsFileSize && state != fsReadingFile)
+        return false;
+    // The module answered but its file could not be read: a new document may replace it.
+    if (AskUser(QStringLiteral("Error reading the modules configuration file!\r\n\r\nIgnore and continue?"),
+                TMsgDlgType::Error, 0, mbYes | mbCancel) != mrYes)
+        return false;
+    EmptyStream();
+    return true;
+}
+
+bool TCommsThreadD8::Upload() {
+    SetStatus(tsRunning, QStringLiteral("Uploading configuration file"));
+    ClearFtpLocalFile();
+    RewindStream();
+    if (!RunReported([this] { FtpPut(false, true); }, UploadFailed, false))
+        return false;
+    if (CheckAbort())
+        return false;
+    if (GetFtpState() != fsDone) {
+        SetStatus(tsFailed, UploadFailed + LastFtpReplyText() + QLatin1Char(')'));
+        return false;
+    }
+    return true;
+}
+
+void TCommsThreadD8::ResetAfterUpload() {
+    SetStatus(tsRunning, QStringLiteral("Module Reset"));
+    if (ResetDevice(DefaultResetCommand))
+        return;
+    SetStatus(tsRunning, ResetFailed);
+    ShowError(ResetFailed);
+}
+
+bool TCommsThreadD8::RunReported(const std::function<void()>& step, const QString& titleStart,
+                                 bool nextStep) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        const QString text = ExceptionMessage(e);
+        const QString title = titleStart + text + QLatin1Char(')');
+        if (nextStep)
+            NextStep(tsFailed, title);
+        else
+            SetStatus(tsFailed, title);
+        if (!dynamic_cast<const EUserAbort*>(&e))
+            ShowError(text);
+        return false;
+    }
+}
+
+void TCommsThreadD8::ShowError(const QString& text) {
+    AskUser(text, TMsgDlgType::Error, 0, mbOK);
+}
+
+void TCommsThreadD8::EmptyStream() {
+    QIODevice* stream = Stream();
+    CallInMainThread([stream] {
+        if (auto* buffer = qobject_cast<QBuffer*>(stream)) {
+            buffer->buffer().clear();
+            buffer->seek(0);
+        } else if (auto* file = qobject_cast<QFileDevice*>(stream)) {
+            file->resize(0);
+            file->seek(0);
+        }
+    });
+}
+
+void TCommsThreadD8::RewindStream() {
+    QIODevice* stream = Stream();
+    CallInMainThread([stream] {
+        if (stream)
+            stream->seek(0);
+    });
+}
+
+// ---- the identity query ----
+
+bool TCommsThreadD8::QueryText(const QString& command, QString& answer, QString* target, bool checkUnknown,
+                               bool strict) {
+    SendCommand(CommandLine(command), answer, strict);
+    if (target)
+        SetTextLocked(answer, *target);
+    return !checkUnknown || !IsCommandNotFound(command, answer);
+}
+
+bool TCommsThreadD8::QueryInteger(const QString& command, QString& answer, std::int32_t& target,
+                                  bool checkUnknown, bool strict) {
+    SendCommand(CommandLine(command), answer, strict);
+    const bool known = !checkUnknown || !IsCommandNotFound(command, answer);
+    if (known && !answer.isEmpty())
+        SetIntegerLocked(StrToInt(answer), target);
+    return known;
+}
+
+bool TCommsThreadD8::QueryItem(const char* path, bool checkUnknown) {
+    const TDeviceItem* item = FindDeviceItem(QString::fromLatin1(path));
+    Q_ASSERT(item);
+    QString answer;
+    const QString command = ConfigReadCommand(QString::fromLatin1(item->Path));
+    if (IsIntegerItem(*item))
+        return QueryInteger(command, answer, DeviceInfo().*item->IntegerField, checkUnknown, item->Strict);
+    return QueryText(command, answer, &(DeviceInfo().*item->TextField), checkUnknown, item->Strict);
+}
+
+void TCommsThreadD8::QueryDevice() {
+    if (Terminated() || !TelnetIsConnected())
+        return;
+    if (!QueryIdentity() || Terminated() || !QueryByProduct() || Terminated() || !CheckTypeOfUnit() ||
+        Terminated() || !QueryVersions() || Terminated())
+        return;
+    QueryNames();
+}
+
+bool TCommsThreadD8::QueryIdentity() {
+    SetDetail(QStringLiteral("Model"), 1);
+    if (!QueryItem("webpage.MODEL_NAME", true)) {
+        NextStep(tsFailed, UnknownDevice);
+        return false;
+    }
+    if (Terminated())
+        return false;
+    SetDetail(QStringLiteral("Device Type"), 1);
+    QueryItem("identification.ProductName");
+    if (Terminated())
+        return false;
+    SetDetail(QStringLiteral("Device Type"), 1);
+    QueryItem("Configuration.Type");
+    const QString type = DeviceInfo().ConfigTypeText;
+    if (type != D8 && type != Z8UZ && DeviceInfo().ProductName == Z8UZ) {
+        NextStep(tsFailed, UnknownDevice);
+        return false;
+    }
+    if (Terminated())
+        return false;
+    SetDetail(QStringLiteral("Configuration Version"), 1);
+    QueryItem("identification.CfgVersion");
+    return true;
+}
+
+bool TCommsThreadD8::QueryByProduct() {
+    const QString product = DeviceInfo().ProductName;
+    if (product == D8M) {
+        SetDetail(QStringLiteral("Device Type - Mesh Hopset"), 1);
+        QueryItem("Radio.Transmit.Hopset");
+        SetDetail(QStringLiteral("Device Type - Mesh Preamble"), 1);
+        QueryItem("Radio.PreamblePeriod");
+        SetDetail(QStringLiteral("Device Type - Mesh Radio Type"), 1);
+        QueryItem("identification.Radio");
+        SetDetail(QStringLiteral("Device Type - Encryption Mode"), 1);
+        QueryItem("Radio.Encryption");
+        SetDetail(QStringLiteral("Device Type - Encryption Key"), 1);
+        QueryItem("Radio.EncryptionKey");
+        return true;
+    }
+    if (product == Z8UZ) {
+        SetDetail(QStringLiteral("Device Type - Mesh Hopset"), 1);
+        SetIntegerLocked(-1, DeviceInfo().Hopset);
+        SetIntegerLocked(-1, DeviceInfo().PreamblePeriod);
+        SetDetail(QStringLiteral("Device Type - ..."), 1);
+        QueryItem("identification.Radio");
+        return true;
+    }
+    if (product == D8)
+        return QueryChangeOverProbe();
+    if (product == V8A) {
+        if (!FVESKASupportDisabled)
+            return true;
+        NextStep(tsFailed, QStringLiteral("Device compatibility ... VESKA Not supported"));
+        ShowError(
+            QStringLiteral("VESKA modules are not supported in this version of configuration software!"));
+        return false;
+    }
+    NextStep(tsFailed, QStringLiteral("Device compatibility ... this device type is not supported"));
+    ShowError(QStringLiteral("This module type is not compatible with this configuration software!"));
+    return false;
+}
+
+bool TCommsThreadD8::QueryChangeOverProbe() {
+    FChangeOverTool2 = false;
+    QString answer;
+    QueryText(ChangeOverProbe2, answer, nullptr, false, true);
+    if (!IsToolMissing(answer)) {
+        FChangeOverNeeded = true;
+        FChangeOverTool2 = true;
+    } else {
+        answer.clear();
+        QueryText(ChangeOverProbe, answer, nullptr, false, true);
+        if (IsToolMissing(answer))
+            FChangeOverNeeded = true;
+    }
+    if (FChangeOverTool2) {
+        NextStep(tsFailed, NotCompatible);
+        const int choice =
+            AskUser(QStringLiteral("This module is not compatable with configurations in this system!\r\n\r\n"
+                                   "  Would you like to do a 'Product Reconfiguration'?\r\n\r\n"
+                                   "  The modules existing setup/configuration will be lost !!!!\r\n\r\n"
+                                   "  A module RESET will be enforced!"),
+                    TMsgDlgType::Warning, 0, mbOK | mbCancel);
+        if (choice == mrOk) {
+            NextStep(tsRunning, NotCompatible);
+            return true;
+        }
+        NextStep(tsFailed, QStringLiteral("Task aborted"));
+        return false;
+    }
+    NextStep(tsFailed, NotCompatible + QStringLiteral(" Please use the System Tools webpage to do a "
+                                                      "'Product Reconfiguration'"));
+    AskUser(QStringLiteral("This module is not compatable with configurations in this system!\r\n\r\n"
+                           "  Please use the System Tools webpage to do a 'Product Reconfiguration'"),
+            TMsgDlgType::Information, 0, mbOK);
+    return false;
+}
+
+bool TCommsThreadD8::CheckTypeOfUnit() {
+    TUnitBase* compared = Mode() == cmReadConfiguration ? SourceUnit() : Unit();
+    TUnit* unit = AsUnit(compared);
+    if (!unit)
+        return true;
+    QString unitProduct;
+    CallInMainThread([unit, &unitProduct] { unitProduct = unit->ProductNameID(); });
+    QString statusText;
+    QString boxText;
+    const TDeviceInfoRec& info = DeviceInfo();
+    if (!CheckConfigType(info.ConfigTypeText, info.ProductName, unitProduct, NewUnit(), statusText, boxText))
+        return true;
+    NextStep(tsFailed, statusText);
+    ShowError(boxText);
+    return false;
+}
+
+bool TCommsThreadD8::CheckConfigType(const QString& configType, const QString& deviceProduct,
+                                     const QString& unitProduct, bool newUnit, QString& statusText,
+                                     QString& boxText) {
+    bool compatible = false;
+    if (configType == D8) {
+        if (!unitProduct.isEmpty())
+            compatible = deviceProduct == unitProduct;
+        else
+            compatible = deviceProduct == D8M || (newUnit && deviceProduct == Z8UZ);
+    } else if (configType == Z8UZ) {
+        compatible = deviceProduct == Z8UZ && unitProduct == Z8UZ;
+    } else {
+        statusText = UnknownDevice;
+        boxText = QStringLiteral("This is not a recognised configuration file type.");
+        return true;
+    }
+    if (compatible)
+        return false;
+    statusText = QStringLiteral("Configuration compatibility ... this device is a '") +
+                 ModuleTypeDisplayName(deviceProduct) + QLatin1Char('\'');
+    boxText = QStringLiteral("This module has a different configuration Type!");
+    return true;
+}
+
+bool TCommsThreadD8::QueryVersions() {
+    SetDetail(QStringLiteral("Conf Version"), 1);
+    QueryItem("Configuration.Version_major");
+    SetDetail(QStringLiteral("Conf Version"), 1);
+    QueryItem("Configuration.Version_minor");
+    TDeviceInfoRec& info = DeviceInfo();
+    SetTextLocked(info.VersionMajorText.trimmed(), info.VersionMajorText);
+    SetTextLocked(info.VersionMinorText.trimmed(), info.VersionMinorText);
+    std::int32_t version = 0;
+    if (!ConfigVersionFromStrings(info.VersionMajorText, info.VersionMinorText, version,
+                                  DefaultFormatVersion)) {
+        NextStep(tsFailed, QStringLiteral("Module configuration version number error"));
+        return false;
+    }
+    SetConfigFormatVersion(version);
+    return true;
+}
+
+void TCommsThreadD8::QueryNames() {
+    SetDetail(QStringLiteral("Device name"), 1);
+    QueryItem("identification.DeviceName");
+    SetDetail(QStringLiteral("Locale"), 1);
+    QueryItem("identification.Locale");
+    SetDetail(QStringLiteral("System Address"), 1);
+    QueryItem("networking.er0.SystemAddress");
+    SetDetail(QStringLiteral("Radio IP Address"), 1);
+    QueryItem("networking.er0.IP_Address");
+    SetDetail(QString(), 1);
+}
+
+// ---- the change-over ----
+
+bool TCommsThreadD8::RunProductChangeOver() {
+    FChangeOverResetCommand.clear();
+    FChangeOverError.clear();
+    QString answer;
+    SendCommand(CommandLine(ChangeOverCommand), answer, false);
+    const TChangeOverAnswer read = ReadChangeOverAnswer(answer);
+    FChangeOverResetCommand = read.ResetCommand;
+    FChangeOverError = read.ErrorLine;
+    return read.Done;
+}
+
+void TCommsThreadD8::ProductReconfiguration() {
+    SetStatus(tsRunning, QStringLiteral("Module 'Product Reconfiguration'"));
+    FChangeOverDone = RunProductChangeOver();
+    if (CheckAbort() || CheckTelnetLost())
+        return;
+    SetStatus(tsRunning, QStringLiteral("Module reset"));
+    const bool resetSent = !FChangeOverResetCommand.isEmpty();
+    const bool resetResult = resetSent && ResetDevice(FChangeOverResetCommand);
+    if (FChangeOverDone && resetResult) {
+        SetStatus(tsRunning, Reconfigured + QStringLiteral("Reset in progress - Try again later"));
+        return;
+    }
+    QString text;
+    if (FChangeOverDone && !resetSent) {
+        text = Reconfigured +
+               QStringLiteral("There may be an issue with this module. \r\nIf the problem persists "
+                              "consider doing a product reconfiguration or factory default "
+                              "reset from the webpages.");
+    } else if (FChangeOverDone) {
+        text = Reconfigured +
+               QStringLiteral(
+                   "Reset may have failed.\r\nA reset is necessary for the change over to take effect.");
+    } else {
+        text = FChangeOverError.isEmpty() ? QStringLiteral("'Product Reconfiguration' - may have failed\r\n")
+                                          : QStringLiteral("'Product Reconfiguration' - failed\r\n(") +
+                                                FChangeOverError + QStringLiteral(")\r\n");
+        if (resetResult)
+            text += QStringLiteral("Reset in progress\r\n");
+        else if (resetSent)
+            text += QStringLiteral("Reset may have failed\r\n");
+        text += QStringLiteral("Consider using the System Tools webpage to do a 'Product Reconfiguration' if "
+                               "the problem persists.");
+    }
+    SetStatus(tsFailed, text);
+    ShowError(ReconfigurationError);
+}
+
+TCommsThreadD8* AsCommsThreadD8(TObject* object) {
+    return dynamic_cast<TCommsThreadD8*>(object);
+}

@@ -1,0 +1,242 @@
+// The program's main window: navigator, node views or start page, status bar, menus and project files.
+#pragma once
+
+#include "CommandLine.h"
+#include "FormAbout.h"
+#include "FrameViewConfigNavigator.h"
+#include "FrameViewStartUp.h"
+#include "platform/UiServices.h"
+#include "views/FormView.h"
+#include "views/FrameViewVSTErrors.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QMimeData;
+class QScrollArea;
+class QTimer;
+class TApplicationDefinitions;
+class TIdleTick;
+class TProject;
+class TSplitter;
+class TSystemObject;
+class TTessoraRegEntries;
+class TXMLProject;
+
+// The files of one drop: count, names by index and the drop point.
+class TFileCatcher {
+public:
+    TFileCatcher(const QMimeData* data, const QPoint& point);
+
+    int GetFileCount() const { return int(FFiles.size()); }
+    QString GetFile(int index) const { return FFiles.value(index); }
+    QPoint GetPoint() const { return FPoint; }
+
+private:
+    QStringList FFiles;
+    QPoint FPoint;
+};
+
+// The index of the first work area that passes every test, else -1: it intersects the window's bounds;
+// with checkVertical the window's top is not above the area's top and at least minHeight lies between the
+// window's top and the area's bottom; with checkHorizontal at least minWidth lies between the area's left
+// and the window's right and between the window's left and the area's right.
+int FindMonitorForForm(const QRect& bounds, const QList<QRect>& workAreas, bool checkVertical,
+                       bool checkHorizontal, int minWidth, int minHeight);
+
+// The system object, made the script interface's error-list owner.
+std::unique_ptr<TSystemObject> CreateSystemObject();
+
+// TForm_Main: the navigator on the left, the selected node's frame (or the start page) on the right, the
+// status bar below. It owns the registry settings, the application definitions and the system object from
+// its creation (FormCreate) to its destruction, and the open projects through the navigator.
+class TForm_Main : public TForm_View {
+    Q_OBJECT
+    T_DECLARE_CLASS(TForm_Main)
+public:
+    static constexpr int StatusBarHeight = 36;
+    static constexpr int SaveInfoDelay = 1000;
+    static constexpr int FlasherInterval = 400;
+    static inline const QString NoProjectSelected = QStringLiteral("No Project Selected");
+
+    TForm_Main();
+    // Saves what is pending, then frees the views and projects before the definitions they use.
+    ~TForm_Main() override;
+
+    // ---- start ----
+    // The window's creation in its fixed order; the exit code when the program must end here.
+    std::optional<int> FormCreate(const TCommandLine& commandLine);
+    // Version, command-line files, idle handler, errors window, drops; runs on the first show.
+    void FormShow();
+    void ShowVersion();
+    void OpenCommandLineFiles();
+    void ShowErrorsWindow();
+    void SetAboutForm(TForm_About* about) { FAbout = about; }
+
+    // ---- projects ----
+    void NewProject();
+    // Opens the file unless it is open already or the shown view may not be left.
+    void OpenProjectFile(const QString& fileName);
+    // The file at the entry's index of the recent list.
+    void OpenRecentProject(QAction* entry);
+    // Whether an open project has this file (canonical paths, exact).
+    bool IsProjectFileOpen(const QString& fileName) const;
+    // The may-leave check: the frame of the focused control commits its pending edit.
+    bool CanLeaveActiveView();
+    bool CommitFocusedFrame() override { return CanLeaveActiveView(); }
+    void UpdateStartPage();
+    void ShowStartPage();
+
+    // ---- menus ----
+    void M_FileClick();
+    void M_NewClick();
+    void M_ProjectOpenClick();
+    void M_ProjectSaveAsClick();
+    void M_ProjectCloseClick();
+    void M_CloseAllProjectsClick();
+    void Debug1Click();
+    void MenuItem_SelectCountryCodeClick();
+    void MenuItem_WindowsClick();
+    void M_HelpAboutClick();
+
+    // ---- navigator callbacks, idle and notifications ----
+    void ProjectClosed();
+    void ViewChanged();
+    void BroadcastUpdate();
+    void ViewNotify(const TViewNotification& record) override;
+    void ProjectSaveStateChanged(TXMLProject* document);
+    void Timer_SaveInfoDelayTimer();
+    void Timer_FlasherTimer();
+
+    // ---- status bar ----
+    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    void StatusBarMouseMove(const QPoint& point);
+    void StatusBarDblClick(const QPoint& point);
+    const QString& StatusText() const { return FStatusText; }
+    const QPixmap& StatusImage() const { return FStatusImage; }
+    const QString& VersionText() const { return FVersionText; }
+    QList<int> StatusPanelWidths() const { return FPanelWidths; }
+
+    // ---- placement and drops ----
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
+    void DropFiles(const TFileCatcher& catcher);
+
+    TFrame_ViewConfigNavigator* Navigator() const { return FNavigator; }
+    TFrame_ViewStartUp* StartPage() const { return FStartPage; }
+    TTessoraRegEntries* Registry() const { return FRegistry.get(); }
+    TApplicationDefinitions* Definitions() const { return FDefinitions.get(); }
+    TSystemObject* SystemObject() const { return FSystemObject.get(); }
+    TForm_ViewVSTErrors* ErrorsWindow() const { return FErrorsWindow; }
+    const QString& ApplicationTitle() const { return FApplicationTitle; }
+    const QString& OpenFolder() const { return FOpenFolder; }
+    const QStringList& CommandLineFiles() const { return FCommandLineFiles; }
+
+    QMenuBar* MainMenu = nullptr;
+    QWidget* StatusBar = nullptr;
+    QFrame* Panel_Navigate = nullptr;
+    TSplitter* Splitter = nullptr;
+    QScrollArea* ScrollBox_View = nullptr;
+    QFrame* Panel_Blank = nullptr;
+    QTimer* Timer_SaveInfoDelay = nullptr;
+    QTimer* Timer_Flasher = nullptr;
+    QMenu* PopupMenu_ControlPopup = nullptr;
+    QAction* MenuItem_Copy = nullptr;
+    QMenu* M_File = nullptr;
+    QAction* M_New = nullptr;
+    QAction* M_ProjectOpen = nullptr;
+    QAction* M_ProjectSaveAs = nullptr;
+    QAction* M_ProjectClose = nullptr;
+    QAction* M_CloseAllProjects = nullptr;
+    QAction* M_RecentProjectss = nullptr;
+    QAction* MenuItem_BeforeRecentFiles = nullptr;
+    QAction* M_AppExit = nullptr;
+    QMenu* M_Test = nullptr;
+    QAction* Debug1 = nullptr;
+    QMenu* M_View = nullptr;
+    QMenu* M_Utilities = nullptr;
+    QAction* MenuItem_ModbusSerialIO = nullptr;
+    QAction* MenuItem_ProjRadStats = nullptr;
+    QAction* MenuItem_AutoRoute = nullptr;
+    QAction* MenuItem_SelectCountryCode = nullptr;
+    QAction* MenuItem_ExperimentalReports = nullptr;
+    QAction* MenuItem_ExportBin = nullptr;
+    QMenu* MenuItem_Windows = nullptr;
+    QMenu* M_Help = nullptr;
+    QAction* M_HelpAbout = nullptr;
+    TFileDialogRequest OpenDialog_Project;
+    TFileDialogRequest SaveDialog_Project;
+    TFileDialogRequest OpenDialog_Cfg;
+    TFileDialogRequest SaveDialog_Cfg;
+    QList<QIcon> ImageList_IOType;
+    QList<QIcon> ImageList_RadioMessages;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildOtherMenus();
+    QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                         void (TForm_Main::*click)());
+    void BuildImageLists();
+    std::optional<int> CreateRegistrySettings();
+    void BuildRecentFilesMenu();
+    void CreateNavigator();
+    std::optional<int> LoadDefinitions();
+    void CreateTheSystemObject();
+    void PublishDialogs();
+    void SetTitles(const QString& title);
+    // The open road after the file is chosen: open, add, remember, select; the start page in every case.
+    void OpenAndShowProject(const QString& fileName);
+    void AddAndSelectProject(std::unique_ptr<TProject> project);
+    // Runs the command with the busy cursor when the shown view may be left.
+    void RunLeavingView(const std::function<void()>& command);
+    void SetStatusPanel1(const QString& text, const QPixmap& image);
+    void UpdateStatusPanelWidths();
+    int DrawErrorCount(QPainter& painter, int x, const QRect& rect);
+    bool KeyToShownView(QObject* sender, QKeyEvent* event);
+    void FormClose();
+    void FreeOwnedParts();
+
+    std::unique_ptr<TTessoraRegEntries> FRegistry;
+    std::unique_ptr<TApplicationDefinitions> FDefinitions;
+    std::unique_ptr<TSystemObject> FSystemObject;
+    std::unique_ptr<TIdleTick> FIdleTick;
+    QPointer<TFrame_ViewConfigNavigator> FNavigator;
+    QPointer<TFrame_ViewStartUp> FStartPage;
+    QPointer<TForm_ViewVSTErrors> FErrorsWindow;
+    QPointer<TForm_About> FAbout;
+    QPointer<TTreeViewItem> FBoundItem;
+    QString FApplicationTitle;
+    QString FProjectFileExt;
+    QString FOpenFolder;
+    QStringList FCommandLineFiles;
+    QString FStatusText;
+    QPixmap FStatusImage;
+    QString FVersionText;
+    QList<int> FPanelWidths;
+    bool FFlashPhase = false;
+    bool FFlashActive = false;
+    bool FErrorCountsShown = false;
+    bool FShown = false;
+};

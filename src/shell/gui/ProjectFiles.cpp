@@ -1,0 +1,136 @@
+#include "ProjectFiles.h"
+
+#include "FormViewProjectLocationSelection.h"
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/QueryView.h"
+#include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
+#include "definitions/XMLReferenceQuery.h"
+#include "definitions/XMLReferenceValueObject.h"
+#include "foundation/Exceptions.h"
+#include "foundation/IniUnit.h"
+#include "project/ProjectObject.h"
+#include "project/UpgradeController.h"
+#include "project/XMLProject.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+const QString PersistentQueriesPath = QStringLiteral(R"(ObjQueries[@ID="Persistent"])");
+
+// The settings every project document takes from the settings INI.
+void PrepareDocument(TXMLProject& document, const QString& fileName) {
+    document.SetFileName(fileName);
+    document.Brand = TessoraINI() ? TessoraINI()->GetBrandStr() : QString();
+    document.UpdateBrandOnSave = true;
+    document.BrandBlankBypass = TessoraINI() && TessoraINI()->GetVersionBrandBlankBypass();
+}
+
+// The path below the definition root: an absolute path loses its root element.
+QString BelowRoot(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return path;
+    const qsizetype second = path.indexOf(u'/', 1);
+    return second < 0 ? QString() : path.mid(second + 1);
+}
+
+// The chosen country's code; nothing when the dialog was not confirmed.
+std::optional<QString> AskNewProjectCountry(QWidget* mainForm) {
+    std::unique_ptr<TForm_ViewProjectLocationSelection> dialog(TForm_ViewProjectLocationSelection::BuildFor(
+        mainForm, nullptr, QStringLiteral("CountryNewProjectText")));
+    if (dialog->ShowModal() != mrOk)
+        return std::nullopt;
+    return dialog->SelectedCode();
+}
+
+// The file chosen for the new project; empty when cancelled or an existing file is not to be replaced.
+QString AskNewProjectFile(TFileDialogRequest dialog, const QString& fileName) {
+    dialog.FileName = fileName.isEmpty() ? NewProjectName() : fileName;
+    dialog.ConfirmOverwrite = false;
+    QString chosen;
+    if (!TUiServices::Instance().SaveFileDialog(dialog, chosen))
+        return {};
+    if (!QFileInfo::exists(chosen))
+        return chosen;
+    const QString question = "The file '" + chosen + "' already exist" + "\r\n\r\n" + "Replace this file?";
+    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, question, mbYes | mbCancel, mrCancel) !=
+        mrYes)
+        return {};
+    return chosen;
+}
+
+} // namespace
+
+QString GetDefinitionConstText(const QString& name) {
+    TXMLReferenceObjectManager* root = GetObjectDefinitions();
+    const TXMLReferenceConstantString* constant = root ? AsConstantString(root->FindConstant(name)) : nullptr;
+    return constant ? constant->Value() : QString();
+}
+
+std::unique_ptr<TProject> CreateNewProject(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions,
+                                           const TFileDialogRequest& saveDialog, QWidget* mainForm,
+                                           const QString& fileName) {
+    const std::optional<QString> countryCode = AskNewProjectCountry(mainForm);
+    if (!countryCode)
+        return nullptr;
+    const QString chosen = AskNewProjectFile(saveDialog, fileName);
+    if (chosen.isEmpty())
+        return nullptr;
+    auto project = TProject::Build(objectDefinitions, QFileInfo(chosen).completeBaseName(), viewDefinitions);
+    project->CreateDocument(dynamic_cast<TObject*>(mainForm));
+    TXMLProject& document = *project->GetXMLProject();
+    project->InitNewDocument();
+    PrepareDocument(document, chosen);
+    document.StampVersions();
+    project->SaveToXML(true, false);
+    project->SetCountryCodeDefault(*countryCode);
+    document.Save();
+    AttachPersistentQueries(project.get(), viewDefinitions);
+    return project;
+}
+
+std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions,
+                                      const QString& fileName, QWidget* mainForm) {
+    auto project = TProject::Build(objectDefinitions, QString(), viewDefinitions);
+    project->CreateDocument(dynamic_cast<TObject*>(mainForm));
+    TXMLProject& document = *project->GetXMLProject();
+    PrepareDocument(document, fileName);
+    try {
+        document.Load();
+        project->AttachOpenedDocument();
+        project->LoadFromXML(true);
+        const auto upgrade = TUpgradeController::Build<TUpgradeProjectCntrlr>(mainForm, project.get());
+        if (!upgrade->Execute()) {
+            document.Close();
+            return nullptr;
+        }
+        if (document.Modified())
+            document.Save();
+    } catch (const std::exception& e) {
+        document.Close();
+        if (dynamic_cast<const EUserAbort*>(&e) || ExceptionMessage(e).isEmpty())
+            return nullptr;
+        throw;
+    }
+    AttachPersistentQueries(project.get(), viewDefinitions);
+    return project;
+}
+
+bool SaveProjectAs(QWidget* mainForm, const TFileDialogRequest& saveDialog, TProject* project) {
+    if (!mainForm || !project || !project->GetXMLProject())
+        return false;
+    TFileDialogRequest dialog = saveDialog;
+    dialog.ConfirmOverwrite = false;
+    return project->GetXMLProject()->SaveAsFromDialog(dialog);
+}
+
+void AttachPersistentQueries(TProject* project, TXMLApp* viewDefinitions) {
+    if (!project || !viewDefinitions || !viewDefinitions->Definitions())
+        return;
+    QString path = BelowRoot(project->ViewsPath());
+    path = path.isEmpty() ? PersistentQueriesPath : path + u'/' + PersistentQueriesPath;
+    auto* list = viewDefinitions->Definitions()->FindOrCreateByPath<TXMLReferenceQueryList>(path, true);
+    project->SetPersistentQueries(AttachDefinitionQueries(project, list));
+}
