@@ -5,6 +5,7 @@
 #include "platform/UiServices.h"
 #include "project/ProjectAnalyser.h"
 #include "project/ProjectObject.h"
+#include "views/ProgramResources.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -66,7 +67,8 @@ void TFrame_ViewProjectAnalyserBasic::CreateForObject(QObject* parent, TObject* 
     FProject = AsProject(object);
     FAnalyser = TBaseView::Build<TProjectAnalyser>(this, FProject);
     RegistrationManager().Watch(FAnalyser.get());
-    ImageList = AnalyserImages();
+    const QList<QIcon>& published = ProgramResources().ImageList_RadioMessages;
+    ImageList = published.isEmpty() ? AnalyserImages() : published;
     SetOnIdleMessage([this](QObject*) { Refresh(); });
     Refresh();
     FDesignFontHeight = kDesignFontPixels;

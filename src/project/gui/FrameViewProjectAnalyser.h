@@ -13,7 +13,7 @@ class QTimer;
 class TProject;
 class TProjectAnalyser;
 
-// The panel's own four radio-message icons, used until the main window publishes its list: 0 the warning of
+// The panel's own four radio-message icons, used while the main window publishes no list: 0 the warning of
 // the flashing "on" phase, 1 normal, 2 high, 3 too heavy.
 QList<QIcon> AnalyserImages();
 

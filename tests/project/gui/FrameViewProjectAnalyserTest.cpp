@@ -2,8 +2,10 @@
 
 #include "mappings/MappingTestSupport.h"
 #include "project/ProjectAnalyser.h"
+#include "views/ProgramResources.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -106,6 +108,16 @@ TEST_F(AnalyserPanelTest, ClickShowsTheReportAndTheHintIsTheReport) {
         QCoreApplication::sendEvent(control, &enter);
         EXPECT_EQ(control->toolTip(), report);
     }
+}
+
+TEST_F(AnalyserPanelTest, TakesTheMainWindowsRadioMessageImagesWhenPublished) {
+    const QList<QIcon> published = AnalyserImages();
+    ProgramResources().ImageList_RadioMessages = published;
+    const auto clear = qScopeGuard([] { ClearProgramResources(); });
+    TFrame_ViewProjectAnalyserBasic& panel = Panel();
+    ASSERT_EQ(panel.ImageList.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panel.ImageList[i].cacheKey(), published[i].cacheKey()) << i;
 }
 
 } // namespace
