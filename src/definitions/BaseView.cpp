@@ -43,7 +43,11 @@ void TBaseView::AfterCreate() {}
 
 void TBaseView::BeforeDestroy() {}
 
+void TBaseView::Analyse() {}
+
 void TBaseView::Notify(const TViewNotification&) {}
+
+void TBaseView::NotifyOther() {}
 
 void TBaseView::NotifyChanged() {
     if (FViewRegister)

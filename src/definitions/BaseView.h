@@ -9,7 +9,7 @@ class TViewRegisterObject;
 
 // A view over one configuration object without a control (the configuration analysers descend from it).
 // The constructor steps run in the builder.
-class TBaseView : public TObject {
+class TBaseView : public TObject, public IObjectViewRegistration {
     T_DECLARE_CLASS(TBaseView)
 public:
     TBaseView();
@@ -32,7 +32,11 @@ public:
     virtual void ClearFlag();
     virtual void AfterCreate();
     virtual void BeforeDestroy();
+    // A hook: the analysers' estimate.
+    virtual void Analyse();
     virtual void Notify(const TViewNotification& record);
+    // A hook: a notification passed on by another route.
+    virtual void NotifyOther();
 
     // 1101 and 1102 to the registered viewers, the view as sender.
     void NotifyChanged();
@@ -42,6 +46,9 @@ public:
     const QString& GetName() const { return FName; }
     // Passes a record to Notify when the receiver is a TBaseView.
     TViewNotifyRoutine GetNotificationHandler();
+    // Viewers register with the view itself (AddViewer, RemoveViewer).
+    void RegisterView(TObject* view) override { AddViewer(view); }
+    void UnregisterView(TObject* view) override { RemoveViewer(view); }
 
     TObject* Object() const { return FObject; }
     bool Flag() const { return FFlag; }
@@ -53,6 +60,7 @@ protected:
     // AfterCreate.
     virtual void Create(TObject* frameView, TObject* object);
     void SetNameText(const QString& name) { FName = name; }
+    void SetFlag(bool value) { FFlag = value; }
 
 private:
     TObject* FObject = nullptr;

@@ -65,6 +65,18 @@ int TScriptedUiServices::PasswordPrompt(const QString& caption, int minLength, i
     return mrOk;
 }
 
+int TScriptedUiServices::TextBox(const QString& caption, const QString& text) {
+    TRequest request;
+    request.Kind = TRequestKind::TextBox;
+    request.Caption = caption;
+    request.Text = text;
+    request.Buttons = mbOK | mbCancel;
+    FRequests.append(request);
+    int result = mrCancel;
+    TakeFront(FResults, result);
+    return result;
+}
+
 bool TScriptedUiServices::FileDialog(TRequestKind kind, const TFileDialogRequest& fileRequest,
                                      QString& fileName) {
     TRequest request;

@@ -13,7 +13,7 @@
 // or cancel, when a queue is empty) and records every request with its texts.
 class TScriptedUiServices : public TUiServices {
 public:
-    enum class TRequestKind { MessageBox, InputQuery, OpenFile, SaveFile, Password };
+    enum class TRequestKind { MessageBox, InputQuery, OpenFile, SaveFile, Password, TextBox };
     struct TRequest {
         TRequestKind Kind = TRequestKind::MessageBox;
         TMsgDlgType Type = TMsgDlgType::Information;
@@ -34,8 +34,10 @@ public:
     bool SaveFileDialog(const TFileDialogRequest& request, QString& fileName) override;
     int PasswordPrompt(const QString& caption, int minLength, int maxLength, bool newPassword,
                        QString& password) override;
+    // Answers the next queued result, cancel when none is queued.
+    int TextBox(const QString& caption, const QString& text) override;
 
-    // The next message box returns this modal result.
+    // The next message box or text box returns this modal result.
     void QueueResult(int modalResult) { FResults.push_back(modalResult); }
     // The next prompt returns ok and, when ok, this text.
     void QueueInput(bool ok, const QString& value = QString()) { FInputs.push_back({ok, value}); }

@@ -37,6 +37,10 @@ int TUiServices::PasswordPrompt(const QString& caption, int /*minLength*/, int m
     return mrOk;
 }
 
+int TUiServices::TextBox(const QString& /*caption*/, const QString& text) {
+    return MessageBox(TMsgDlgType::Information, text, mbOK | mbCancel, mrOk);
+}
+
 TUiServices& TUiServices::Instance() {
     return gInstalled ? *gInstalled : Headless();
 }

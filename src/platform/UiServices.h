@@ -62,6 +62,9 @@ public:
     // own an implementation asks through InputQuery.
     virtual int PasswordPrompt(const QString& caption, int minLength, int maxLength, bool newPassword,
                                QString& password);
+    // Shows a long text under the caption with OK and Cancel; the modal result. Without a text box of its
+    // own an implementation shows an information box with OK and Cancel.
+    virtual int TextBox(const QString& caption, const QString& text);
 
     void ShowError(const QString& text) { MessageBox(TMsgDlgType::Error, text, mbOK, mrOk); }
     void ShowWarning(const QString& text) { MessageBox(TMsgDlgType::Warning, text, mbOK, mrOk); }

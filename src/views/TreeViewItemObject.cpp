@@ -10,6 +10,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/BaseObject.h"
+#include "project/ProjectAnalyser.h"
+#include "project/ProjectAutoRouter.h"
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
 #include "project/XMLProject.h"
@@ -399,16 +401,32 @@ QDateTime TTreeViewProjectNode::Now() {
     return Clock() ? Clock()() : QDateTime::currentDateTimeUtc();
 }
 
+TTreeViewProjectNode::TTreeViewProjectNode() = default;
+
+TTreeViewProjectNode::~TTreeViewProjectNode() {
+    if (FAnalyser)
+        FAnalyser->RemoveViewer(this);
+    FAnalyser.reset();
+    FAutoRouter.reset();
+}
+
 void TTreeViewProjectNode::Create(QObject* navigator, TObject* object, TTreeNode* node) {
     TTreeViewItem::Create(navigator, object, node);
     FKeepView = true;
     SetIndexes(0);
+    if (auto* owner = dynamic_cast<TObject*>(navigator)) {
+        FAnalyser = TBaseView::Build<TProjectAnalyser>(owner, AsProject(object));
+        FAnalyser->AddViewer(this);
+        FAutoRouter = TProjectAutoRouter::Create(owner, AsProject(object));
+    }
     RegisterViewedObjects();
 }
 
 void TTreeViewProjectNode::SetDefinition(TXMLReferenceTreeView* definition) {
     FDefinition = definition;
     FProjectTreeView = definition;
+    if (!FAutoRouter)
+        FAutoRouter = TProjectAutoRouter::Create(dynamic_cast<TObject*>(Navigator()), AsProject(Object()));
 }
 
 QObject* TTreeViewProjectNode::CreateFrameView(QWidget* parent) {

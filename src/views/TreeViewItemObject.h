@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 
 #include <functional>
+#include <memory>
 
 class QTreeWidget;
 class QWidget;
@@ -21,6 +22,8 @@ class TForm_ViewProjectObject;
 class TFrame_View;
 class TObjectBase;
 class TObjectBasic;
+class TProjectAnalyser;
+class TProjectAutoRouter;
 class TTreeViewItem;
 class TXMLApp;
 
@@ -181,19 +184,30 @@ public:
     static void SetClock(TClock clock);
     static QDateTime Now();
 
+    TTreeViewProjectNode();
+    // Leaves the analyser's viewers, then frees the analyser and the router.
+    ~TTreeViewProjectNode() override;
+
+    // With a navigator that is a component: the project's traffic analyser, the node its viewer, and its
+    // automatic router (the project's tree build gives the node no definition).
     void Create(QObject* navigator, TObject* object, TTreeNode* node) override;
+    // Also makes the project's automatic router when there is none yet.
     void SetDefinition(TXMLReferenceTreeView* definition) override;
     QObject* CreateFrameView(QWidget* parent) override;
     void ViewNotify(const TViewNotification& record) override;
     void RegisterViewedObjects() override;
     void UnregisterViewedObjects() override;
     TXMLReferenceTreeView* ProjectTreeView() const { return FProjectTreeView; }
+    TProjectAnalyser* Analyser() const { return FAnalyser.get(); }
+    TProjectAutoRouter* AutoRouter() const { return FAutoRouter.get(); }
 
 protected:
     void ForgetObject() override;
 
 private:
     TXMLReferenceTreeView* FProjectTreeView = nullptr;
+    std::unique_ptr<TProjectAnalyser> FAnalyser;
+    std::unique_ptr<TProjectAutoRouter> FAutoRouter;
     bool FRegistered = false;
 };
 

@@ -8,4 +8,6 @@ class TViewsUiServices : public TQtUiServices {
 public:
     int PasswordPrompt(const QString& caption, int minLength, int maxLength, bool newPassword,
                        QString& password) override;
+    // The program's information box with a scrolling text.
+    int TextBox(const QString& caption, const QString& text) override;
 };

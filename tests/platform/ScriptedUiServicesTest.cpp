@@ -72,3 +72,14 @@ TEST(ScriptedUiServicesTest, PasswordPromptRecordsTheCallAndCutsTheAnswer) {
     EXPECT_FALSE(first.NewPassword);
     EXPECT_TRUE(ui.Requests()[1].NewPassword);
 }
+
+TEST(ScriptedUiServicesTest, TextBoxRecordsCaptionAndTextAndCancelsWhenNothingIsQueued) {
+    TScriptedUiServices ui;
+    ui.QueueResult(mrOk);
+    EXPECT_EQ(ui.TextBox("Title", "long\r\ntext"), mrOk);
+    EXPECT_EQ(ui.TextBox("Title", "again"), mrCancel);
+    ASSERT_EQ(ui.Requests().size(), 2);
+    EXPECT_EQ(ui.Requests()[0].Kind, TScriptedUiServices::TRequestKind::TextBox);
+    EXPECT_EQ(ui.Requests()[0].Caption, "Title");
+    EXPECT_EQ(ui.Requests()[0].Text, "long\r\ntext");
+}

@@ -198,6 +198,16 @@ TEST_F(SharedDialogs, InfoTextShowsTheTextAndGrowsWithTheWindow) {
     EXPECT_EQ(ShowInfoText(nullptr, "About", "line 1\nline 2"), mrOk);
     OnModal([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(ShowInfoText(nullptr, "About", "x"), mrCancel);
+
+    // The GUI's text box is this window.
+    TViewsUiServices services;
+    OnModal([](QWidget* modal) {
+        EXPECT_NE(qobject_cast<TForm_InfoOK*>(modal), nullptr);
+        EXPECT_EQ(modal->windowTitle(), "Comfirm changes to routes");
+        EXPECT_EQ(Child<QPlainTextEdit>(modal, "Memo")->toPlainText(), "Unit :'U2'");
+        Child<QPushButton>(modal, "BitBtn_OK")->click();
+    });
+    EXPECT_EQ(services.TextBox("Comfirm changes to routes", "Unit :'U2'"), mrOk);
 }
 
 TEST_F(SharedDialogs, DebugWindowSearchesDownAndUpFromTheCaret) {

@@ -2,7 +2,10 @@
 
 #include "definitions/QueryView.h"
 #include "definitions/XMLReferenceQuery.h"
+#include "foundation/ViewRegisterObject.h"
 #include "platform/WindowMessage.h"
+#include "project/ProjectAnalyser.h"
+#include "project/ProjectAutoRouter.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "project/XMLProject.h"
@@ -294,4 +297,23 @@ TEST_F(Navigator, TheIdleTickReachesEveryLivingNodeFrame) {
         node->Item()->View()->SetOnIdleMessage([&](QObject*) { ++ticks; });
     SendWindowMessage(FNavigator, WM_IDLE_TICK);
     EXPECT_EQ(ticks, 2) << "shown or not";
+}
+
+TEST_F(Navigator, TheProjectNodeKeepsTheProjectsTrafficAnalyserAndRouter) {
+    auto* item = qobject_cast<TTreeViewProjectNode*>(FRoot->Item());
+    ASSERT_NE(item, nullptr);
+    TProjectAnalyser* analyser = item->Analyser();
+    ASSERT_NE(analyser, nullptr);
+    EXPECT_EQ(analyser->Project(), FProject);
+    EXPECT_EQ(analyser->FrameView(), FNavigator);
+    EXPECT_TRUE(FProject->GetViews("ProjectAnalyser").contains(analyser));
+    ASSERT_EQ(analyser->ViewRegister()->Count(), 1);
+    EXPECT_EQ(analyser->ViewRegister()->Items(0), item) << "the node is the analyser's viewer";
+    ASSERT_NE(item->AutoRouter(), nullptr);
+    EXPECT_EQ(item->AutoRouter()->Project(), FProject);
+
+    FQueries.clear();
+    FNavigator->CloseProject(FRoot);
+    DeleteLaterNow();
+    EXPECT_EQ(FNavigator->GetProjectCount(), 0) << "closing frees the project before the node's analyser";
 }
