@@ -277,16 +277,11 @@ bool TCommsThreadD8::QueryIdentity() {
 bool TCommsThreadD8::QueryByProduct() {
     const QString product = DeviceInfo().ProductName;
     if (product == D8M) {
-        SetDetail(QStringLiteral("Device Type - Mesh Hopset"), 1);
-        QueryItem("Radio.Transmit.Hopset");
-        SetDetail(QStringLiteral("Device Type - Mesh Preamble"), 1);
-        QueryItem("Radio.PreamblePeriod");
-        SetDetail(QStringLiteral("Device Type - Mesh Radio Type"), 1);
-        QueryItem("identification.Radio");
-        SetDetail(QStringLiteral("Device Type - Encryption Mode"), 1);
-        QueryItem("Radio.Encryption");
-        SetDetail(QStringLiteral("Device Type - Encryption Key"), 1);
-        QueryItem("Radio.EncryptionKey");
+        QueryDetailedItems({{"Device Type - Mesh Hopset", "Radio.Transmit.Hopset"},
+                            {"Device Type - Mesh Preamble", "Radio.PreamblePeriod"},
+                            {"Device Type - Mesh Radio Type", "identification.Radio"},
+                            {"Device Type - Encryption Mode", "Radio.Encryption"},
+                            {"Device Type - Encryption Key", "Radio.EncryptionKey"}});
         return true;
     }
     if (product == Z8UZ) {
@@ -408,15 +403,18 @@ bool TCommsThreadD8::QueryVersions() {
 }
 
 void TCommsThreadD8::QueryNames() {
-    SetDetail(QStringLiteral("Device name"), 1);
-    QueryItem("identification.DeviceName");
-    SetDetail(QStringLiteral("Locale"), 1);
-    QueryItem("identification.Locale");
-    SetDetail(QStringLiteral("System Address"), 1);
-    QueryItem("networking.er0.SystemAddress");
-    SetDetail(QStringLiteral("Radio IP Address"), 1);
-    QueryItem("networking.er0.IP_Address");
+    QueryDetailedItems({{"Device name", "identification.DeviceName"},
+                        {"Locale", "identification.Locale"},
+                        {"System Address", "networking.er0.SystemAddress"},
+                        {"Radio IP Address", "networking.er0.IP_Address"}});
     SetDetail(QString(), 1);
+}
+
+void TCommsThreadD8::QueryDetailedItems(std::initializer_list<std::pair<const char*, const char*>> items) {
+    for (const auto& [detail, path] : items) {
+        SetDetail(QString::fromLatin1(detail), 1);
+        QueryItem(path);
+    }
 }
 
 // ---- the change-over ----

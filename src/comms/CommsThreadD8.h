@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-
+#include <initializer_list>
+#include <utility>
 
 // Mode 2 logs in, identifies the module, lets the controller check it and reads the configuration file
 // into the unit; mode 3 also merges the unit into the module's file, stores it and resets the module. A
@@ -54,6 +55,8 @@ private:
     bool LoginAndQuery();
     bool RunDeviceCheck();
     bool QueryItem(const char* path, bool checkUnknown = false);
+    // Each item after its progress detail, in the order given.
+    void QueryDetailedItems(std::initializer_list<std::pair<const char*, const char*>> items);
     bool QueryIdentity();
     bool QueryByProduct();
     bool QueryChangeOverProbe();
