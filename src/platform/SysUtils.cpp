@@ -308,7 +308,7 @@ public:
             if (c != QLatin1Char('%'))
                 out += c;
             else
-                out += Spec();
+                out += Specifier();
         }
         return out;
     }
@@ -348,7 +348,7 @@ private:
         return n;
     }
 
-    QString Spec() {
+    QString Specifier() {
         if (Peek() == QLatin1Char('%')) {
             ++FPos;
             return QStringLiteral("%");

@@ -22,13 +22,13 @@
 
 namespace {
 
-struct TUnitSpec {
+struct TUnitValues {
     const char* Name;
     const char* Address;
     const char* Mask;
 };
 
-const TUnitSpec PlainUnits[] = {{"Pump", "10.0.0.7", "255.255.0.0"}, {"Tank", "10.0.5.3", "255.255.255.0"}};
+const TUnitValues PlainUnits[] = {{"Pump", "10.0.0.7", "255.255.0.0"}, {"Tank", "10.0.5.3", "255.255.255.0"}};
 
 TDateTime LaterTime() {
     TDateTime date = 0;
@@ -78,19 +78,19 @@ protected:
 
     // A new project with the units and a network "Old", saved; the units' acknowledge flags are off,
     // their device names unprogrammed, their parts tagged and one analogue input custom-scaled.
-    std::unique_ptr<TSeamProject> MakeProject(std::initializer_list<TUnitSpec> units,
+    std::unique_ptr<TSeamProject> MakeProject(std::initializer_list<TUnitValues> units,
                                               const QString& password = {}) {
         auto project = NewProject<TSeamProject>("Site" + QString::number(FFiles++), password);
         project->SetSystemAddress(4321);
         AddNetwork(*project, "Old", "172.16.0.0", "255.255.0.0");
-        for (const TUnitSpec& spec : units) {
+        for (const TUnitValues& values : units) {
             std::unique_ptr<TUnitBase> created = project->Units()->CreateUnit(QStringLiteral("D8M"));
             created->SetProductNameID(QStringLiteral("D8M"));
             created->SetRadioType(QStringLiteral("AU915"));
             auto* unit = AsUnitD8M(project->Units()->AddUnit(std::move(created)));
-            unit->SetUnitName(nullptr, QLatin1String(spec.Name));
-            unit->Radio()->SetIPAddressValue(ParseIPAddress(QLatin1String(spec.Address)));
-            unit->Radio()->SetIPNetworkMaskValue(ParseIPAddress(QLatin1String(spec.Mask)));
+            unit->SetUnitName(nullptr, QLatin1String(values.Name));
+            unit->Radio()->SetIPAddressValue(ParseIPAddress(QLatin1String(values.Address)));
+            unit->Radio()->SetIPNetworkMaskValue(ParseIPAddress(QLatin1String(values.Mask)));
             unit->SetDeviceNameProg(false);
             AsSerialModbusTCP(unit->RS232()->RTUMasterSettings())->SetPortNumber(600);
             if (TIOAnalogue* analogue = FirstAnalogue(unit)) {
@@ -361,7 +361,7 @@ TEST_F(ProjectUpgradeTest, FailuresNameTheirCauseAndLeaveTheFileAlone) {
     EXPECT_EQ(FailedUpgrade(noList), "Exception: Upgrade Failed - Network List not Found");
 
     TSeamProject& broken = Open(
-        MakeFile(MakeProject(std::initializer_list<TUnitSpec>{PlainUnits[0], PlainUnits[1]}), "1.6.0.160"));
+        MakeFile(MakeProject(std::initializer_list<TUnitValues>{PlainUnits[0], PlainUnits[1]}), "1.6.0.160"));
     Unit(1)->FindField(QStringLiteral("RadioTxAckTimeoutOverride"))->SetFieldName(QStringLiteral("Gone"));
     EXPECT_EQ(FailedUpgrade(broken), "Exception: Error upgrading unit 'Tank' mappings parameters.");
 }
