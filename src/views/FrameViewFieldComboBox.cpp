@@ -124,10 +124,8 @@ void TFrame_ViewFieldComboBox::ShowOwnValue() {
         if (!lookup->Executed())
             lookup->Execute(this, nullptr, nullptr);
         ComboBox->clear();
-        for (int row = 0; row < lookup->GetCount(); ++row)
-            ComboBox->addItem(lookup->ItemFieldByIndex(row, 0)
-                                  ? lookup->ItemFieldByIndex(row, 0)->GetValueUsrStr()
-                                  : lookup->GetKeyText(row));
+        if (lookup->GetCount() > 0)
+            ComboBox->addItems(lookup->GetListText().split(QStringLiteral("\r\n")));
         ComboBox->setCurrentIndex(lookup->IndexOfKey(FFieldIDReference->GetValueStr()));
         return;
     }

@@ -33,7 +33,8 @@ std::optional<std::int32_t> IntegerValueOf(TFieldDynamic* field) {
 } // namespace
 
 QString HexUnitsText(std::int32_t value) {
-    return QStringLiteral("%1 Hex").arg(std::uint32_t(value), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(std::uint32_t(value), 4, 16, QLatin1Char('0')).toUpper() +
+           QStringLiteral(" Hex");
 }
 
 TFrame_ViewFieldSpinEdit::TFrame_ViewFieldSpinEdit() : SpinEdit(new TSpinEdit(this)) {
