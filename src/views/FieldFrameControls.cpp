@@ -42,7 +42,7 @@ bool HasReadOnlyColour(const QWidget* control) {
     return control->property("readOnlyColour").toBool();
 }
 
-TControlEvents::TControlEvents(QWidget* control) : QObject(control) {
+TControlEvents::TControlEvents(QWidget* control) {
     control->installEventFilter(this);
 }
 

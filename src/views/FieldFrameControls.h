@@ -24,7 +24,8 @@ void SetReadOnlyColour(QWidget* control, bool readOnly);
 bool HasReadOnlyColour(const QWidget* control);
 
 // Calls its handlers when its control gains or loses the focus or a key goes down, is typed or goes up.
-// A key handler that answers true consumes the key. Every handler runs guarded.
+// A key handler that answers true consumes the key. Every handler runs guarded. The frame owns it as a
+// member, so that it is gone before the frame's controls are destroyed (which takes their focus).
 class TControlEvents : public QObject {
 public:
     explicit TControlEvents(QWidget* control);

@@ -65,7 +65,8 @@ QLineEdit* TFrame_MACAddress::MakeByteEdit(int byteNumber) {
                 if (OnEditChange)
                     OnEditChange(edit);
             }));
-    auto* events = new TControlEvents(edit);
+    auto& events = FEditEvents.at(byteNumber);
+    events = std::make_unique<TControlEvents>(edit);
     events->OnExit = [this, byteNumber] {
         if (!IsUpdating())
             CommitByte(byteNumber);

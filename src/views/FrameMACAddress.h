@@ -1,6 +1,7 @@
 // The MAC address entry frame TFrame_MACAddress: six hexadecimal byte edits.
 #pragma once
 
+#include "FieldFrameControls.h"
 #include "FrameBase.h"
 #include "foundation/IPAddressUtils.h"
 
@@ -51,6 +52,7 @@ private:
     void ByteKeyUp(int byteNumber);
 
     std::array<QLineEdit*, 6> FEdits{};
+    std::array<std::unique_ptr<TControlEvents>, 6> FEditEvents;
     std::array<bool, 6> FValid{};
     TMACAddress FAddress;
     int FEntryKind = 0;

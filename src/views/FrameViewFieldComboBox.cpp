@@ -36,14 +36,14 @@ QStringList EnumTypeViewCaptions(const TXMLReferenceEnumTypeView* view) {
     return captions;
 }
 
-TFrame_ViewFieldComboBox::TFrame_ViewFieldComboBox() : ComboBox(new QComboBox(this)) {
+TFrame_ViewFieldComboBox::TFrame_ViewFieldComboBox()
+    : ComboBox(new QComboBox(this)), FComboEvents(std::make_unique<TControlEvents>(ComboBox)) {
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
     ComboBox->setGeometry(kComboBounds);
     // Only the user's choices, never the frame's own settings.
     connect(ComboBox, &QComboBox::activated, this, Guarded([this] { ComboBoxChange(); }));
-    auto* events = new TControlEvents(ComboBox);
-    events->OnEnter = [this] { FRememberedIndex = ItemIndex(); };
-    events->OnExit = [this] { ComboBoxExit(); };
+    FComboEvents->OnEnter = [this] { FRememberedIndex = ItemIndex(); };
+    FComboEvents->OnExit = [this] { ComboBoxExit(); };
 }
 
 void TFrame_ViewFieldComboBox::ObjectAssigned() {

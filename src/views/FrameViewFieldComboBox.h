@@ -1,6 +1,7 @@
 // The combo-box field frame TFrame_ViewFieldComboBox and its definition class.
 #pragma once
 
+#include "FieldFrameControls.h"
 #include "FrameViewFieldDynamicInt.h"
 
 class QComboBox;
@@ -55,6 +56,7 @@ private:
     void ComboBoxChange();
     void ComboBoxExit();
 
+    std::unique_ptr<TControlEvents> FComboEvents;
     TFieldEnum* FFieldEnum = nullptr;
     TFieldEnumVariant* FFieldEnumVariant = nullptr;
     TFieldIDReference* FFieldIDReference = nullptr;

@@ -37,13 +37,13 @@ QString HexUnitsText(std::int32_t value) {
            QStringLiteral(" Hex");
 }
 
-TFrame_ViewFieldSpinEdit::TFrame_ViewFieldSpinEdit() : SpinEdit(new TSpinEdit(this)) {
+TFrame_ViewFieldSpinEdit::TFrame_ViewFieldSpinEdit()
+    : SpinEdit(new TSpinEdit(this)), FSpinEvents(std::make_unique<TControlEvents>(SpinEdit)) {
     SpinEdit->setObjectName(QStringLiteral("SpinEdit"));
     SpinEdit->setGeometry(kSpinBounds);
     connect(SpinEdit, &QSpinBox::valueChanged, this, Guarded([this] { SpinEditChange(); }));
-    auto* events = new TControlEvents(SpinEdit);
-    events->OnEnter = [this] { FEnterValue = SpinEdit->Value(); };
-    events->OnExit = [this] { SpinEditExit(); };
+    FSpinEvents->OnEnter = [this] { FEnterValue = SpinEdit->Value(); };
+    FSpinEvents->OnExit = [this] { SpinEditExit(); };
 }
 
 void TFrame_ViewFieldSpinEdit::CreateForDefinition(QObject* parent, TObject* container, TObject* object,

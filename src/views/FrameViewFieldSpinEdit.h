@@ -1,6 +1,7 @@
 // The spin-edit field frame TFrame_ViewFieldSpinEdit and its definition class.
 #pragma once
 
+#include "FieldFrameControls.h"
 #include "FrameViewFieldDynamicInt.h"
 
 class TSpinEdit;
@@ -49,6 +50,7 @@ private:
     void SpinEditChange();
     void SpinEditExit();
 
+    std::unique_ptr<TControlEvents> FSpinEvents;
     std::int32_t FEnterValue = 0;
 };
 

@@ -54,7 +54,8 @@ double NumberOf(const Variant& value) {
 
 } // namespace
 
-TFrame_ViewFieldString::TFrame_ViewFieldString() : Edit_FieldValue(new QLineEdit(this)) {
+TFrame_ViewFieldString::TFrame_ViewFieldString()
+    : Edit_FieldValue(new QLineEdit(this)), FEditEvents(std::make_unique<TControlEvents>(Edit_FieldValue)) {
     Edit_FieldValue->setObjectName(QStringLiteral("Edit_FieldValue"));
     Edit_FieldValue->setGeometry(kEditBounds);
     Edit_FieldValue->setMaxLength(kDesignLimit);
@@ -62,9 +63,8 @@ TFrame_ViewFieldString::TFrame_ViewFieldString() : Edit_FieldValue(new QLineEdit
                 if (!IsUpdating() && GetEditMode() == emWorkingCopy)
                     ValueChanged();
             }));
-    auto* events = new TControlEvents(Edit_FieldValue);
-    events->OnExit = [this] { Edit_FieldValueExit(); };
-    events->OnKeyDown = [this](QKeyEvent* event) { return Edit_FieldValueKeyDown(event->key()); };
+    FEditEvents->OnExit = [this] { Edit_FieldValueExit(); };
+    FEditEvents->OnKeyDown = [this](QKeyEvent* event) { return Edit_FieldValueKeyDown(event->key()); };
 }
 
 void TFrame_ViewFieldString::ObjectAssigned() {

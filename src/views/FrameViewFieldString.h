@@ -1,6 +1,7 @@
 // The one-line text field frame TFrame_ViewFieldString.
 #pragma once
 
+#include "FieldFrameControls.h"
 #include "FrameViewFieldDynamic.h"
 
 #include <array>
@@ -63,6 +64,7 @@ private:
     void Edit_FieldValueExit();
     bool Edit_FieldValueKeyDown(int key);
 
+    std::unique_ptr<TControlEvents> FEditEvents;
     TFieldString* FFieldString = nullptr;
     TFieldAnsiString* FFieldAnsiString = nullptr;
     TFieldEnum* FFieldEnum = nullptr;

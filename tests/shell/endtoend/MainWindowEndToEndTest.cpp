@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,6 +51,17 @@ public:
 private:
     TXMLProject& FDocument;
 };
+
+// The system addresses of a project file's networks, in file order.
+QStringList SystemAddressesInFile(const QString& path) {
+    TXmlDocument document;
+    document.LoadFromFile(path);
+    QStringList addresses;
+    for (const TXmlNode& network :
+         document.DocumentElement().SelectNodes(QStringLiteral("DB/SystemNetworks/NetworkList/tr")))
+        addresses.append(network.SelectSingleNode(QStringLiteral("SystemAddress")).NodeValue());
+    return addresses;
+}
 
 // The networks of a project file as name + "|" + default mark, in file order.
 QStringList NetworksInFile(const QString& path) {
@@ -115,13 +127,20 @@ protected:
         EXPECT_NE(button, nullptr) << name.toStdString();
         return button;
     }
-    // Add, then OK in the edit form.
-    void AddNetwork(TFrame_ViewTableManager& table) {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
-                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
+    // Add, then OK in the edit form; the name the form offered.
+    QString AddNetwork(TFrame_ViewTableManager& table) {
+        QString offered;
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [&offered](TModalWindow& window) {
+            if (auto* frame = window.Find(QStringLiteral("Frame_NetworkName")))
+                if (auto* name = frame->findChild<QLineEdit*>(QStringLiteral("Edit_FieldValue")))
+                    offered = name->text();
+            SaveScreenshot(window.Widget(), QStringLiteral("radio-network-edit"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
         Button(table, QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted());
         EXPECT_EQ(edit.Caption(), "Radio Network (New)");
+        return offered;
     }
     static TObjectListBase* Networks(TFrame_ViewTableManager& table) {
         return dynamic_cast<TObjectListBase*>(table.GetViewedObject());
@@ -177,13 +196,13 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     auto saves = std::make_unique<TSaveCounter>(*project->GetXMLProject());
     TObjectListBase* networks = Networks(*table);
     ASSERT_NE(networks, nullptr);
-    AddNetwork(*table);
+    EXPECT_EQ(AddNetwork(*table), "RadioNetwork1");
     RunEvents();
     ASSERT_EQ(networks->Count(), 1);
     EXPECT_TRUE(table->IsDefault(networks->GetItem(0)));
     EXPECT_EQ(table->GridItem()->GetRowCount(), 2) << "heading and one row";
     EXPECT_EQ(saves->Saves, 1) << "the add and its default mark are one write";
-    AddNetwork(*table);
+    EXPECT_EQ(AddNetwork(*table), "RadioNetwork2");
     RunEvents();
     ASSERT_EQ(networks->Count(), 2);
     EXPECT_EQ(saves->Saves, 2);
@@ -195,8 +214,13 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     EXPECT_TRUE(table->IsDefault(networks->GetItem(1)));
     const QStringList twoNetworks = NetworksInFile(a);
     EXPECT_EQ(twoNetworks.size(), 2);
-    EXPECT_EQ(twoNetworks, QStringList({"|0", "|1"}))
-        << "names as the defaults give them, the second the default";
+    EXPECT_EQ(twoNetworks, QStringList({"RadioNetwork1|0", "RadioNetwork2|1"}))
+        << "the names the edit form offers, the second the default";
+    const QStringList addresses = SystemAddressesInFile(a);
+    ASSERT_EQ(addresses.size(), 2);
+    for (const QString& address : addresses)
+        EXPECT_TRUE(address.toInt() >= 1 && address.toInt() < 65535) << address.toStdString();
+    EXPECT_NE(addresses.at(0), addresses.at(1)) << "each new network draws a free system address";
     ExpectAPicture(SaveScreenshot(Main(), QStringLiteral("main-radio-networks")), Main().size());
     const QString tableText = table->FrameTable()->GetTableText();
 
