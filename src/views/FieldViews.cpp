@@ -1,6 +1,7 @@
 #include "FieldViews.h"
 
 #include "ScreenScale.h"
+#include "ViewBuilder.h"
 #include "ViewSelectionObject.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "foundation/ExceptionGuard.h"

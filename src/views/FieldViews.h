@@ -3,7 +3,6 @@
 // its kinds) and the grid cells that show, measure and sort by that source (TTableOverrideView and kinds).
 #pragma once
 
-#include "ViewBuilder.h"
 #include "definitions/ConfigObjectTableView.h"
 #include "definitions/FieldViewInterface.h"
 #include "definitions/ObjectBaseViews.h"

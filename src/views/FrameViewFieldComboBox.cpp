@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 
 T_DEFINE_REFERENCE_CLASS(TXMLRefFrameViewFieldComboBox, TXMLReferenceFieldView)
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldComboBox, TFrame_ViewFieldDynamicInt)
@@ -18,14 +19,6 @@ namespace {
 
 const QRect kComboBounds(125, 2, 145, 21);
 const QString kSelectionRequired = QStringLiteral("A selection is required");
-
-std::optional<std::int32_t> IntegerOf(TFieldDynamic* field) {
-    if (TFieldByte* byte = AsFieldByte(field))
-        return std::int32_t(byte->GetAsByte());
-    if (TFieldInteger* integer = AsFieldInteger(field))
-        return integer->GetAsInteger();
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -129,7 +122,7 @@ void TFrame_ViewFieldComboBox::ShowOwnValue() {
         ComboBox->setCurrentIndex(lookup->IndexOfKey(FFieldIDReference->GetValueStr()));
         return;
     }
-    const std::optional<std::int32_t> value = IntegerOf(FieldDynamic());
+    const std::optional<std::int32_t> value = ByteOrIntegerValue(FieldDynamic());
     if (!ParamsEnumTypeView() && !FFieldEnumVariant)
         ComboBox->setCurrentIndex(value.value_or(-1));
     else
@@ -141,7 +134,7 @@ void TFrame_ViewFieldComboBox::ShowSourceValue() {
     SetEditorEnabled(false);
     ExecuteTableQuery();
     TFieldDynamic* source = GetSelectionField();
-    const std::optional<std::int32_t> value = IntegerOf(source);
+    const std::optional<std::int32_t> value = ByteOrIntegerValue(source);
     if (!value)
         return;
     if (ParamsEnumTypeView())
@@ -237,16 +230,12 @@ bool TFrame_ViewFieldComboBox::ApplyPresetValue() {
 
 void TFrame_ViewFieldComboBox::ComboBoxChange() {
     FChanging = true;
-    try {
-        if (ItemIndex() != FRememberedIndex)
-            ValueChanged();
-    } catch (...) {
+    const auto done = qScopeGuard([this] {
         FRememberedIndex = ItemIndex();
         FChanging = false;
-        throw;
-    }
-    FRememberedIndex = ItemIndex();
-    FChanging = false;
+    });
+    if (ItemIndex() != FRememberedIndex)
+        ValueChanged();
 }
 
 void TFrame_ViewFieldComboBox::ComboBoxExit() {

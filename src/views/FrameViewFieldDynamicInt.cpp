@@ -37,6 +37,14 @@ std::optional<std::int32_t> ParamsNodeInteger(const TXmlNode& node) {
     return std::nullopt;
 }
 
+std::optional<std::int32_t> ByteOrIntegerValue(TFieldDynamic* field) {
+    if (TFieldByte* byte = AsFieldByte(field))
+        return std::int32_t(byte->GetAsByte());
+    if (TFieldInteger* integer = AsFieldInteger(field))
+        return integer->GetAsInteger();
+    return std::nullopt;
+}
+
 std::int32_t TFrame_ViewFieldDynamicInt::GetIntValue() {
     throw EAbstractError(QStringLiteral("Abstract Error"));
 }

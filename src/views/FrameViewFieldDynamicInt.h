@@ -78,5 +78,7 @@ private:
 
 // The integer text of a FieldParams node; none for an absent node or a text that is no integer.
 std::optional<std::int32_t> ParamsNodeInteger(const TXmlNode& node);
+// The value of a byte or integer field; none for other fields or nil.
+std::optional<std::int32_t> ByteOrIntegerValue(TFieldDynamic* field);
 // The text of a FieldParams node; empty for an absent node.
 QString ParamsNodeText(const TXmlNode& node);

@@ -21,15 +21,6 @@ namespace {
 const QRect kSpinBounds(125, 2, 80, 21);
 constexpr int kSpinHeight = 21;
 
-// The byte or integer value of a field; nothing for other kinds.
-std::optional<std::int32_t> IntegerValueOf(TFieldDynamic* field) {
-    if (TFieldByte* byte = AsFieldByte(field))
-        return std::int32_t(byte->GetAsByte());
-    if (TFieldInteger* integer = AsFieldInteger(field))
-        return integer->GetAsInteger();
-    return std::nullopt;
-}
-
 } // namespace
 
 QString HexUnitsText(std::int32_t value) {
@@ -101,14 +92,14 @@ void TFrame_ViewFieldSpinEdit::RefreshAll() {
     if (!HasTableQuery() || !flag || flag->GetAsBoolean()) {
         CheckBox_Override->setChecked(true);
         SetEditorEnabled(true);
-        if (const std::optional<std::int32_t> value = IntegerValueOf(FieldDynamic()))
+        if (const std::optional<std::int32_t> value = ByteOrIntegerValue(FieldDynamic()))
             SpinEdit->SetValue(*value);
     } else {
         CheckBox_Override->setChecked(false);
         SetEditorEnabled(false);
         ExecuteTableQuery();
-        const std::optional<std::int32_t> source = IntegerValueOf(GetSelectionField());
-        if (source && IntegerValueOf(FieldDynamic()))
+        const std::optional<std::int32_t> source = ByteOrIntegerValue(GetSelectionField());
+        if (source && ByteOrIntegerValue(FieldDynamic()))
             SpinEdit->SetValue(*source);
     }
     ShowHexUnits();
