@@ -12,6 +12,7 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewStartUp.h"
 #include "views/FrameDrawGrid.h"
+#include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
 #include "views/GridViewItemObject.h"
 #include "views/TreeViewItemObject.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -131,9 +131,8 @@ protected:
     QString AddNetwork(TFrame_ViewTableManager& table) {
         QString offered;
         const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [&offered](TModalWindow& window) {
-            if (auto* frame = window.Find(QStringLiteral("Frame_NetworkName")))
-                if (auto* name = frame->findChild<QLineEdit*>(QStringLiteral("Edit_FieldValue")))
-                    offered = name->text();
+            if (auto* name = window.Widget().findChild<TFrame_ViewFieldString*>())
+                offered = name->Text();
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-edit"));
             window.Click(QStringLiteral("BitBtn_OK"));
         });
