@@ -1,6 +1,12 @@
 #include "ViewsRegistrations.h"
 
+#include "FieldViews.h"
 #include "FormViewGenericEdit.h"
+#include "FrameViewFieldCheckBox.h"
+#include "FrameViewFieldComboBox.h"
+#include "FrameViewFieldMACAddress.h"
+#include "FrameViewFieldSpinEdit.h"
+#include "FrameViewFieldString.h"
 #include "FrameViewGeneric.h"
 #include "FrameViewTableManager.h"
 #include "GridViewItemObject.h"
@@ -12,6 +18,7 @@
 namespace {
 
 constexpr std::uint8_t ViewFlags = 0xF2;
+constexpr std::uint8_t FieldViewFlags = 0xF1;
 
 const QString FindComponentDeclaration =
     QStringLiteral("function FindComponent(Const AName: String): TComponent;");
@@ -47,7 +54,80 @@ TScriptValue FindFieldComponentOf(TScriptCall& call) {
     return TScriptValue::Object(dynamic_cast<TObject*>(found));
 }
 
+TFrame_ViewFieldDynamic* FieldFrameOf(TObject* instance) {
+    return dynamic_cast<TFrame_ViewFieldDynamic*>(instance);
+}
+
+// The shown value as text: the kind's value text, else its value converted.
+QString WorkingCopyIDOf(TFrame_ViewFieldDynamic& frame) {
+    const QString text = frame.GetValueText();
+    if (!text.isEmpty())
+        return text;
+    const Variant value = frame.GetValue();
+    return value.IsEmptyOrNull() ? QString() : value.ToString();
+}
+
+void AddFieldFrameMembers(TClassExport& frame) {
+    frame.AddMethodExport(FieldViewFlags, FindComponentDeclaration, FindComponentOf);
+    frame.AddMethodExport(FieldViewFlags, "Function  WorkingCopyID :String;", [](TScriptCall& call) {
+        TFrame_ViewFieldDynamic* field = FieldFrameOf(call.Instance);
+        return field ? TScriptValue(WorkingCopyIDOf(*field)) : TScriptValue();
+    });
+    frame.AddMethodExport(FieldViewFlags, "Function  WorkingCopyDBValue :Variant;", [](TScriptCall& call) {
+        TFrame_ViewFieldDynamic* field = FieldFrameOf(call.Instance);
+        return field ? TScriptValue(field->GetValue()) : TScriptValue();
+    });
+}
+
 } // namespace
+
+const QList<TFieldViewClassRow>& FieldViewClassRows() {
+    static const QList<TFieldViewClassRow> rows = {
+        {&TFrame_ViewFieldString::ClassRef(), nullptr},
+        {&TCheckBoxConfigField::ClassRef(), nullptr},
+        {&TFrame_ViewFieldCheckBox::ClassRef(), &TXMLReferenceCheckBoxView::ClassRef()},
+        {&TFrame_ViewFieldComboBox::ClassRef(), &TXMLRefFrameViewFieldComboBox::ClassRef()},
+        {&TFrame_ViewFieldMACAddress::ClassRef(), nullptr},
+        {&TViewFieldDynamic::ClassRef(), &TXMLReferenceFieldView::ClassRef()},
+        {&TViewFieldInteger::ClassRef(), nullptr},
+        {&TTableIPAddressOverrideView::ClassRef(), nullptr},
+        {&TTableSubnetMaskOverrideView::ClassRef(), nullptr},
+        {&TFrame_ViewFieldDynamicInt::ClassRef(), &TXMLReferenceFieldViewInt::ClassRef()},
+        {&TFrame_ViewFieldSpinEdit::ClassRef(), &TXMLReferenceFieldViewSpinEdit::ClassRef()},
+        // Made by name for the project model's address references.
+        {&TViewFieldIPAddress::ClassRef(), nullptr},
+        {&TViewFieldSubnetMask::ClassRef(), nullptr},
+    };
+    return rows;
+}
+
+void RegisterFieldViewClasses() {
+    for (const TFieldViewClassRow& row : FieldViewClassRows())
+        RegisterFieldViewClass(*row.ViewClass, row.DefinitionClass);
+    SetDefaultFrameViewClass(TDefaultFrameKind::String, &TFrame_ViewFieldString::ClassRef());
+    SetDefaultFrameViewClass(TDefaultFrameKind::CheckBox, &TFrame_ViewFieldCheckBox::ClassRef());
+    SetDefaultFrameViewClass(TDefaultFrameKind::SpinEdit, &TFrame_ViewFieldSpinEdit::ClassRef());
+}
+
+void AddFieldViewsClassExports(TModuleExport& fieldViews) {
+    TClassExport* base =
+        fieldViews.AddClassExport(FieldViewFlags, TFrame_ViewFieldDynamic::ClassRef(), "TFrame_View");
+    AddFieldFrameMembers(*base);
+    for (const TClassRef* frameClass :
+         {&TFrame_ViewFieldSpinEdit::ClassRef(), &TFrame_ViewFieldCheckBox::ClassRef(),
+          &TFrame_ViewFieldComboBox::ClassRef(), &TFrame_ViewFieldString::ClassRef(),
+          &TFrame_ViewFieldMACAddress::ClassRef()}) {
+        TClassExport* frame =
+            fieldViews.AddClassExport(FieldViewFlags, *frameClass, "TFrame_ViewFieldDynamic");
+        AddFieldFrameMembers(*frame);
+        if (frameClass == &TFrame_ViewFieldCheckBox::ClassRef())
+            frame->AddPropertyExport(FieldViewFlags, "CheckBox", "TCheckBox", [](TObject* instance) {
+                auto* checkBoxFrame = dynamic_cast<TFrame_ViewFieldCheckBox*>(instance);
+                return checkBoxFrame ? TScriptValue::Object(dynamic_cast<TObject*>(checkBoxFrame->CheckBox))
+                                     : TScriptValue();
+            });
+    }
+}
 
 void AddConfigViewsClassExports(TModuleExport& configViews) {
     TClassExport* frame = configViews.AddClassExport(ViewFlags, TFrame_View::ClassRef(), "TFrame_Base");
@@ -61,6 +141,7 @@ void AddConfigViewsClassExports(TModuleExport& configViews) {
     form->AddMethodExport(ViewFlags, FindFieldComponentDeclaration, FindFieldComponentOf);
     configViews.AddClassExport(ViewFlags, TForm_ViewGenericEdit::ClassRef(), "TForm_ViewGeneric");
     configViews.AddClassExport(ViewFlags, TObjectViewGroupBox::ClassRef(), "TWinControl");
+    configViews.AddClassExport(ViewFlags, TCheckBoxConfigField::ClassRef(), "TWinControl");
 }
 
 void RegisterViewsClasses() {
@@ -73,5 +154,7 @@ void RegisterViewsClasses() {
 
 TViewsRegistrations::TViewsRegistrations(TExportListRegistryTessora& exports) {
     RegisterViewsClasses();
+    RegisterFieldViewClasses();
     AddConfigViewsClassExports(exports.ConfigViews());
+    AddFieldViewsClassExports(exports.FieldViews());
 }
