@@ -4,6 +4,7 @@
 #include "FrameViewGeneric.h"
 #include "FrameViewTableManager.h"
 #include "GridViewItemObject.h"
+#include "IPFieldViewsRegistrations.h"
 #include "ObjectViewGroupBox.h"
 #include "TreeViewItemObject.h"
 #include "definitions/ClassListRegisterer.h"
@@ -73,5 +74,7 @@ void RegisterViewsClasses() {
 
 TViewsRegistrations::TViewsRegistrations(TExportListRegistryTessora& exports) {
     RegisterViewsClasses();
+    RegisterIPFieldViewClasses();
     AddConfigViewsClassExports(exports.ConfigViews());
+    AddIPFieldViewsClassExports(exports.FieldViews());
 }
