@@ -1,5 +1,6 @@
 #include "FrameIPAddress.h"
 
+#include "FieldFrameControls.h"
 #include "ScreenScale.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IPAddressUtils.h"
@@ -27,12 +28,6 @@ bool ReadDecimal(const QString& text, int& value) {
     bool ok = false;
     value = text.trimmed().toInt(&ok, 10);
     return ok;
-}
-
-void SetTextColour(QWidget* control, const QColor& colour) {
-    QPalette colours = control->palette();
-    colours.setColor(QPalette::Text, colour);
-    control->setPalette(colours);
 }
 
 std::uint32_t WithByte(std::uint32_t address, int byteNumber, int value) {
@@ -166,7 +161,7 @@ void TFrame_IPAddress::MarkEdit(int byteNumber, const QString& message) {
     QLineEdit* edit = ByteEdit(byteNumber);
     const bool valid = message.isEmpty();
     FValid[std::size_t(byteNumber)] = valid;
-    SetTextColour(edit, valid ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    SetTextColour(edit, valid ? WindowTextColour() : ErrorTextColour());
     edit->setToolTip(message);
 }
 

@@ -1,5 +1,6 @@
 #include "FrameTimeHMS.h"
 
+#include "FieldFrameControls.h"
 #include "foundation/ExceptionGuard.h"
 
 #include <QCheckBox>
@@ -16,12 +17,6 @@ constexpr std::array<int, 3> kWeights{1, 60, 3600};
 constexpr int kEditTop = 4;
 constexpr int kEditWidth = 24;
 constexpr int kEditHeight = 21;
-
-void SetTextColour(QWidget* control, const QColor& colour) {
-    QPalette colours = control->palette();
-    colours.setColor(QPalette::Text, colour);
-    control->setPalette(colours);
-}
 
 } // namespace
 
@@ -157,7 +152,7 @@ void TFrame_TimeHMS::CheckParts() {
             error = sum > FMaximum;
         }
         FInError[std::size_t(part)] = error;
-        SetTextColour(PartEdit(part), error ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+        SetTextColour(PartEdit(part), error ? ErrorTextColour() : WindowTextColour());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FrameViewFieldIPAddress.h"
 
+#include "FieldFrameControls.h"
 #include "FrameIPAddress.h"
 #include "ScreenScale.h"
 #include "foundation/ExceptionGuard.h"
@@ -18,12 +19,6 @@ namespace {
 constexpr int kEntryLeft = 126;
 constexpr int kUseWidth = 41;
 constexpr int kUseHeight = 17;
-
-void SetLabelColour(QLabel* label, const QColor& colour) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-}
 
 } // namespace
 
@@ -135,7 +130,7 @@ bool TFrame_ViewFieldIPAddress::ValidateValue() {
     Frame_IPAddress->Validate();
     const QList<QWidget*> hinted{this, Frame_IPAddress, Label_FieldName};
     if (CheckBox_NotNull->isChecked() && Frame_IPAddress->HasError()) {
-        SetLabelColour(Label_FieldName, Qt::red);
+        SetTextColour(Label_FieldName, ErrorTextColour());
         ErrorText = Frame_IPAddress->ErrorText();
         for (QWidget* control : hinted)
             control->setToolTip(ErrorText);
@@ -143,7 +138,7 @@ bool TFrame_ViewFieldIPAddress::ValidateValue() {
     }
     for (QWidget* control : hinted)
         control->setToolTip(QString());
-    SetLabelColour(Label_FieldName, palette().color(QPalette::WindowText));
+    SetTextColour(Label_FieldName, WindowTextColour());
     return true;
 }
 
@@ -170,10 +165,9 @@ QString TFrame_ViewFieldIPAddress::GetValueText() {
 
 void TFrame_ViewFieldIPAddress::SetEditorEnabled(bool enabled) {
     Frame_IPAddress->setEnabled(enabled);
-    const QColor colour =
-        palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
-    SetLabelColour(Label_FieldName, colour);
-    SetLabelColour(Label_Units, colour);
+    const QColor& colour = enabled ? WindowTextColour() : GrayTextColour();
+    SetTextColour(Label_FieldName, colour);
+    SetTextColour(Label_Units, colour);
 }
 
 // ---- showing ----

@@ -1,5 +1,6 @@
 #include "FrameViewFieldIPAddressAndSubnet.h"
 
+#include "FieldFrameControls.h"
 #include "FrameIPAddresAndSubnet.h"
 #include "ScreenScale.h"
 #include "definitions/XMLReferenceFieldView.h"
@@ -26,9 +27,7 @@ TFrame_ViewFieldIPAddressAndSubnet::TFrame_ViewFieldIPAddressAndSubnet()
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
     Label_Message->setGeometry(8, kPairHeight, 300, 30);
     Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette colours = Label_Message->palette();
-    colours.setColor(QPalette::WindowText, Qt::red);
-    Label_Message->setPalette(colours);
+    SetTextColour(Label_Message, ErrorTextColour());
     Frame_IPAddressAndSubnet->Frame_IPNetworkMask->FillBitsCombo(16, 31);
     for (TFrame_IPAddress* entry :
          {Frame_IPAddressAndSubnet->Frame_IPAddress, Frame_IPAddressAndSubnet->Frame_IPNetworkMask}) {

@@ -1,5 +1,6 @@
 #include "FrameViewFieldIPNetworkAndSubnet.h"
 
+#include "FieldFrameControls.h"
 #include "FrameIPNetworkAddressAndSubnet.h"
 #include "FrameViewGeneric.h"
 #include "ScreenScale.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr std::uint32_t kDefaultBase = 0xC0A80000u; // 192.168.0.0
 constexpr int kPairHeight = 70;
-
-void SetLabelColour(QLabel* label, const QColor& colour) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-}
 
 } // namespace
 
@@ -58,11 +53,11 @@ TFrame_ViewFieldIPNetworkAndSubnet::TFrame_ViewFieldIPNetworkAndSubnet()
     Frame_IPNetworkAddressAndSubnet->setGeometry(0, 0, Frame_IPNetworkAddressAndSubnet->width(), kPairHeight);
     Label_Information->setObjectName(QStringLiteral("Label_Information"));
     Label_Information->setGeometry(8, kPairHeight, 300, 16);
-    SetLabelColour(Label_Information, Qt::blue);
+    SetTextColour(Label_Information, Qt::blue);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
     Label_Message->setGeometry(8, kPairHeight + 18, 300, 30);
     Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetLabelColour(Label_Message, Qt::red);
+    SetTextColour(Label_Message, ErrorTextColour());
     TFrame_IPAddress* mask = Frame_IPNetworkAddressAndSubnet->Frame_IPNetworkMask;
     mask->FillBitsCombo(16, 31);
     const auto changed = [this](QObject*) { FramesChanged(); };

@@ -1,5 +1,6 @@
 #include "ViewsTestSupport.h"
 #include "foundation/IPAddressUtils.h"
+#include "views/FieldFrameControls.h"
 #include "views/FormBase.h"
 #include "views/FrameIPAddresAndSubnet.h"
 #include "views/FrameIPNetworkAddressAndSubnet.h"
@@ -17,7 +18,7 @@ std::uint32_t Ip(const char* text) {
 }
 
 bool IsRed(const QLineEdit* edit) {
-    return edit->palette().color(QPalette::Text) == QColor(Qt::red);
+    return TextColour(edit) == ErrorTextColour();
 }
 
 // The marks of the four edits, leftmost first: "." valid, "x" marked.

@@ -1,5 +1,6 @@
 #include "views/FrameTimeHMS.h"
 #include "ViewsTestSupport.h"
+#include "views/FieldFrameControls.h"
 #include "views/FormBase.h"
 
 #include <QCheckBox>
@@ -8,7 +9,7 @@
 namespace {
 
 bool IsRed(const QLineEdit* edit) {
-    return edit->palette().color(QPalette::Text) == QColor(Qt::red);
+    return TextColour(edit) == ErrorTextColour();
 }
 
 // The shown text "hh:mm:ss".

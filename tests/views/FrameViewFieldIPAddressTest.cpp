@@ -3,6 +3,7 @@
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/IPAddressUtils.h"
 #include "objectmodel/AddressFields.h"
+#include "views/FieldFrameControls.h"
 #include "views/FrameIPAddress.h"
 #include "views/FrameViewFieldIPAddress.h"
 
@@ -100,7 +101,7 @@ TEST_F(IPAddressFieldFrame, AMaskRefusesAllOnesAndKeepsTheField) {
     EXPECT_FALSE(frame->ValidateValue());
     EXPECT_EQ(frame->ErrorText, "Invalid IP Address");
     EXPECT_EQ(frame->Label_FieldName->toolTip(), "Invalid IP Address");
-    EXPECT_EQ(frame->Label_FieldName->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(TextColour(frame->Label_FieldName), ErrorTextColour());
     EXPECT_EQ(Field("Host")->GetValueStr(), "255.255.255.0");
 
     Commit(*frame, 0, "0");
