@@ -6,6 +6,7 @@
 #include "FrameViewFieldComboBox.h"
 #include "FrameViewFieldIPAddress.h"
 #include "FrameViewFieldIPAddressAndSubnet.h"
+#include "FrameViewFieldIPAddressLookupAndBoolean.h"
 #include "FrameViewFieldIPNetworkAndSubnet.h"
 #include "FrameViewFieldMACAddress.h"
 #include "FrameViewFieldSpinEdit.h"
@@ -119,6 +120,9 @@ const QList<TFieldViewClassRow>& FieldViewClassRows() {
         {&TViewFieldIPAddress::ClassRef(), nullptr},
         {&TViewFieldSubnetMask::ClassRef(), nullptr},
         {&TFrame_ViewFieldIPAddress::ClassRef(), &TXMLRefFrameViewFieldIPAddress::ClassRef()},
+        {&TFrame_ViewFieldIPAddressLookup::ClassRef(), &TXMLRefFieldIPAddressLookupView::ClassRef()},
+        {&TFrame_ViewFieldIPAddressLookupAndBoolean::ClassRef(),
+         &TXMLRefFieldIPAddressLookupAndBooleanView::ClassRef()},
         {&TFrame_ViewFieldIPNetworkAndSubnet::ClassRef(), &TXMLReferenceIPNetworkAndSubnet::ClassRef()},
         {&TFrame_ViewFieldIPAddressAndSubnet::ClassRef(), nullptr},
     };
