@@ -133,3 +133,15 @@ TEST_F(IPAddressFieldFrame, WithoutUseCheckBoxTheBoxStaysHidden) {
     EXPECT_EQ(frame->Frame_IPAddress->GetAddressKind(), akHostAddress);
     EXPECT_EQ(frame->GetValue().ToString(), "192.168.1.10");
 }
+
+TEST_F(IPAddressFieldFrame, AnOverriddenFieldShowsTheSourceAddress) {
+    TFrame_ViewFieldIPAddress* frame = Frame("Followed");
+    EXPECT_TRUE(frame->CheckBox_Override->isChecked());
+    EXPECT_EQ(frame->GetValue().ToString(), "192.168.1.10");
+    FSite->FindField("FromNetwork")->SetValueStr("True");
+    FSite->FindField("FromNetwork")->CommitChange(nullptr);
+    EXPECT_FALSE(frame->CheckBox_Override->isChecked());
+    EXPECT_EQ(IPAddressToStr(frame->Frame_IPAddress->GetAddress()), "192.168.50.0");
+    EXPECT_FALSE(frame->Frame_IPAddress->isEnabled());
+    EXPECT_EQ(Field("Host")->GetValueStr(), "192.168.1.10");
+}

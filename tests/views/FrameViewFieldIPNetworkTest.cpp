@@ -128,6 +128,10 @@ TEST_F(NetworkFieldFrame, AWorkingCopyShowsBothFieldsAndWritesOnlyWhenAsked) {
     EXPECT_EQ(values[0].Value.ToString(), "10.20.0.0");
     EXPECT_EQ(values[1].FieldID, "NetworkAddressMask");
     EXPECT_EQ(values[1].Value.ToString(), "255.255.0.0");
+    // A dialog applies the values; the frame itself writes only when asked.
+    Network(0)->SetFieldValues(nullptr, values);
+    EXPECT_EQ(Value(Network(0), "NetworkAddress"), "10.20.0.0");
+    EXPECT_EQ(Value(Network(0), "NetworkAddressMask"), "255.255.0.0");
     EXPECT_TRUE(frame->WriteValue());
     EXPECT_EQ(Value(Network(1), "NetworkAddress"), "10.20.0.0");
     EXPECT_EQ(Value(Network(1), "NetworkAddressMask"), "255.255.0.0");

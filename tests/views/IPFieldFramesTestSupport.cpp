@@ -15,6 +15,7 @@ const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Item ID="GatewayMask" Type="TFieldIPAddressMask"><FieldRange><dflt>255.255.255.0</dflt></FieldRange></Item>
       <Item ID="Host" Type="TFieldIPAddress"><FieldRange><dflt>192.168.1.10</dflt></FieldRange></Item>
       <Item ID="HostMask" Type="TFieldIPAddressMask"><FieldRange><dflt>255.255.255.0</dflt></FieldRange></Item>
+      <Item ID="FromNetwork" Type="TFieldBoolean"/>
     </Fields>
     <ObjectList ID="Networks" MaxItems="50">
       <ClassDef ID="Network">
@@ -36,6 +37,12 @@ function MustBeNull(Frame) { GetTFrame_ViewFieldIPAddress(Frame).SetStateNotSeta
     <FieldView ID="GatewayCopy" Type="TFrame_ViewFieldIPAddress" StructRefID="Gateway" UseCheckBox="yes" EditMode="WorkingCopy"><Caption>Gateway</Caption></FieldView>
     <FieldView ID="Mask" Type="TFrame_ViewFieldIPAddress" StructRefID="Host" IPAddrMask="yes" EditMode="ImmediateEdit"><Caption>Mask</Caption></FieldView>
     <FieldView ID="Plain" Type="TFrame_ViewFieldIPAddress" StructRefID="Host" EditMode="ImmediateEdit"><Caption>Host</Caption></FieldView>
+    <FieldView ID="Followed" Type="TFrame_ViewFieldIPAddress" StructRefID="Host" EditMode="ImmediateEdit">
+      <Caption>Host</Caption>
+      <ViewOverride SelectionFieldID="NetworkAddress" OverrideOnFieldID="FromNetwork">
+        <ObjQueries><ObjQuery ID="Src" Type="TConfigObjListQuery" StructRefID="/Site/Networks"><ListFields>NetworkName</ListFields></ObjQuery></ObjQueries>
+      </ViewOverride>
+    </FieldView>
     <FieldView ID="HostPair" Type="TFrame_ViewFieldIPAddressAndSubnet" StructRefID="Host" StructRefID2="HostMask" EditMode="WorkingCopy"/>
   </FrameView>
 
