@@ -2,7 +2,17 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 T_DEFINE_CLASS(TFrame_IPAddressAndSubnet, TFrame_Base)
+
+namespace {
+
+constexpr int kLabelLeft = 6;
+// Between a label and its entry frame.
+constexpr int kLabelGap = 7;
+
+} // namespace
 
 TFrame_IPAddressAndSubnet::TFrame_IPAddressAndSubnet(QObject* owner, QWidget* parent)
     : TFrame_Base(owner, parent), Label_IPAddress(new QLabel(QStringLiteral("IP Address"), this)),
@@ -20,6 +30,19 @@ TFrame_IPAddressAndSubnet::TFrame_IPAddressAndSubnet(QObject* owner, QWidget* pa
     Frame_IPAddress->move(94, 5);
     Frame_IPNetworkMask->setObjectName(QStringLiteral("Frame_IPNetworkMask"));
     Frame_IPNetworkMask->move(94, 36);
+    LayoutLabels();
+}
+
+void TFrame_IPAddressAndSubnet::LayoutLabels() {
+    for (QLabel* label : {Label_IPAddress, Label_IPSubnetMask})
+        label->adjustSize();
+    const int labelWidth = std::max(Label_IPAddress->width(), Label_IPSubnetMask->width());
+    const int entryLeft = std::max(94, kLabelLeft + labelWidth + kLabelGap);
+    for (TFrame_IPAddress* entry : {Frame_IPAddress, Frame_IPNetworkMask})
+        entry->move(entryLeft, entry->y());
+    Label_IPAddress->move(entryLeft - kLabelGap - Label_IPAddress->width(), 11);
+    Label_IPSubnetMask->move(entryLeft - kLabelGap - Label_IPSubnetMask->width(), 43);
+    resize(std::max(width(), entryLeft + Frame_IPAddress->width()), height());
 }
 
 void TFrame_IPAddressAndSubnet::AfterConstruction() {

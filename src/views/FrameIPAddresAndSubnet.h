@@ -23,6 +23,9 @@ public:
     bool ValidateBoth();
     // The frame and the edits of both entry frames.
     void SetEnabled(bool enabled);
+    // The labels sized to their texts and right-aligned before the entry frames, which move right when
+    // a label is wider than the design leaves room for.
+    void LayoutLabels();
 
     QLabel* Label_IPAddress;
     QLabel* Label_IPSubnetMask;

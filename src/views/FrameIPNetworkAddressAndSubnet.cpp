@@ -7,7 +7,7 @@ T_DEFINE_CLASS(TFrame_IPNetworkAddressAndSubnet, TFrame_IPAddressAndSubnet)
 TFrame_IPNetworkAddressAndSubnet::TFrame_IPNetworkAddressAndSubnet(QObject* owner, QWidget* parent)
     : TFrame_IPAddressAndSubnet(owner, parent) {
     Label_IPAddress->setText(QStringLiteral("Network Address"));
-    Label_IPAddress->setGeometry(6, 11, 82, 13);
+    LayoutLabels();
 }
 
 void TFrame_IPNetworkAddressAndSubnet::LinkFrames() {

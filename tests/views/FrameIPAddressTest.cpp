@@ -220,6 +220,9 @@ TEST_F(IPAddressFrame, ATypedMaskByteRechecksTheAddressAtOnce) {
 TEST_F(IPAddressFrame, TheNetworkPairIsNotLinked) {
     auto* pair = MakePair<TFrame_IPNetworkAddressAndSubnet>();
     EXPECT_EQ(pair->Label_IPAddress->text(), "Network Address");
+    for (const QLabel* label : {pair->Label_IPAddress, pair->Label_IPSubnetMask})
+        EXPECT_LT(label->x() + label->width(), pair->Frame_IPAddress->x()) << "the label shows whole";
+    EXPECT_EQ(pair->Frame_IPAddress->x(), pair->Frame_IPNetworkMask->x());
     EXPECT_EQ(pair->Frame_IPAddress->GetAddressKind(), akNetworkAddress);
     EXPECT_EQ(pair->Frame_IPNetworkMask->GetAddressKind(), akNetworkMask);
     EXPECT_EQ(pair->Frame_IPAddress->MaskPartner(), nullptr);
