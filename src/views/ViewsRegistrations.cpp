@@ -4,6 +4,10 @@
 #include "FormViewGenericEdit.h"
 #include "FrameViewFieldCheckBox.h"
 #include "FrameViewFieldComboBox.h"
+#include "FrameViewFieldIPAddress.h"
+#include "FrameViewFieldIPAddressAndSubnet.h"
+#include "FrameViewFieldIPAddressLookupAndBoolean.h"
+#include "FrameViewFieldIPNetworkAndSubnet.h"
 #include "FrameViewFieldMACAddress.h"
 #include "FrameViewFieldSpinEdit.h"
 #include "FrameViewFieldString.h"
@@ -79,6 +83,24 @@ void AddFieldFrameMembers(TClassExport& frame) {
     });
 }
 
+// Runs the state operation on the IP address frame the script holds.
+TScriptHandler IPAddressStateOperation(void (TFrame_ViewFieldIPAddress::*operation)()) {
+    return [operation](TScriptCall& call) {
+        if (auto* frame = dynamic_cast<TFrame_ViewFieldIPAddress*>(call.Instance))
+            (frame->*operation)();
+        return TScriptValue();
+    };
+}
+
+void AddIPAddressStateMembers(TClassExport& frame) {
+    frame.AddMethodExport(FieldViewFlags, "Procedure SetStateNotSetable;",
+                          IPAddressStateOperation(&TFrame_ViewFieldIPAddress::SetStateNotSetable));
+    frame.AddMethodExport(FieldViewFlags, "Procedure SetStateMustBeNull;",
+                          IPAddressStateOperation(&TFrame_ViewFieldIPAddress::SetStateMustBeNull));
+    frame.AddMethodExport(FieldViewFlags, "Procedure SetStateMustBeSet;",
+                          IPAddressStateOperation(&TFrame_ViewFieldIPAddress::SetStateMustBeSet));
+}
+
 } // namespace
 
 const QList<TFieldViewClassRow>& FieldViewClassRows() {
@@ -97,6 +119,12 @@ const QList<TFieldViewClassRow>& FieldViewClassRows() {
         // Made by name for the project model's address references.
         {&TViewFieldIPAddress::ClassRef(), nullptr},
         {&TViewFieldSubnetMask::ClassRef(), nullptr},
+        {&TFrame_ViewFieldIPAddress::ClassRef(), &TXMLRefFrameViewFieldIPAddress::ClassRef()},
+        {&TFrame_ViewFieldIPAddressLookup::ClassRef(), &TXMLRefFieldIPAddressLookupView::ClassRef()},
+        {&TFrame_ViewFieldIPAddressLookupAndBoolean::ClassRef(),
+         &TXMLRefFieldIPAddressLookupAndBooleanView::ClassRef()},
+        {&TFrame_ViewFieldIPNetworkAndSubnet::ClassRef(), &TXMLReferenceIPNetworkAndSubnet::ClassRef()},
+        {&TFrame_ViewFieldIPAddressAndSubnet::ClassRef(), nullptr},
     };
     return rows;
 }
@@ -116,7 +144,8 @@ void AddFieldViewsClassExports(TModuleExport& fieldViews) {
     for (const TClassRef* frameClass :
          {&TFrame_ViewFieldSpinEdit::ClassRef(), &TFrame_ViewFieldCheckBox::ClassRef(),
           &TFrame_ViewFieldComboBox::ClassRef(), &TFrame_ViewFieldString::ClassRef(),
-          &TFrame_ViewFieldMACAddress::ClassRef()}) {
+          &TFrame_ViewFieldMACAddress::ClassRef(), &TFrame_ViewFieldIPAddress::ClassRef(),
+          &TFrame_ViewFieldIPAddressAndSubnet::ClassRef(), &TFrame_ViewFieldIPNetworkAndSubnet::ClassRef()}) {
         TClassExport* frame =
             fieldViews.AddClassExport(FieldViewFlags, *frameClass, "TFrame_ViewFieldDynamic");
         AddFieldFrameMembers(*frame);
@@ -126,6 +155,8 @@ void AddFieldViewsClassExports(TModuleExport& fieldViews) {
                 return checkBoxFrame ? TScriptValue::Object(dynamic_cast<TObject*>(checkBoxFrame->CheckBox))
                                      : TScriptValue();
             });
+        if (frameClass == &TFrame_ViewFieldIPAddress::ClassRef())
+            AddIPAddressStateMembers(*frame);
     }
 }
 

@@ -28,7 +28,7 @@ void AddConfigViewsClassExports(TModuleExport& configViews);
 // definition classes (the rows of FieldViewClassRows()), and the default frame of each field kind.
 void RegisterFieldViewClasses();
 // The field frames of "FieldViews" with FindComponent, WorkingCopyID and WorkingCopyDBValue, the check
-// box frame also with its CheckBox.
+// box frame also with its CheckBox and the IP address frame with its three state operations.
 void AddFieldViewsClassExports(TModuleExport& fieldViews);
 
 // One field view class with the definition class that reads its elements (nil: the expected class).
