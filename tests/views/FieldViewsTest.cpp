@@ -46,6 +46,11 @@ TEST_F(FieldViews, EachRegisteredNameBuildsItsClassAndReadsItsElementWithItsDefi
         {"TFrame_ViewFieldSpinEdit", "TXMLReferenceFieldViewSpinEdit"},
         {"TViewFieldIPAddress", ""},
         {"TViewFieldSubnetMask", ""},
+        {"TFrame_ViewFieldIPAddress", "TXMLRefFrameViewFieldIPAddress"},
+        {"TFrame_ViewFieldIPAddressLookup", "TXMLRefFieldIPAddressLookupView"},
+        {"TFrame_ViewFieldIPAddressLookupAndBoolean", "TXMLRefFieldIPAddressLookupAndBooleanView"},
+        {"TFrame_ViewFieldIPNetworkAndSubnet", "TXMLReferenceIPNetworkAndSubnet"},
+        {"TFrame_ViewFieldIPAddressAndSubnet", ""},
     };
     ASSERT_EQ(FieldViewClassRows().size(), std::size(rows));
     for (const auto& row : rows) {
