@@ -3,16 +3,6 @@
 #include "common/Fixtures.h"
 #include "foundation/IPAddressUtils.h"
 
-T_DEFINE_CLASS_WITH_MAKER(TViewFieldIPAddress, TViewObjectBasic, TViewObjectMaker,
-                          [](TObject* owner, TObject* object, TObject* definition) {
-                              return std::unique_ptr<TViewObjectBasic>(
-                                  TViewObjectBasic::Build<TViewFieldIPAddress>(owner, object, definition));
-                          })
-T_DEFINE_CLASS_WITH_MAKER(TViewFieldSubnetMask, TViewObjectBasic, TViewObjectMaker,
-                          [](TObject* owner, TObject* object, TObject* definition) {
-                              return std::unique_ptr<TViewObjectBasic>(
-                                  TViewObjectBasic::Build<TViewFieldSubnetMask>(owner, object, definition));
-                          })
 T_DEFINE_OBJECT_REF_CLASS(TTestCellRef, ObjectRefs::TObjectRef)
 
 namespace {
@@ -26,8 +16,6 @@ constexpr const char* Settings =
 ProgCntrlTest::ProgCntrlTest() : FSettings(Settings) {
     TUnitD8Base::ConfigClock = &FixedTime;
     TProgCntrlNetOverride::NoteClock = &FixedTime;
-    RegisterFieldViewClass(TViewFieldIPAddress::ClassRef());
-    RegisterFieldViewClass(TViewFieldSubnetMask::ClassRef());
     RegisterBaseClass(TTestCellRef::ClassRef());
     LoadCountryAndUnitTypeTables();
     FFixture.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/ProgCntrlD8M.xml"));

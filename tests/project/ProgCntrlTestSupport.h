@@ -1,5 +1,5 @@
-// A project with a default radio network and a D8M unit on it, the shipped controller definition, module
-// documents made from D8M units, and stand-ins for the view layer's non-visual field views.
+// A project with a default radio network and a D8M unit on it, the shipped controller definition and
+// module documents made from D8M units.
 #pragma once
 
 #include "ProjectFixtures.h"
@@ -23,27 +23,6 @@
 #include "project/UnitClassD8.h"
 #include "project/UnitsObject.h"
 #include "project/XMLConfig.h"
-
-// A field view that shows the field of its override's network in place of its own, as the view layer's
-// field views do.
-class TStandInFieldView : public TViewObjectBasic, public IFieldSourceView {
-public:
-    TFieldDynamic* GetViewField() override { return AsFieldDynamic(Object()); }
-    TFieldDynamic* GetSourceField() override {
-        const auto* definition = ViewDefinition();
-        const auto* override = definition ? definition->ViewOverride() : nullptr;
-        TObjectBasic* source = AsObjectBasic(Module()->GetFirstObject());
-        return override && source ? source->FindField(override->SelectionFieldID()) : nullptr;
-    }
-};
-
-// The names the controller's field references ask for.
-class TViewFieldIPAddress : public TStandInFieldView {
-    T_DECLARE_CLASS(TViewFieldIPAddress)
-};
-class TViewFieldSubnetMask : public TStandInFieldView {
-    T_DECLARE_CLASS(TViewFieldSubnetMask)
-};
 
 // A reference that writes a marker cell in place of its field's cell.
 class TTestCellRef : public ObjectRefs::TObjectRef {

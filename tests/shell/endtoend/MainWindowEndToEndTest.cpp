@@ -1,5 +1,5 @@
-// The main window driven as a user drives it: a new project, its radio networks, save as, close and
-// reopen, with the project files checked on disk.
+// The main window driven as a user drives it: a new project, its radio networks added and edited in their
+// dialog, save as, close and reopen, with the project files checked on disk.
 #include "shell/support/ShellTestSupport.h"
 
 #include "foundation/ViewInterface.h"
@@ -12,6 +12,9 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewStartUp.h"
 #include "views/FrameDrawGrid.h"
+#include "views/FrameIPNetworkAddressAndSubnet.h"
+#include "views/FrameViewFieldIPNetworkAndSubnet.h"
+#include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
 #include "views/GridViewItemObject.h"
 #include "views/TreeViewItemObject.h"
@@ -19,7 +22,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +56,17 @@ private:
     TXMLProject& FDocument;
 };
 
+// The system addresses of a project file's networks, in file order.
+QStringList SystemAddressesInFile(const QString& path) {
+    TXmlDocument document;
+    document.LoadFromFile(path);
+    QStringList addresses;
+    for (const TXmlNode& network :
+         document.DocumentElement().SelectNodes(QStringLiteral("DB/SystemNetworks/NetworkList/tr")))
+        addresses.append(network.SelectSingleNode(QStringLiteral("SystemAddress")).NodeValue());
+    return addresses;
+}
+
 // The networks of a project file as name + "|" + default mark, in file order.
 QStringList NetworksInFile(const QString& path) {
     TXmlDocument document;
@@ -62,6 +78,52 @@ QStringList NetworksInFile(const QString& path) {
                         network.SelectSingleNode(QStringLiteral("default")).NodeValue());
     return networks;
 }
+
+// The network of a project file at that position (1-based) as name + "|" + address + "|" + mask.
+QString NetworkInFile(const QString& path, int position) {
+    TXmlDocument document;
+    document.LoadFromFile(path);
+    const TXmlNode network = document.DocumentElement().SelectSingleNode(
+        QStringLiteral("DB/SystemNetworks/NetworkList/tr[%1]").arg(position));
+    if (!network)
+        return {};
+    return network.SelectSingleNode(QStringLiteral("NetworkName")).NodeValue() + "|" +
+           network.SelectSingleNode(QStringLiteral("NetworkAddress")).NodeValue() + "|" +
+           network.SelectSingleNode(QStringLiteral("NetworkAddressMask")).NodeValue();
+}
+
+// The radio network edit form's controls.
+struct TNetworkForm {
+    explicit TNetworkForm(TModalWindow& window)
+        : Name(window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringNetworkName"))),
+          Network(window.Find<TFrame_ViewFieldIPNetworkAndSubnet>(
+              QStringLiteral("Frame_ViewFieldIPNetworkAndSubnetNetworkAddress"))),
+          Ok(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))) {}
+    bool Complete() const { return Name && Network && Ok; }
+    TFrame_IPAddress* Address() const { return Network->Frame_IPNetworkAddressAndSubnet->Frame_IPAddress; }
+    TFrame_IPAddress* Mask() const { return Network->Frame_IPNetworkAddressAndSubnet->Frame_IPNetworkMask; }
+    static QString Bytes(const TFrame_IPAddress* entry) {
+        QStringList bytes;
+        for (int i = 3; i >= 0; --i)
+            bytes.append(entry->ByteEdit(i)->text());
+        return bytes.join('.');
+    }
+    // Types the byte into the entry and presses Enter.
+    static void TypeByte(TFrame_IPAddress* entry, int byteNumber, const QString& text) {
+        QLineEdit* edit = entry->ByteEdit(byteNumber);
+        edit->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &enter);
+    }
+    void TypeName(const QString& text) const {
+        Name->Edit_FieldValue->setText(text);
+        Q_EMIT Name->Edit_FieldValue->textEdited(text);
+    }
+
+    TFrame_ViewFieldString* Name;
+    TFrame_ViewFieldIPNetworkAndSubnet* Network;
+    QPushButton* Ok;
+};
 
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
@@ -115,13 +177,19 @@ protected:
         EXPECT_NE(button, nullptr) << name.toStdString();
         return button;
     }
-    // Add, then OK in the edit form.
-    void AddNetwork(TFrame_ViewTableManager& table) {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
-                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
+    // Add, then OK in the edit form; the name the form offered.
+    QString AddNetwork(TFrame_ViewTableManager& table) {
+        QString offered;
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [&offered](TModalWindow& window) {
+            if (auto* name = window.Widget().findChild<TFrame_ViewFieldString*>())
+                offered = name->Text();
+            SaveScreenshot(window.Widget(), QStringLiteral("radio-network-new"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
         Button(table, QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted());
         EXPECT_EQ(edit.Caption(), "Radio Network (New)");
+        return offered;
     }
     static TObjectListBase* Networks(TFrame_ViewTableManager& table) {
         return dynamic_cast<TObjectListBase*>(table.GetViewedObject());
@@ -177,13 +245,13 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     auto saves = std::make_unique<TSaveCounter>(*project->GetXMLProject());
     TObjectListBase* networks = Networks(*table);
     ASSERT_NE(networks, nullptr);
-    AddNetwork(*table);
+    EXPECT_EQ(AddNetwork(*table), "RadioNetwork1");
     RunEvents();
     ASSERT_EQ(networks->Count(), 1);
     EXPECT_TRUE(table->IsDefault(networks->GetItem(0)));
     EXPECT_EQ(table->GridItem()->GetRowCount(), 2) << "heading and one row";
     EXPECT_EQ(saves->Saves, 1) << "the add and its default mark are one write";
-    AddNetwork(*table);
+    EXPECT_EQ(AddNetwork(*table), "RadioNetwork2");
     RunEvents();
     ASSERT_EQ(networks->Count(), 2);
     EXPECT_EQ(saves->Saves, 2);
@@ -195,10 +263,74 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     EXPECT_TRUE(table->IsDefault(networks->GetItem(1)));
     const QStringList twoNetworks = NetworksInFile(a);
     EXPECT_EQ(twoNetworks.size(), 2);
-    EXPECT_EQ(twoNetworks, QStringList({"|0", "|1"}))
-        << "names as the defaults give them, the second the default";
+    EXPECT_EQ(twoNetworks, QStringList({"RadioNetwork1|0", "RadioNetwork2|1"}))
+        << "the names the edit form offers, the second the default";
+    EXPECT_EQ(NetworkInFile(a, 1), "RadioNetwork1|192.168.50.0|255.255.255.0");
+    EXPECT_EQ(NetworkInFile(a, 2), "RadioNetwork2|192.168.51.0|255.255.255.0");
+    const QStringList addresses = SystemAddressesInFile(a);
+    ASSERT_EQ(addresses.size(), 2);
+    for (const QString& address : addresses)
+        EXPECT_TRUE(address.toInt() >= 1 && address.toInt() < 65535) << address.toStdString();
+    EXPECT_NE(addresses.at(0), addresses.at(1)) << "each new network draws a free system address";
     ExpectAPicture(SaveScreenshot(Main(), QStringLiteral("main-radio-networks")), Main().size());
+
+    // 2a. Edit the second network: an overlapping address and a blank name are refused; Cancel writes
+    // nothing.
+    const QByteArray beforeCancel = FileBytes(a);
+    table->FrameTable()->SelectObjectRow(networks->GetItem(1));
+    {
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+            const TNetworkForm form(window);
+            ASSERT_TRUE(form.Complete());
+            EXPECT_EQ(form.Name->Edit_FieldValue->text(), "RadioNetwork2");
+            EXPECT_EQ(TNetworkForm::Bytes(form.Address()), "192.168.51.0");
+            EXPECT_EQ(TNetworkForm::Bytes(form.Mask()), "255.255.255.0");
+            EXPECT_TRUE(form.Ok->isEnabled());
+            TNetworkForm::TypeByte(form.Address(), 1, QStringLiteral("50"));
+            EXPECT_EQ(form.Network->Label_Message->text(),
+                      "Network overlaps existing network 'RadioNetwork1'");
+            EXPECT_FALSE(form.Ok->isEnabled());
+            form.TypeName(QString());
+            EXPECT_EQ(form.Name->toolTip(), "Error: Field may not be blank");
+            EXPECT_FALSE(form.Ok->isEnabled());
+            window.Click(QStringLiteral("BitBtn_Cancel"));
+        });
+        Button(*table, QStringLiteral("BitBtn_Edit"))->click();
+        EXPECT_TRUE(edit.Acted());
+        EXPECT_EQ(edit.Caption(), "Radio Network (Edit)");
+    }
+    RunEvents();
+    EXPECT_EQ(saves->Saves, 3);
+    EXPECT_EQ(FileBytes(a), beforeCancel);
+
+    // 2b. Edit it again: a new name, network and mask reach the file in one write.
+    {
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+            const TNetworkForm form(window);
+            ASSERT_TRUE(form.Complete());
+            form.TypeName(QStringLiteral("Plant B"));
+            TNetworkForm::TypeByte(form.Mask(), 1, QStringLiteral("0"));
+            TNetworkForm::TypeByte(form.Address(), 3, QStringLiteral("10"));
+            TNetworkForm::TypeByte(form.Address(), 2, QStringLiteral("20"));
+            TNetworkForm::TypeByte(form.Address(), 1, QStringLiteral("0"));
+            EXPECT_EQ(form.Network->Label_Information->text(), "Address Range: 10.20.0.1 to 10.20.255.254");
+            EXPECT_EQ(form.Network->Label_Message->text(), "");
+            EXPECT_TRUE(form.Ok->isEnabled());
+            ExpectAPicture(SaveScreenshot(window.Widget(), QStringLiteral("radio-network-edit")),
+                           window.Widget().size());
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        Button(*table, QStringLiteral("BitBtn_Edit"))->click();
+        EXPECT_TRUE(edit.Acted());
+    }
+    RunEvents();
+    EXPECT_EQ(saves->Saves, 4) << "written once";
     const QString tableText = table->FrameTable()->GetTableText();
+    for (const char* shown : {"Plant B", "10.20.0.0", "255.255.0.0"})
+        EXPECT_TRUE(tableText.contains(QLatin1String(shown))) << shown;
+    EXPECT_EQ(NetworkInFile(a, 2), "Plant B|10.20.0.0|255.255.0.0");
+    EXPECT_EQ(NetworkInFile(a, 1), "RadioNetwork1|192.168.50.0|255.255.255.0");
+    const QStringList savedNetworks = NetworksInFile(a);
 
     saves.reset();
 
@@ -208,7 +340,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     RunEvents();
     const QByteArray aAfterSaveAs = FileBytes(a);
     const QStringList networksInB = NetworksInFile(b);
-    EXPECT_EQ(networksInB, twoNetworks);
+    EXPECT_EQ(networksInB, savedNetworks);
     Main().M_ProjectClose->trigger();
     RunEvents();
     ASSERT_NE(Main().StartPage(), nullptr);
