@@ -21,7 +21,10 @@
 
 namespace {
 
-constexpr int UnitCount = 250;
+// BENCH_UNITS overrides the count for a quick try.
+const int UnitCount = qEnvironmentVariableIntValue("BENCH_UNITS") > 0
+                          ? qEnvironmentVariableIntValue("BENCH_UNITS")
+                          : 250;
 constexpr int OpenRounds = 5;
 constexpr int SaveRounds = 20;
 constexpr double OpenGoalMs = 1000;
@@ -37,20 +40,24 @@ double MsSince(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Writes the project through the model: a new document with the units, saved once.
-bool GenerateProject(TApplicationDefinitions& definitions, const QString& path) {
-    auto project = TProject::Build(definitions.ObjectDefinitions(), QStringLiteral("Bench"),
-                                   definitions.ViewDefinitions());
-    project->CreateDocument(nullptr);
-    project->InitNewDocument();
-    TXMLProject& document = *project->GetXMLProject();
-    document.SetFileName(path);
-    document.StampVersions();
+// Writes the project through the model: a new project as File/New makes it, the units added, saved.
+bool GenerateProject(TProgramSandbox& sandbox, const QString& path) {
+    TForm_Main& main = *sandbox.Main();
+    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
+        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    sandbox.Ui.QueueFileName(true, path);
+    std::unique_ptr<TProject> project =
+        CreateNewProject(main.Definitions()->ObjectDefinitions(), main.Definitions()->ViewDefinitions(),
+                         main.SaveDialog_Project, &main, QString());
+    if (!project)
+        return false;
     for (int i = 0; i < UnitCount; ++i)
         if (!project->Units()->AddNewUnit(QStringLiteral("D8M")))
             return false;
     project->SaveToXML(true, false);
-    document.Save();
+    project->GetXMLProject()->Save();
     return project->Units()->Count() == UnitCount;
 }
 
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
     const QString path = sandbox.WorkPath(QStringLiteral("bench.cdb"));
     QElapsedTimer clock;
     clock.start();
-    if (!GenerateProject(*main->Definitions(), path)) {
+    if (!GenerateProject(sandbox, path)) {
         std::printf("the project could not be generated\n");
         return 1;
     }
@@ -93,7 +100,10 @@ int main(int argc, char** argv) {
                                                         main->Definitions()->ViewDefinitions(), path, main);
         const double opened = MsSince(clock);
         if (!project || project->Units()->Count() != UnitCount) {
-            std::printf("the project did not open with its units\n");
+            std::printf("the project did not open with its units (%d)\n",
+                        project ? project->Units()->Count() : -1);
+            for (const auto& request : sandbox.Ui.Requests())
+                std::printf("asked: %s\n", qPrintable(request.Text));
             return 1;
         }
         TTreeNode* root = navigator.AddProject(project.release());

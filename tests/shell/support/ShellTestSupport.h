@@ -10,6 +10,8 @@
 // Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
 #pragma once
 
+#include "common/Printers.h"
+
 #include "ModalWindow.h"
 #include "ProgramSandbox.h"
 #include "Screenshots.h"
