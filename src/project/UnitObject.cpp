@@ -1025,8 +1025,13 @@ void TUnitBase::SetLastConfigFolder(const QString& folder) {
 
 // ---- user operations ----
 
-void TUnitBase::DeleteFromProject() {
+TUnits* TUnitBase::ListingUnits() const {
     TUnits* units = OwnerUnits();
+    return units && units->IndexOf(this) >= 0 ? units : nullptr;
+}
+
+void TUnitBase::DeleteFromProject() {
+    TUnits* units = ListingUnits();
     if (!units)
         return;
     if (!ConfirmDeleteReferenced(*units))
@@ -1073,7 +1078,7 @@ int TUnitBase::ConfirmOverwriteUnitConfig() const {
 }
 
 void TUnitBase::EditUnitAddress(QObject*) {
-    TUnits* units = OwnerUnits();
+    TUnits* units = ListingUnits();
     IUnitAddressDialog* dialog = UnitAddressDialog();
     std::int32_t address = 0;
     if (units && dialog && dialog->ChooseUnitAddress(GetUnitName(), units->FreeUnitAddresses(), address))
@@ -1081,7 +1086,7 @@ void TUnitBase::EditUnitAddress(QObject*) {
 }
 
 void TUnitBase::EditBroadcastAddress(QObject*) {
-    if (!OwnerUnits())
+    if (!ListingUnits())
         return;
     std::int32_t value = FBroadcastAddress;
     if (!TUiServices::Instance().InputNumber(QStringLiteral("Change Broadcast Address"),

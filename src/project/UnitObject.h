@@ -350,6 +350,8 @@ private:
     void LookUpSystemAddress();
     // The unit into the document through the format's controller or its own writer; the root or none.
     TXmlNode WriteConfigDocument(TXMLBase* document, const TXMLConfigFormat& format);
+    // The unit list the unit is listed in; nil outside one.
+    TUnits* ListingUnits() const;
     // The dialog of the class "TForm_ViewUnitIOSelector" for the unit; nil when none is made.
     std::unique_ptr<QObject> MakeIOSelector(QObject* owner, IIOSelectorDialog*& dialog);
     // The warning naming the referring units; true on OK, after which their references are resolved to

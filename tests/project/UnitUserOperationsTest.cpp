@@ -76,6 +76,7 @@ TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsAndDecide) {
          true},
     };
     for (const auto& c : cases) {
+        FProject.reset();
         FProject = OpenProject(FPath);
         FUi.Clear();
         FUi.QueueResult(c.Answer);
@@ -117,8 +118,9 @@ TEST_F(UnitDeleteTest, DeletingAReferredUnitTurnsTheReferencesIntoAddresses) {
     const QString text = FileText(FPath);
     EXPECT_FALSE(text.contains("\"" + idB + "\"")) << "no reference to B is left";
     EXPECT_EQ(text.count(addressB), 3) << "each of the three mappings holds B's address";
-    auto reopened = OpenProject(FPath);
-    EXPECT_EQ(reopened->Units()->Count(), 3);
+    FProject.reset();
+    FProject = OpenProject(FPath);
+    EXPECT_EQ(Names(), QStringList({"A", "C", "D"}));
 }
 
 TEST_F(UnitDeleteTest, OneModifiedNoticeForTheDeletion) {
@@ -141,12 +143,14 @@ TEST_F(UnitDeleteTest, DecliningChangesNothing) {
     EXPECT_EQ(Names(), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(FProject->Units()->FindReferringUnits(B)->Count(), 3);
     EXPECT_EQ(Uses(*A, 40001), 1);
-    auto fresh = OpenProject(FPath);
-    EXPECT_EQ(fresh->Units()->FindReferringUnits(fresh->Units()->FindUnitByName("B"))->Count(), 3);
+    FProject.reset();
+    FProject = OpenProject(FPath);
+    EXPECT_EQ(FProject->Units()->FindReferringUnits(FProject->Units()->FindUnitByName("B"))->Count(), 3);
 }
 
 TEST_F(UnitDeleteTest, OutsideAUnitListNothingIsAsked) {
     std::unique_ptr<TUnitBase> loose = FProject->Units()->CreateUnit(QStringLiteral("D8M"));
+    FUi.Clear();
     loose->DeleteFromProject();
     loose->EditBroadcastAddress(nullptr);
     loose->EditUnitAddress(nullptr);

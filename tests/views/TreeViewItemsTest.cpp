@@ -213,6 +213,9 @@ TEST_F(TreeItems, AUnitNodeHoldsItsPartsThenItsDefinitionNodes) {
       <TVNView ID="Extra" Type="TTreeViewUnitItemExt"><Caption>Extra</Caption></TVNView>
       </TVNView></Views></TessoraDef>)"));
     FViews.MergeDocument(extra);
+    auto* persistent = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceQueryList>(
+        QStringLiteral(R"(Views[@ID="Global"]/ProjectViews/ObjQueries[@ID="Persistent"])"), true);
+    const auto queries = AttachDefinitionQueries(FProject.get(), persistent);
     TUnitBase* unit = FProject->Units()->AddNewUnit("D8M");
     TTreeNode* unitNode = AsTreeNode(Child(FRoot, "Units")->child(0));
     auto* item = unitNode->Item();
