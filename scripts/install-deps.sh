@@ -8,6 +8,8 @@ packages=(
   libpugixml-dev zlib1g-dev libnl-route-3-dev
   libgtest-dev libgmock-dev libssl-dev
   clang libclang-rt-14-dev lld
+  # Text in offscreen windows and their screenshots.
+  fontconfig fonts-dejavu-core
 )
 
 missing=()

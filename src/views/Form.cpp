@@ -17,6 +17,11 @@ QWidget* OwnerWidget(QObject* owner) {
     return widget ? widget->window() : nullptr;
 }
 
+// A form's name as its designer gives it: the class name without its leading "T".
+QString DesignName(const QString& className) {
+    return className.startsWith(u'T') ? className.mid(1) : className;
+}
+
 } // namespace
 
 TForm::TForm(QObject* owner) : QDialog(OwnerWidget(owner)), FOwner(owner) {
@@ -60,6 +65,8 @@ QList<TForm*> TForm::ScreenForms() {
 }
 
 bool TForm::event(QEvent* event) {
+    if (event->type() == QEvent::Show && objectName().isEmpty())
+        setObjectName(DesignName(ClassType().ClassName()));
     if (event->type() == QEvent::WindowActivate) {
         Forms().removeAll(this);
         Forms().prepend(this);

@@ -736,28 +736,25 @@ void AddTreeViewChildDefinitions(QObject* navigator, TNavigatorTree& tree, TTree
                                  TTreeNodeArray& nodes, TXMLReferenceTreeView* definition, TObject* object) {
     if (!definition || IsUnselectedBasic(object))
         return;
-    for (TXMLReferenceObject* child : definition->Nodes()) {
-        auto* childDefinition = AsXMLReferenceTreeView(child);
-        if (!childDefinition)
-            continue;
-        TObject* childObject = childDefinition->StructRefID().isEmpty()
-                                   ? object
-                                   : TObjectBase::FindObjectBaseOf(object, childDefinition->StructRefID());
-        if (childObject)
-            if (TTreeNode* added =
-                    AddTreeViewNodeFromDefinition(navigator, tree, node, childDefinition, childObject))
-                nodes.append(added);
-    }
+    AddTreeViewDefinitions(navigator, tree, node, nodes, &definition->Nodes(), object);
 }
 
 void AddTreeViewDefinitions(QObject* navigator, TNavigatorTree& tree, TTreeNode* node, TTreeNodeArray& nodes,
                             const TXMLReferenceObjectArray* definitions, TObject* object) {
     if (!object || !definitions || IsUnselectedBasic(object))
         return;
-    for (TXMLReferenceObject* child : *definitions)
-        if (TTreeNode* added =
-                AddTreeViewNodeFromDefinition(navigator, tree, node, AsXMLReferenceTreeView(child), object))
-            nodes.append(added);
+    for (TXMLReferenceObject* child : *definitions) {
+        auto* definition = AsXMLReferenceTreeView(child);
+        if (!definition)
+            continue;
+        // The node shows the object its path names from the given one; no node when there is none.
+        TObject* shown = definition->StructRefID().isEmpty()
+                             ? object
+                             : TObjectBase::FindObjectBaseOf(object, definition->StructRefID());
+        if (shown)
+            if (TTreeNode* added = AddTreeViewNodeFromDefinition(navigator, tree, node, definition, shown))
+                nodes.append(added);
+    }
 }
 
 TTreeNode* FindChildNodeByPath(TTreeNode* node, const QString& path) {

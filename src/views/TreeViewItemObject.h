@@ -356,6 +356,8 @@ TTreeNode* AddTreeItemNode(QObject* navigator, TNavigatorTree& tree, TTreeNode* 
                            const QString& text, const TClassRef& itemClass);
 TTreeNode* AddTreeViewNodeFromDefinition(QObject* navigator, TNavigatorTree& tree, TTreeNode* parent,
                                          TXMLReferenceTreeView* definition, TObject* object);
+// Both add one node per "TVNView" (of the definition's children, or of the list) over the object its
+// StructRefID names from the given object (that object itself without a path); none when nothing is found.
 void AddTreeViewChildDefinitions(QObject* navigator, TNavigatorTree& tree, TTreeNode* node,
                                  TTreeNodeArray& nodes, TXMLReferenceTreeView* definition, TObject* object);
 void AddTreeViewDefinitions(QObject* navigator, TNavigatorTree& tree, TTreeNode* node, TTreeNodeArray& nodes,

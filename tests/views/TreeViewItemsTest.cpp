@@ -4,6 +4,7 @@
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "objectmodel/FieldDynamic.h"
+#include "project/NetworkObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "views/FormViewProjectObject.h"
@@ -78,7 +79,12 @@ TEST_F(TreeItems, TheProjectBuildsItsRootWithAddressListAndUnits) {
     ASSERT_NE(qobject_cast<TTreeViewProjectNode*>(FRoot->Item()), nullptr);
     EXPECT_TRUE(FRoot->Item()->KeepView());
     EXPECT_EQ(FRoot->Item()->ImageIndex(), 0);
-    EXPECT_EQ(Texts(FRoot), QStringList({"IP Address List", "Units"}));
+    EXPECT_EQ(Texts(FRoot), QStringList({"IP Address List", "System Radio Networks", "Units"}));
+    TTreeViewItem* networks = Child(FRoot, "System Radio Networks")->Item();
+    ASSERT_NE(networks, nullptr);
+    EXPECT_EQ(networks->Object(), static_cast<TObject*>(FProject->GetNetworkList()))
+        << "the object the definition's path names";
+    EXPECT_EQ(networks->ImageIndex(), 10);
     TTreeNode* units = Child(FRoot, "Units");
     ASSERT_NE(qobject_cast<TTreeViewUnitsNode*>(units->Item()), nullptr);
     EXPECT_EQ(units->Item()->ImageIndex(), 1);
@@ -187,7 +193,8 @@ TEST_F(TreeItems, AFailingFrameGivesNoWindowAndNoBox) {
 
 TEST_F(TreeItems, ItemsGoWithTheirNodes) {
     FProject->Units()->AddNewUnit("D8B");
-    EXPECT_EQ(TTreeViewItem::LiveCount(), 4);
+    // Project, address list, networks, units and the unit.
+    EXPECT_EQ(TTreeViewItem::LiveCount(), 5);
     FWidget.clear();
     DeleteLaterNow();
     EXPECT_EQ(TTreeViewItem::LiveCount(), 0);

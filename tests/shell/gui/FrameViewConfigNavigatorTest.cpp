@@ -79,7 +79,8 @@ protected:
         delete FNavigator;
         DeleteLaterNow();
     }
-    TTreeNode* UnitsNode() const { return AsTreeNode(FRoot->child(1)); }
+    // "Units" comes last, after "IP Address List" and the definitions' nodes.
+    TTreeNode* UnitsNode() const { return AsTreeNode(FRoot->child(FRoot->childCount() - 1)); }
     TTreeNode* AddItem(TTreeViewItem* item, const QString& text) {
         TTreeNode* node = FTree->InsertNode(FRoot, nullptr, text);
         item->Create(FNavigator, nullptr, node);

@@ -1,0 +1,231 @@
+// The main window driven as a user drives it: a new project, its radio networks, save as, close and
+// reopen, with the project files checked on disk.
+#include "shell/support/ShellTestSupport.h"
+
+#include "foundation/ViewInterface.h"
+#include "foundation/ViewRegisterObject.h"
+#include "objectmodel/BaseObject.h"
+#include "platform/XmlDom.h"
+#include "project/ProjectObject.h"
+#include "project/XMLProject.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewStartUp.h"
+#include "views/FrameDrawGrid.h"
+#include "views/FrameViewTableManager.h"
+#include "views/GridViewItemObject.h"
+#include "views/TreeViewItemObject.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Counts the saves of one project file: the document's change records that leave it unmodified.
+class TSaveCounter : public TObject, public IConfigObjView {
+public:
+    explicit TSaveCounter(TXMLProject& document) : FDocument(document) {
+        FDocument.ViewRegister().ViewRegister(this);
+    }
+    ~TSaveCounter() override { FDocument.ViewRegister().ViewUnRegister(this); }
+    TViewNotifyRoutine GetNotifyRoutine() override {
+        return [this](TObject*, const TViewNotification& record) {
+            if (record.Kind == vnValueChanged && !FDocument.Modified())
+                ++Saves;
+        };
+    }
+    QString GetViewName() const override { return QStringLiteral("SaveCounter"); }
+    int Saves = 0;
+
+private:
+    TXMLProject& FDocument;
+};
+
+// The networks of a project file as name + "|" + default mark, in file order.
+QStringList NetworksInFile(const QString& path) {
+    TXmlDocument document;
+    document.LoadFromFile(path);
+    QStringList networks;
+    for (const TXmlNode& network :
+         document.DocumentElement().SelectNodes(QStringLiteral("DB/SystemNetworks/NetworkList/tr")))
+        networks.append(network.SelectSingleNode(QStringLiteral("NetworkName")).NodeValue() + "|" +
+                        network.SelectSingleNode(QStringLiteral("default")).NodeValue());
+    return networks;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void RunEvents() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList ChildTexts(QTreeWidgetItem* node) {
+    QStringList texts;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        texts.append(node->child(i)->text(0));
+    return texts;
+}
+
+void ExpectAPicture(const QImage& image, const QSize& size) {
+    ASSERT_FALSE(image.isNull()) << "written to " << TestArtifactsFolder().toStdString();
+    EXPECT_EQ(image.size(), size * image.devicePixelRatio());
+    EXPECT_FALSE(IsOneFlatColour(image));
+}
+
+class MainWindowEndToEnd : public testing::Test {
+protected:
+    TForm_Main& Main() const { return *Sandbox.Main(); }
+    QTreeWidgetItem* ProjectNode() const { return Main().Navigator()->TreeView->topLevelItem(0); }
+
+    // Selects the project's "System Radio Networks" node as a click would; its table manager.
+    TFrame_ViewTableManager* ShowNetworks() {
+        QTreeWidgetItem* node = nullptr;
+        for (int i = 0; ProjectNode() && i < ProjectNode()->childCount(); ++i)
+            if (ProjectNode()->child(i)->text(0) == "System Radio Networks")
+                node = ProjectNode()->child(i);
+        EXPECT_NE(node, nullptr);
+        if (!node)
+            return nullptr;
+        Main().Navigator()->TreeView->setCurrentItem(node);
+        RunEvents();
+        for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
+            if (table->isVisible())
+                return table;
+        ADD_FAILURE() << "no table manager shows in ScrollBox_View";
+        return nullptr;
+    }
+    static QPushButton* Button(TFrame_ViewTableManager& table, const QString& name) {
+        auto* button = table.findChild<QPushButton*>(name);
+        EXPECT_NE(button, nullptr) << name.toStdString();
+        return button;
+    }
+    // Add, then OK in the edit form.
+    void AddNetwork(TFrame_ViewTableManager& table) {
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
+        Button(table, QStringLiteral("BitBtn_Add"))->click();
+        EXPECT_TRUE(edit.Acted());
+        EXPECT_EQ(edit.Caption(), "Radio Network (New)");
+    }
+    static TObjectListBase* Networks(TFrame_ViewTableManager& table) {
+        return dynamic_cast<TObjectListBase*>(table.GetViewedObject());
+    }
+    static QAction* FirstRecentEntry(TForm_Main& main) {
+        main.M_FileClick();
+        for (QAction* action : main.M_File->actions())
+            if (action == main.MenuItem_BeforeRecentFiles)
+                break;
+            else if (action->data().isValid() && action->data().toInt() == 0)
+                return action;
+        return nullptr;
+    }
+
+    TProgramSandbox Sandbox;
+};
+
+} // namespace
+
+TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsCloseAndReopen) {
+    ASSERT_TRUE(Sandbox.Ready());
+    ASSERT_NE(Sandbox.Start(), nullptr);
+    Main().resize(1024, 700);
+    Main().show();
+    RunEvents();
+    ASSERT_NE(Main().StartPage(), nullptr);
+    ExpectAPicture(SaveScreenshot(Main(), QStringLiteral("main-start-page")), Main().size());
+
+    // 1. File/New: the first country, then the file.
+    const QString a = Sandbox.WorkPath(QStringLiteral("a.cdb"));
+    const QString b = Sandbox.WorkPath(QStringLiteral("b.cdb"));
+    {
+        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
+                                  [](TModalWindow& window) {
+                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+                                      window.Click(QStringLiteral("BitBtn_OK"));
+                                  });
+        Sandbox.Ui.QueueFileName(true, a);
+        Main().M_New->trigger();
+        EXPECT_TRUE(location.Acted());
+    }
+    RunEvents();
+    TProject* project = Main().Navigator()->GetSelectedProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(Main().Navigator()->TreeView->currentItem(), ProjectNode()) << "the project node is selected";
+    EXPECT_EQ(Main().StartPage(), nullptr);
+    EXPECT_EQ(Main().windowTitle(), "Tessora: a");
+    EXPECT_EQ(ChildTexts(ProjectNode()), QStringList({"IP Address List", "System Radio Networks", "Units"}));
+
+    // 2. The networks: add one (the default), add another and make it the default.
+    TFrame_ViewTableManager* table = ShowNetworks();
+    ASSERT_NE(table, nullptr);
+    auto saves = std::make_unique<TSaveCounter>(*project->GetXMLProject());
+    TObjectListBase* networks = Networks(*table);
+    ASSERT_NE(networks, nullptr);
+    AddNetwork(*table);
+    RunEvents();
+    ASSERT_EQ(networks->Count(), 1);
+    EXPECT_TRUE(table->IsDefault(networks->GetItem(0)));
+    EXPECT_EQ(table->GridItem()->GetRowCount(), 2) << "heading and one row";
+    EXPECT_EQ(saves->Saves, 1) << "the add and its default mark are one write";
+    AddNetwork(*table);
+    RunEvents();
+    ASSERT_EQ(networks->Count(), 2);
+    EXPECT_EQ(saves->Saves, 2);
+    table->FrameTable()->SelectObjectRow(networks->GetItem(1));
+    Button(*table, QStringLiteral("BitBtn_Default"))->click();
+    RunEvents();
+    EXPECT_EQ(saves->Saves, 3);
+    EXPECT_FALSE(table->IsDefault(networks->GetItem(0)));
+    EXPECT_TRUE(table->IsDefault(networks->GetItem(1)));
+    const QStringList twoNetworks = NetworksInFile(a);
+    EXPECT_EQ(twoNetworks.size(), 2);
+    EXPECT_EQ(twoNetworks, QStringList({"|0", "|1"}))
+        << "names as the defaults give them, the second the default";
+    ExpectAPicture(SaveScreenshot(Main(), QStringLiteral("main-radio-networks")), Main().size());
+    const QString tableText = table->FrameTable()->GetTableText();
+
+    saves.reset();
+
+    // 3. Save As b.cdb, close, reopen from the first recent entry.
+    Sandbox.Ui.QueueFileName(true, b);
+    Main().M_ProjectSaveAs->trigger();
+    RunEvents();
+    const QByteArray aAfterSaveAs = FileBytes(a);
+    const QStringList networksInB = NetworksInFile(b);
+    EXPECT_EQ(networksInB, twoNetworks);
+    Main().M_ProjectClose->trigger();
+    RunEvents();
+    ASSERT_NE(Main().StartPage(), nullptr);
+    EXPECT_EQ(Main().StartPage()->Label_PreviousProject->text(), b);
+    QAction* recent = FirstRecentEntry(Main());
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    RunEvents();
+    ASSERT_NE(Main().Navigator()->GetSelectedProject(), nullptr);
+    EXPECT_EQ(Main().Navigator()->GetSelectedProject()->GetFileName(), b);
+
+    // 4. The same table and file as before the close; a.cdb untouched since the Save As.
+    table = ShowNetworks();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->FrameTable()->GetTableText(), tableText);
+    EXPECT_EQ(NetworksInFile(b), networksInB);
+    EXPECT_EQ(FileBytes(a), aAfterSaveAs);
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}

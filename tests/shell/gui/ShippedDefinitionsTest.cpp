@@ -1,0 +1,133 @@
+// The shipped definition documents, loaded as the program loads them, build every view they describe.
+#include "shell/support/ShellTestSupport.h"
+
+#include "definitions/ClassListRegisterer.h"
+#include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceBaseObject.h"
+#include "definitions/XMLReferenceClassRegistry.h"
+#include "definitions/XMLReferenceObjectManagerObject.h"
+#include "objectmodel/ErrorListObject.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "views/FrameViewTableManager.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The "Type" and "RefClass" values of the document that name no registered class.
+QStringList UnregisteredClasses(const TXMLApp& document) {
+    QStringList missing;
+    for (const TXmlNode& type : document.DocumentElement().SelectNodes(QStringLiteral("//@Type")))
+        if (!FindRegisteredClass(type.NodeValue()))
+            missing.append(type.NodeValue());
+    for (const TXmlNode& refClass : document.DocumentElement().SelectNodes(QStringLiteral("//@RefClass")))
+        if (!FindReferenceClass(refClass.NodeValue()))
+            missing.append(refClass.NodeValue());
+    missing.removeDuplicates();
+    return missing;
+}
+
+// The keys of the "FieldMissing:" messages in the error lists of the definition tree below the node.
+void CollectMissingFields(TXMLReferenceBase* node, QStringList& keys) {
+    if (!node)
+        return;
+    if (const TErrorListObject* errors = node->ErrorList())
+        for (int i = 0; i < errors->Count(); ++i)
+            if (const TErrorMessageObject* message = errors->GetErrorMessage(i);
+                message && message->Key().startsWith(u"FieldMissing:"))
+                keys.append(message->Key());
+    for (TObject* child : *node)
+        CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(child), keys);
+}
+
+QList<QTreeWidgetItem*> AllNodes(QTreeWidget& tree) {
+    QList<QTreeWidgetItem*> nodes;
+    QList<QTreeWidgetItem*> open;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        open.append(tree.topLevelItem(i));
+    while (!open.isEmpty()) {
+        QTreeWidgetItem* node = open.takeFirst();
+        nodes.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            open.append(node->child(i));
+    }
+    return nodes;
+}
+
+class ShippedDefinitions : public testing::TestWithParam<TDefinitionsFrom> {
+protected:
+    ShippedDefinitions() : Sandbox(GetParam()) {}
+
+    // A new project through File/New with the first country.
+    void NewProject(TForm_Main& main) {
+        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
+                                  [](TModalWindow& window) {
+                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+                                      window.Click(QStringLiteral("BitBtn_OK"));
+                                  });
+        Sandbox.Ui.QueueFileName(true, Sandbox.WorkPath(QStringLiteral("check.cdb")));
+        main.M_New->trigger();
+    }
+    // Builds the node's frame by selecting it, and the edit form of a table manager by Add, then Cancel.
+    static void BuildViewsOf(TForm_Main& main, QTreeWidgetItem* node, QStringList& shown) {
+        main.Navigator()->TreeView->setCurrentItem(node);
+        QCoreApplication::sendPostedEvents();
+        const QWidget* frame = main.ScrollBox_View->widget();
+        shown.append(node->text(0) + (frame && frame->isVisible() ? "" : " (no frame)"));
+        auto* table = main.ScrollBox_View->findChild<TFrame_ViewTableManager*>();
+        if (!table || !table->isVisible())
+            return;
+        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+        table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
+        EXPECT_TRUE(edit.Acted()) << node->text(0).toStdString();
+    }
+
+    TProgramSandbox Sandbox;
+};
+
+} // namespace
+
+TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAndNoFieldMissing) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = Sandbox.Start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->Definitions(), nullptr);
+    const TXMLApp* objects = main->Definitions()->ObjectDefinitions();
+    const TXMLApp* views = main->Definitions()->ViewDefinitions();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(objects == views, GetParam() == TDefinitionsFrom::Bin) << "the .bin holds both documents";
+    EXPECT_EQ(UnregisteredClasses(*objects), QStringList());
+    EXPECT_EQ(UnregisteredClasses(*views), QStringList());
+
+    main->resize(1024, 700);
+    main->show();
+    NewProject(*main);
+    ASSERT_EQ(main->Navigator()->GetProjectCount(), 1);
+    QStringList shown;
+    for (QTreeWidgetItem* node : AllNodes(*main->Navigator()->TreeView))
+        BuildViewsOf(*main, node, shown);
+    EXPECT_TRUE(shown.contains("System Radio Networks")) << shown.join(", ").toStdString();
+
+    QStringList missing;
+    CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetObjectDefinitions()), missing);
+    if (GetViewDefinitions() != GetObjectDefinitions())
+        CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetViewDefinitions()), missing);
+    EXPECT_EQ(missing, QStringList());
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DeveloperModeAndBin, ShippedDefinitions,
+                         testing::Values(TDefinitionsFrom::Xml, TDefinitionsFrom::Bin),
+                         [](const testing::TestParamInfo<TDefinitionsFrom>& info) {
+                             return info.param == TDefinitionsFrom::Xml ? std::string("Xml")
+                                                                        : std::string("Bin");
+                         });

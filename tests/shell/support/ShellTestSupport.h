@@ -1,0 +1,15 @@
+// Test support for the program's windows, shared by the GUI tests of every folder (library
+// shell_test_support, include "shell/support/ShellTestSupport.h"):
+// - TProgramSandbox (ProgramSandbox.h): a temporary folder with a copy of the data folder beside a
+//   program file, XDG_CONFIG_HOME and a work folder; a scripted TUiServices (Ui) for file dialogs,
+//   message boxes and prompts; Start() runs the program's start function and gives the main window.
+// - TNextModal and TModalWindow (ModalWindow.h): act on the next modal window, found by its objectName,
+//   from inside its real modal loop: controls found by objectName, values set, buttons clicked. Forms
+//   are named after their class without the "T" ("Form_ViewGenericEdit").
+// - SaveScreenshot, IsOneFlatColour, TestArtifactsFolder (Screenshots.h): PNGs of windows for people.
+// Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
+#pragma once
+
+#include "ModalWindow.h"
+#include "ProgramSandbox.h"
+#include "Screenshots.h"
