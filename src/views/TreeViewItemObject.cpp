@@ -70,6 +70,10 @@ TTreeNode::~TTreeNode() {
 }
 
 void TTreeNode::SetItem(TTreeViewItem* item) {
+    if (TTreeViewItem* old = FItem; old && old != item) {
+        old->DetachNode();
+        old->deleteLater();
+    }
     FItem = item;
 }
 

@@ -33,6 +33,7 @@ struct TTreeNode : public QTreeWidgetItem {
     TTreeNode() = default;
     ~TTreeNode() override;
     TTreeViewItem* Item() const { return FItem; }
+    // A different item replaces the one held, which goes as with the node.
     void SetItem(TTreeViewItem* item);
 
 private:
