@@ -219,7 +219,7 @@ void TViewerRegistrationManager::WatchAll(const TObjectArray& objects) {
         Watch(obj);
 }
 
-void TViewerRegistrationManager::Unwatch(TObject* obj) {
+void TViewerRegistrationManager::Unwatch(const TObject* obj) {
     const int index = FList.IndexOf(obj);
     if (index >= 0)
         UnregisterViewer(FList.Take(index), FViewer);
@@ -234,7 +234,7 @@ bool TViewerRegistrationManager::IsWatching(const TViewerRegistrationManager* ma
     return manager && manager->IsWatching(obj);
 }
 
-void TViewerRegistrationManager::Unwatch(TViewerRegistrationManager* manager, TObject* obj) {
+void TViewerRegistrationManager::Unwatch(TViewerRegistrationManager* manager, const TObject* obj) {
     if (manager)
         manager->Unwatch(obj);
 }

@@ -141,13 +141,14 @@ public:
     // Adds obj when absent and registers the viewer with its parts.
     void WatchDeep(TObject* obj, bool flag);
     void WatchAll(const TObjectArray& objects);
-    void Unwatch(TObject* obj);
+    // The object is only compared, so a freed one can be passed too.
+    void Unwatch(const TObject* obj);
     // From the last entry to the first: remove it, then unregister the viewer from it.
     void UnwatchAll();
 
     // The same for a manager that may be nil.
     static bool IsWatching(const TViewerRegistrationManager* manager, const TObject* obj);
-    static void Unwatch(TViewerRegistrationManager* manager, TObject* obj);
+    static void Unwatch(TViewerRegistrationManager* manager, const TObject* obj);
     static void UnwatchAll(TViewerRegistrationManager* manager);
 
 private:

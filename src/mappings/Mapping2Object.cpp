@@ -553,6 +553,32 @@ std::int32_t FirstRegister(int index, TFieldInteger* field) {
 
 } // namespace
 
+// ---- TMappingBlock ----
+
+std::int32_t TMappingBlock::GetRegRemote() const {
+    return FBlock.RegRemote->GetAsInteger();
+}
+
+void TMappingBlock::SetRegRemote(std::int32_t value) {
+    FBlock.RegRemote->SetAsInteger(value);
+}
+
+std::int32_t TMappingBlock::GetRegLocal() const {
+    return FBlock.RegLocal->GetAsInteger();
+}
+
+void TMappingBlock::SetRegLocal(std::int32_t value) {
+    FBlock.RegLocal->SetAsInteger(value);
+}
+
+std::int32_t TMappingBlock::GetCount() const {
+    return FBlock.Count->GetAsInteger();
+}
+
+void TMappingBlock::SetCount(std::int32_t value) {
+    FBlock.Count->SetAsInteger(value);
+}
+
 // ---- TMappingBlockWrite ----
 
 int TMappingBlockWrite::GetKind() const {
@@ -633,30 +659,6 @@ void TMappingBlockWrite::CheckValuesMesh(TObject*, bool, bool, const TIPDeviceDe
     CheckName(name);
 }
 
-std::int32_t TMappingBlockWrite::GetRegRemote() const {
-    return FBlock.RegRemote->GetAsInteger();
-}
-
-void TMappingBlockWrite::SetRegRemote(std::int32_t value) {
-    FBlock.RegRemote->SetAsInteger(value);
-}
-
-std::int32_t TMappingBlockWrite::GetRegLocal() const {
-    return FBlock.RegLocal->GetAsInteger();
-}
-
-void TMappingBlockWrite::SetRegLocal(std::int32_t value) {
-    FBlock.RegLocal->SetAsInteger(value);
-}
-
-std::int32_t TMappingBlockWrite::GetCount() const {
-    return FBlock.Count->GetAsInteger();
-}
-
-void TMappingBlockWrite::SetCount(std::int32_t value) {
-    FBlock.Count->SetAsInteger(value);
-}
-
 // ---- TMappingBlockRead ----
 
 int TMappingBlockRead::GetKind() const {
@@ -733,30 +735,6 @@ void TMappingBlockRead::CheckValuesMesh(TObject*, bool, bool, const TIPDeviceDes
                                         std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                         const QString& name, std::int32_t, std::int32_t, std::int32_t) {
     CheckName(name);
-}
-
-std::int32_t TMappingBlockRead::GetRegRemote() const {
-    return FBlock.RegRemote->GetAsInteger();
-}
-
-void TMappingBlockRead::SetRegRemote(std::int32_t value) {
-    FBlock.RegRemote->SetAsInteger(value);
-}
-
-std::int32_t TMappingBlockRead::GetRegLocal() const {
-    return FBlock.RegLocal->GetAsInteger();
-}
-
-void TMappingBlockRead::SetRegLocal(std::int32_t value) {
-    FBlock.RegLocal->SetAsInteger(value);
-}
-
-std::int32_t TMappingBlockRead::GetCount() const {
-    return FBlock.Count->GetAsInteger();
-}
-
-void TMappingBlockRead::SetCount(std::int32_t value) {
-    FBlock.Count->SetAsInteger(value);
 }
 
 // ---- TMappingGatherScatter ----

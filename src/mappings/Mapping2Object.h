@@ -37,6 +37,20 @@ struct TMappingBlockFields {
     TFieldInteger* Count = nullptr;
 };
 
+// The block write and read mappings' contiguous block: its fields and their values.
+class TMappingBlock {
+public:
+    std::int32_t GetRegRemote() const;
+    void SetRegRemote(std::int32_t value);
+    std::int32_t GetRegLocal() const;
+    void SetRegLocal(std::int32_t value);
+    std::int32_t GetCount() const;
+    void SetCount(std::int32_t value);
+
+protected:
+    TMappingBlockFields FBlock;
+};
+
 // A kind writes unless it is a read kind (3, 6).
 bool IsWritingMappingKind(int kind);
 // "Write Block", "Read Block", "Gather/Scatter", "Write", "Read" ...; empty for an unknown kind.
@@ -212,7 +226,7 @@ private:
 };
 
 // A contiguous block of local registers written to the destination.
-class TMappingBlockWrite : public TMappingOut {
+class TMappingBlockWrite : public TMappingOut, public TMappingBlock {
     T_DECLARE_CLASS(TMappingBlockWrite)
 public:
     int GetKind() const override;
@@ -246,13 +260,6 @@ public:
                                  bool cosResetsUpdateTimer, bool cosEnabled, std::int32_t updateOffset,
                                  std::int32_t updatePeriod, bool ack);
 
-    std::int32_t GetRegRemote() const;
-    void SetRegRemote(std::int32_t value);
-    std::int32_t GetRegLocal() const;
-    void SetRegLocal(std::int32_t value);
-    std::int32_t GetCount() const;
-    void SetCount(std::int32_t value);
-
 protected:
     void CreateRegisterFields() override;
 
@@ -261,12 +268,10 @@ private:
                       std::int32_t regRemote, std::int32_t regLocal, const QString& name,
                       std::int32_t cosDelay, bool cosResetsUpdateTimer, bool cosEnabled,
                       std::int32_t updateOffset, std::int32_t updatePeriod, bool ack);
-
-    TMappingBlockFields FBlock;
 };
 
 // A contiguous block read from the destination into local registers.
-class TMappingBlockRead : public TMappingRequest {
+class TMappingBlockRead : public TMappingRequest, public TMappingBlock {
     T_DECLARE_CLASS(TMappingBlockRead)
 public:
     int GetKind() const override;
@@ -297,13 +302,6 @@ public:
                                  std::int32_t regLocal, const QString& name, std::int32_t responseTimeout,
                                  std::int32_t updateOffset, std::int32_t updatePeriod);
 
-    std::int32_t GetRegRemote() const;
-    void SetRegRemote(std::int32_t value);
-    std::int32_t GetRegLocal() const;
-    void SetRegLocal(std::int32_t value);
-    std::int32_t GetCount() const;
-    void SetCount(std::int32_t value);
-
 protected:
     void CreateRegisterFields() override;
 
@@ -311,8 +309,6 @@ private:
     void AssignValues(bool invert, std::int32_t failReg, std::int32_t forceReg, std::int32_t count,
                       std::int32_t regRemote, std::int32_t regLocal, const QString& name,
                       std::int32_t responseTimeout, std::int32_t updateOffset, std::int32_t updatePeriod);
-
-    TMappingBlockFields FBlock;
 };
 
 // Up to 32 local registers written to 32 remote registers; the pairs in use come first, without gaps.

@@ -17,6 +17,8 @@
 #include "objectmodel/SystemObject.h"
 #include "platform/ProgramFile.h"
 #include "platform/WindowMessage.h"
+#include "project/ProjectAnalyser.h"
+#include "project/ProjectAutoRouter.h"
 #include "project/ProjectObject.h"
 #include "project/XMLProject.h"
 #include "views/AlignControls.h"
@@ -24,6 +26,7 @@
 #include "views/ProgramResources.h"
 #include "views/ScreenScale.h"
 #include "views/Splitter.h"
+#include "views/TreeViewItemObject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,9 +67,12 @@ constexpr int kMinVisibleHeight = 400;
 constexpr int kMinSplitter = 10;
 constexpr int kDebugRounds = 501;
 constexpr int kDebugPause = 10;
+constexpr int kRadioImageSize = 32;
+constexpr int kHeavyFontReduction = 4;
 
 const QString ConfigFilter = QStringLiteral("Config Files (*.xml)|*.xml|All Files (*.*)|*.*");
 const QString DoubleClickHint = QStringLiteral("Double click to view error");
+const QString ContinueToClose = QStringLiteral("\r\n\r\nContinue to Close!");
 
 // The error list codes before 1751 that also change the counts in the status bar.
 constexpr int kFirstErrorListCode = 1701;
@@ -118,6 +124,14 @@ QMenu* AddMenu(QWidget* owner, QMenuBar* bar, const QString& name, const QString
 
 int TextTop(const QRect& rect, const QFontMetrics& metrics) {
     return rect.top() + (rect.height() - metrics.height()) / 2;
+}
+
+// The traffic warning's font: bold and 4 pixels smaller.
+QFont HeavyFont(const QFont& font) {
+    QFont heavy = font;
+    heavy.setBold(true);
+    heavy.setPixelSize(std::max(1, QFontInfo(font).pixelSize() - kHeavyFontReduction));
+    return heavy;
 }
 
 QList<QRect> WorkAreas() {
@@ -298,15 +312,16 @@ void TForm_Main::BuildOtherMenus() {
     M_View = AddMenu(this, MainMenu, QStringLiteral("M_View"), QStringLiteral("View"));
     M_View->menuAction()->setVisible(false);
     M_Utilities = AddMenu(this, MainMenu, QStringLiteral("M_Utilities"), QStringLiteral("&Utilities"));
-    // Waiting for the expansion module configurator and the traffic analysers.
+    // Waiting for the expansion module configurator.
     MenuItem_ModbusSerialIO = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ModbusSerialIO"),
                                           QStringLiteral("Modbus Serial I/O Module"), nullptr);
     MenuItem_ProjRadStats = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ProjRadStats"),
-                                        QStringLiteral("Project Radio Message Statistics"), nullptr);
-    MenuItem_AutoRoute = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_AutoRoute"),
-                                     QStringLiteral("Auto Route - Radio Interfaces"), nullptr);
-    for (QAction* waiting : {MenuItem_ModbusSerialIO, MenuItem_ProjRadStats, MenuItem_AutoRoute})
-        waiting->setEnabled(false);
+                                        QStringLiteral("Project Radio Message Statistics"),
+                                        &TForm_Main::MenuItem_ProjRadStatsClick);
+    MenuItem_AutoRoute =
+        AddMenuItem(M_Utilities, QStringLiteral("MenuItem_AutoRoute"),
+                    QStringLiteral("Auto Route - Radio Interfaces"), &TForm_Main::MenuItem_AutoRouteClick);
+    MenuItem_ModbusSerialIO->setEnabled(false);
     MenuItem_SelectCountryCode = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
                                              QStringLiteral("Select Default Country Code"),
                                              &TForm_Main::MenuItem_SelectCountryCodeClick);
@@ -394,6 +409,8 @@ void TForm_Main::CreateNavigator() {
     SetAlign(ScrollBox_View, TAlign::alClient);
     FNavigator = TFrame_ViewConfigNavigator::Build(Panel_Navigate, ScrollBox_View);
     SetAlign(FNavigator, TAlign::alClient);
+    FNavigator->SetOnCloseQuery(
+        [this](TTreeViewItem* item, bool& allow) { ConfirmCloseProject(item, allow); });
     FNavigator->SetOnProjectClosed([this] { ProjectClosed(); });
     FNavigator->SetOnSelectionChanged([this] { ViewChanged(); });
     RegistrationManager().Watch(FNavigator);
@@ -618,6 +635,26 @@ void TForm_Main::Debug1Click() {
     });
 }
 
+void TForm_Main::MenuItem_ProjRadStatsClick() {
+    const TTreeViewProjectNode* node = SelectedProjectNode();
+    if (!node) {
+        TUiServices::Instance().ShowError(NoProjectSelected);
+        return;
+    }
+    if (const TProjectAnalyser* analyser = node->Analyser())
+        TUiServices::Instance().ShowInformation(analyser->ReportText());
+}
+
+void TForm_Main::MenuItem_AutoRouteClick() {
+    const TTreeViewProjectNode* node = SelectedProjectNode();
+    if (!node) {
+        TUiServices::Instance().ShowError(NoProjectSelected);
+        return;
+    }
+    if (TProjectAutoRouter* router = node->AutoRouter())
+        router->Execute();
+}
+
 void TForm_Main::MenuItem_SelectCountryCodeClick() {
     RunLeavingView([this] {
         ShowProjectLocationDialog(this, FNavigator->GetSelectedProject(),
@@ -643,17 +680,56 @@ void TForm_Main::M_HelpAboutClick() {
 
 // ---- navigator callbacks, idle and notifications ----
 
+TTreeViewProjectNode* TForm_Main::SelectedProjectNode() const {
+    return FNavigator ? qobject_cast<TTreeViewProjectNode*>(FNavigator->GetSelectedItem()) : nullptr;
+}
+
+void TForm_Main::ConfirmCloseProject(TTreeViewItem* item, bool& allow) {
+    const auto* node = qobject_cast<TTreeViewProjectNode*>(item);
+    const TProjectAnalyser* analyser = node ? node->Analyser() : nullptr;
+    if (!analyser || !analyser->WarnFlag())
+        return;
+    allow = TUiServices::Instance().MessageBox(TMsgDlgType::Error,
+                                               analyser->ProgramWarningText() + ContinueToClose,
+                                               mbYes | mbCancel, mrYes) == mrYes;
+}
+
 void TForm_Main::ProjectClosed() {
     SetTitles(TessoraINI() ? TessoraINI()->GetTitle() : FApplicationTitle);
     UpdateStartPage();
+    // The closed project's node goes later; its traffic goes now.
+    FBoundItem = nullptr;
+    UnbindAnalyser();
+    StatusBar->update();
 }
 
 void TForm_Main::ViewChanged() {
     TTreeViewItem* item = FNavigator->GetSelectedItem();
-    FBoundItem = item;
+    if (item != FBoundItem) {
+        FBoundItem = item;
+        UnbindAnalyser();
+        if (const auto* node = qobject_cast<TTreeViewProjectNode*>(item); node && node->Analyser())
+            BindAnalyser(node->Analyser());
+        StatusBar->update();
+    }
     const QString title = TessoraINI() ? TessoraINI()->GetTitle() : FApplicationTitle;
     TProject* project = FNavigator->GetSelectedProject();
     SetTitles(project ? title + QStringLiteral(": ") + project->Name() : title);
+}
+
+TProjectAnalyser* TForm_Main::BoundAnalyser() const {
+    return AsProjectAnalyser(FBoundAnalyser.Get());
+}
+
+void TForm_Main::BindAnalyser(TProjectAnalyser* analyser) {
+    FBoundAnalyser = TObjectRef(analyser);
+    RegistrationManager().Watch(analyser);
+}
+
+void TForm_Main::UnbindAnalyser() {
+    RegistrationManager().Unwatch(FBoundAnalyser.Address());
+    FBoundAnalyser = TObjectRef();
+    FAnalyserWidth = 0;
 }
 
 void TForm_Main::BroadcastUpdate() {
@@ -670,6 +746,11 @@ void TForm_Main::ViewNotify(const TViewNotification& record) {
     }
     if (record.Obj && record.Obj == FSystemObject.get() && IsErrorListCode(record.Kind))
         StatusBar->update();
+    if (record.Obj && record.Obj == BoundAnalyser()) {
+        if (record.Kind == vnObjectDiscarding)
+            UnbindAnalyser();
+        StatusBar->update();
+    }
 }
 
 void TForm_Main::SetStatusPanel1(const QString& text, const QPixmap& image) {
@@ -715,6 +796,40 @@ void TForm_Main::UpdateStatusPanelWidths() {
     FPanelWidths[2] = std::max(StatusBar->width() - FPanelWidths[0] - FPanelWidths[1], 0);
 }
 
+int TForm_Main::DrawAnalyserStatus(QPainter& painter, int x, const QRect& rect) {
+    FAnalyserWidth = 0;
+    FAnalyserImage = -1;
+    TProjectAnalyser* analyser = BoundAnalyser();
+    if (analyser && !analyser->IsAnalysed())
+        analyser->Analyse();
+    const int level = analyser ? analyser->Level() : TProjectAnalyser::NotAnalysed;
+    const bool heavy = level == TProjectAnalyser::TooHeavy;
+    if (level <= 0) {
+        FFlashActive = false;
+        return x;
+    }
+    FAnalyserImage = heavy && analyser->HeavyFlag() && FFlashActive && FFlashPhase ? 0 : level;
+    const QPixmap pixmap =
+        ImageList_RadioMessages.value(FAnalyserImage).pixmap(kRadioImageSize, kRadioImageSize);
+    painter.drawPixmap(x, rect.top() + (rect.height() - pixmap.height()) / 2, pixmap);
+    x += pixmap.width() + 2;
+    painter.save();
+    FFlashActive = heavy;
+    if (heavy) {
+        if (!Timer_Flasher->isActive())
+            Timer_Flasher->start();
+        painter.setFont(HeavyFont(painter.font()));
+        painter.setPen(FFlashPhase ? QColor(Qt::red) : palette().windowText().color());
+    }
+    const QString text = u' ' + analyser->ShortText();
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(x, TextTop(rect, metrics) + metrics.ascent(), text);
+    x += metrics.horizontalAdvance(text) + 8;
+    painter.restore();
+    FAnalyserWidth = x - rect.left();
+    return x;
+}
+
 int TForm_Main::DrawErrorCount(QPainter& painter, int x, const QRect& rect) {
     const TForm_ViewVSTErrors* errors = FErrorsWindow;
     const std::pair<int, int> counts[] = {{errors->ExceptionCount(), 0},
@@ -742,8 +857,9 @@ void TForm_Main::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& r
     painter.fillRect(rect, colours.button());
     painter.setPen(colours.windowText().color());
     if (panel == 0) {
+        const int x = DrawAnalyserStatus(painter, rect.left() + 2, rect);
         if (FErrorsWindow && FErrorCountsShown)
-            DrawErrorCount(painter, rect.left() + 2, rect);
+            DrawErrorCount(painter, x, rect);
     } else if (panel == 1) {
         int x = rect.left() + 1;
         if (!FStatusImage.isNull()) {
@@ -756,22 +872,45 @@ void TForm_Main::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& r
     }
 }
 
+bool TForm_Main::OverAnalyser(const QPoint& point) const {
+    QPoint panelPoint;
+    return GetStatusPanelAt(StatusBar, FPanelWidths, point, panelPoint) == 0 &&
+           panelPoint.x() < FAnalyserWidth && BoundAnalyser();
+}
+
+void TForm_Main::ShowAnalyserReport() {
+    TUiServices::Instance().MessageBox(TMsgDlgType::Custom, BoundAnalyser()->ReportText(), mbOK, mrOk);
+}
+
+void TForm_Main::StatusBarClick(const QPoint& point) {
+    if (OverAnalyser(point))
+        ShowAnalyserReport();
+}
+
 void TForm_Main::StatusBarMouseMove(const QPoint& point) {
     QPoint panelPoint;
-    const bool overErrors = GetStatusPanelAt(StatusBar, FPanelWidths, point, panelPoint) == 0 &&
-                            FErrorsWindow && FErrorsWindow->ErrorCount() > 0;
-    if (!overErrors) {
+    const bool overPanel = GetStatusPanelAt(StatusBar, FPanelWidths, point, panelPoint) == 0;
+    QString hint;
+    if (OverAnalyser(point))
+        hint = BoundAnalyser()->ReportText();
+    else if (overPanel && FErrorsWindow && FErrorsWindow->ErrorCount() > 0)
+        hint = DoubleClickHint;
+    if (hint.isEmpty()) {
         StatusBar->unsetCursor();
         StatusBar->setToolTip(QString());
         QToolTip::hideText();
         return;
     }
-    StatusBar->setToolTip(DoubleClickHint);
+    StatusBar->setToolTip(hint);
     StatusBar->setCursor(Qt::PointingHandCursor);
-    QToolTip::showText(StatusBar->mapToGlobal(point), DoubleClickHint, StatusBar);
+    QToolTip::showText(StatusBar->mapToGlobal(point), hint, StatusBar);
 }
 
 void TForm_Main::StatusBarDblClick(const QPoint& point) {
+    if (OverAnalyser(point)) {
+        ShowAnalyserReport();
+        return;
+    }
     QPoint panelPoint;
     if (GetStatusPanelAt(StatusBar, FPanelWidths, point, panelPoint) != 0 || !FErrorsWindow)
         return;
@@ -840,7 +979,12 @@ void TForm_Main::dropEvent(QDropEvent* event) {
 
 void TForm_Main::closeEvent(QCloseEvent* event) {
     bool canClose = false;
-    GuardedCall([&] { canClose = CanLeaveActiveView(); });
+    GuardedCall([&] {
+        canClose = CanLeaveActiveView();
+        if (canClose)
+            if (TTreeViewProjectNode* node = SelectedProjectNode())
+                ConfirmCloseProject(node, canClose);
+    });
     if (!canClose) {
         event->ignore();
         return;
@@ -884,6 +1028,10 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                GuardedCall([&] { StatusBarClick(static_cast<QMouseEvent*>(event)->position().toPoint()); });
+            return false;
         case QEvent::MouseMove:
             GuardedCall([&] { StatusBarMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint()); });
             return false;

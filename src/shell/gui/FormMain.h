@@ -30,9 +30,11 @@ class QTimer;
 class TApplicationDefinitions;
 class TIdleTick;
 class TProject;
+class TProjectAnalyser;
 class TSplitter;
 class TSystemObject;
 class TTessoraRegEntries;
+class TTreeViewProjectNode;
 class TXMLProject;
 
 // The files of one drop: count, names by index and the drop point.
@@ -107,11 +109,15 @@ public:
     void M_ProjectCloseClick();
     void M_CloseAllProjectsClick();
     void Debug1Click();
+    void MenuItem_ProjRadStatsClick();
+    void MenuItem_AutoRouteClick();
     void MenuItem_SelectCountryCodeClick();
     void MenuItem_WindowsClick();
     void M_HelpAboutClick();
 
     // ---- navigator callbacks, idle and notifications ----
+    // With the project's traffic warning: Yes closes, Cancel keeps the project open.
+    void ConfirmCloseProject(TTreeViewItem* item, bool& allow);
     void ProjectClosed();
     void ViewChanged();
     void BroadcastUpdate();
@@ -122,12 +128,19 @@ public:
 
     // ---- status bar ----
     void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    void StatusBarClick(const QPoint& point);
     void StatusBarMouseMove(const QPoint& point);
     void StatusBarDblClick(const QPoint& point);
     const QString& StatusText() const { return FStatusText; }
     const QPixmap& StatusImage() const { return FStatusImage; }
     const QString& VersionText() const { return FVersionText; }
     QList<int> StatusPanelWidths() const { return FPanelWidths; }
+    // The selected project's traffic analyser while the window is its viewer.
+    TProjectAnalyser* BoundAnalyser() const;
+    // Where the analyser's part of panel 0 ends, and the image it showed last (-1: none).
+    int AnalyserWidth() const { return FAnalyserWidth; }
+    int AnalyserImage() const { return FAnalyserImage; }
+    bool FlashPhase() const { return FFlashPhase; }
 
     // ---- placement and drops ----
     void RestoreWindowPlacement();
@@ -213,7 +226,14 @@ private:
     void RunLeavingView(const std::function<void()>& command);
     void SetStatusPanel1(const QString& text, const QPixmap& image);
     void UpdateStatusPanelWidths();
+    TTreeViewProjectNode* SelectedProjectNode() const;
+    void BindAnalyser(TProjectAnalyser* analyser);
+    void UnbindAnalyser();
+    int DrawAnalyserStatus(QPainter& painter, int x, const QRect& rect);
     int DrawErrorCount(QPainter& painter, int x, const QRect& rect);
+    // Whether the point lies on the analyser's part of panel 0 while an analyser is bound.
+    bool OverAnalyser(const QPoint& point) const;
+    void ShowAnalyserReport();
     bool KeyToShownView(QObject* sender, QKeyEvent* event);
     void FormClose();
     void FreeOwnedParts();
@@ -227,6 +247,9 @@ private:
     QPointer<TForm_ViewVSTErrors> FErrorsWindow;
     QPointer<TForm_About> FAbout;
     QPointer<TTreeViewItem> FBoundItem;
+    TObjectRef FBoundAnalyser;
+    int FAnalyserWidth = 0;
+    int FAnalyserImage = -1;
     QString FApplicationTitle;
     QString FProjectFileExt;
     QString FOpenFolder;

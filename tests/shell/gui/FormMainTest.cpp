@@ -126,9 +126,9 @@ TEST_F(MainWindowTest, TheWindowCarriesItsControlsAndMenus) {
     ASSERT_GE(anchor, 6);
     for (int i = anchor - 6; i < anchor; ++i)
         EXPECT_FALSE(items[i]->isVisible());
-    for (QAction* waiting :
-         {main.MenuItem_ModbusSerialIO, main.MenuItem_ProjRadStats, main.MenuItem_AutoRoute})
-        EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
+    EXPECT_FALSE(main.MenuItem_ModbusSerialIO->isEnabled()) << "waiting for the module configurator";
+    EXPECT_TRUE(main.MenuItem_ProjRadStats->isEnabled());
+    EXPECT_TRUE(main.MenuItem_AutoRoute->isEnabled());
     EXPECT_FALSE(main.M_CloseAllProjects->isVisible());
     EXPECT_EQ(TessoraRegistry(), main.Registry());
 }
@@ -228,9 +228,11 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadShowsItsMessageAndRestoresTheCursor)
 
 TEST_F(MainWindowTest, CommandsWithoutAProjectSayNoProjectSelected) {
     TForm_Main& main = Start();
-    main.M_ProjectSaveAs->trigger();
-    main.M_ProjectClose->trigger();
-    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error), QStringList({"No Project Selected", "No Project Selected"}));
+    for (QAction* command :
+         {main.M_ProjectSaveAs, main.M_ProjectClose, main.MenuItem_ProjRadStats, main.MenuItem_AutoRoute})
+        command->trigger();
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error), QStringList(4, "No Project Selected"));
+    EXPECT_EQ(Ui.Requests().size(), 4);
 }
 
 TEST_F(MainWindowTest, SaveAsMovesTheProjectAndPutsItOnTopOfTheRecentList) {
