@@ -77,6 +77,23 @@ int TScriptedUiServices::TextBox(const QString& caption, const QString& text) {
     return result;
 }
 
+bool TScriptedUiServices::InputNumber(const QString& caption, const QString& label, std::int32_t& value,
+                                      std::int32_t minimum, std::int32_t maximum) {
+    TRequest request;
+    request.Kind = TRequestKind::Number;
+    request.Caption = caption;
+    request.Text = label;
+    request.Value = value;
+    request.Minimum = minimum;
+    request.Maximum = maximum;
+    FRequests.append(request);
+    std::pair<bool, std::int32_t> answer{false, 0};
+    TakeFront(FNumbers, answer);
+    if (answer.first)
+        value = answer.second;
+    return answer.first;
+}
+
 bool TScriptedUiServices::FileDialog(TRequestKind kind, const TFileDialogRequest& fileRequest,
                                      QString& fileName) {
     TRequest request;
@@ -104,5 +121,6 @@ void TScriptedUiServices::Clear() {
     FInputs.clear();
     FFiles.clear();
     FPasswords.clear();
+    FNumbers.clear();
     FRequests.clear();
 }

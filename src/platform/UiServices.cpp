@@ -41,6 +41,11 @@ int TUiServices::TextBox(const QString& /*caption*/, const QString& text) {
     return MessageBox(TMsgDlgType::Information, text, mbOK | mbCancel, mrOk);
 }
 
+bool TUiServices::InputNumber(const QString& /*caption*/, const QString& /*label*/, std::int32_t& /*value*/,
+                              std::int32_t /*minimum*/, std::int32_t /*maximum*/) {
+    return false;
+}
+
 TUiServices& TUiServices::Instance() {
     return gInstalled ? *gInstalled : Headless();
 }

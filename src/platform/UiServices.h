@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 // Modal results, with the values the program has always used.
 enum TModalResult : int {
     mrNone = 0,
@@ -65,6 +67,11 @@ public:
     // Shows a long text under the caption with OK and Cancel; the modal result. Without a text box of its
     // own an implementation shows an information box with OK and Cancel.
     virtual int TextBox(const QString& caption, const QString& text);
+    // Asks for a whole number from minimum to maximum under the caption and the label, starting at value;
+    // true on OK with the answer in value (the caller checks the range). Without a number prompt of its
+    // own an implementation answers cancel.
+    virtual bool InputNumber(const QString& caption, const QString& label, std::int32_t& value,
+                             std::int32_t minimum, std::int32_t maximum);
 
     void ShowError(const QString& text) { MessageBox(TMsgDlgType::Error, text, mbOK, mrOk); }
     void ShowWarning(const QString& text) { MessageBox(TMsgDlgType::Warning, text, mbOK, mrOk); }

@@ -7,6 +7,7 @@
 
 class QObject;
 class TObjectBase;
+class TXMLReferenceTreeView;
 
 // What the project model asks of the navigator's tree; the view framework implements it over its tree
 // control and makes the items of the classes the model names. An item class it does not build leaves the
@@ -21,6 +22,11 @@ public:
     // A new child at the index (-1 appends) with the caption and an item of the named class for the object.
     virtual TTreeNode* InsertChildItem(TTreeNode* parent, int index, const QString& caption,
                                        TObjectBase* object, const QString& itemClassName) = 0;
+
+    // The child's index under the parent; -1 when it is no child of it.
+    virtual int ChildIndex(TTreeNode* parent, TTreeNode* child) const = 0;
+    // Gives the node's item the tree-view definition; nothing without an item.
+    virtual void SetNodeDefinition(TTreeNode* node, TXMLReferenceTreeView* definition) = 0;
 
     TTreeNode* AddChildItem(TTreeNode* parent, const QString& caption, TObjectBase* object,
                             const QString& itemClassName) {

@@ -362,7 +362,7 @@ void TProject::BuildProjectNavigatorTree(QObject* navigator, TProjectNavigator& 
         TTreeNodeArray nodes;
         BuildTreeFromDefinition(navigator, tree, nodes, ViewsPath(), nullptr, node);
     }
-    FUnits->AddUnitsNavigatorNodes(tree, node);
+    FUnits->AddUnitsNavigatorNodes(navigator, tree, node);
     tree.InsertChildItem(node, 0, AppStrings().Common.IPAddressList, FUnits,
                          QStringLiteral("TTreeViewUnitsIPAddressListNode"));
 }

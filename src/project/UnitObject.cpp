@@ -4,6 +4,8 @@
 #include "DeviceInfoRec.h"
 #include "IPAddressInformationObject.h"
 #include "NetworkDeviceObject.h"
+#include "ProjectNavigator.h"
+#include "UnitViewInterfaces.h"
 #include "UnitsObject.h"
 #include "VTQDeviceDescriptionObject.h"
 #include "XMLConfig.h"
@@ -12,7 +14,9 @@
 #include "definitions/IOTypeTables.h"
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceValueObject.h"
+#include "foundation/AppStrings.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
 #include "foundation/Utilities.h"
@@ -42,6 +46,10 @@ constexpr int OwnerSearchLimit = 1000;
 // The I/O list's ranges that the unit's register operations use.
 constexpr int UnitRangesSelector = 2;
 constexpr double SecondsPerDay = 24.0 * 60 * 60;
+constexpr std::int32_t LowestBroadcastAddress = 1;
+constexpr std::int32_t HighestBroadcastAddress = 65535;
+
+IUnitAddressDialog* GUnitAddressDialog = nullptr;
 
 template <class T> std::unique_ptr<T> CodeField(TFieldListDynamic* list, const QString& name, bool inCfg) {
     auto field = TFieldDynamic::BuildNamed<T>(list, name);
@@ -1015,6 +1023,175 @@ void TUnitBase::SetLastConfigFolder(const QString& folder) {
         units->SetLastConfigFolder(folder);
 }
 
+// ---- user operations ----
+
+TUnits* TUnitBase::ListingUnits() const {
+    TUnits* units = OwnerUnits();
+    return units && units->IndexOf(this) >= 0 ? units : nullptr;
+}
+
+void TUnitBase::DeleteFromProject() {
+    TUnits* units = ListingUnits();
+    if (!units)
+        return;
+    if (!ConfirmDeleteReferenced(*units))
+        return;
+    RemoveFromProject(*units);
+}
+
+bool TUnitBase::ConfirmDeleteReferenced(TUnits& units) {
+    const std::unique_ptr<TUnitFieldLookupRegistrationList> referring = units.FindReferringUnits(this);
+    if (referring->Count() == 0)
+        return TUiServices::Instance().MessageBox(TMsgDlgType::Confirmation,
+                                                  "Are you sure you want to delete unit '" + GetUnitName() +
+                                                      "' from this project?",
+                                                  mbYes | mbNo, mrNo) == mrYes;
+    const TUnitList& owners = referring->Owners();
+    const QString text = "You may delete this unit (" + GetUnitName() +
+                         ")! however any references to this unit from " +
+                         (owners.Count() == 1 ? QStringLiteral("unit ") : QStringLiteral("units ")) +
+                         owners.UnitNamesString() + " will be replaced with relevant IP Addresses.";
+    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbOK | mbCancel, mrCancel) != mrOk)
+        return false;
+    referring->RefreshAll(true);
+    return true;
+}
+
+void TUnitBase::RemoveFromProject(TUnits& units) {
+    units.NotifyUnitDeleted(this);
+    try {
+        RemoveMappingRegisterUses();
+    } catch (const std::exception&) {
+        // The unit goes whatever its mappings leave counted.
+    }
+    std::unique_ptr<TUnitBase> self = units.RemoveUnit(this);
+    if (FUnitElement)
+        TXMLBase::RemoveNode(FUnitElement);
+    units.MarkModified();
+    NotifyRecord(MakeViewNotification(vnObjectDiscarding, this, 0), nullptr);
+}
+
+int TUnitBase::ConfirmOverwriteUnitConfig() const {
+    return TUiServices::Instance().MessageBox(
+        TMsgDlgType::Warning, Format(AppStrings().Confirmation.ReplaceConfiguration, {GetUnitName()}),
+        mbYes | mbNo, mrNo);
+}
+
+void TUnitBase::EditUnitAddress(QObject*) {
+    TUnits* units = ListingUnits();
+    IUnitAddressDialog* dialog = UnitAddressDialog();
+    std::int32_t address = 0;
+    if (units && dialog && dialog->ChooseUnitAddress(GetUnitName(), units->FreeUnitAddresses(), address))
+        SetUnitAddress(nullptr, address);
+}
+
+void TUnitBase::EditBroadcastAddress(QObject*) {
+    if (!ListingUnits())
+        return;
+    std::int32_t value = FBroadcastAddress;
+    if (!TUiServices::Instance().InputNumber(QStringLiteral("Change Broadcast Address"),
+                                             QStringLiteral("Broadcast Address"), value,
+                                             LowestBroadcastAddress, HighestBroadcastAddress))
+        return;
+    if (value >= LowestBroadcastAddress && value <= HighestBroadcastAddress)
+        SetBroadcastAddress(nullptr, value);
+}
+
+QObject* TUnitBase::AddNavigatorNode(QObject* owner, TProjectNavigator& tree, TTreeNode* before,
+                                     TTreeNode* parent) {
+    TTreeNode* node = tree.InsertChildItem(parent, before ? tree.ChildIndex(parent, before) : -1,
+                                           GetUnitName(), this, QStringLiteral("TTreeViewUnitNode"));
+    if (!node)
+        return nullptr;
+    TXMLReferenceBase* root =
+        ViewDefinitions() ? AsReferenceBase(ViewDefinitions()->ReferenceManager()) : nullptr;
+    if (root && !ViewsPath().isEmpty())
+        tree.SetNodeDefinition(node, root->FindOrCreateByPath<TXMLReferenceTreeView>(ViewsPath(), true));
+    AddMappingNavigatorNodes(owner, tree, node);
+    TTreeNodeArray nodes;
+    BuildTreeFromDefinition(owner, tree, nodes, ViewsPath(), nullptr, node);
+    return tree.NodeItem(node);
+}
+
+QObject* TUnitBase::CreateLoadForm(QObject* ownerView) {
+    return CreateFormViewOfClass(ownerView, FLoadFormClass);
+}
+
+QObject* TUnitBase::CreateProgramForm(QObject* ownerView) {
+    return CreateFormViewOfClass(ownerView, FProgramFormClass);
+}
+
+std::unique_ptr<QObject> TUnitBase::MakeIOSelector(QObject* owner, IIOSelectorDialog*& dialog) {
+    std::unique_ptr<QObject> form(
+        CreateFormViewOfClass(owner, FindRegisteredClass(QStringLiteral("TForm_ViewUnitIOSelector"))));
+    dialog = dynamic_cast<IIOSelectorDialog*>(form.get());
+    if (!dialog)
+        form.reset();
+    return form;
+}
+
+std::unique_ptr<QObject> TUnitBase::CreateIOSelectorForm(QObject* owner, int count, bool inputsFirst,
+                                                         bool sort, std::uint8_t direction,
+                                                         const TDataTypeArray& types, bool usedRegisters,
+                                                         std::int32_t start) {
+    IIOSelectorDialog* dialog = nullptr;
+    std::unique_ptr<QObject> form = MakeIOSelector(owner, dialog);
+    if (!dialog)
+        return nullptr;
+    dialog->SetAllowUsedRegisters(true);
+    dialog->SetIgnoreUsedRegisters(!usedRegisters);
+    dialog->AddTypePages(types, direction, inputsFirst, sort, usedRegisters);
+    dialog->SetSelectionCount(count);
+    dialog->SelectRange(count, start);
+    return form;
+}
+
+int TUnitBase::SelectIORegister(QObject* owner, int count, bool inputsFirst, bool sort,
+                                std::uint8_t direction, const TDataTypeArray& types, bool usedRegisters,
+                                std::int32_t start, std::int32_t& selected) {
+    const std::unique_ptr<QObject> form =
+        CreateIOSelectorForm(owner, count, inputsFirst, sort, direction, types, usedRegisters, start);
+    auto* dialog = dynamic_cast<IIOSelectorDialog*>(form.get());
+    if (!dialog)
+        return mrCancel;
+    const int result = dialog->ShowModal();
+    if (result == mrOk)
+        selected = dialog->GetSelectedRegister();
+    return result;
+}
+
+int TUnitBase::SelectIORegisterInRanges(QObject* owner, int count,
+                                        const TIOAddressRestrictionRangeArray& ranges, std::int32_t& selected,
+                                        std::int32_t start) {
+    IIOSelectorDialog* dialog = nullptr;
+    const std::unique_ptr<QObject> form = MakeIOSelector(owner, dialog);
+    if (!dialog)
+        return 0;
+    dialog->SetAllowUsedRegisters(true);
+    dialog->SetIgnoreUsedRegisters(false);
+    dialog->AddRangePages(ranges);
+    dialog->SetSelectionCount(count);
+    dialog->SelectRange(count, start);
+    const int result = dialog->ShowModal();
+    if (result == mrOk)
+        selected = dialog->GetSelectedRegister();
+    return result;
+}
+
+void TUnitBase::ShowIONamesEditor(QObject* ownerFrame) {
+    IIOSelectorDialog* dialog = nullptr;
+    const std::unique_ptr<QObject> form = MakeIOSelector(ownerFrame, dialog);
+    if (!dialog)
+        return;
+    dialog->SetAllowUsedRegisters(true);
+    dialog->SetIgnoreUsedRegisters(false);
+    const TRangeGetter ranges = LocalRangeGetter();
+    dialog->AddRangePages(ranges ? ranges() : TIOAddressRestrictionRangeArray());
+    dialog->SetSelectionCount(1);
+    dialog->SelectRange(1, 1);
+    dialog->ShowModal();
+}
+
 // ---- routines ----
 
 TUnitBase* AsUnitBase(TObject* object) {
@@ -1033,6 +1210,14 @@ TUnit* FindOwnerUnit(TObject* object) {
         object = basic ? basic->Parent() : nullptr;
     }
     return nullptr;
+}
+
+IUnitAddressDialog* UnitAddressDialog() {
+    return GUnitAddressDialog;
+}
+
+void SetUnitAddressDialog(IUnitAddressDialog* dialog) {
+    GUnitAddressDialog = dialog;
 }
 
 // ---- TUnitFieldLookupRegistration ----

@@ -31,6 +31,8 @@ class TUnits;
 class TVTQDeviceDescriptionList;
 class TXMLProject;
 class TXMLReferenceUnitObject;
+class IIOSelectorDialog;
+class QObject;
 
 // The factory every unit class registers on its metaclass: a unit for its owner and type text.
 using TUnitMaker = std::unique_ptr<TUnitBase>(TObject* owner, const QString& typeText);
@@ -266,6 +268,37 @@ public:
     // The interfaces of the unit's interface list; the list does not own them.
     std::unique_ptr<TNetworkDeviceList> GetNetworkDevices() const;
 
+    // ---- user operations ----
+    // Within a unit list: asks (naming the units that refer to this one) and, when confirmed, takes the
+    // unit out of the project and frees it; their references fall back to addresses.
+    void DeleteFromProject();
+    // The warning before a module's configuration replaces the unit's; mrYes or mrNo.
+    int ConfirmOverwriteUnitConfig() const;
+    // Within a unit list: the unit address dialog over the free addresses; OK sets the chosen one.
+    void EditUnitAddress(QObject* ownerView);
+    // Within a unit list: the number prompt, 1 to 65535; OK with a value in range sets it.
+    void EditBroadcastAddress(QObject* ownerView);
+    // The unit's node inserted before the node (none: appended under the parent), its item set up from
+    // the unit's tree-view definition, its parts' nodes, then the definition's child nodes; the item.
+    QObject* AddNavigatorNode(QObject* owner, TProjectNavigator& tree, TTreeNode* before, TTreeNode* parent);
+    // A form view of LoadFormClass or ProgramFormClass, not shown; nil without the class.
+    QObject* CreateLoadForm(QObject* ownerView);
+    QObject* CreateProgramForm(QObject* ownerView);
+    // The register selection dialog with the I/O list's pages of the types and direction, not shown;
+    // nil when none can be made.
+    std::unique_ptr<QObject> CreateIOSelectorForm(QObject* owner, int count, bool inputsFirst, bool sort,
+                                                  std::uint8_t direction, const TDataTypeArray& types,
+                                                  bool usedRegisters, std::int32_t start);
+    // The dialog shown modally; on OK the selected start register; mrCancel when none can be made.
+    int SelectIORegister(QObject* owner, int count, bool inputsFirst, bool sort, std::uint8_t direction,
+                         const TDataTypeArray& types, bool usedRegisters, std::int32_t start,
+                         std::int32_t& selected);
+    // One page per range; 0 when no dialog can be made.
+    int SelectIORegisterInRanges(QObject* owner, int count, const TIOAddressRestrictionRangeArray& ranges,
+                                 std::int32_t& selected, std::int32_t start);
+    // The dialog over the unit's local ranges, for editing register names.
+    void ShowIONamesEditor(QObject* ownerFrame);
+
     // ---- members ----
     TXMLReferenceUnitObject* UnitDefinition() const { return FUnitDefinition; }
     // The network interfaces ("EthDevs"), a child of the unit.
@@ -317,6 +350,14 @@ private:
     void LookUpSystemAddress();
     // The unit into the document through the format's controller or its own writer; the root or none.
     TXmlNode WriteConfigDocument(TXMLBase* document, const TXMLConfigFormat& format);
+    // The unit list the unit is listed in; nil outside one.
+    TUnits* ListingUnits() const;
+    // The dialog of the class "TForm_ViewUnitIOSelector" for the unit; nil when none is made.
+    std::unique_ptr<QObject> MakeIOSelector(QObject* owner, IIOSelectorDialog*& dialog);
+    // The warning naming the referring units; true on OK, after which their references are resolved to
+    // addresses.
+    bool ConfirmDeleteReferenced(TUnits& units);
+    void RemoveFromProject(TUnits& units);
 
     QString FTypeName;
     QString FCaption;

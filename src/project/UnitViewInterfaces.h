@@ -2,9 +2,12 @@
 // and the unit type selection dialog. The view framework implements them.
 #pragma once
 
+#include "IOAddressingRestrictions.h"
 #include "platform/ClassRef.h"
 
 #include <QString>
+
+#include <cstdint>
 
 // A destination row of the mapping editors (a list view item of the view framework).
 class IDestinationRow {
@@ -50,4 +53,40 @@ public:
     virtual ~IUnitTypeSelection() = default;
     // The type code of the chosen entry; empty when it has none.
     virtual QString GetSelectedTypeCode() const = 0;
+};
+
+// The unit address dialog ("TForm_UnitAddressChange"): one instance for the whole program.
+class IUnitAddressDialog {
+public:
+    virtual ~IUnitAddressDialog() = default;
+    // Shows the unit name and offers the addresses (one per line) with the first selected; true on OK
+    // with the chosen address.
+    virtual bool ChooseUnitAddress(const QString& unitName, const QString& addresses,
+                                   std::int32_t& address) = 0;
+};
+
+// The program's unit address dialog; nil until the program hands one over.
+IUnitAddressDialog* UnitAddressDialog();
+void SetUnitAddressDialog(IUnitAddressDialog* dialog);
+
+// The register selection dialog ("TForm_ViewUnitIOSelector") made for a unit, with its pages.
+class IIOSelectorDialog {
+public:
+    virtual ~IIOSelectorDialog() = default;
+    // Registers already in use may be chosen.
+    virtual void SetAllowUsedRegisters(bool allow) = 0;
+    // Used registers play no part in judging a selection.
+    virtual void SetIgnoreUsedRegisters(bool ignore) = 0;
+    virtual void SetSelectionCount(int count) = 0;
+    // One page per range of the unit's I/O list whose data type is in the set and whose direction
+    // matches; rangeChoice picks which of the list's ranges are offered.
+    virtual void AddTypePages(const TDataTypeArray& types, std::uint8_t direction, bool inputsFirst,
+                              bool sort, bool rangeChoice) = 0;
+    // One page per range.
+    virtual void AddRangePages(const TIOAddressRestrictionRangeArray& ranges) = 0;
+    // Shows the page holding the start register with the count of registers from it selected.
+    virtual void SelectRange(int count, std::int32_t start) = 0;
+    virtual int ShowModal() = 0;
+    // -1 when none.
+    virtual std::int32_t GetSelectedRegister() const = 0;
 };

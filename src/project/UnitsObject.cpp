@@ -671,8 +671,15 @@ QObject* TUnits::CreateViewFrame(QObject* owner) {
     return CreateFrameViewOfClass(owner, FindRegisteredClass(QStringLiteral("TFrame_ViewUnits")));
 }
 
-TTreeNode* TUnits::AddUnitsNavigatorNodes(TProjectNavigator& tree, TTreeNode* node) {
-    return tree.AddChildItem(node, AppStrings().Common.Units, this, QStringLiteral("TTreeViewUnitsNode"));
+TTreeNode* TUnits::AddUnitsNavigatorNodes(QObject* navigator, TProjectNavigator& tree, TTreeNode* node) {
+    TTreeNode* unitsNode =
+        tree.AddChildItem(node, AppStrings().Common.Units, this, QStringLiteral("TTreeViewUnitsNode"));
+    if (!unitsNode)
+        return nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (TUnitBase* unit = GetUnit(i))
+            unit->AddNavigatorNode(navigator, tree, nullptr, unitsNode);
+    return unitsNode;
 }
 
 TUnits* AsUnits(TObject* object) {

@@ -208,8 +208,8 @@ public:
     // ---- views ----
     // The frame of the view layer's "TFrame_ViewUnits"; nil when it builds none.
     QObject* CreateViewFrame(QObject* owner);
-    // Appends the node "Units" with a units tree item; the node.
-    TTreeNode* AddUnitsNavigatorNodes(TProjectNavigator& tree, TTreeNode* node);
+    // Appends the node "Units" with a units tree item and below it every unit's nodes; the node.
+    TTreeNode* AddUnitsNavigatorNodes(QObject* navigator, TProjectNavigator& tree, TTreeNode* node);
 
 private:
     void CreateDefaultNetworkFields();

@@ -5,6 +5,7 @@
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "objectmodel/FieldLookupManager.h"
+#include "project/UnitViewInterfaces.h"
 #include "project/UpgradeController.h"
 #include "shell/gui/FormAbout.h"
 #include "shell/gui/FormViewProjectLocationSelection.h"
@@ -38,6 +39,8 @@ TProgram::~TProgram() {
         TForm_BubbleHint::SetShared(nullptr);
     FDebugOnly.reset();
     FAbout.reset();
+    if (UnitAddressDialog() == FUnitAddressChange.get())
+        SetUnitAddressDialog(nullptr);
     FUnitAddressChange.reset();
     FBubbleHint.reset();
     FMain.reset();
@@ -65,6 +68,7 @@ void TProgram::CreateForms() {
     FBubbleHint = std::make_unique<TForm_BubbleHint>(nullptr);
     TForm_BubbleHint::SetShared(FBubbleHint.get());
     FUnitAddressChange = std::make_unique<TForm_UnitAddressChange>(nullptr);
+    SetUnitAddressDialog(FUnitAddressChange.get());
     FAbout = std::make_unique<TForm_About>(nullptr);
     FMain->SetAboutForm(FAbout.get());
     FDebugOnly = std::make_unique<TForm_DebugOnly>(nullptr);

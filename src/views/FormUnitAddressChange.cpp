@@ -50,3 +50,15 @@ void TForm_UnitAddressChange::Frame_ListItemSelectorAddressEditChange() {
     FSelector->EditChange();
     FButtonOK->setEnabled(FSelector->Items().contains(FSelector->Edit()->text()));
 }
+
+bool TForm_UnitAddressChange::ChooseUnitAddress(const QString& unitName, const QString& addresses,
+                                                std::int32_t& address) {
+    FUnitName->setText(unitName);
+    FSelector->Items() = addresses.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    FSelector->SetItemIndex(0);
+    Frame_ListItemSelectorAddressEditChange();
+    if (ShowModal() != mrOk)
+        return false;
+    address = GetAddress();
+    return true;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FormBase.h"
+#include "project/UnitViewInterfaces.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ class TFrame_ListItemSelector;
 
 // "Change Unit Address": the caller fills the selector's items with the offered addresses; OK is enabled
 // only while the typed address is one of them.
-class TForm_UnitAddressChange : public TForm_Base {
+class TForm_UnitAddressChange : public TForm_Base, public IUnitAddressDialog {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_UnitAddressChange)
 public:
@@ -24,6 +25,8 @@ public:
     std::int32_t GetAddress() const;
 
     void Frame_ListItemSelectorAddressEditChange();
+    // The unit's name in "Label_Unit", the addresses as the items with the first selected, modally.
+    bool ChooseUnitAddress(const QString& unitName, const QString& addresses, std::int32_t& address) override;
 
 private:
     QLabel* FUnitName;

@@ -70,6 +70,10 @@ TTreeNode::~TTreeNode() {
 }
 
 void TTreeNode::SetItem(TTreeViewItem* item) {
+    if (TTreeViewItem* old = FItem; old && old != item) {
+        old->DetachNode();
+        old->deleteLater();
+    }
     FItem = item;
 }
 
@@ -146,6 +150,17 @@ TTreeNode* TNavigatorTree::InsertChildItem(TTreeNode* parent, int index, const Q
     TTreeNode* node = InsertNode(parent, before, caption);
     AttachItem(node, TTreeViewItem::BuildOfClass(*itemClass, FNavigator, object, node));
     return node;
+}
+
+int TNavigatorTree::ChildIndex(TTreeNode* parent, TTreeNode* child) const {
+    if (!child)
+        return -1;
+    return parent ? parent->indexOfChild(child) : FWidget.indexOfTopLevelItem(child);
+}
+
+void TNavigatorTree::SetNodeDefinition(TTreeNode* node, TXMLReferenceTreeView* definition) {
+    if (TTreeViewItem* item = node ? node->Item() : nullptr)
+        item->SetDefinition(definition);
 }
 
 // ---- TTreeViewItem ----
@@ -510,7 +525,7 @@ void TTreeViewUnitsNode::AddUnitNode(TObject* unit) {
     if (!tree || !unitBase)
         return;
     TNavigatorTree navigatorTree(*tree, FNavigator);
-    navigatorTree.AddChildItem(FNode, unitBase->GetUnitName(), unitBase, QStringLiteral("TTreeViewUnitNode"));
+    unitBase->AddNavigatorNode(FNavigator, navigatorTree, nullptr, FNode);
 }
 
 void TTreeViewUnitsNode::ViewNotify(const TViewNotification& record) {
@@ -594,7 +609,8 @@ QObject* TTreeViewUnitNode::CreateFrameView(QWidget* parent) {
 }
 
 void TTreeViewUnitNode::DeleteUnit() {
-    // Deleting a unit from its project comes with the unit's user operations.
+    if (auto* unit = dynamic_cast<TUnitBase*>(Object()))
+        unit->DeleteFromProject();
 }
 
 void TTreeViewUnitNode::ViewNotify(const TViewNotification& record) {

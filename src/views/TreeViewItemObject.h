@@ -33,6 +33,7 @@ struct TTreeNode : public QTreeWidgetItem {
     TTreeNode() = default;
     ~TTreeNode() override;
     TTreeViewItem* Item() const { return FItem; }
+    // A different item replaces the one held, which goes as with the node.
     void SetItem(TTreeViewItem* item);
 
 private:
@@ -52,6 +53,8 @@ public:
     QObject* SetNodeItem(TTreeNode* node, TObjectBase* object, const QString& itemClassName) override;
     TTreeNode* InsertChildItem(TTreeNode* parent, int index, const QString& caption, TObjectBase* object,
                                const QString& itemClassName) override;
+    int ChildIndex(TTreeNode* parent, TTreeNode* child) const override;
+    void SetNodeDefinition(TTreeNode* node, TXMLReferenceTreeView* definition) override;
 
     // A node inserted under the parent (nil: top level) before the sibling, else appended.
     TTreeNode* InsertNode(TTreeNode* parent, TTreeNode* before, const QString& text);

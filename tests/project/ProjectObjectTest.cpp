@@ -70,6 +70,8 @@ public:
     TTreeNode* AddChildNode(TTreeNode* parent) override { return Insert(parent, -1); }
     void AttachItem(TTreeNode*, QObject*) override {}
     QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    int ChildIndex(TTreeNode*, TTreeNode*) const override { return -1; }
+    void SetNodeDefinition(TTreeNode*, TXMLReferenceTreeView*) override {}
     void ClearNode(TTreeNode* node) override { Node(node)->Children.clear(); }
     void SetNodeText(TTreeNode* node, const QString& text) override { Node(node)->Text = text; }
     QObject* SetNodeItem(TTreeNode* node, TObjectBase*, const QString& itemClassName) override {

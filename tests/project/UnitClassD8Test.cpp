@@ -74,6 +74,8 @@ public:
     TTreeNode* AddChildNode(TTreeNode* parent) override { return Make(parent, QStringLiteral("(node)")); }
     void AttachItem(TTreeNode*, QObject*) override {}
     QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    int ChildIndex(TTreeNode*, TTreeNode*) const override { return -1; }
+    void SetNodeDefinition(TTreeNode*, TXMLReferenceTreeView*) override {}
     void ClearNode(TTreeNode*) override {}
     void SetNodeText(TTreeNode*, const QString&) override {}
     QObject* SetNodeItem(TTreeNode*, TObjectBase*, const QString&) override { return nullptr; }

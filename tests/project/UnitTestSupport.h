@@ -45,7 +45,14 @@ public:
         TMappings2::HandleNotification(record, except);
     }
 
+    void RemoveRegisterUses() override {
+        if (FailRelease)
+            throw Exception(QStringLiteral("release failed"));
+        TMappings2::RemoveRegisterUses();
+    }
+
     QStringList Log;
+    bool FailRelease = false;
     bool UnitDevicesChange = false;
     bool ProjectDevicesChange = false;
 };

@@ -193,6 +193,8 @@ public:
     TTreeNode* AddChildNode(TTreeNode*) override { return nullptr; }
     void AttachItem(TTreeNode*, QObject*) override {}
     QObject* NodeItem(TTreeNode*) const override { return nullptr; }
+    int ChildIndex(TTreeNode*, TTreeNode*) const override { return -1; }
+    void SetNodeDefinition(TTreeNode*, TXMLReferenceTreeView*) override {}
     void ClearNode(TTreeNode*) override {}
     void SetNodeText(TTreeNode*, const QString&) override {}
     QObject* SetNodeItem(TTreeNode*, TObjectBase*, const QString&) override { return nullptr; }

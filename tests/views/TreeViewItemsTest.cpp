@@ -199,3 +199,41 @@ TEST_F(TreeItems, ItemsGoWithTheirNodes) {
     DeleteLaterNow();
     EXPECT_EQ(TTreeViewItem::LiveCount(), 0);
 }
+
+TEST_F(TreeItems, EveryUnitGetsItsNodeInListOrderWhenTheTreeIsBuilt) {
+    for (const char* name : {"X", "Y", "Z"})
+        FProject->Units()->AddNewUnit("D8B")->SetUnitName(nullptr, name);
+    FProject->BuildProjectNavigatorTree(nullptr, FTree, FRoot);
+    TTreeNode* units = Child(FRoot, "Units");
+    EXPECT_EQ(Texts(units), QStringList({"X", "Y", "Z"}));
+    for (int i = 0; i < units->childCount(); ++i) {
+        auto* item = qobject_cast<TTreeViewUnitNode*>(AsTreeNode(units->child(i))->Item());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->ImageIndex(), 2);
+        EXPECT_EQ(item->Object(), FProject->Units()->GetUnit(i));
+    }
+}
+
+TEST_F(TreeItems, AUnitNodeHoldsItsPartsThenItsDefinitionNodes) {
+    TXmlDocument extra;
+    extra.LoadFromText(QStringLiteral(R"(<TessoraDef><Views ID="D8M"><TVNView>
+      <TVNView ID="Extra" Type="TTreeViewUnitItemExt"><Caption>Extra</Caption></TVNView>
+      </TVNView></Views></TessoraDef>)"));
+    FViews.MergeDocument(extra);
+    auto* persistent = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceQueryList>(
+        QStringLiteral(R"(Views[@ID="Global"]/ProjectViews/ObjQueries[@ID="Persistent"])"), true);
+    const auto queries = AttachDefinitionQueries(FProject.get(), persistent);
+    TUnitBase* unit = FProject->Units()->AddNewUnit("D8M");
+    TTreeNode* unitNode = AsTreeNode(Child(FRoot, "Units")->child(0));
+    auto* item = unitNode->Item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Object(), unit);
+    ASSERT_NE(item->Definition(), nullptr);
+    EXPECT_EQ(item->Definition()->Node().NodeName(), "TVNView");
+    EXPECT_EQ(item->ImageIndex(), 2);
+    const QStringList texts = Texts(unitNode);
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.first(), "Mappings");
+    EXPECT_EQ(texts.last(), "Extra");
+    EXPECT_EQ(texts.count("Extra"), 1);
+}

@@ -524,9 +524,9 @@ void TFrame_ViewConfigNavigator::ReplaceUnitNode(TTreeViewItem* item, const TVie
     auto* newUnit = dynamic_cast<TUnitBase*>(record.Extra);
     if (!parent || !newUnit)
         return;
-    TTreeNode* added = FTree->InsertChildItem(parent, parent->indexOfChild(node), newUnit->GetUnitName(),
-                                              newUnit, QStringLiteral("TTreeViewUnitNode"));
-    SelectNode(added);
+    auto* added = AsTreeViewItem(newUnit->AddNavigatorNode(this, *FTree, node, parent));
+    if (added)
+        SelectNode(added->Node());
     FreeNodeViews(node);
     DeleteNodeWithItems(node);
 }

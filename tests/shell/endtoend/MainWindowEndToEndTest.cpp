@@ -4,9 +4,13 @@
 
 #include "foundation/ViewInterface.h"
 #include "foundation/ViewRegisterObject.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/BaseObject.h"
 #include "platform/XmlDom.h"
+#include "project/NetworkDeviceObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitClassD8.h"
+#include "project/UnitsObject.h"
 #include "project/XMLProject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -32,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -358,6 +364,91 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     EXPECT_EQ(table->FrameTable()->GetTableText(), tableText);
     EXPECT_EQ(NetworksInFile(b), networksInB);
     EXPECT_EQ(FileBytes(a), aAfterSaveAs);
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}
+
+TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce) {
+    ASSERT_TRUE(Sandbox.Ready());
+    ASSERT_NE(Sandbox.Start(), nullptr);
+    Main().resize(1024, 700);
+    Main().show();
+    RunEvents();
+    const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
+    {
+        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
+                                  [](TModalWindow& window) {
+                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+                                      window.Click(QStringLiteral("BitBtn_OK"));
+                                  });
+        Sandbox.Ui.QueueFileName(true, path);
+        Main().M_New->trigger();
+    }
+    RunEvents();
+    TProject* project = Main().Navigator()->GetSelectedProject();
+    ASSERT_NE(project, nullptr);
+
+    // D8M units A, B, C and D; C (twice) and D map to B.
+    TUnits* units = project->Units();
+    for (const char* name : {"A", "B", "C", "D"}) {
+        auto* unit = AsUnitD8M(units->AddUnit(units->CreateUnit(QStringLiteral("D8M"))));
+        ASSERT_NE(unit, nullptr);
+        unit->SetUnitName(nullptr, QLatin1String(name));
+        unit->Radio()->SetIPAddressValue(0xC0A83200 + std::uint32_t(units->Count()));
+        unit->SaveToProject(true, true);
+    }
+    TUnitD8M* b = AsUnitD8M(units->FindUnitByName(QStringLiteral("B")));
+    const TIPDeviceDestination toB{b->GetCaption(), b->Radio()->GetIPAddress(), b->Radio()->GetCaption()};
+    for (const auto& [name, remote] : {std::pair{"C", 40001}, std::pair{"C", 40002}, std::pair{"D", 40003}})
+        units->FindUnitByName(QLatin1String(name))
+            ->Mappings()
+            ->BlockWriteMeshList()
+            ->AddMapping(nullptr, false, true, toB, 0, 0, 1, remote, 40001, QStringLiteral("W"), 1, false,
+                         false, 0, 600, false);
+    RunEvents();
+
+    // Closed and opened again from the recent list: the units' nodes come from the file.
+    Main().M_ProjectClose->trigger();
+    RunEvents();
+    QAction* recent = FirstRecentEntry(Main());
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    RunEvents();
+    project = Main().Navigator()->GetSelectedProject();
+    ASSERT_NE(project, nullptr);
+    QTreeWidgetItem* unitsNode = nullptr;
+    for (int i = 0; i < ProjectNode()->childCount(); ++i)
+        if (ProjectNode()->child(i)->text(0) == "Units")
+            unitsNode = ProjectNode()->child(i);
+    ASSERT_NE(unitsNode, nullptr);
+    ASSERT_EQ(ChildTexts(unitsNode), QStringList({"A", "B", "C", "D"}));
+
+    TFrame_ViewConfigNavigator& navigator = *Main().Navigator();
+    auto* nodeB = AsTreeNode(unitsNode->child(1));
+    navigator.TreeView->setCurrentItem(nodeB);
+    RunEvents();
+    navigator.ShowPopupFor(nodeB, QPoint());
+    navigator.PopupMenu->hide();
+    Sandbox.Ui.Clear();
+    Sandbox.Ui.QueueResult(mrOk);
+    auto saves = std::make_unique<TSaveCounter>(*project->GetXMLProject());
+    navigator.Pum_DeleteUnit->trigger();
+    RunEvents();
+
+    const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(
+        warnings.first().startsWith("You may delete this unit (B)! however any references to this unit "
+                                    "from units "));
+    EXPECT_TRUE(warnings.first().contains("'C'"));
+    EXPECT_TRUE(warnings.first().contains("'D'"));
+    EXPECT_EQ(ChildTexts(unitsNode), QStringList({"A", "C", "D"}));
+    EXPECT_EQ(navigator.TreeView->currentItem(), unitsNode->child(1)) << "C is selected";
+    EXPECT_EQ(saves->Saves, 1);
+    saves.reset();
+    const QString text = Utf16FileText(path);
+    EXPECT_FALSE(text.contains("name=\"B\""));
+    EXPECT_TRUE(text.contains("name=\"C\""));
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }

@@ -318,3 +318,51 @@ TEST_F(Navigator, TheProjectNodeKeepsTheProjectsTrafficAnalyserAndRouter) {
     DeleteLaterNow();
     EXPECT_EQ(FNavigator->GetProjectCount(), 0) << "closing frees the project before the node's analyser";
 }
+
+TEST_F(Navigator, AReplacedUnitsNodeTakesTheOldPlaceAndIsSelected) {
+    TUnits* units = FProject->Units();
+    for (const char* name : {"U0", "U1", "U2"})
+        units->AddNewUnit("D8B")->SetUnitName(nullptr, name);
+    TUnitBase* old = units->FindUnitByName("U1");
+    std::unique_ptr<TUnitBase> replacement = units->CreateUnit("D8B");
+    replacement->StoreUnitName("New");
+    TUnitBase* added = replacement.get();
+    std::unique_ptr<TUnitBase> returned = units->ReplaceUnit(old, replacement);
+    ASSERT_EQ(returned.get(), old);
+    QStringList texts;
+    for (int i = 0; i < UnitsNode()->childCount(); ++i)
+        texts.append(UnitsNode()->child(i)->text(0));
+    EXPECT_EQ(texts, QStringList({"U0", "New", "U2"}));
+    auto* current = AsTreeNode(FNavigator->TreeView->currentItem());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Item()->Object(), added);
+    returned.reset();
+    DeleteLaterNow();
+}
+
+TEST_F(Navigator, DeleteUnitAsksDeletesAndSaves) {
+    TUnits* units = FProject->Units();
+    for (const char* name : {"U0", "U1", "U2"})
+        units->AddNewUnit("D8B")->SetUnitName(nullptr, name);
+    RunPosted();
+    const QString path = FProject->GetXMLProject()->FileName();
+    FNavigator->ShowPopupFor(AsTreeNode(UnitsNode()->child(1)), QPoint());
+    FNavigator->PopupMenu->hide();
+
+    FUi.QueueResult(mrNo);
+    FNavigator->Pum_DeleteUnitClick();
+    EXPECT_EQ(UnitsNode()->childCount(), 3);
+    EXPECT_EQ(FUi.Texts(TMsgDlgType::Confirmation),
+              QStringList({"Are you sure you want to delete unit 'U1' from this project?"}));
+
+    FUi.QueueResult(mrYes);
+    FNavigator->Pum_DeleteUnitClick();
+    EXPECT_EQ(units->Count(), 2);
+    ASSERT_EQ(UnitsNode()->childCount(), 2);
+    EXPECT_EQ(UnitsNode()->child(1)->text(0), "U2");
+    RunPosted();
+    DeleteLaterNow();
+    const QString text = FileText(path);
+    EXPECT_TRUE(text.contains("\"U2\""));
+    EXPECT_FALSE(text.contains("\"U1\""));
+}
