@@ -24,11 +24,6 @@ TFieldDynamic* FieldOf(const TObjectRef& ref) {
     return dynamic_cast<TFieldDynamic*>(ref.Get());
 }
 
-TViewRegistration RegisterOn(TObject* object, TObject* receiver) {
-    auto* target = AsObjectBasic(object);
-    return target ? TViewRegistration(target->ViewRegister(), receiver) : TViewRegistration();
-}
-
 void NotifyValueChanged(TObjectBasic* object) {
     if (object)
         object->Notify(object, vnValueChanged, nullptr);

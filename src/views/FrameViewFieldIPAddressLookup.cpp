@@ -38,13 +38,7 @@ void TFrame_ViewFieldIPAddressLookup::RefreshAll() {
     ComboBox->clear();
     ComboBox->addItems(lookup->GetCandidateTexts().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
     ComboBox->setCurrentIndex(lookup->CurrentIndex());
-    Frame_IPAddress->SetLocked(IsReadOnly());
-    const TXMLReferenceGUIViewBaseOverride* override =
-        FieldViewDefinition() ? FieldViewDefinition()->ViewOverride() : nullptr;
-    if ((override && override->DisplayField()) || IsOverrideActive())
-        ShowSourceAddress();
-    else
-        ShowOwnAddress();
+    TFrame_ViewFieldIPAddress::RefreshAll();
     ApplyKind();
 }
 

@@ -620,7 +620,8 @@ TEST(ShippedObjectLists, EveryListAndTableAcceptsItems) {
             }
         };
         visit(document.DocumentElement());
-        if (QString::fromUtf8(name) == "TessoraO.XML")
+        if (QString::fromUtf8(name) == "TessoraO.XML") {
             EXPECT_GT(lists, 0);
+        }
     }
 }

@@ -565,11 +565,13 @@ TEST_F(StructuredObjectTest, ControllerDecisionsTable) {
         EXPECT_EQ(bool(written), row.decision == 0);
         const TXmlNode element = optional->FindCfgNode(&document, stationElement);
         EXPECT_EQ(bool(element), row.elementKept);
-        if (row.level)
+        if (row.level) {
             EXPECT_EQ(element.SelectSingleNode("item[@name='Level']/val").FirstChild().NodeValue(),
                       row.level);
-        if (row.decision == 2)
+        }
+        if (row.decision == 2) {
             EXPECT_EQ(document.Saved(), before);
+        }
     }
 }
 
