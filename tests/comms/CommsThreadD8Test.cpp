@@ -702,3 +702,33 @@ TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
     ASSERT_EQ(Run(*again).Status, tsFinished);
     EXPECT_EQ(Module.File(ConfigFile), written);
 }
+
+TEST_F(CommsThreadD8Test, AModuleWritingEchoAndAnswerApartGivesTheSameUnit) {
+    TUnitD8Base::ConfigClock = &FixedTime;
+    const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
+    LoginParams = Params();
+    Stream.open(QIODevice::ReadWrite);
+    auto writer = Writer();
+    writer->UnitSteps = true;
+    ASSERT_EQ(Run(*writer).Status, tsFinished);
+
+    QByteArray files[2];
+    TDeviceInfoRec infos[2];
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split writes" : "one segment");
+        Use([&](SimulatedD8Settings& s) { s.SplitWrites = split; });
+        Unit = NewUnit(QStringLiteral("D8M"));
+        Stream.close();
+        Stream.setData(QByteArray());
+        Stream.open(QIODevice::ReadWrite);
+        auto reader = Reader();
+        reader->UnitSteps = true;
+        ASSERT_EQ(Run(*reader).Status, tsFinished);
+        infos[split] = reader->GetDeviceInfo();
+        ASSERT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, files[split], Unit->GetConfigFormat()));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(infos[1].DeviceName, infos[0].DeviceName);
+    EXPECT_EQ(infos[1].EncryptionKey, infos[0].EncryptionKey);
+    EXPECT_EQ(infos[1].IPAddress, infos[0].IPAddress);
+}
