@@ -25,12 +25,12 @@
 namespace {
 
 const QString LocalHost = QStringLiteral("127.0.0.1");
-constexpr int Rounds = 20;
+constexpr int Rounds = 40;
 // The waits of a D8M read: the telnet connect and three FTP replies, 30 ms each.
 constexpr int FixedWaitsMs = 4 * 30;
 
 // Runs one read into the unit; its time in ms, or -1 when it did not finish.
-qint64 ReadOnce(const SimulatedD8Module& module, TUnitBase& unit) {
+double ReadOnce(const SimulatedD8Module& module, TUnitBase& unit) {
     TLoginParams params;
     params.TelnetHost = LocalHost;
     params.FTPHost = LocalHost;
@@ -49,7 +49,7 @@ qint64 ReadOnce(const SimulatedD8Module& module, TUnitBase& unit) {
     clock.start();
     thread.start();
     loop.exec();
-    const qint64 elapsed = clock.elapsed();
+    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
     thread.wait();
     if (thread.Status() != tsFinished) {
         std::printf("read ended with status %d: %s\n", int(thread.Status()),
@@ -61,15 +61,15 @@ qint64 ReadOnce(const SimulatedD8Module& module, TUnitBase& unit) {
 
 // The median time of the rounds; -1 when a read did not finish.
 double MedianRead(const SimulatedD8Module& module, TUnitBase& unit) {
-    std::vector<qint64> times;
+    std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
-        const qint64 elapsed = ReadOnce(module, unit);
+        const double elapsed = ReadOnce(module, unit);
         if (elapsed < 0)
             return -1;
         times.push_back(elapsed);
     }
     std::sort(times.begin(), times.end());
-    return double(times[Rounds / 2 - 1] + times[Rounds / 2]) / 2;
+    return (times[Rounds / 2 - 1] + times[Rounds / 2]) / 2;
 }
 
 } // namespace
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         if (median < 0)
             return 1;
         medians[split ? 1 : 0] = median;
-        std::printf("D8M read x%d, %s: median %.1f ms\n", Rounds, split ? "split writes" : "one segment",
+        std::printf("D8M read x%d, %s: median %.2f ms\n", Rounds, split ? "split writes" : "one segment",
                     median);
     }
     std::printf("fixed waits %d ms; goals: one segment below %.1f ms, split writes below %.1f ms (%s)\n",
