@@ -284,6 +284,10 @@ void TForm_ScanNetworkInterface::Scan() {
 }
 
 void TForm_ScanNetworkInterface::CheckHost(const QString& address) {
+    // The module gets a moment after the probe before the FTP check connects; the window keeps painting.
+    QEventLoop pause;
+    QTimer::singleShot(ProbePauseMs, &pause, &QEventLoop::quit);
+    pause.exec();
     const auto connection = MakeConnection<TD8FTPConnection>(nullptr);
     connection->Host = address;
     const int result = connection->Open(false);

@@ -27,6 +27,7 @@ class TForm_ScanNetworkInterface : public TForm_Base {
 public:
     static constexpr int HostCount = 254;
     static constexpr int BatchSize = 64;
+    static constexpr int ProbePauseMs = 50;
 
     explicit TForm_ScanNetworkInterface(QObject* owner);
     ~TForm_ScanNetworkInterface() override;

@@ -139,6 +139,8 @@ TFrame_ViewUnitConnection::~TFrame_ViewUnitConnection() {
 
 void TFrame_ViewUnitConnection::Create(QObject* owner) {
     TFrame_View::Create(owner);
+    // Its dialog scales it.
+    SetRescaleDisable(true);
     BuildControls();
 }
 
