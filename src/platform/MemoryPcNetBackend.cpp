@@ -131,14 +131,18 @@ void TMemoryPcNetBackend::RemoveAddresses(std::uint32_t ifIndex) {
                     Addresses.end());
 }
 
-int TMemoryPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address,
-                                             std::uint32_t mask) {
+int TMemoryPcNetBackend::TakeAddressChangeFailure(std::uint32_t ifIndex) {
     if (const int code = TakeFailure())
         return code;
     if (AddressChangeResult != 0)
         return AddressChangeResult;
-    if (!HasInterface(ifIndex))
-        return -1;
+    return HasInterface(ifIndex) ? int(pnrOk) : -1;
+}
+
+int TMemoryPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address,
+                                             std::uint32_t mask) {
+    if (const int code = TakeAddressChangeFailure(ifIndex))
+        return code;
     RemoveAddresses(ifIndex);
     Addresses.push_back({address, ifIndex, mask, (address & mask) | ~mask});
     PostChange(TPcNetChange::Address);
@@ -146,12 +150,8 @@ int TMemoryPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_
 }
 
 int TMemoryPcNetBackend::ClearInterfaceAddresses(std::uint32_t ifIndex) {
-    if (const int code = TakeFailure())
+    if (const int code = TakeAddressChangeFailure(ifIndex))
         return code;
-    if (AddressChangeResult != 0)
-        return AddressChangeResult;
-    if (!HasInterface(ifIndex))
-        return -1;
     RemoveAddresses(ifIndex);
     PostChange(TPcNetChange::Address);
     return pnrOk;

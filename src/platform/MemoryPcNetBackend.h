@@ -47,6 +47,8 @@ private:
     friend class TMemoryChangeSource;
     int TakeFailure();
     bool HasInterface(std::uint32_t ifIndex) const;
+    // The failure an address change answers, -1 for a link that is not listed; 0 to go on.
+    int TakeAddressChangeFailure(std::uint32_t ifIndex);
     void RemoveAddresses(std::uint32_t ifIndex);
     template <class Row> int Read(const std::vector<Row>& table, std::vector<Row>& rows);
 

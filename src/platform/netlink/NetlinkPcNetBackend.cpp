@@ -278,13 +278,20 @@ template <class Change> int ChangeRoute(const TMibIpForwardRow& row, std::uint8_
     return socket.Result(change(socket.Get(), route.get()));
 }
 
-// The link of the index from a fresh link cache; null when there is none (code 0) or the read failed.
-nl_object* FindLink(TRouteSocket& socket, std::uint32_t ifIndex, TCachePtr& cache, int& code) {
+// Runs the change on the link of the index over a routing socket; -1 when there is no such link.
+template <class Change> int ChangeLink(std::uint32_t ifIndex, Change change) {
+    TRouteSocket socket;
+    if (const int code = socket.Open())
+        return code;
+    TCachePtr cache;
     const auto alloc = [](nl_sock* sock, nl_cache** result) {
         return rtnl_link_alloc_cache(sock, AF_UNSPEC, result);
     };
-    code = ReadCache(socket, cache, alloc);
-    return code ? nullptr : reinterpret_cast<nl_object*>(rtnl_link_get(cache.get(), int(ifIndex)));
+    if (const int code = ReadCache(socket, cache, alloc))
+        return code;
+    const std::unique_ptr<nl_object, TObjectFree> link(
+        reinterpret_cast<nl_object*>(rtnl_link_get(cache.get(), int(ifIndex))));
+    return link ? change(socket, link.get()) : -1;
 }
 
 // Removes the link's IPv4 addresses that the predicate picks.
@@ -494,45 +501,30 @@ int TNetlinkPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32
     const int prefixLength = PrefixLength(mask);
     if (prefixLength < 0)
         return pnrInvalidParameter;
-    TRouteSocket socket;
-    if (const int code = socket.Open())
-        return code;
-    TCachePtr links;
-    int code = 0;
-    const std::unique_ptr<nl_object, TObjectFree> link(FindLink(socket, ifIndex, links, code));
-    if (code)
-        return code;
-    if (!link)
-        return -1;
-    bool present = false;
-    code = RemoveAddresses(socket, ifIndex, [&](rtnl_addr* addr) {
-        const bool same = AddressWord(rtnl_addr_get_local(addr)) == address &&
-                          int(rtnl_addr_get_prefixlen(addr)) == prefixLength;
-        present = present || same;
-        return !same;
+    return ChangeLink(ifIndex, [&](TRouteSocket& socket, nl_object* link) {
+        bool present = false;
+        const int removed = RemoveAddresses(socket, ifIndex, [&](rtnl_addr* addr) {
+            const bool same = AddressWord(rtnl_addr_get_local(addr)) == address &&
+                              int(rtnl_addr_get_prefixlen(addr)) == prefixLength;
+            present = present || same;
+            return !same;
+        });
+        if (removed)
+            return removed;
+        if (!present) {
+            if (const int added = AddAddress(socket, ifIndex, address, prefixLength))
+                return added;
+        }
+        return SetLinkUp(socket, link);
     });
-    if (code)
-        return code;
-    if (!present) {
-        if (const int added = AddAddress(socket, ifIndex, address, prefixLength))
-            return added;
-    }
-    return SetLinkUp(socket, link.get());
 }
 
 int TNetlinkPcNetBackend::ClearInterfaceAddresses(std::uint32_t ifIndex) {
-    TRouteSocket socket;
-    if (const int code = socket.Open())
-        return code;
-    TCachePtr links;
-    int code = 0;
-    const std::unique_ptr<nl_object, TObjectFree> link(FindLink(socket, ifIndex, links, code));
-    if (code)
-        return code;
-    if (!link)
-        return -1;
-    return RemoveAddresses(
-        socket, ifIndex, [](rtnl_addr* addr) { return (rtnl_addr_get_flags(addr) & IFA_F_PERMANENT) != 0; });
+    return ChangeLink(ifIndex, [&](TRouteSocket& socket, nl_object*) {
+        return RemoveAddresses(socket, ifIndex, [](rtnl_addr* addr) {
+            return (rtnl_addr_get_flags(addr) & IFA_F_PERMANENT) != 0;
+        });
+    });
 }
 
 std::unique_ptr<IPcNetChangeSource> TNetlinkPcNetBackend::OpenChangeSource() {
