@@ -134,6 +134,14 @@ protected:
                 lines.append(line);
         return lines;
     }
+    // The unit written into the module by the write sequence with the unit's own merge.
+    void ProgramTheUnit() {
+        LoginParams = Params();
+        Stream.open(QIODevice::ReadWrite);
+        auto writer = Writer();
+        writer->UnitSteps = true;
+        ASSERT_EQ(Run(*writer).Status, tsFinished);
+    }
     bool InTranscript(const QString& text) const {
         for (const QString& line : Module.Transcript())
             if (line.contains(text))
@@ -676,11 +684,7 @@ TEST_F(CommsThreadD8Test, ACutFileFailsTheReadBeforeTheUnitReadsIt) {
 TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
     TUnitD8Base::ConfigClock = &FixedTime;
     const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
-    LoginParams = Params();
-    Stream.open(QIODevice::ReadWrite);
-    auto writer = Writer();
-    writer->UnitSteps = true;
-    ASSERT_EQ(Run(*writer).Status, tsFinished);
+    ASSERT_NO_FATAL_FAILURE(ProgramTheUnit());
     const QByteArray written = Module.File(ConfigFile);
     // The module's items the unit does not write survive the merge.
     EXPECT_TRUE(written.contains("EncryptionKey"));
@@ -706,11 +710,7 @@ TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
 TEST_F(CommsThreadD8Test, AModuleWritingEchoAndAnswerApartGivesTheSameUnit) {
     TUnitD8Base::ConfigClock = &FixedTime;
     const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
-    LoginParams = Params();
-    Stream.open(QIODevice::ReadWrite);
-    auto writer = Writer();
-    writer->UnitSteps = true;
-    ASSERT_EQ(Run(*writer).Status, tsFinished);
+    ASSERT_NO_FATAL_FAILURE(ProgramTheUnit());
 
     QByteArray files[2];
     TDeviceInfoRec infos[2];
