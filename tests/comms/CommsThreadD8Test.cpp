@@ -142,6 +142,20 @@ protected:
         writer->UnitSteps = true;
         ASSERT_EQ(Run(*writer).Status, tsFinished);
     }
+    void EmptyStream() {
+        Stream.close();
+        Stream.setData(QByteArray());
+        Stream.open(QIODevice::ReadWrite);
+    }
+    // A new unit read from the module by the read sequence with the unit's own parse; the identity read.
+    TDeviceInfoRec ReadIntoNewUnit() {
+        Unit = NewUnit(QStringLiteral("D8M"));
+        EmptyStream();
+        auto reader = Reader();
+        reader->UnitSteps = true;
+        EXPECT_EQ(Run(*reader).Status, tsFinished);
+        return reader->GetDeviceInfo();
+    }
     bool InTranscript(const QString& text) const {
         for (const QString& line : Module.Transcript())
             if (line.contains(text))
@@ -691,16 +705,8 @@ TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
     EXPECT_NE(written, SimulatedD8ConfigFile());
 
     // Read into a fresh unit, which written again gives the same file.
-    Unit = NewUnit(QStringLiteral("D8M"));
-    Stream.close();
-    Stream.setData(QByteArray());
-    Stream.open(QIODevice::ReadWrite);
-    auto reader = Reader();
-    reader->UnitSteps = true;
-    ASSERT_EQ(Run(*reader).Status, tsFinished);
-    Stream.close();
-    Stream.setData(QByteArray());
-    Stream.open(QIODevice::ReadWrite);
+    ASSERT_NO_FATAL_FAILURE(ReadIntoNewUnit());
+    EmptyStream();
     auto again = Writer();
     again->UnitSteps = true;
     ASSERT_EQ(Run(*again).Status, tsFinished);
@@ -717,14 +723,7 @@ TEST_F(CommsThreadD8Test, AModuleWritingEchoAndAnswerApartGivesTheSameUnit) {
     for (const bool split : {false, true}) {
         SCOPED_TRACE(split ? "split writes" : "one segment");
         Use([&](SimulatedD8Settings& s) { s.SplitWrites = split; });
-        Unit = NewUnit(QStringLiteral("D8M"));
-        Stream.close();
-        Stream.setData(QByteArray());
-        Stream.open(QIODevice::ReadWrite);
-        auto reader = Reader();
-        reader->UnitSteps = true;
-        ASSERT_EQ(Run(*reader).Status, tsFinished);
-        infos[split] = reader->GetDeviceInfo();
+        ASSERT_NO_FATAL_FAILURE(infos[split] = ReadIntoNewUnit());
         ASSERT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, files[split], Unit->GetConfigFormat()));
     }
     EXPECT_EQ(files[1], files[0]);
