@@ -156,16 +156,21 @@ QByteArray LinkDescription(rtnl_link* link) {
     return alias.isEmpty() ? Text(rtnl_link_get_name(link)) : alias;
 }
 
-// Every link in the order of its index.
-template <class Fn> int ForEachLink(Fn fn) {
-    TRouteSocket socket;
+// Opens the socket and reads every link into the cache.
+int ReadLinks(TRouteSocket& socket, TCachePtr& cache) {
     if (const int code = socket.Open())
         return code;
-    TCachePtr cache;
     const auto alloc = [](nl_sock* sock, nl_cache** result) {
         return rtnl_link_alloc_cache(sock, AF_UNSPEC, result);
     };
-    if (const int code = ReadCache(socket, cache, alloc))
+    return ReadCache(socket, cache, alloc);
+}
+
+// Every link in the order of its index.
+template <class Fn> int ForEachLink(Fn fn) {
+    TRouteSocket socket;
+    TCachePtr cache;
+    if (const int code = ReadLinks(socket, cache))
         return code;
     std::vector<rtnl_link*> links;
     ForEach<rtnl_link>(cache.get(), [&](rtnl_link* link) { links.push_back(link); });
@@ -281,13 +286,8 @@ template <class Change> int ChangeRoute(const TMibIpForwardRow& row, std::uint8_
 // Runs the change on the link of the index over a routing socket; -1 when there is no such link.
 template <class Change> int ChangeLink(std::uint32_t ifIndex, Change change) {
     TRouteSocket socket;
-    if (const int code = socket.Open())
-        return code;
     TCachePtr cache;
-    const auto alloc = [](nl_sock* sock, nl_cache** result) {
-        return rtnl_link_alloc_cache(sock, AF_UNSPEC, result);
-    };
-    if (const int code = ReadCache(socket, cache, alloc))
+    if (const int code = ReadLinks(socket, cache))
         return code;
     const std::unique_ptr<nl_object, TObjectFree> link(
         reinterpret_cast<nl_object*>(rtnl_link_get(cache.get(), int(ifIndex))));
