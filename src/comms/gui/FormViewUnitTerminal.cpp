@@ -104,11 +104,12 @@ void TForm_ViewUnitTerminal::BuildTerminal() {
     Label_Command =
         MakeLabel(gbTerminal, QStringLiteral("Label_Command"), QStringLiteral("Command:"), 10, 26);
     Edit_TermCommandLine =
-        MakeControl<QLineEdit>(gbTerminal, QStringLiteral("Edit_TermCommandLine"), {72, 22, 438, 22});
+        MakeControl<QLineEdit>(gbTerminal, QStringLiteral("Edit_TermCommandLine"), {84, 22, 426, 22});
     UseConsoleColours(Edit_TermCommandLine);
     lbTermWindow = MakeControl<QListWidget>(gbTerminal, QStringLiteral("lbTermWindow"), {10, 52, 500, 362});
     lbTermWindow->setItemDelegate(new TFixedRowDelegate(lbTermWindow));
     lbTermWindow->setUniformItemSizes(true);
+    lbTermWindow->setTextElideMode(Qt::ElideNone);
     UseConsoleColours(lbTermWindow);
     lbTermWindow->addItem(QStringLiteral("Terminal"));
     Edit_TermCommandLine->installEventFilter(this);
