@@ -727,10 +727,11 @@ void TForm_VTQConfigure::ShowPageSet(TModuleSet set, bool visible) {
 
 void TForm_VTQConfigure::SizeWindow() {
     const QRect panel = GroupBox_ModuleDetected->geometry();
-    GroupBox_ModuleDetected->setProperty("AnchorRight", true);
     setMinimumSize(ScaleValue(kMinWidth), ScaleValue(kMinHeight));
     SetClientSize(std::max(panel.right() + 1 + ScaleValue(10), ScaleValue(kMinWidth)),
                   std::max(PageControl->geometry().bottom() + 1 + ScaleValue(10), ScaleValue(kMinHeight)));
+    FPageRightMargin = width() - PageControl->geometry().right();
+    FPanelRightMargin = width() - panel.left();
     MainMenu->setGeometry(0, 0, width(), MainMenu->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -792,6 +793,19 @@ void TForm_VTQConfigure::showEvent(QShowEvent* event) {
         for (TConfigPage* page : {&FSECurrent, &FDiffCurrent, &FCurrentOutput})
             page->Grid->SetColumnVisible(2, !HideZeroTo20mA);
     });
+}
+
+void TForm_VTQConfigure::resizeEvent(QResizeEvent* event) {
+    TForm::resizeEvent(event);
+    if (FPanelRightMargin == 0)
+        return;
+    MainMenu->resize(width(), MainMenu->height());
+    const QRect pages = PageControl->geometry();
+    PageControl->resize(width() - FPageRightMargin - pages.left(), pages.height());
+    const int shift = width() - FPanelRightMargin - GroupBox_ModuleDetected->x();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{GroupBox_ModuleDetected, SpeedButton_Dec, SpeedButton_Hex})
+        control->move(control->x() + shift, control->y());
 }
 
 void TForm_VTQConfigure::hideEvent(QHideEvent* event) {

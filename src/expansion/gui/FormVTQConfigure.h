@@ -126,6 +126,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The page control keeps its left, top and right margins, the status panel its top and right ones.
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -256,6 +258,8 @@ private:
     std::array<QWidget*, PageCount> FPages{};
     std::array<QList<TTabSheetSet>, 3> FPageSets;
     QTimer* PollTimer = nullptr;
+    int FPageRightMargin = 0;
+    int FPanelRightMargin = 0;
 
     // Status panel.
     QGroupBox* GroupBox_ModuleDetected = nullptr;

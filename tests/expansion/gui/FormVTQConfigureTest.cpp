@@ -385,3 +385,48 @@ TEST_F(VTQConfiguratorTest, ASilentModuleIsReportedAtConnect) {
     EXPECT_EQ(Informations(),
               QStringList{"Error connecting to module! Check slave address and Modbus connection. "});
 }
+
+TEST_F(VTQConfiguratorTest, TheWindowIsMadeAtStartWithItsPagesAndFollowsResizes) {
+    Start(SimulatedVtqModule::DigitalIO);
+    TForm_VTQConfigure& form = Form();
+    EXPECT_EQ(form.windowTitle(), "Serial Expansion Module Configuration");
+    EXPECT_EQ(form.minimumSize(), QSize(764, 569));
+    const auto* pages = form.findChild<QTabWidget*>("PageControl");
+    ASSERT_EQ(pages->count(), 18);
+    const QStringList captions = {"Connect",
+                                  "Comms",
+                                  "Pulse Inputs Setup",
+                                  "Pulsed Outputs Setup",
+                                  "DIO Check",
+                                  "DIO Results",
+                                  "Single-ended Voltage input",
+                                  "Differential Voltage input",
+                                  "Single-ended Current Input",
+                                  "Differential Current Input",
+                                  "AIN Calibration",
+                                  "AIN Check",
+                                  "AIN Results",
+                                  "Voltage Output",
+                                  "Current Output",
+                                  "AOT Calibration",
+                                  "AOT Check",
+                                  "AOT Results"};
+    for (int i = 0; i < pages->count(); ++i) {
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+        const bool check = captions[i] == "Connect" || captions[i].endsWith("Check");
+        EXPECT_EQ(pages->widget(i)->property("Tag").toInt(), check ? 0 : 1) << captions[i].toStdString();
+    }
+    EXPECT_EQ(VisiblePages(), QStringList{"Connect"});
+    EXPECT_FALSE(form.FactoryPagesEnabled);
+    EXPECT_FALSE(form.PollTimerActive());
+    auto* panel = form.findChild<QWidget*>("GroupBox_ModuleDetected");
+    EXPECT_EQ(form.width() - panel->geometry().right() - 1, 10);
+    EXPECT_TRUE(Show(true, 0, [&](TModalWindow& w) {
+        const QRect pagesBefore = pages->geometry();
+        const int panelBefore = panel->x();
+        w.Widget().resize(w.Widget().width() + 100, w.Widget().height() + 40);
+        EXPECT_EQ(panel->x(), panelBefore + 100);
+        EXPECT_EQ(pages->width(), pagesBefore.width() + 100);
+        EXPECT_EQ(pages->x(), pagesBefore.x());
+    }));
+}
