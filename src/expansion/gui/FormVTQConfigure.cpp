@@ -100,6 +100,24 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, const QStringList& it
     return combo;
 }
 
+// The baud rate, parity and stop-bit lists with their captions and those of the controls below them.
+std::array<QComboBox*, 3> MakeSerialLists(QWidget* group, const QString& prefix,
+                                          const QStringList& moreCaptions, int left, int width) {
+    const QStringList captions = QStringList{"Baud Rate: ", "Parity: ", "Stop bits: "} + moreCaptions;
+    for (int i = 0; i < captions.size(); ++i)
+        MakeLabel(group,
+                  QStringLiteral("Label_") + (prefix.isEmpty() ? QStringLiteral("Connect") : prefix) +
+                      QString::number(i + 1),
+                  captions[i], Scaled(16, 30 + 32 * i, left - 20, 17));
+    const auto list = [&](const QString& name, const QStringList& items, int selected, int top) {
+        return MakeCombo(group, QStringLiteral("ComboBox_") + prefix + name, items, selected,
+                         Scaled(left, top, width, 23));
+    };
+    return {list(QStringLiteral("BaudRate"), BaudRates, 3, 26),
+            list(QStringLiteral("Parity"), Parities, 0, 58),
+            list(QStringLiteral("StopBits"), StopBits, 0, 90)};
+}
+
 QTimeEdit* MakeTimePicker(QWidget* parent, const QString& name, const QRect& bounds) {
     auto* picker = new QTimeEdit(QTime(0, 0), parent);
     picker->setObjectName(name);
@@ -314,16 +332,11 @@ void TForm_VTQConfigure::BuildConnectPage() {
     QWidget* page = AddPage(pgConnect, QStringLiteral("TabSheet_Connect"), QStringLiteral("Connect"), 0);
     QGroupBox* group = MakeGroup(page, QStringLiteral("GroupBox_ModbusRTU"),
                                  QStringLiteral("MODBUS RTU Communications"), Scaled(16, 16, 300, 210));
-    const QStringList captions = {"Baud Rate: ", "Parity: ", "Stop bits: ", "Port: ", "Slave Adress:"};
-    for (int i = 0; i < captions.size(); ++i)
-        MakeLabel(group, QStringLiteral("Label_Connect") + QString::number(i + 1), captions[i],
-                  Scaled(16, 30 + 32 * i, 100, 17));
-    ComboBox_BaudRate =
-        MakeCombo(group, QStringLiteral("ComboBox_BaudRate"), BaudRates, 3, Scaled(130, 26, 140, 23));
-    ComboBox_Parity =
-        MakeCombo(group, QStringLiteral("ComboBox_Parity"), Parities, 0, Scaled(130, 58, 140, 23));
-    ComboBox_StopBits =
-        MakeCombo(group, QStringLiteral("ComboBox_StopBits"), StopBits, 0, Scaled(130, 90, 140, 23));
+    const std::array<QComboBox*, 3> lists =
+        MakeSerialLists(group, QString(), {"Port: ", "Slave Adress:"}, 130, 140);
+    ComboBox_BaudRate = lists[0];
+    ComboBox_Parity = lists[1];
+    ComboBox_StopBits = lists[2];
     ComboBox_Port = MakeCombo(group, QStringLiteral("ComboBox_Port"), {}, -1, Scaled(130, 122, 140, 23));
     ComboBox_Port->installEventFilter(this);
     connect(ComboBox_Port, &QComboBox::currentIndexChanged, this, [this] {
@@ -352,16 +365,11 @@ void TForm_VTQConfigure::BuildCommsPage() {
     note->setWordWrap(true);
     QGroupBox* group = MakeGroup(page, QStringLiteral("GroupBox_SetModuleComms"),
                                  QStringLiteral("Set Module Comms"), Scaled(16, 68, 320, 200));
-    const QStringList captions = {"Baud Rate: ", "Parity: ", "Stop bits: ", "Modbus Output Timeout:"};
-    for (int i = 0; i < captions.size(); ++i)
-        MakeLabel(group, QStringLiteral("Label_Comms") + QString::number(i + 1), captions[i],
-                  Scaled(16, 30 + 32 * i, 150, 17));
-    ComboBox_CommsBaudRate =
-        MakeCombo(group, QStringLiteral("ComboBox_CommsBaudRate"), BaudRates, 3, Scaled(170, 26, 130, 23));
-    ComboBox_CommsParity =
-        MakeCombo(group, QStringLiteral("ComboBox_CommsParity"), Parities, 0, Scaled(170, 58, 130, 23));
-    ComboBox_CommsStopBits =
-        MakeCombo(group, QStringLiteral("ComboBox_CommsStopBits"), StopBits, 0, Scaled(170, 90, 130, 23));
+    const std::array<QComboBox*, 3> lists =
+        MakeSerialLists(group, QStringLiteral("Comms"), {"Modbus Output Timeout:"}, 170, 130);
+    ComboBox_CommsBaudRate = lists[0];
+    ComboBox_CommsParity = lists[1];
+    ComboBox_CommsStopBits = lists[2];
     TimeEdit_ModbusTimeout =
         MakeTimePicker(group, QStringLiteral("TimeEdit_ModbusTimeout"), Scaled(170, 122, 80, 23));
     connect(TimeEdit_ModbusTimeout, &QTimeEdit::timeChanged, this,
@@ -827,10 +835,14 @@ bool TForm_VTQConfigure::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm_VTQConfigure::PageChanged(int index) {
-    switch (index) {
-    case pgConnect:
+    if (index == pgConnect)
         RefreshPorts();
-        break;
+    else
+        RedisplayPage(TPage(index), true);
+}
+
+void TForm_VTQConfigure::RedisplayPage(TPage page, bool shown) {
+    switch (page) {
     case pgPulseInputsSetup:
         ReadMaximumRates();
         break;
@@ -841,7 +853,10 @@ void TForm_VTQConfigure::PageChanged(int index) {
         RedisplayTargets(FAINCheck.PulseOutTargets);
         break;
     case pgAOTCheck:
-        ShowOutputCheckPage();
+        if (shown)
+            ShowOutputCheckPage();
+        else
+            RedisplayOutputCheck();
         break;
     case pgAINCalibration:
         RedisplayCalibration(FAINCalibration);

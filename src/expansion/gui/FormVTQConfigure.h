@@ -201,6 +201,8 @@ private:
     void ConnectClicked();
     void RefreshPorts();
     void PageChanged(int index);
+    // What showing a page, or changing the display format on it, redisplays.
+    void RedisplayPage(TPage page, bool shown);
     void EditTargetsClicked(const TCheckPage& page);
 
     // ---- general helpers ----

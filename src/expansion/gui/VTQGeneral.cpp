@@ -410,26 +410,5 @@ void TForm_VTQConfigure::SetDisplayFormat(bool hex) {
     MenuItem_Dec->setChecked(!hex);
     (hex ? SpeedButton_Hex : SpeedButton_Dec)->setChecked(true);
     DisplayHex = hex;
-    switch (ActivePage()) {
-    case pgPulseInputsSetup:
-        ReadMaximumRates();
-        break;
-    case pgDIOCheck:
-        RedisplayTargets(FDIOCheck.PulseOutTargets);
-        break;
-    case pgAINCheck:
-        RedisplayTargets(FAINCheck.PulseOutTargets);
-        break;
-    case pgAINCalibration:
-        RedisplayCalibration(FAINCalibration);
-        break;
-    case pgAOTCalibration:
-        RedisplayCalibration(FAOTCalibration);
-        break;
-    case pgAOTCheck:
-        RedisplayOutputCheck();
-        break;
-    default:
-        break;
-    }
+    RedisplayPage(ActivePage(), false);
 }
