@@ -66,6 +66,10 @@ QLabel* MakeValue(QWidget* parent, const QString& name, int left, int top, int w
     QLabel* label = MakeLabel(parent, name, QString(), Scaled(left, top, width, 17));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setFixedSize(ScaleValue(width), ScaleValue(17));
+    // Eight hexadecimal digits fit the fixed size.
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
     return label;
 }
 
@@ -453,11 +457,12 @@ void TForm_VTQConfigure::BuildCheckPage(TCheckPage& check, const QString& prefix
     int left = 210;
     const auto column = [&](QList<QLabel*>& texts, const QString& name, const QString& heading, int count,
                             int width) {
-        MakeLabel(page, name + QStringLiteral("Heading"), heading, Scaled(left, 6, width + 40, 17));
+        MakeLabel(page, name + QStringLiteral("Heading"), heading, Scaled(left, 2, width + 22, 32))
+            ->setWordWrap(true);
         for (int i = 0; i < count; ++i) {
             const QString n = QString::number(i + 1);
-            MakeLabel(page, name + QStringLiteral("Caption") + n, n, Scaled(left, 26 + 30 * i, 12, 17));
-            texts.append(MakeValue(page, name + n, left + 14, 26 + 30 * i, width));
+            MakeLabel(page, name + QStringLiteral("Caption") + n, n, Scaled(left, 38 + 30 * i, 12, 17));
+            texts.append(MakeValue(page, name + n, left + 14, 38 + 30 * i, width));
         }
         left += width + 24;
     };
@@ -471,13 +476,14 @@ void TForm_VTQConfigure::BuildCheckPage(TCheckPage& check, const QString& prefix
         column(check.Scaled, QStringLiteral("Label_AINScaled"), QStringLiteral("Scaled"), 8, 58);
     if (check.Page == pgAOTCheck) {
         MakeLabel(page, QStringLiteral("Label_AOTOutputsHeading"), QStringLiteral("Analog Outputs"),
-                  Scaled(left, 6, 100, 17));
+                  Scaled(left, 2, 100, 32))
+            ->setWordWrap(true);
         for (int i = 0; i < 8; ++i) {
             const QString n = QString::number(i + 1);
             MakeLabel(page, QStringLiteral("Label_AOTOutputCaption") + n, QStringLiteral("AOT") + n,
-                      Scaled(left, 26 + 30 * i, 34, 17));
+                      Scaled(left, 38 + 30 * i, 34, 17));
             check.Outputs.append(
-                MakeEdit(page, QStringLiteral("Edit_AOTOutput") + n, Scaled(left + 36, 24 + 30 * i, 62, 21)));
+                MakeEdit(page, QStringLiteral("Edit_AOTOutput") + n, Scaled(left + 36, 36 + 30 * i, 62, 21)));
         }
         QGroupBox* copy = MakeGroup(page, QStringLiteral("GroupBox_CopyToAll"), QStringLiteral("Copy to All"),
                                     Scaled(left, 270, 104, 84));

@@ -110,6 +110,7 @@ TEST_F(VTQConfiguratorTest, TheOutputCheckDrivesTheOutputsOnlyWithNumbers) {
         Module->ClearFrames();
         Form().PollTimerTick();
         EXPECT_TRUE(WritesTo(1).isEmpty()) << "an edit that is no number writes nothing";
+        SaveScreenshot(w.Widget(), "vtq-aot-check");
     });
 }
 
@@ -179,8 +180,10 @@ TEST_F(VTQConfiguratorTest, TheDigitalModulesRatesCountsOutputsAndTargets) {
             t.Enter("Edit_Target1", "$0010");
             t.Enter("Edit_Target2", "20");
             t.Enter("Edit_Target3", "not a number");
+            SaveScreenshot(t.Widget(), "vtq-edit-targets");
             t.Click("BitBtn_OK");
         });
+        SaveScreenshot(w.Widget(), "vtq-dio-check");
         w.Click("Button_DIOEditTargets");
         EXPECT_TRUE(targets.Acted());
         EXPECT_EQ(targets.Caption(), "Edit Targets");
