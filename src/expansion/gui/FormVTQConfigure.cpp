@@ -199,6 +199,8 @@ QPushButton* TForm_VTQConfigure::AddButton(QWidget* parent, const QString& name,
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(bounds);
+    // Return in an edit presses no button of this window.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, Guarded([onClick] { onClick(); }));
     return button;
 }

@@ -49,6 +49,7 @@ TForm_VTQPulsedOut::TForm_VTQPulsedOut(QObject* owner) : TForm(owner) {
     connect(BitBtn_OK, &QPushButton::clicked, this, Guarded([this] { OKClick(); }));
     BitBtn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
     BitBtn_Cancel->setGeometry(ScaleValue(124), ScaleValue(266), ScaleValue(75), ScaleValue(25));
     SetButtonModalResult(BitBtn_Cancel, mrCancel);
     SetCancelButton(BitBtn_Cancel);
