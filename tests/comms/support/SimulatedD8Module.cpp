@@ -107,6 +107,8 @@ public:
     TelnetSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
         : QObject(parent), FModule(module), FSettings(module.Settings()), FSocket(socket) {
         socket->setParent(this);
+        if (FSettings.SplitWrites)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, QVariant(0));
         connect(socket, &QTcpSocket::readyRead, this, &TelnetSession::Read);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             FModule.Record(QStringLiteral("telnet: disconnected"));
@@ -377,6 +379,8 @@ private:
                 return;
             }
             FSocket->write(FQueue.front().Bytes);
+            if (FSettings.SplitWrites)
+                FSocket->flush();
             FQueue.pop_front();
             if (FSettings.ChunkPauseMs > 0 && !FQueue.empty()) {
                 FPause.start(FSettings.ChunkPauseMs);
@@ -421,6 +425,8 @@ public:
     FtpSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
         : QObject(parent), FModule(module), FSettings(module.Settings()), FControl(socket) {
         socket->setParent(this);
+        if (FSettings.SplitWrites)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, QVariant(0));
         connect(socket, &QTcpSocket::readyRead, this, &FtpSession::Read);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             FModule.Record(QStringLiteral("ftp: disconnected"));
@@ -447,7 +453,11 @@ private:
             Reply(line);
     }
 
-    void Reply(const QString& line) { FControl->write(Bytes(line) + "\r\n"); }
+    void Reply(const QString& line) {
+        FControl->write(Bytes(line) + "\r\n");
+        if (FSettings.SplitWrites)
+            FControl->flush();
+    }
 
     void Read() {
         while (FControl->canReadLine() && !FClosing) {

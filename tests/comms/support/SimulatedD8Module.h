@@ -16,6 +16,9 @@ struct SimulatedD8Settings {
     enum class TReset { Down, CloseAfterEcho, CloseWithoutEcho, NoAnswer };
 
     // Both services.
+    // Every piece of output is a write of its own, with Nagle's algorithm on, as common daemons write the
+    // echo of a command and its answer: a client that delays its acknowledgements waits for each answer.
+    bool SplitWrites = false;
     QString DeviceName = QStringLiteral("D8SIM");
     QString UserName = QStringLiteral("vade");
     QString Password = QStringLiteral("vade");
