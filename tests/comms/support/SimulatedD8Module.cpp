@@ -67,7 +67,10 @@ public:
     bool Listen() {
         FTelnet = new QTcpServer(this);
         FFtp = new QTcpServer(this);
-        if (!FTelnet->listen(QHostAddress::LocalHost, 0) || !FFtp->listen(QHostAddress::LocalHost, 0))
+        const SimulatedD8Settings settings = FModule.Settings();
+        const QHostAddress address(settings.ListenAddress);
+        if (!FTelnet->listen(address, settings.FixedTelnetPort) ||
+            !FFtp->listen(address, settings.FixedFtpPort))
             return false;
         connect(FTelnet, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = FTelnet->nextPendingConnection())
@@ -550,7 +553,7 @@ private:
     void Passive() {
         CloseData();
         FListener = new QTcpServer(this);
-        if (!FListener->listen(QHostAddress::LocalHost, 0)) {
+        if (!FListener->listen(FControl->localAddress(), 0)) {
             Reply(QStringLiteral("425 Cannot open passive connection."));
             return;
         }
@@ -563,7 +566,11 @@ private:
             StartTransfer();
         });
         const std::uint16_t port = FListener->serverPort();
-        Reply(QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2).").arg(port / 256).arg(port % 256));
+        const QString host = FControl->localAddress().toString().replace(QLatin1Char('.'), QLatin1Char(','));
+        Reply(QStringLiteral("227 Entering Passive Mode (%1,%2,%3).")
+                  .arg(host)
+                  .arg(port / 256)
+                  .arg(port % 256));
     }
 
     void Retrieve(const QString& path) {
