@@ -2,27 +2,83 @@
 
 #include "foundation/gui/ControlDetails.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRect>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 const char* const kAlignProperty = "align";
 const char* const kAlignerProperty = "alignFollowed";
 
-// Places the aligned children again after each resize of the watched parent.
+// Places the aligned children of its parent again whenever the parent is resized, an aligned child is
+// shown, hidden or resized, or an aligned child moves to another parent (which then follows it).
 class TAligner : public QObject {
 public:
     explicit TAligner(QWidget* parent) : QObject(parent) { parent->installEventFilter(this); }
 
+    void Follow(QWidget* child) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == parent())
-            AlignChildControls(static_cast<QWidget*>(watched));
+        auto* parent = static_cast<QWidget*>(this->parent());
+        if (watched == parent) {
+            if (event->type() == QEvent::Resize)
+                Realign(parent);
+            return false;
+        }
+        auto* child = qobject_cast<QWidget*>(watched);
+        if (!child)
+            return false;
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            child->removeEventFilter(this);
+            if (GetAlign(child) != TAlign::alNone && child->parentWidget() != parent)
+                SetAlign(child, GetAlign(child));
+            Realign(parent);
+            break;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Resize:
+            if (child->parentWidget() == parent && GetAlign(child) != TAlign::alNone)
+                Realign(parent);
+            break;
+        default:
+            break;
+        }
         return false;
     }
+
+private:
+    void Realign(QWidget* parent) {
+        if (FPlacing)
+            return;
+        FPlacing = true;
+        AlignChildControls(parent);
+        FPlacing = false;
+    }
+
+    bool FPlacing = false;
 };
+
+TAligner* AlignerOf(QWidget* parent) {
+    if (!parent->property(kAlignerProperty).toBool()) {
+        parent->setProperty(kAlignerProperty, true);
+        return new TAligner(parent);
+    }
+    return parent->findChild<TAligner*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 void Place(QWidget* child, TAlign align, QRect& area) {
     switch (align) {
@@ -51,6 +107,52 @@ void Place(QWidget* child, TAlign align, QRect& area) {
     }
 }
 
+// The width the button's caption needs at its font, frame and indicator included.
+int TextWidth(const QAbstractButton* button) {
+    return button->sizeHint().width();
+}
+
+bool SharesRow(const QWidget* a, const QWidget* b) {
+    return a->y() < b->y() + b->height() && b->y() < a->y() + a->height();
+}
+
+// Moves the siblings of the control in its row that lie beyond its old edge by the growth.
+void MoveRowBeyond(const QWidget* control, int oldEdge, int delta, bool rightwards) {
+    for (QWidget* sibling : ChildControls(control->parentWidget())) {
+        if (sibling == control || !SharesRow(sibling, control) || GetAlign(sibling) != TAlign::alNone)
+            continue;
+        if (rightwards && sibling->x() >= oldEdge)
+            sibling->move(sibling->x() + delta, sibling->y());
+        else if (!rightwards && sibling->x() + sibling->width() <= oldEdge)
+            sibling->move(sibling->x() - delta, sibling->y());
+    }
+}
+
+bool GrowsLeft(const QWidget* control) {
+    const TAnchors anchors = GetAnchors(control);
+    return anchors.testFlag(akRight) && !anchors.testFlag(akLeft);
+}
+
+void Widen(QAbstractButton* button) {
+    const int delta = TextWidth(button) - button->width();
+    if (delta <= 0 || GetAlign(button) != TAlign::alNone)
+        return;
+    if (GrowsLeft(button)) {
+        const int oldLeft = button->x();
+        button->setGeometry(button->x() - delta, button->y(), button->width() + delta, button->height());
+        MoveRowBeyond(button, oldLeft, delta, false);
+    } else {
+        const int oldRight = button->x() + button->width();
+        button->resize(button->width() + delta, button->height());
+        MoveRowBeyond(button, oldRight, delta, true);
+    }
+}
+
+bool IsCaptionButton(const QObject* object) {
+    return qobject_cast<const QPushButton*>(object) || qobject_cast<const QCheckBox*>(object) ||
+           qobject_cast<const QRadioButton*>(object);
+}
+
 } // namespace
 
 TAlign GetAlign(const QWidget* control) {
@@ -63,10 +165,8 @@ void SetAlign(QWidget* control, TAlign align) {
     QWidget* parent = control->parentWidget();
     if (!parent || control->isWindow())
         return;
-    if (!parent->property(kAlignerProperty).toBool()) {
-        parent->setProperty(kAlignerProperty, true);
-        new TAligner(parent);
-    }
+    if (TAligner* aligner = AlignerOf(parent))
+        aligner->Follow(control);
     AlignChildControls(parent);
 }
 
@@ -79,4 +179,22 @@ void AlignChildControls(QWidget* parent) {
         for (QWidget* child : children)
             if (GetAlign(child) == align && !child->isHidden())
                 Place(child, align, area);
+}
+
+void FitButtonsToText(QWidget* parent) {
+    QHash<QWidget*, QList<QAbstractButton*>> rows;
+    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>())
+        if (IsCaptionButton(button) && !button->text().isEmpty() && button->parentWidget())
+            rows[button->parentWidget()].append(button);
+    for (QList<QAbstractButton*>& buttons : rows) {
+        // Left to right, so that a widened button moves the ones after it before they are measured.
+        std::stable_sort(buttons.begin(), buttons.end(),
+                         [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        for (QAbstractButton* button : buttons)
+            if (!GrowsLeft(button))
+                Widen(button);
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+            if (GrowsLeft(*it))
+                Widen(*it);
+    }
 }

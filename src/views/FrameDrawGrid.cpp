@@ -261,7 +261,22 @@ void TFrame_DrawGrid::Invalidate() {
 
 // ---- painting and editing ----
 
+bool TFrame_DrawGrid::IsRecordRow(int row) const {
+    if (row < FDrawGrid->FixedRows())
+        return false;
+    if (const TGridViewItem* item = GridItem()) {
+        const TConfigObjTableView* table = item->ResultTable();
+        const int index = item->ResultRow(row);
+        return table && index >= 0 && index < table->Count();
+    }
+    const TListViewItem* item = RowItemAt(row);
+    return item && !item->IsHeading();
+}
+
 void TFrame_DrawGrid::DrawGridDrawCell(int col, int row, const QRect& rect, unsigned state) {
+    // The blank row of an empty grid is never shown selected.
+    if (!IsRecordRow(row) && row >= FDrawGrid->FixedRows())
+        state &= ~unsigned(gdSelected | gdFocused);
     TDisplayProperties properties;
     if (!GetDisplayProperties(col, properties))
         return;
