@@ -158,7 +158,14 @@ bool TUpgradeProjectCntrlr::StoredBefore(const char* threshold) const {
     return FStored.CompareWithText(QString::fromLatin1(threshold)) < 0;
 }
 
+bool TUpgradeProjectCntrlr::StoredIsRunningVersion() const {
+    TIntegerDotObj running;
+    return !FStoredVersion.isEmpty() && running.Parse(RunningVersion()) && FStored.Compare(running) == 0;
+}
+
 bool TUpgradeProjectCntrlr::Execute() {
+    if (StoredIsRunningVersion())
+        FOpenedText = FProject->GetXMLProject()->XmlText();
     AppendUpgradeHistory();
     if (StoredBefore(NetworksBefore)) {
         if (!AskProjectLocation())
@@ -357,7 +364,16 @@ void TUpgradeProjectCntrlr::UpgradeIOLists() {
 }
 
 void TUpgradeProjectCntrlr::StampAndWrite() {
-    FProject->GetXMLProject()->StampVersions();
+    TXMLProject* document = FProject->GetXMLProject();
+    if (StoredIsRunningVersion()) {
+        FProject->SaveToXML(true, false);
+        if (document->XmlText() == FOpenedText) {
+            document->MarkUnchanged();
+            FProject->ClearSavePending();
+            return;
+        }
+    }
+    document->StampVersions();
     FProject->SaveToXML(true, true);
     FProject->ClearSavePending();
 }
