@@ -266,7 +266,7 @@ bool TFrame_DrawGrid::IsRecordRow(int row) const {
         return false;
     if (const TGridViewItem* item = GridItem()) {
         const TConfigObjTableView* table = item->ResultTable();
-        const int index = item->ResultRow(row);
+        const int index = row - item->FixedRowCount();
         return table && index >= 0 && index < table->Count();
     }
     const TListViewItem* item = RowItemAt(row);

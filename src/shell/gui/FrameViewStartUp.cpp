@@ -50,14 +50,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(ScaleValue(left), ScaleValue(top));
-    label->adjustSize();
-    return label;
-}
-
 void Call(const TFrame_ViewStartUp::TCallback& callback) {
     if (callback)
         callback();

@@ -3,6 +3,7 @@
 #include "shell/support/ShellTestSupport.h"
 
 #include "foundation/ExceptionGuard.h"
+#include "foundation/gui/SpinEdit.h"
 #include "project/ProjectAnalyser.h"
 #include "project/ProjectObject.h"
 #include "project/XMLProject.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
