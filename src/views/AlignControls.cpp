@@ -1,5 +1,6 @@
 #include "AlignControls.h"
 
+#include "ScreenScale.h"
 #include "foundation/gui/ControlDetails.h"
 
 #include <QAbstractButton>
@@ -107,9 +108,17 @@ void Place(QWidget* child, TAlign align, QRect& area) {
     }
 }
 
-// The width the button's caption needs at its font, frame and indicator included.
+// Room a push button's frame and padding take beside its caption.
+constexpr int kPushButtonPadding = 12;
+
+// The width the button's caption needs at its font, frame and indicator included. A push button's size
+// hint has a style minimum that a short caption does not need.
 int TextWidth(const QAbstractButton* button) {
-    return button->sizeHint().width();
+    const int hint = button->sizeHint().width();
+    if (!qobject_cast<const QPushButton*>(button) || !button->icon().isNull())
+        return hint;
+    const QString caption = QString(button->text()).remove(u'&');
+    return std::min(hint, button->fontMetrics().horizontalAdvance(caption) + ScaleValue(kPushButtonPadding));
 }
 
 bool SharesRow(const QWidget* a, const QWidget* b) {

@@ -126,7 +126,7 @@ QPushButton* TForm::DefaultButton() const {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched != this) {
+    if (event->type() == QEvent::KeyPress && watched != this && !FApplicationWindow) {
         // Only the first receiver: a key event travels on to the parents of the focused control.
         auto* control = qobject_cast<QWidget*>(watched);
         if (control && control == focusWidget() && control->window() == this &&
