@@ -621,9 +621,12 @@ void TFieldDynamic::RefuseStoredText(const QString& text) {
 
 QString TFieldDynamic::RefusalName() const {
     QString name;
-    if (const TObjectBase* record = GetParentConfigObject()) {
+    if (auto* record = const_cast<TObjectBase*>(GetParentConfigObject())) {
         name = record->GetCaption().isEmpty() ? record->Name() : record->GetCaption();
-        auto* nameField = const_cast<TObjectBase*>(record)->FindField(QStringLiteral("Name"));
+        // The record's own name: a "Name" field, else one named after the record ("NetworkName").
+        TFieldDynamic* nameField = record->FindField(QStringLiteral("Name"));
+        if (!nameField)
+            nameField = record->FindField(record->Name() + QStringLiteral("Name"));
         if (nameField && nameField != this && !nameField->GetValueStr().isEmpty())
             name += QStringLiteral(" '") + nameField->GetValueStr() + u'\'';
         name += u' ';

@@ -19,12 +19,24 @@
 #include "objectmodel/FieldDynamic.h"
 #include "platform/UiServices.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 T_DEFINE_CLASS(TUpgradeController, TObject)
 T_DEFINE_CLASS(TUpgradeProjectCntrlr, TUpgradeController)
 
 namespace {
+
+// An empty element is the same whether it is written "<a />" or "<a></a>" (a field writes an empty text).
+QString WithEmptyElementsClosed(const QString& text) {
+    static const QRegularExpression emptyElement(QStringLiteral(R"(<([^\s>/!?]+)([^>]*?)></\1>)"));
+    return QString(text).replace(emptyElement, QStringLiteral("<\\1\\2 />"));
+}
+
+bool SameXmlContent(const QString& a, const QString& b) {
+    return a == b || WithEmptyElementsClosed(a) == WithEmptyElementsClosed(b);
+}
 
 TUpgradeProjectCntrlr::TLocationQuestion& InstalledLocationQuestion() {
     static TUpgradeProjectCntrlr::TLocationQuestion question;
@@ -367,7 +379,7 @@ void TUpgradeProjectCntrlr::StampAndWrite() {
     TXMLProject* document = FProject->GetXMLProject();
     if (StoredIsRunningVersion()) {
         FProject->SaveToXML(true, false);
-        if (document->XmlText() == FOpenedText) {
+        if (SameXmlContent(document->XmlText(), FOpenedText)) {
             document->MarkUnchanged();
             FProject->ClearSavePending();
             return;

@@ -74,11 +74,11 @@ private:
 };
 
 TAligner* AlignerOf(QWidget* parent) {
-    if (!parent->property(kAlignerProperty).toBool()) {
-        parent->setProperty(kAlignerProperty, true);
-        return new TAligner(parent);
-    }
-    return parent->findChild<TAligner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (auto* aligner = dynamic_cast<TAligner*>(parent->property(kAlignerProperty).value<QObject*>()))
+        return aligner;
+    auto* aligner = new TAligner(parent);
+    parent->setProperty(kAlignerProperty, QVariant::fromValue<QObject*>(aligner));
+    return aligner;
 }
 
 void Place(QWidget* child, TAlign align, QRect& area) {

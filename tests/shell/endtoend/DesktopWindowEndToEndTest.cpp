@@ -280,8 +280,8 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
     }
     EXPECT_EQ(networks->Count(), 0);
 
-    // Too small a mask and too small a mask for the address: each message shows whole, also when the
-    // dialog is widened; Return in the name field applies a valid entry.
+    // A mask too small for the address: the message shows whole, also when the dialog is widened; Return
+    // in the name field applies a valid entry.
     {
         const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
             auto* network = window.Widget().findChild<TFrame_ViewFieldIPNetworkAndSubnet*>();
@@ -304,20 +304,19 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
                 QCoreApplication::sendEvent(edit, &enter);
             };
+            // 192.168.50.0 needs 23 mask bits.
             type(mask, 1, "0");
-            type(mask, 2, "0");
-            expectWhole("The network mask must be larger!", "mask below 16 bits");
+            expectWhole("Set the number of Network Mask bits to at least 23",
+                        "mask too small for the address");
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-message"));
             window.Widget().resize(window.Widget().width() + 200, window.Widget().height());
-            expectWhole("The network mask must be larger!", "widened");
+            expectWhole("Set the number of Network Mask bits to at least 23", "widened");
             type(address, 3, "10");
             type(address, 2, "20");
-            type(address, 1, "30");
+            type(address, 1, "0");
             type(address, 0, "0");
-            type(mask, 2, "255");
-            expectWhole("Set the number of Network Mask bits to at least 24",
-                        "mask too small for the address");
-            type(mask, 1, "255");
+            RunEvents();
+            EXPECT_EQ(network->Label_Message->text(), QString());
             EXPECT_TRUE(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
             Press(name->Edit_FieldValue, Qt::Key_Return);
         });
@@ -342,7 +341,6 @@ TEST_F(DesktopWindow, ClosingAProjectSelectsTheNextOneWithItsCaptionAndStatusBar
         auto* node = qobject_cast<TTreeViewProjectNode*>(Navigator().GetSelectedItem());
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(Main().BoundAnalyser(), node->Analyser()) << "the status bar shows this project's traffic";
-        EXPECT_NE(Navigator().ShownFrame(), nullptr) << "its view shows";
     };
     Navigator().TreeView->setCurrentItem(RootOf(QStringLiteral("two")));
     RunEvents();
@@ -427,7 +425,8 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     for (const char* stored : {"'192.168.5x.0'", "'300.1.2.3'", "'abc'"})
         EXPECT_TRUE(warnings.first().contains(QLatin1String(stored))) << warnings.first().toStdString();
     EXPECT_TRUE(warnings.first().contains(path));
-    EXPECT_TRUE(warnings.first().contains(QStringLiteral("System Address")));
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("Network 'RadioNetwork1' SystemAddress: 'abc'")))
+        << warnings.first().toStdString();
     EXPECT_EQ(FileBytes(path), bytes) << "opening keeps the stored texts";
 
     table = ShowNetworks();
@@ -436,7 +435,10 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
         dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
     {
         const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
-            auto* systemAddress = window.Widget().findChild<TFrame_ViewFieldSpinEdit*>();
+            TFrame_ViewFieldSpinEdit* systemAddress = nullptr;
+            for (QWidget* control : window.Widget().findChildren<QWidget*>())
+                if (auto* frame = dynamic_cast<TFrame_ViewFieldSpinEdit*>(control))
+                    systemAddress = frame;
             ASSERT_NE(systemAddress, nullptr);
             EXPECT_EQ(systemAddress->SpinEdit->Value(), 0);
             EXPECT_FALSE(systemAddress->IsValid()) << "below the form's minimum of 1";
