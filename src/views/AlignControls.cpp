@@ -125,21 +125,23 @@ bool SharesRow(const QWidget* a, const QWidget* b) {
     return a->y() < b->y() + b->height() && b->y() < a->y() + a->height();
 }
 
+bool GrowsLeft(const QWidget* control) {
+    const TAnchors anchors = GetAnchors(control);
+    return anchors.testFlag(akRight) && !anchors.testFlag(akLeft);
+}
+
 // Moves the siblings of the control in its row that lie beyond its old edge by the growth.
 void MoveRowBeyond(const QWidget* control, int oldEdge, int delta, bool rightwards) {
     for (QWidget* sibling : ChildControls(control->parentWidget())) {
-        if (sibling == control || !SharesRow(sibling, control) || GetAlign(sibling) != TAlign::alNone)
+        // The controls of the other end of the row stay with their edge.
+        if (sibling == control || !SharesRow(sibling, control) || GetAlign(sibling) != TAlign::alNone ||
+            GrowsLeft(sibling) == rightwards)
             continue;
         if (rightwards && sibling->x() >= oldEdge)
             sibling->move(sibling->x() + delta, sibling->y());
         else if (!rightwards && sibling->x() + sibling->width() <= oldEdge)
             sibling->move(sibling->x() - delta, sibling->y());
     }
-}
-
-bool GrowsLeft(const QWidget* control) {
-    const TAnchors anchors = GetAnchors(control);
-    return anchors.testFlag(akRight) && !anchors.testFlag(akLeft);
 }
 
 void Widen(QAbstractButton* button) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -275,8 +276,11 @@ bool TFrame_DrawGrid::IsRecordRow(int row) const {
 
 void TFrame_DrawGrid::DrawGridDrawCell(int col, int row, const QRect& rect, unsigned state) {
     // The blank row of an empty grid is never shown selected.
-    if (!IsRecordRow(row) && row >= FDrawGrid->FixedRows())
-        state &= ~unsigned(gdSelected | gdFocused);
+    if (!IsRecordRow(row) && row >= FDrawGrid->FixedRows()) {
+        if (QPainter* canvas = FDrawGrid->Canvas())
+            canvas->fillRect(rect, FDrawGrid->palette().color(QPalette::Base));
+        return;
+    }
     TDisplayProperties properties;
     if (!GetDisplayProperties(col, properties))
         return;

@@ -202,8 +202,8 @@ protected:
     int FFiles = 0;
 };
 
-// The file's stored version; what the upgrade does with it. A file of the running version that no step
-// changes is not written.
+// The file's stored version; what the upgrade does with it. Every file carries a unit-level mapping of
+// the older formats, which the running version no longer keeps there: a change, so every file is written.
 struct TVersionCase {
     const char* Stored;
     bool Asked;
@@ -215,7 +215,7 @@ struct TVersionCase {
     bool Written;
 };
 const TVersionCase VersionCases[] = {
-    {ProgramVersionText, false, false, false, false, false, false, false},
+    {ProgramVersionText, false, false, false, false, false, false, true},
     {"1.6.0.160", false, true, false, true, false, false, true},
     {"1.5.0.150", false, true, false, true, false, true, true},
     {"1.2.0.0", true, true, true, true, true, true, true},
@@ -259,6 +259,18 @@ TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnceIfAt
         else
             EXPECT_EQ(FileBytes(path), opened) << "byte-identical";
     }
+}
+
+TEST_F(ProjectUpgradeTest, AnUnchangedFileOfTheRunningVersionIsNotWritten) {
+    const QString path = MakeFile(MakeProject({PlainUnits[0]}), ProgramVersionText);
+    const QByteArray before = FileBytes(path);
+    TSeamProject& project = Open(path);
+    ASSERT_TRUE(Upgrade(project));
+    EXPECT_EQ(project.Document()->Saves, 0);
+    EXPECT_FALSE(project.SavePending());
+    EXPECT_FALSE(project.Document()->Modified());
+    EXPECT_FALSE(project.Document()->ChangedSinceLoad());
+    EXPECT_EQ(FileBytes(path), before) << "byte-identical, no new date";
 }
 
 TEST_F(ProjectUpgradeTest, AFileOfTheRunningVersionThatTheOpeningChangesIsWrittenOnce) {

@@ -308,6 +308,7 @@ TEST_F(FormBase, AlignFollowsShowHideChildResizeAndAMoveToAnotherParent) {
     QWidget parent, other;
     parent.resize(200, 100);
     other.resize(300, 50);
+    other.show();
     auto* top = new QWidget(&parent);
     top->resize(1, 10);
     SetAlign(top, TAlign::alTop);
@@ -408,6 +409,7 @@ TEST_F(FormBase, TheApplicationWindowIsNoDialogAndParentlessDialogsBelongToIt) {
 TEST_F(FormBase, AnElidedLabelKeepsItsTextAndShowsTheWholeAsTooltip) {
     TElidedLabel label;
     label.resize(120, 20);
+    label.show();
     const QString path = QStringLiteral("/home/engineer/projects/a-long-folder/pump-station-north.cdb");
     label.SetText(path);
     EXPECT_EQ(label.text(), path);
