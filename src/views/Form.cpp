@@ -99,7 +99,7 @@ bool TForm::event(QEvent* event) {
         qApp->installEventFilter(this);
         ShowOverApplicationWindow();
     }
-    if (event->type() == QEvent::Hide)
+    if (event->type() == QEvent::Hide && !FApplicationWindow)
         qApp->removeEventFilter(this);
     if (event->type() == QEvent::WindowActivate) {
         Forms().removeAll(this);

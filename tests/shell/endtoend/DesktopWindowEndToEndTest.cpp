@@ -161,6 +161,18 @@ protected:
         EXPECT_EQ(ClippedButtons(frame), QStringList()) << when;
     }
     QStringList Errors() const { return Sandbox.Ui.Texts(TMsgDlgType::Error); }
+    // "plant.cdb" made with one network and closed again; empty when that failed.
+    QString ClosedProjectWithANetwork() {
+        const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
+        NewProject(path);
+        TFrame_ViewTableManager* table = ShowNetworks();
+        if (!table)
+            return {};
+        AddNetwork(*table);
+        Main().M_ProjectClose->trigger();
+        RunEvents();
+        return path;
+    }
 
     TProgramSandbox Sandbox;
 };
@@ -362,13 +374,8 @@ TEST_F(DesktopWindow, ClosingAProjectSelectsTheNextOneWithItsCaptionAndStatusBar
 
 TEST_F(DesktopWindow, OpeningAnUnchangedProjectWritesNothing) {
     StartAt({1024, 700});
-    const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
-    NewProject(path);
-    TFrame_ViewTableManager* table = ShowNetworks();
-    ASSERT_NE(table, nullptr);
-    AddNetwork(*table);
-    Main().M_ProjectClose->trigger();
-    RunEvents();
+    const QString path = ClosedProjectWithANetwork();
+    ASSERT_FALSE(path.isEmpty());
     const QString utf8Path = Sandbox.WorkPath(QStringLiteral("utf8.cdb"));
     ASSERT_TRUE(WriteFile(utf8Path, AsUtf8File(Utf16FileText(path))));
 
@@ -397,13 +404,8 @@ TEST_F(DesktopWindow, OpeningAnUnchangedProjectWritesNothing) {
 
 TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByTheEditForm) {
     StartAt({1024, 700});
-    const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
-    NewProject(path);
-    TFrame_ViewTableManager* table = ShowNetworks();
-    ASSERT_NE(table, nullptr);
-    AddNetwork(*table);
-    Main().M_ProjectClose->trigger();
-    RunEvents();
+    const QString path = ClosedProjectWithANetwork();
+    ASSERT_FALSE(path.isEmpty());
     const QString whole = Utf16FileText(path);
     const qsizetype list = whole.indexOf(QStringLiteral("<NetworkList"));
     ASSERT_GE(list, 0);
@@ -429,7 +431,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
         << warnings.first().toStdString();
     EXPECT_EQ(FileBytes(path), bytes) << "opening keeps the stored texts";
 
-    table = ShowNetworks();
+    TFrame_ViewTableManager* table = ShowNetworks();
     ASSERT_NE(table, nullptr);
     table->FrameTable()->SelectObjectRow(
         dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
