@@ -164,13 +164,13 @@ bool TForm::DialogKey(QObject* watched, const QKeyEvent* event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
-    // The event filter has queued the default button's click.
-    if (IsReturnKey(event->key()) && !FApplicationWindow)
-        return;
     if (FApplicationWindow) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // The event filter has queued the default button's click.
+    if (IsReturnKey(event->key()))
+        return;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (FCancelButton && FCancelButton->isEnabled())
             FCancelButton->click();

@@ -1,7 +1,6 @@
 #include "FormBase.h"
 
 #include "AlignControls.h"
-
 #include "ScreenScale.h"
 #include "foundation/DFM_Object.h"
 #include "foundation/ExceptionGuard.h"
