@@ -277,7 +277,8 @@ bool TFrame_DrawGrid::IsRecordRow(int row) const {
 void TFrame_DrawGrid::DrawGridDrawCell(int col, int row, const QRect& rect, unsigned state) {
     // The blank row of an empty grid is never shown selected.
     if (!IsRecordRow(row) && row >= FDrawGrid->FixedRows()) {
-        if (QPainter* canvas = FDrawGrid->Canvas())
+        QPainter* canvas = FDrawGrid->Canvas();
+        if (canvas && col >= FDrawGrid->FixedCols())
             canvas->fillRect(rect, FDrawGrid->palette().color(QPalette::Base));
         return;
     }
