@@ -45,10 +45,7 @@
 namespace {
 
 void RunEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunMainWindowEvents();
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -103,15 +100,7 @@ protected:
     }
     // File/New with the first country, saved as the file.
     void NewProject(const QString& path) {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-        RunEvents();
-        EXPECT_TRUE(location.Acted());
+        EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
     }
     QTreeWidgetItem* RootOf(const QString& projectName) const {
         for (int i = 0; i < Navigator().TreeView->topLevelItemCount(); ++i)
@@ -122,30 +111,12 @@ protected:
         return nullptr;
     }
     QTreeWidgetItem* NetworksNode() const {
-        QTreeWidgetItem* root = Navigator().TreeView->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == "System Radio Networks")
-                return root->child(i);
-        return nullptr;
+        return ProjectChildNode(Main(), QStringLiteral("System Radio Networks"));
     }
     TFrame_ViewTableManager* ShowNetworks() {
-        QTreeWidgetItem* node = NetworksNode();
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return nullptr;
-        Navigator().TreeView->setCurrentItem(node);
-        RunEvents();
-        for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
-            if (table->isVisible())
-                return table;
-        ADD_FAILURE() << "no table manager shows";
-        return nullptr;
+        return ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
     }
-    static QPushButton* Button(QWidget& table, const QString& name) {
-        auto* button = table.findChild<QPushButton*>(name);
-        EXPECT_NE(button, nullptr) << name.toStdString();
-        return button;
-    }
+    static QPushButton* Button(QWidget& table, const QString& name) { return ButtonOf(table, name); }
     void AddNetwork(TFrame_ViewTableManager& table) {
         const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
