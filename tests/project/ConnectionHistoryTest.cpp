@@ -215,3 +215,30 @@ TEST_F(ConnectionHistoryProjectTest, AnEncryptedProjectKeepsBothModulePasswords)
     EXPECT_EQ(history->GetPasswordLastProgrammed(), "prog-secret");
     EXPECT_EQ(history->GetPasswordLastSuccessful(), "login-secret");
 }
+
+// Switching the encryption off restores the plain data element: a save right after must hold no module
+// password, whether the passwords were written in this session or read from the encrypted file.
+TEST_F(ConnectionHistoryProjectTest, ClearingThePasswordLeavesNoModulePasswordInThePlainFile) {
+    const QString password = QStringLiteral("Correct horse 1");
+    {
+        auto project = NewProject(QStringLiteral("Written"), password);
+        TXMLProject& document = *project->GetXMLProject();
+        auto history = TObjectBasic::BuildWithParent<TConnectionHistory>(project.get());
+        history->AttachChildXML(&document, document.AddUnitElement(document.UnitsNode()));
+        history->SetPasswordLastProgrammed("prog-secret");
+        history->SetPasswordLastSuccessful("login-secret");
+        history->SaveToProject(true, false);
+        document.ClearPassword();
+        document.Save();
+        EXPECT_FALSE(FileText(PathOf("Written.cdb")).contains("secret"));
+    }
+    SaveWithPasswords("Read", password);
+    FUi.QueuePassword(true, password);
+    ASSERT_EQ(Reopened("Read")->GetPasswordLastSuccessful(), "login-secret");
+    TXMLProject& document = *FOpened->GetXMLProject();
+    document.ClearPassword();
+    document.Save();
+    const QString text = FileText(PathOf("Read.cdb"));
+    EXPECT_TRUE(text.contains("PWLast")) << "the element keeps its place";
+    EXPECT_FALSE(text.contains("secret")) << text.toStdString();
+}

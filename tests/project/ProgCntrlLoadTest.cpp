@@ -207,3 +207,33 @@ TEST_F(ProgCntrlLoadTest, AProductTheRecordDoesNotNameNeedsAFactoryReset) {
         }),
         "Exception: The connected module has a configuration error which requires a Factory Default Reset");
 }
+
+// A module file below format 259 whose RS232 rows wait 20000 ms: the port takes the largest time-out its
+// field holds, and that value comes back from the next module file.
+TEST_F(ProgCntrlLoadTest, AnOldFormatPortTimeoutStaysInsideItsFieldAndReadsBackAsWritten) {
+    auto module = ModuleUnit(QStringLiteral("192.168.50.7"), 4321);
+    module->RS232()->SetOperatingMode(TSerial::ModeRTUMaster);
+    module->RS232()->RTUMasterSettings()->SetResponseTimeout(20000);
+    TModbusMappingValues values;
+    values.RegRemote = 30005;
+    values.Count = 1;
+    values.Group = 3;
+    values.IsRead = true;
+    values.RegLocal = 40010;
+    values.DeviceID = 7;
+    module->RS232()->RTUMappings()->AddRTUMapping(nullptr, values);
+    const QByteArray old = WriteModule(*module, 257);
+    ASSERT_TRUE(old.contains("20000"));
+
+    auto fresh = FreshUnit();
+    ASSERT_TRUE(Load(*fresh, FExisting, old, {}));
+    TSerialModbus* settings = fresh->RS232()->RTUMasterSettings();
+    EXPECT_EQ(settings->GetResponseTimeout(), 10000) << "the field's maximum";
+
+    const QByteArray current = WriteModule(*fresh, 259);
+    auto reread = FreshUnit();
+    TXMLConfig document(nullptr);
+    document.LoadFromBytes(current);
+    reread->ReadCfgContent(&document, document.DocumentElement(), true, Format(259, nullptr));
+    EXPECT_EQ(reread->RS232()->RTUMasterSettings()->GetResponseTimeout(), 10000);
+}
