@@ -2,6 +2,8 @@
 
 #include "common/Raised.h"
 #include "foundation/FixedFormats.h"
+#include "mappings/ModbusTCPObject.h"
+#include "mappings/SerialObject.h"
 
 #include <gtest/gtest.h>
 
