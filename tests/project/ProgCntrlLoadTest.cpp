@@ -210,12 +210,13 @@ TEST_F(ProgCntrlLoadTest, AProductTheRecordDoesNotNameNeedsAFactoryReset) {
         "Exception: The connected module has a configuration error which requires a Factory Default Reset");
 }
 
-// A module file below format 259 whose RS232 rows wait 20000 ms: the port takes the largest time-out its
-// field holds, and that value comes back from the next module file.
+// A module file below format 259 whose RS232 row waits 20000 ms (its field takes up to 65535) while the
+// port waits 1500: the port takes the largest time-out its own field holds, and that value comes back from
+// the next module file.
 TEST_F(ProgCntrlLoadTest, AnOldFormatPortTimeoutStaysInsideItsFieldAndReadsBackAsWritten) {
     auto module = ModuleUnit(QStringLiteral("192.168.50.7"), 4321);
     module->RS232()->SetOperatingMode(TSerial::ModeRTUMaster);
-    module->RS232()->RTUMasterSettings()->SetResponseTimeout(20000);
+    module->RS232()->RTUMasterSettings()->SetResponseTimeout(1500);
     TModbusMappingValues values;
     values.RegRemote = 30005;
     values.Count = 1;
@@ -224,8 +225,11 @@ TEST_F(ProgCntrlLoadTest, AnOldFormatPortTimeoutStaysInsideItsFieldAndReadsBackA
     values.RegLocal = 40010;
     values.DeviceID = 7;
     module->RS232()->RTUMappings()->AddRTUMapping(nullptr, values);
-    const QByteArray old = WriteModule(*module, 257);
-    ASSERT_TRUE(old.contains("20000"));
+    QByteArray old = WriteModule(*module, 257);
+    const qsizetype table = old.indexOf("<table name=\"RTUMappings\"");
+    const qsizetype rowTimeout = old.indexOf("<val>1500</val>", table);
+    ASSERT_TRUE(table > 0 && rowTimeout > table);
+    old.replace(rowTimeout, 15, "<val>20000</val>");
 
     auto fresh = FreshUnit();
     ASSERT_TRUE(Load(*fresh, FExisting, old, {}));
