@@ -1,5 +1,7 @@
 #include "comms/FtpClient.h"
 
+#include "comms/TcpAcknowledge.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -99,7 +101,11 @@ qint64 FtpReplySize(const QString& text) {
     return ok && size >= 0 ? size : -1;
 }
 
-FtpClient::FtpClient() : FControl(std::make_unique<QTcpSocket>()) {}
+FtpClient::FtpClient() : FControl(std::make_unique<QTcpSocket>()) {
+    QTcpSocket* control = FControl.get();
+    QObject::connect(control, &QTcpSocket::connected, control, [control] { SendWithoutDelay(*control); });
+    QObject::connect(control, &QTcpSocket::readyRead, control, [control] { AcknowledgeAtOnce(*control); });
+}
 
 FtpClient::~FtpClient() {
     Abort();
