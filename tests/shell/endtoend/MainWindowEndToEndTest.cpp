@@ -502,8 +502,8 @@ TEST_F(MainWindowEndToEnd, TheProjectNodeShowsTheSaveIconAfterACommittedChangeIs
                     .contains(QStringLiteral("committed")));
     EXPECT_FALSE(item->Unsaved());
     EXPECT_TRUE(item->SaveIconEnd().isValid());
-    const QImage saved = SaveScreenshot(Main(), QStringLiteral("main-save-icon"));
-    EXPECT_TRUE(ShowsTheSaveIcon(saved)) << "written to " << TestArtifactsFolder().toStdString();
+    SaveScreenshot(Main(), QStringLiteral("main-save-icon"));
+    EXPECT_TRUE(ShowsTheSaveIcon(tree.grab().toImage())) << "the tree, not the status bar";
 
     // A second after the save the icon goes.
     now = now.addMSecs(item->Interval() + 1);
