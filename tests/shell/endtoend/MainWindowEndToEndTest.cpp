@@ -179,6 +179,23 @@ protected:
         ADD_FAILURE() << "no table manager shows in ScrollBox_View";
         return nullptr;
     }
+    // Shows the main window and makes a new project of the first country at the path, as File/New does.
+    TProject* NewProjectInShownWindow(const QString& path) {
+        Main().resize(1024, 700);
+        Main().show();
+        RunEvents();
+        {
+            const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
+                                      [](TModalWindow& window) {
+                                          window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+                                          window.Click(QStringLiteral("BitBtn_OK"));
+                                      });
+            Sandbox.Ui.QueueFileName(true, path);
+            Main().M_New->trigger();
+        }
+        RunEvents();
+        return Main().Navigator()->GetSelectedProject();
+    }
     static QPushButton* Button(TFrame_ViewTableManager& table, const QString& name) {
         auto* button = table.findChild<QPushButton*>(name);
         EXPECT_NE(button, nullptr) << name.toStdString();
@@ -372,21 +389,8 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce) {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    Main().resize(1024, 700);
-    Main().show();
-    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-    }
-    RunEvents();
-    TProject* project = Main().Navigator()->GetSelectedProject();
+    TProject* project = NewProjectInShownWindow(path);
     ASSERT_NE(project, nullptr);
 
     // D8M units A, B, C and D; C (twice) and D map to B.
@@ -471,21 +475,8 @@ bool ShowsTheSaveIcon(const QImage& picture) {
 TEST_F(MainWindowEndToEnd, TheProjectNodeShowsTheSaveIconAfterACommittedChangeIsWritten) {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    Main().resize(1024, 700);
-    Main().show();
-    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("icon.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-    }
-    RunEvents();
-    TProject* project = Main().Navigator()->GetSelectedProject();
+    TProject* project = NewProjectInShownWindow(path);
     ASSERT_NE(project, nullptr);
     TTreeViewItem* item = AsTreeNode(ProjectNode())->Item();
     ASSERT_NE(item, nullptr);
