@@ -310,7 +310,11 @@ void TProject::HandleNotification(const TViewNotification& record, TObject* exce
     if (!record.Obj)
         return;
     if (record.Obj == GetXMLDatabase()) {
-        NotifyRecord(record, except);
+        // The project's views learn whose document it is from the record's extra value.
+        TViewNotification forwarded = record;
+        if (!forwarded.Extra)
+            forwarded.Extra = this;
+        NotifyRecord(forwarded, except);
         return;
     }
     switch (record.Kind) {

@@ -14,6 +14,7 @@
 #include "foundation/IniUnit.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/AddressFields.h"
+#include "objectmodel/ErrorListObject.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -354,11 +355,29 @@ void TUnits::LoadUnits(TXMLProject* document) {
             TUnitBase::BuildOfClassForType(UnitClassFromTypeName(typeText), this, typeText);
         unit->AttachProjectNode(document, element);
         unit->LoadFromProject(true);
+        GiveOwnIDIfTaken(*unit);
         AddItem(std::move(unit));
     }
     for (int i = 0; i < Count(); ++i)
         if (TUnitBase* unit = GetUnit(i))
             unit->AddMappingRegisterUses();
+}
+
+// A unit whose ID another unit of the file carries gets a new one, written with its next save, and the
+// units' error list says so: references by ID keep meaning the first.
+void TUnits::GiveOwnIDIfTaken(TUnitBase& unit) {
+    const QString id = unit.GetCaption();
+    const TUnitBase* holder = FindUnitByID(id);
+    if (!holder)
+        return;
+    unit.SetCaption(NewUnitID());
+    if (TErrorListObject* errors = ErrorList()) {
+        const QString text =
+            QStringLiteral("The unit '%1' had the ID '%2' of the unit '%3'; it now has the ID '%4'.")
+                .arg(unit.GetUnitName(), id, holder->GetUnitName(), unit.GetCaption());
+        errors->AddMessage(TErrorMessageObject::CreateMessage(errors, emkWarning, text, id, nullptr), false);
+        Notify(this, vnErrorListChanged, nullptr);
+    }
 }
 
 void TUnits::SaveToXML(bool allUnits, bool writeFile) {

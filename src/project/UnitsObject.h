@@ -215,6 +215,7 @@ private:
     void CreateDefaultNetworkFields();
     TXMLProject* ProjectDocument() const;
     void LoadUnits(TXMLProject* document);
+    void GiveOwnIDIfTaken(TUnitBase& unit);
     // Steps 1-7 of adding; a failure undoes the list entry and the element and frees the unit.
     TUnitBase* EnterUnit(std::unique_ptr<TUnitBase> unit);
     void RelayUnitChange(const TViewNotification& record);

@@ -456,8 +456,12 @@ void TTreeViewProjectNode::ViewNotify(const TViewNotification& record) {
     if (record.Extra == project && record.Obj && record.Obj == project->GetXMLProject()) {
         const bool modified = project->GetXMLProject()->Modified();
         const bool justSaved = FUnsaved && !modified;
+        const bool shown = FSaveIconEnd.isValid();
         FUnsaved = modified;
         FSaveIconEnd = justSaved ? Now().addMSecs(FInterval) : QDateTime();
+        // The navigator draws the icon when it paints the node.
+        if ((shown || justSaved) && FNode && FNode->treeWidget())
+            FNode->treeWidget()->viewport()->update();
     }
     if (record.Obj != project)
         return;

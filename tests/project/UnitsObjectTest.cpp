@@ -2,6 +2,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/IPAddressUtils.h"
+#include "objectmodel/ErrorListObject.h"
 #include "project/UnitViewInterfaces.h"
 
 #include "common/Raised.h"
@@ -425,6 +426,29 @@ TEST_F(UnitsTest, LoadTakesUnitElementsOfAnyCaseWithAllThreeAttributes) {
     opened.reset();
     EXPECT_EQ(RaisedText([&] { OpenProject(path); }),
               "EUnrecognisedUnitType: Unrecognised Module Type 'XYZ'");
+}
+
+// Units of a file that share an ID: the first keeps it, each other gets a free one, and the units' error
+// list warns of each, so that mappings and references never mean two units.
+TEST_F(UnitsTest, UnitsSharingAnIDAtOpenAreToldApartAndReported) {
+    auto project = NewProject("Shared");
+    const QString path = project->GetFileName();
+    AddUnit(*project, "D8B", "First");
+    AppendUnitElement(*project, "Unit", {{"name", "Second"}, {"ID", "UID1"}, {"Type", "D8B"}});
+    AppendUnitElement(*project, "Unit", {{"name", "Third"}, {"ID", "UID1"}, {"Type", "D8B"}});
+    project.reset();
+
+    auto opened = OpenProject(path);
+    TUnits& units = *opened->Units();
+    EXPECT_EQ(UnitNames(units), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(UnitIDs(units), QStringList({"UID1", "UID2", "UID3"}));
+    EXPECT_EQ(units.FindUnitByID("UID1"), units.GetUnit(0));
+    TErrorListObject& errors = *units.ErrorList();
+    ASSERT_EQ(errors.CountKind(emkWarning), 2);
+    EXPECT_EQ(errors.GetErrorMessage(0)->Text(),
+              "The unit 'Second' had the ID 'UID1' of the unit 'First'; it now has the ID 'UID2'.");
+    EXPECT_EQ(errors.GetErrorMessage(1)->Text(),
+              "The unit 'Third' had the ID 'UID1' of the unit 'First'; it now has the ID 'UID3'.");
 }
 
 // ---- lists and destination rows ----
