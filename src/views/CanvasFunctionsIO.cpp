@@ -230,11 +230,14 @@ void TComboBox_IOSelector::CommitText() {
     } else {
         bool isNumber = false;
         const int number = text.trimmed().toInt(&isNumber, 10);
-        StoreRegister(isNumber && number >= 0 ? number : -1);
-        if (currentIndex() >= 0) {
+        if (isNumber && number >= 0)
+            SetRegister(number);
+        else {
+            StoreRegister(-1);
             SelectIndex(-1);
-            ShowText(text);
         }
+        if (currentIndex() < 0)
+            ShowText(text);
     }
     RefreshRangeState();
     FLastCommitted = text;

@@ -120,8 +120,8 @@ public:
 
     // Top at the label's, left the gap (scaled) right of the label.
     void AlignToLabel(const QLabel* label, int gap);
-    // Reads the typed text: an item's name selects it, a number of 0 or more becomes the register, any
-    // other text -1; then OnRegisterCommitted.
+    // Reads the typed text: an item's name selects it, a number of 0 or more becomes the register (its item
+    // selected when listed), any other text -1; then OnRegisterCommitted.
     void CommitText();
     // The user picked an item.
     void SelectionChanged();

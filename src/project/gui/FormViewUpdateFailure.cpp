@@ -85,7 +85,7 @@ void TForm_ViewUpdateFailure::BuildControls() {
     SetClientSize(ScaleValue(313), ScaleValue(281));
     for (QComboBox* combo : {FComboStart, FComboFail}) {
         const auto changed = Guarded([this, combo] { ValueComboChange(combo); });
-        connect(combo, &QComboBox::activated, this, changed);
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
         connect(combo, &QComboBox::editTextChanged, this, changed);
     }
     connect(BitBtn_OK, &QPushButton::clicked, this, Guarded([this] { BitBtn_OKClick(); }));
