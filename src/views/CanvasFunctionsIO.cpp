@@ -377,7 +377,8 @@ QString IORegisterCellText(TObject* object, std::int32_t registerNumber, bool sh
         return QString::number(registerNumber);
     if (description.RegsPerValue < 2)
         return description.Name;
-    return description.Name + (description.PartIndex == 0 ? QStringLiteral(" - Low") : QStringLiteral(" - High"));
+    return description.Name +
+           (description.PartIndex == 0 ? QStringLiteral(" - Low") : QStringLiteral(" - High"));
 }
 
 void DrawIORegisterCellText(TObject* object, std::int32_t registerNumber, QWidget* grid, bool showDisabled,
@@ -399,8 +400,8 @@ void DrawIORegisterCellText(TObject* object, std::int32_t registerNumber, QWidge
         DrawCellText(description.Name, grid, rect, properties);
 }
 
-void DrawIORegisterIcon(TUnitBase* unit, std::int32_t registerNumber, QWidget* grid, const TDisplayProperties&,
-                        TGridDrawState, const QRect& rect) {
+void DrawIORegisterIcon(TUnitBase* unit, std::int32_t registerNumber, QWidget* grid,
+                        const TDisplayProperties&, TGridDrawState, const QRect& rect) {
     TIOs* ios = unit ? unit->IOs() : nullptr;
     if (const int icon = ios ? ios->GetRegisterIcon(registerNumber) : 0; icon > 0)
         DrawProgramIOImage(icon, grid, rect);

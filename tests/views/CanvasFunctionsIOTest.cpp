@@ -29,7 +29,8 @@ TIORegisterDescription Described(std::int32_t registerNumber, const QString& nam
 // want an even start and an even count, 1-100 bits.
 class Selector : public testing::Test {
 protected:
-    Selector() : FSelector(new TComboBox_IOSelector(&FHost)), FCount(new TSpinEdit(&FHost)), FRanges(nullptr) {
+    Selector()
+        : FSelector(new TComboBox_IOSelector(&FHost)), FCount(new TSpinEdit(&FHost)), FRanges(nullptr) {
         FRanges.AddRange(40001, 40010, DT_Word, IODirOut, false, false, false, {}, {});
         FRanges.AddRange(40011, 40100, DT_Word, IODirOut, false, true, true, {}, {});
         FRanges.AddRange(1, 100, DT_Bit, IODirOut, false, false, false, {}, {});

@@ -1,9 +1,9 @@
 #include "FormViewRegisterBlockBase.h"
 
 #include "foundation/ExceptionGuard.h"
-#include "platform/UiServices.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
+#include "platform/UiServices.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/DialogControls.h"
 #include "views/FieldFrameControls.h"
@@ -43,8 +43,8 @@ void TForm_ViewRegisterBlockBase::BuildControls() {
     Panel_AddressDescription =
         MakeControl<QFrame>(this, QStringLiteral("Panel_AddressDescription"), {16, 54, 281, 17});
     Panel_AddressDescription->setFrameShape(QFrame::Panel);
-    Label_AddressDescription = MakeControl<QLabel>(Panel_AddressDescription,
-                                                   QStringLiteral("Label_AddressDescription"), {0, 0, 281, 17});
+    Label_AddressDescription = MakeControl<QLabel>(
+        Panel_AddressDescription, QStringLiteral("Label_AddressDescription"), {0, 0, 281, 17});
     SetTextColour(Label_AddressDescription, ErrorTextColour());
     Label_Count = MakeLabel(this, QStringLiteral("Label_Count"), QStringLiteral("Count"), 16, 78);
     SpinEdit_Count = MakeControl<TSpinEdit>(this, QStringLiteral("SpinEdit_Count"), {16, 94, 73, 22});

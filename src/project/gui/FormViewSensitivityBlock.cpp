@@ -1,10 +1,10 @@
 #include "FormViewSensitivityBlock.h"
 
-#include "foundation/Exceptions.h"
 #include "foundation/ExceptionGuard.h"
-#include "platform/UiServices.h"
+#include "foundation/Exceptions.h"
 #include "foundation/FixedFormats.h"
 #include "platform/SysUtils.h"
+#include "platform/UiServices.h"
 #include "project/ScalingFunctions.h"
 #include "project/SensitivityBlockObject.h"
 #include "views/CanvasFunctionsIO.h"
@@ -108,7 +108,8 @@ void TForm_ViewSensitivityBlock::ShowUnits() {
 }
 
 QString TForm_ViewSensitivityBlock::FormatSensitivity(double sensitivity) const {
-    return SelectedHasOwnUnits() ? FloatToStrGeneral(sensitivity) : SensitivityRegisterToPercentText(sensitivity);
+    return SelectedHasOwnUnits() ? FloatToStrGeneral(sensitivity)
+                                 : SensitivityRegisterToPercentText(sensitivity);
 }
 
 double TForm_ViewSensitivityBlock::ParseSensitivity(const QString& text) const {

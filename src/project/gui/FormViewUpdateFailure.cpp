@@ -1,11 +1,11 @@
 #include "FormViewUpdateFailure.h"
 
 #include "foundation/ExceptionGuard.h"
-#include "platform/UiServices.h"
 #include "foundation/FixedFormats.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
 #include "platform/SysUtils.h"
+#include "platform/UiServices.h"
 #include "project/ScalingFunctions.h"
 #include "project/UpdateFailureObject.h"
 #include "views/CanvasFunctionsIO.h"
@@ -34,7 +34,8 @@ const QColor& NoteColour() {
     return colour;
 }
 
-QComboBox* MakeValueCombo(QWidget* parent, const QString& name, const QStringList& items, const QRect& bounds) {
+QComboBox* MakeValueCombo(QWidget* parent, const QString& name, const QStringList& items,
+                          const QRect& bounds) {
     auto* combo = MakeControl<QComboBox>(parent, name, bounds);
     combo->addItems(items);
     combo->setCurrentIndex(ItemInvalidBit);
@@ -71,14 +72,18 @@ void TForm_ViewUpdateFailure::BuildControls() {
     FGroupBox->setTitle(QStringLiteral("Register(s) State"));
     FLabelStartupValue =
         MakeLabel(FGroupBox, QStringLiteral("Label_StartupValue"), QStringLiteral("Startup Value"), 10, 24);
-    FLabelFailValue = MakeLabel(FGroupBox, QStringLiteral("Label_FailValue"), QStringLiteral("Fail Value"), 10, 64);
-    FComboStart = MakeValueCombo(FGroupBox, QStringLiteral("ComboBox_StartValue"), BitChoices, {96, 20, 110, 22});
+    FLabelFailValue =
+        MakeLabel(FGroupBox, QStringLiteral("Label_FailValue"), QStringLiteral("Fail Value"), 10, 64);
+    FComboStart =
+        MakeValueCombo(FGroupBox, QStringLiteral("ComboBox_StartValue"), BitChoices, {96, 20, 110, 22});
     FComboFail = MakeValueCombo(FGroupBox, QStringLiteral("ComboBox_FailValue"),
                                 {QStringLiteral("OFF"), QStringLiteral("ON"), QStringLiteral("Invalidate")},
                                 {96, 60, 110, 22});
-    FLabelStartupUnits = MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_StartupUnits"), {212, 23, 64, 16});
+    FLabelStartupUnits =
+        MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_StartupUnits"), {212, 23, 64, 16});
     FLabelFailUnits = MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_FailUnits"), {212, 63, 64, 16});
-    FLabelStartupRaw = MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_StatupValRaw"), {96, 43, 110, 15});
+    FLabelStartupRaw =
+        MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_StatupValRaw"), {96, 43, 110, 15});
     FLabelFailRaw = MakeControl<QLabel>(FGroupBox, QStringLiteral("Label_FailValRaw"), {96, 83, 110, 15});
     BitBtn_OK->move(ScaleValue(141), ScaleValue(240));
     BitBtn_Cancel->move(ScaleValue(222), ScaleValue(240));
@@ -128,8 +133,8 @@ void TForm_ViewUpdateFailure::RefreshForm() {
         if (!FBlock)
             return;
         if (InBitRange()) {
-            FComboStart->setCurrentIndex(FBlock->GetInitialiseAtStartup() ? RoundedBit(FBlock->GetStateStartup())
-                                                                          : ItemInvalidBit);
+            FComboStart->setCurrentIndex(
+                FBlock->GetInitialiseAtStartup() ? RoundedBit(FBlock->GetStateStartup()) : ItemInvalidBit);
             FComboFail->setCurrentIndex(FBlock->GetInvalidate() ? ItemInvalidBit
                                                                 : RoundedBit(FBlock->GetStateFail()));
             return;
@@ -181,7 +186,8 @@ void TForm_ViewUpdateFailure::SetValueMode() {
 void TForm_ViewUpdateFailure::ValueComboChange(QComboBox* combo) {
     if (IsUpdating())
         return;
-    if (!InBitRange() && combo->currentIndex() == ItemEnterValue && combo->currentText() == EntryChoices.first())
+    if (!InBitRange() && combo->currentIndex() == ItemEnterValue &&
+        combo->currentText() == EntryChoices.first())
         RunUpdating([combo] {
             combo->setCurrentIndex(-1);
             combo->setEditText({});
@@ -205,7 +211,8 @@ double TForm_ViewUpdateFailure::ParseValue(const QString& text) const {
     if (IsFloatRegisterType(description.RegType) || description.RegsPerValue >= 2)
         return FixedStrToFloat(number);
     if (description.EngLow != description.EngHigh)
-        return EngineeringToLevelRegister(FixedStrToExtended(number), description.EngLow, description.EngHigh);
+        return EngineeringToLevelRegister(FixedStrToExtended(number), description.EngLow,
+                                          description.EngHigh);
     return PercentToLevelRegister(FixedStrToExtended(number));
 }
 
@@ -257,7 +264,8 @@ void TForm_ViewUpdateFailure::ShowValueUnits() {
         units = description.Units;
     else if (!IsBitRegisterType(description.RegType) && description.RegsPerValue <= 1) {
         units = description.EngLow != description.EngHigh ? description.Units : QStringLiteral("%");
-        for (const auto& [combo, raw] : {std::pair{FComboStart, FLabelStartupRaw}, std::pair{FComboFail, FLabelFailRaw}}) {
+        for (const auto& [combo, raw] :
+             {std::pair{FComboStart, FLabelStartupRaw}, std::pair{FComboFail, FLabelFailRaw}}) {
             if (combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
                 continue;
             try {
@@ -307,8 +315,8 @@ void TForm_ViewUpdateFailure::BitBtn_OKClick() {
         FBlock->SetValuesAndSave(this, Selector()->GetRegister(), Count(), timeOut, fail.Value, startup.Value,
                                  fail.Flag, startup.Flag);
     else if (FList)
-        FList->AddFailure(this, Selector()->GetRegister(), Count(), timeOut, fail.Value, startup.Value, fail.Flag,
-                          startup.Flag);
+        FList->AddFailure(this, Selector()->GetRegister(), Count(), timeOut, fail.Value, startup.Value,
+                          fail.Flag, startup.Flag);
     else
         return;
     SetModalResult(mrOk);

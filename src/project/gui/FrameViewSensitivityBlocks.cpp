@@ -88,13 +88,15 @@ QString TListViewSensitivityBlock::GetCellText(int, int fieldId) {
 }
 
 void TListViewSensitivityBlock::DrawTextCell(QWidget* grid, int gridRow, const TDisplayProperties& properties,
-                                             TGridDrawState state, const QRect& rect, int column, int fieldId) {
+                                             TGridDrawState state, const QRect& rect, int column,
+                                             int fieldId) {
     TSensitivityBlock* block = Block();
     if (fieldId != colFirstRegister || !block) {
         TListViewSensitivity::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);
         return;
     }
-    DrawIORegisterCellText(block, block->GetFirstRegister(), grid, false, properties, state, GetTextRect(rect));
+    DrawIORegisterCellText(block, block->GetFirstRegister(), grid, false, properties, state,
+                           GetTextRect(rect));
 }
 
 // ---- frame ----

@@ -19,7 +19,8 @@ enum : int {
     colStartupValue = 8,
     colFailValue = 9
 };
-constexpr int ShownColumns[] = {colNumber, colFirstRegister, colCount, colUpdateTime, colStartupValue, colFailValue};
+constexpr int ShownColumns[] = {colNumber,     colFirstRegister, colCount,
+                                colUpdateTime, colStartupValue,  colFailValue};
 
 QString OnOff(double value) {
     return value != 0 ? QStringLiteral("ON") : QStringLiteral("OFF");
@@ -107,9 +108,9 @@ QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
     }
 }
 
-void TListViewUpdateFailureData::DrawTextCell(QWidget* grid, int gridRow, const TDisplayProperties& properties,
-                                              TGridDrawState state, const QRect& rect, int column,
-                                              int fieldId) {
+void TListViewUpdateFailureData::DrawTextCell(QWidget* grid, int gridRow,
+                                              const TDisplayProperties& properties, TGridDrawState state,
+                                              const QRect& rect, int column, int fieldId) {
     TUpdateFailure* block = Block();
     if (fieldId != colFirstRegister || !block) {
         TListViewUpdateFailure::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);

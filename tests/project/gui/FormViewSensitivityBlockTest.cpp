@@ -74,6 +74,7 @@ TEST_F(SensitivityBlocks, TheNodeShowsTheDefaultBlocksAndAddStartsEmpty) {
     EXPECT_EQ(Column(*table, 2), QStringList({"12", "24"}));
     EXPECT_EQ(Column(*table, 3).first(), "3.052% (1000)");
     EXPECT_EQ(Column(*table, 1).first(), IORegisterCellText(Unit, 30001, false));
+    SaveScreenshot(*table, QStringLiteral("sensitivity-blocks-table"));
 
     QString caption;
     EXPECT_TRUE(AddWith(*table, [&caption](TSensitivityForm& form) {
@@ -106,6 +107,7 @@ TEST_F(SensitivityBlocks, EditingTheFirstBlockShowsItsPercentage) {
         EXPECT_EQ(form.Units->text(), "%");
         EXPECT_EQ(form.Raw->text(), "Sensitivity: 1000");
         EXPECT_TRUE(form.Apply->isEnabled());
+        SaveScreenshot(window.Widget(), QStringLiteral("sensitivity-block-edit"));
         form.Sensitivity->setText(QStringLiteral("6.1035"));
         EXPECT_EQ(form.Raw->text(), "Sensitivity: 1999");
         window.Click(QStringLiteral("BitBtn_OK"));
@@ -223,7 +225,8 @@ TEST_F(SensitivityBlocks, TheFiftyFirstBlockIsRefusedBeforeAnyDialog) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Column(*table, 0).size(), 50);
     Sandbox.Ui.Clear();
-    EXPECT_FALSE(AddWith(*table, [](TSensitivityForm& form) { form.Window.Click(QStringLiteral("BitBtn_Cancel")); }));
+    EXPECT_FALSE(
+        AddWith(*table, [](TSensitivityForm& form) { form.Window.Click(QStringLiteral("BitBtn_Cancel")); }));
     EXPECT_EQ(Errors(), QStringList({"No more than '50' Sensitivity Blocks maybe created"}));
     EXPECT_EQ(Blocks().Count(), 50);
 }

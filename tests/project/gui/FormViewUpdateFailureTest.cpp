@@ -173,6 +173,7 @@ TEST_F(FailSafeBlocks, EditingShowsTheStoredValuesAndRefusesValuesOutOfRange) {
     Unit->GetRegisterDescription(40001, output);
     ASSERT_NE(output.EngLow, output.EngHigh);
     EXPECT_EQ(Column(*table, 4).first(), "20.000" + output.Units + "  (49152)");
+    SaveScreenshot(*table, QStringLiteral("fail-safe-blocks-table"));
     table->FrameTable()->SelectObjectRow(Blocks().BlockAt(0));
     const TNextModal dialog(QStringLiteral("Form_ViewUpdateFailure"), [&output](TModalWindow& window) {
         const TFailSafeForm form(window);
@@ -218,15 +219,18 @@ TEST_F(FailSafeBlocks, AnOverlapKeepsTheDialogOpenAndTheFiftyFirstIsRefused) {
     for (int i = 1; Blocks().Count() < TUpdateFailures::MaxBlocks; ++i)
         Blocks().AddFailure(nullptr, 100 + i, 1, 600, 0, 0, true, false);
     Sandbox.Ui.Clear();
-    EXPECT_FALSE(AddWith(*table, [](TFailSafeForm& form) { form.Window.Click(QStringLiteral("BitBtn_Cancel")); }));
+    EXPECT_FALSE(
+        AddWith(*table, [](TFailSafeForm& form) { form.Window.Click(QStringLiteral("BitBtn_Cancel")); }));
     EXPECT_EQ(Errors(), QStringList({"Maximum of (50) items reached."}));
     EXPECT_EQ(Column(*table, 0).size(), 50);
 }
 
 TEST(UpdateFailureTexts, ColumnTitlesAndValueForms) {
-    const QStringList titles{UpdateFailureColumnTitle(0), UpdateFailureColumnTitle(1), UpdateFailureColumnTitle(2),
-                             UpdateFailureColumnTitle(3), UpdateFailureColumnTitle(8), UpdateFailureColumnTitle(9)};
-    EXPECT_EQ(titles, QStringList({"#", "First Register", "Count", "Update Time", "Startup Value", "Fail Value"}));
+    const QStringList titles{UpdateFailureColumnTitle(0), UpdateFailureColumnTitle(1),
+                             UpdateFailureColumnTitle(2), UpdateFailureColumnTitle(3),
+                             UpdateFailureColumnTitle(8), UpdateFailureColumnTitle(9)};
+    EXPECT_EQ(titles,
+              QStringList({"#", "First Register", "Count", "Update Time", "Startup Value", "Fail Value"}));
     EXPECT_EQ(UpdateFailureColumnTitle(4), "");
     TIORegisterDescription description;
     InitIORegisterDescription(description);
