@@ -3,9 +3,12 @@
 
 #include "foundation/gui/SpinEdit.h"
 #include "project/SensitivityBlockObject.h"
+#include "project/UpdateFailureObject.h"
 #include "project/gui/FrameViewSensitivityBlocks.h"
 #include "views/CanvasFunctionsIO.h"
+#include "views/GridsOverride.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -43,6 +46,21 @@ struct TSensitivityForm {
     QLabel* Description;
     QPushButton* Apply;
 };
+
+// The strongly red pixels of the table's cell as it paints.
+int RedPixels(TFrame_ViewTableManager& table, int column, int row) {
+    TDrawGrid* grid = table.FrameTable()->DrawGrid();
+    const QImage image = table.grab().toImage();
+    const QRect cell = grid->CellRect(column, row).translated(grid->viewport()->mapTo(&table, QPoint(0, 0)));
+    const qreal ratio = image.devicePixelRatio();
+    int red = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor colour = image.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+            red += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+        }
+    return red;
+}
 
 class SensitivityBlocks : public UnitBlockTables {
 protected:
@@ -91,6 +109,20 @@ TEST_F(SensitivityBlocks, TheNodeShowsTheDefaultBlocksAndAddStartsEmpty) {
     EXPECT_EQ(caption, "Create New Sensitivity Block");
     EXPECT_EQ(Blocks().Count(), 2);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+
+    Unit->UpdateFailures()->AddFailure(nullptr, 1, 1, 600, 0, 0, true, false);
+    EXPECT_EQ(Column(*table, 0), QStringList({"1", "2"})) << "another list's additions are not its rows";
+    Blocks().DeleteItem(nullptr, Blocks().BlockAt(0), true);
+    EXPECT_EQ(Column(*table, 0), QStringList({"1"}));
+    EXPECT_EQ(Column(*table, 2), QStringList({"24"}));
+    Blocks().AddBlockAndSave(nullptr, 30001, 4, 10);
+    EXPECT_EQ(Column(*table, 0), QStringList({"1", "2"}));
+    EXPECT_EQ(Column(*table, 1).last(), IORegisterCellText(Unit, 30001, false));
+
+    Blocks().AddBlockAndSave(nullptr, 55555, 1, 10);
+    EXPECT_EQ(Column(*table, 1).last(), "55555");
+    EXPECT_GT(RedPixels(*table, 1, 3), 0) << "a register the unit does not describe is drawn red";
+    EXPECT_EQ(RedPixels(*table, 1, 2), 0);
 }
 
 TEST_F(SensitivityBlocks, EditingTheFirstBlockShowsItsPercentage) {
