@@ -400,6 +400,12 @@ void DrawIORegisterCellText(TObject* object, std::int32_t registerNumber, QWidge
         DrawCellText(description.Name, grid, rect, properties);
 }
 
+void DrawRowRegisterCell(TListViewItem& row, std::int32_t registerNumber, QWidget* grid,
+                         const TDisplayProperties& properties, TGridDrawState state, const QRect& rect) {
+    DrawIORegisterCellText(row.ViewedObject(), registerNumber, grid, false, properties, state,
+                           row.GetTextRect(rect));
+}
+
 void DrawIORegisterIcon(TUnitBase* unit, std::int32_t registerNumber, QWidget* grid,
                         const TDisplayProperties&, TGridDrawState, const QRect& rect) {
     TIOs* ios = unit ? unit->IOs() : nullptr;

@@ -209,6 +209,9 @@ QString IORegisterCellText(TObject* object, std::int32_t registerNumber, bool sh
 // Draws that text; an undescribed register in red, the halves of two-register values by the plain name.
 void DrawIORegisterCellText(TObject* object, std::int32_t registerNumber, QWidget* grid, bool showDisabled,
                             const TDisplayProperties& properties, TGridDrawState state, const QRect& rect);
+// The same for a row's cell: the register of the row's object, in the row's text rectangle.
+void DrawRowRegisterCell(TListViewItem& row, std::int32_t registerNumber, QWidget* grid,
+                         const TDisplayProperties& properties, TGridDrawState state, const QRect& rect);
 // The program's I/O image the unit's I/O list gives the register (above 0), at the rectangle's top-left.
 void DrawIORegisterIcon(TUnitBase* unit, std::int32_t registerNumber, QWidget* grid,
                         const TDisplayProperties& properties, TGridDrawState state, const QRect& rect);

@@ -93,12 +93,13 @@ void TFrame_ViewTableBase::BuildFromList(TFrame_DrawGrid* grid) {
 void TFrame_ViewTableBase::RebuildListRows(TFrame_DrawGrid* grid) {
     if (!grid || !FViewedList)
         return;
-    if (grid->Rows().Count() == 0) {
+    if (grid->Rows().Count() == 0)
         BuildFromList(grid);
-        return;
+    else {
+        grid->TruncateRows(1);
+        AddListRows(grid);
     }
-    grid->TruncateRows(1);
-    AddListRows(grid);
+    grid->AutoSizeColumnsIfRows();
 }
 
 // ---- notifications ----

@@ -72,10 +72,8 @@ QString TListViewSensitivityBlock::GetCellText(int, int fieldId) {
     if (!block)
         return {};
     switch (fieldId) {
-    case colNumber: {
-        const int index = block->GetIndexInList();
-        return index >= 0 ? QString::number(index + 1) : QString();
-    }
+    case colNumber:
+        return ListPositionText();
     case colFirstRegister:
         return IORegisterCellText(block, block->GetFirstRegister(), false);
     case colCount:
@@ -90,13 +88,10 @@ QString TListViewSensitivityBlock::GetCellText(int, int fieldId) {
 void TListViewSensitivityBlock::DrawTextCell(QWidget* grid, int gridRow, const TDisplayProperties& properties,
                                              TGridDrawState state, const QRect& rect, int column,
                                              int fieldId) {
-    TSensitivityBlock* block = Block();
-    if (fieldId != colFirstRegister || !block) {
+    if (fieldId == colFirstRegister && Block())
+        DrawRowRegisterCell(*this, Block()->GetFirstRegister(), grid, properties, state, rect);
+    else
         TListViewSensitivity::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);
-        return;
-    }
-    DrawIORegisterCellText(block, block->GetFirstRegister(), grid, false, properties, state,
-                           GetTextRect(rect));
 }
 
 // ---- frame ----
@@ -112,7 +107,6 @@ void TFrame_ViewSensitivityBlocks::CreateForObject(QObject* parent, TObject* obj
 
 void TFrame_ViewSensitivityBlocks::BuildRows() {
     RebuildListRows(FrameTable());
-    AutoSizeColumnsIfRows();
 }
 
 void TFrame_ViewSensitivityBlocks::ViewNotify(const TViewNotification& record) {

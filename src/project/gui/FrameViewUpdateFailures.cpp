@@ -85,10 +85,8 @@ QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
         return UpdateFailureValueText(value, GetOwnerUnitRegisterDescription(block, block->GetAddress()));
     };
     switch (fieldId) {
-    case colNumber: {
-        const int index = block->GetIndexInList();
-        return index >= 0 ? QString::number(index + 1) : QString();
-    }
+    case colNumber:
+        return ListPositionText();
     case colFirstRegister:
         return IORegisterCellText(block, block->GetAddress(), false);
     case colCount:
@@ -111,12 +109,10 @@ QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
 void TListViewUpdateFailureData::DrawTextCell(QWidget* grid, int gridRow,
                                               const TDisplayProperties& properties, TGridDrawState state,
                                               const QRect& rect, int column, int fieldId) {
-    TUpdateFailure* block = Block();
-    if (fieldId != colFirstRegister || !block) {
+    if (fieldId == colFirstRegister && Block())
+        DrawRowRegisterCell(*this, Block()->GetAddress(), grid, properties, state, rect);
+    else
         TListViewUpdateFailure::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);
-        return;
-    }
-    DrawIORegisterCellText(block, block->GetAddress(), grid, false, properties, state, GetTextRect(rect));
 }
 
 // ---- frame ----
@@ -137,5 +133,4 @@ void TFrame_ViewUpdateFailures::LoadFromObject() {
 
 void TFrame_ViewUpdateFailures::BuildRows() {
     RebuildListRows(FrameTable());
-    AutoSizeColumnsIfRows();
 }
