@@ -26,7 +26,7 @@ TIORegisterDescription Described(std::int32_t registerNumber, const QString& nam
 }
 
 // A selector over three named registers and a few ranges: 40001-40010 plain words, 40011-40100 words that
-// want an even start and an even count, 1-100 bits.
+// want an even start and an even count, 1-100 bits, 30001-30010 double words that want an odd start.
 class Selector : public testing::Test {
 protected:
     Selector()
@@ -34,6 +34,7 @@ protected:
         FRanges.AddRange(40001, 40010, DT_Word, IODirOut, false, false, false, {}, {});
         FRanges.AddRange(40011, 40100, DT_Word, IODirOut, false, true, true, {}, {});
         FRanges.AddRange(1, 100, DT_Bit, IODirOut, false, false, false, {}, {});
+        FRanges.AddRange(30001, 30010, DT_DWord, IODirIn, true, false, false, {}, {});
         FSelector->SetRegisterList({Described(40001, "AO1"), Described(40002, "AO2"), Described(5, "DO5")});
         FSelector->SetRestrictionRanges(FRanges.GetRanges());
         FSelector->OnRegisterCommitted = [this](QObject*) { Events.append("committed"); };
@@ -135,6 +136,8 @@ TEST_F(Selector, TheRulesFailInTheirOrderAndNeverRaise) {
         {40012, 3, false, "Even Count Required"},
         {100, 1, true, ""},
         {101, 1, false, "Invalid selection"},
+        {30001, 2, true, ""},
+        {30002, 2, false, "Odd Start Address Required"},
     };
     for (const TCase& c : cases) {
         FSelector->SetRegister(c.Start);
