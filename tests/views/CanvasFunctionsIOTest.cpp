@@ -189,12 +189,12 @@ TEST_F(Selector, TheListKeepsTheRegisterAndShowsTheNumberOfAnUnlistedOne) {
     FSelector->SetRegister(0);
     EXPECT_EQ(FSelector->currentText(), "");
     EXPECT_TRUE(FSelector->IsUnset());
-    FSelector->SetRegister(30001);
+    FSelector->SetRegister(30011);
     EXPECT_EQ(FSelector->currentText(), "") << "out of every range, no number";
 }
 
 TEST_F(Selector, RebuildingKeepsTheRegistersOfTheRanges) {
-    FSelector->SetRegisterList({Described(40001, "AO1"), Described(30001, "AI1"), Described(5, "DO5")});
+    FSelector->SetRegisterList({Described(40001, "AO1"), Described(30011, "AI1"), Described(5, "DO5")});
     FSelector->RebuildRegisterList();
     EXPECT_EQ(Items(), QStringList({"AO1", "DO5"}));
 }
