@@ -6,7 +6,6 @@
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/ConfigObjects.h"
-#include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/FieldInfo.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/FieldLookupManager.h"
@@ -398,10 +397,14 @@ TEST_F(FieldLookupTest, DetachWithoutTargetRaises) {
 TEST_F(FieldLookupTest, AResolutionTakesOnlyTheLookupsThatArePending) {
     auto* rows = AsObjectListBase(FProject->FindObject("Rows"));
     for (const char* unit : {"U2", "U2", "U1", "U1", "U1", "U1"}) {
-        TFieldValueList values;
-        values.AddValue(QStringLiteral("Kind"), Variant(QStringLiteral("U")));
-        values.AddValue(QStringLiteral("LocalID"), Variant(QString::fromLatin1(unit)));
-        rows->AddItemWithValueList(nullptr, values, false);
+        auto row = TObjectBasic::BuildFromDefinition<TObjectBase>(
+            rows, AppDefinition("Object[@ID=\"Root\"]/Table[@ID=\"Rows\"]/RecordDef[@ID=\"Row\"]"),
+            FApp.get(), FApp.get());
+        ASSERT_NE(row->FindField("Address"), nullptr);
+        ASSERT_NE(row->FindField("Address")->LookupManager(), nullptr);
+        row->FindField("Kind")->SetValueStr("U");
+        row->FindField("LocalID")->SetValueStr(QString::fromLatin1(unit));
+        rows->Items().Add(row.release());
     }
     const auto address = [&](int row) { return AsObjectBase(rows->GetItem(row))->FindField("Address"); };
     TFieldLookupManager::ResolvePendingWithin(rows);
