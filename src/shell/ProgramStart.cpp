@@ -1,6 +1,8 @@
 #include "ProgramStart.h"
 
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "expansion/gui/FormVTQConfigure.h"
+#include "expansion/gui/FormVTQPulsedOut.h"
 #include "foundation/IniUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
@@ -38,6 +40,8 @@ TProgram::~TProgram() {
     if (FBubbleHint)
         TForm_BubbleHint::SetShared(nullptr);
     FDebugOnly.reset();
+    FVTQPulsedOut.reset();
+    FVTQConfigure.reset();
     FAbout.reset();
     if (UnitAddressDialog() == FUnitAddressChange.get())
         SetUnitAddressDialog(nullptr);
@@ -71,6 +75,10 @@ void TProgram::CreateForms() {
     SetUnitAddressDialog(FUnitAddressChange.get());
     FAbout = std::make_unique<TForm_About>(nullptr);
     FMain->SetAboutForm(FAbout.get());
+    FVTQConfigure = std::make_unique<TForm_VTQConfigure>(nullptr);
+    FMain->SetVTQConfigureForm(FVTQConfigure.get());
+    FVTQPulsedOut = std::make_unique<TForm_VTQPulsedOut>(FVTQConfigure.get());
+    FVTQConfigure->SetPulsedOutForm(FVTQPulsedOut.get());
     FDebugOnly = std::make_unique<TForm_DebugOnly>(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "expansion/gui/FormVTQConfigure.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IniUnit.h"
 #include "foundation/TessoraRegistryUnit.h"
@@ -312,16 +313,15 @@ void TForm_Main::BuildOtherMenus() {
     M_View = AddMenu(this, MainMenu, QStringLiteral("M_View"), QStringLiteral("View"));
     M_View->menuAction()->setVisible(false);
     M_Utilities = AddMenu(this, MainMenu, QStringLiteral("M_Utilities"), QStringLiteral("&Utilities"));
-    // Waiting for the expansion module configurator.
-    MenuItem_ModbusSerialIO = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ModbusSerialIO"),
-                                          QStringLiteral("Modbus Serial I/O Module"), nullptr);
+    MenuItem_ModbusSerialIO =
+        AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ModbusSerialIO"),
+                    QStringLiteral("Modbus Serial I/O Module"), &TForm_Main::MenuItem_ModbusSerialIOClick);
     MenuItem_ProjRadStats = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ProjRadStats"),
                                         QStringLiteral("Project Radio Message Statistics"),
                                         &TForm_Main::MenuItem_ProjRadStatsClick);
     MenuItem_AutoRoute =
         AddMenuItem(M_Utilities, QStringLiteral("MenuItem_AutoRoute"),
                     QStringLiteral("Auto Route - Radio Interfaces"), &TForm_Main::MenuItem_AutoRouteClick);
-    MenuItem_ModbusSerialIO->setEnabled(false);
     MenuItem_SelectCountryCode = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
                                              QStringLiteral("Select Default Country Code"),
                                              &TForm_Main::MenuItem_SelectCountryCodeClick);
@@ -633,6 +633,11 @@ void TForm_Main::Debug1Click() {
             QCoreApplication::processEvents();
         }
     });
+}
+
+void TForm_Main::MenuItem_ModbusSerialIOClick() {
+    if (FVTQConfigure)
+        FVTQConfigure->ShowConfigurator(true, 0, FVTQConfigure->SelectedPort());
 }
 
 void TForm_Main::MenuItem_ProjRadStatsClick() {

@@ -5,6 +5,7 @@
 #include "FormAbout.h"
 #include "FrameViewConfigNavigator.h"
 #include "FrameViewStartUp.h"
+#include "expansion/gui/FormVTQConfigure.h"
 #include "platform/UiServices.h"
 #include "views/FormView.h"
 #include "views/FrameViewVSTErrors.h"
@@ -86,6 +87,8 @@ public:
     void OpenCommandLineFiles();
     void ShowErrorsWindow();
     void SetAboutForm(TForm_About* about) { FAbout = about; }
+    // The expansion module configurator that "Modbus Serial I/O Module" opens.
+    void SetVTQConfigureForm(TForm_VTQConfigure* form) { FVTQConfigure = form; }
 
     // ---- projects ----
     void NewProject();
@@ -110,6 +113,8 @@ public:
     void M_CloseAllProjectsClick();
     void Debug1Click();
     void MenuItem_ProjRadStatsClick();
+    // Opens the configurator unrestricted for any module on the port chosen in its own list.
+    void MenuItem_ModbusSerialIOClick();
     void MenuItem_AutoRouteClick();
     void MenuItem_SelectCountryCodeClick();
     void MenuItem_WindowsClick();
@@ -246,6 +251,7 @@ private:
     QPointer<TFrame_ViewStartUp> FStartPage;
     QPointer<TForm_ViewVSTErrors> FErrorsWindow;
     QPointer<TForm_About> FAbout;
+    QPointer<TForm_VTQConfigure> FVTQConfigure;
     QPointer<TTreeViewItem> FBoundItem;
     TObjectRef FBoundAnalyser;
     int FAnalyserWidth = 0;
