@@ -221,6 +221,10 @@ void TProject::SaveToProject(bool recursive, bool markModified) {
         MarkModified();
 }
 
+bool TProject::ResolvePendingLookups() {
+    return TFieldLookupManager::ResolvePendingWithin(this);
+}
+
 void TProject::SaveIfPending() {
     if (!FSavePending)
         return;

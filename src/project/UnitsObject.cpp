@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 T_DEFINE_OBJECT_CLASS(TUnits, TObjectListBase)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceUnitObject, TXMLReferenceBaseObject)
@@ -490,7 +491,8 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
         unit->SaveToProject(true, false);
         AddItem(std::move(unit));
         entered->RefreshLookups();
-        SaveToXML(false, true);
+        SaveToXML(false, FBatchDepth == 0);
+        FBatchWritePending = FBatchWritePending || FBatchDepth > 0;
         NotifyUnitAdded(entered);
     } catch (...) {
         if (!unit)
@@ -500,6 +502,30 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
         throw;
     }
     return entered;
+}
+
+TUnits::TBatch::TBatch(TUnits& units) : FUnits(units) {
+    ++FUnits.FBatchDepth;
+}
+
+TUnits::TBatch::~TBatch() {
+    if (FDone || --FUnits.FBatchDepth > 0 || !std::exchange(FUnits.FBatchWritePending, false))
+        return;
+    try {
+        FUnits.MarkModified();
+    } catch (...) {
+        // The units stay in the document; the next save writes them.
+    }
+}
+
+void TUnits::TBatch::Commit() {
+    if (FDone)
+        return;
+    FDone = true;
+    if (--FUnits.FBatchDepth > 0 || !std::exchange(FUnits.FBatchWritePending, false))
+        return;
+    if (TXMLProject* document = FUnits.ProjectDocument())
+        document->Save();
 }
 
 std::unique_ptr<TUnitBase> TUnits::ReplaceUnit(TUnitBase* oldUnit, std::unique_ptr<TUnitBase>& newUnit) {

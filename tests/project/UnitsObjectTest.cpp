@@ -259,6 +259,40 @@ TEST_F(UnitsTest, AddedUnitsAreWrittenAtOnceAndAnnounced) {
     EXPECT_EQ(bare->Units()->Count(), 0);
 }
 
+TEST_F(UnitsTest, UnitsAddedInOneBatchAreWrittenOnce) {
+    auto project = NewProject<TSeamProject>("Batch");
+    TUnits& units = *project->Units();
+    const int saves = project->Document()->Saves;
+    {
+        TUnits::TBatch batch(units);
+        for (int i = 0; i < 3; ++i) {
+            TUnits::TBatch inner(units);
+            ASSERT_NE(units.AddNewUnit("D8B"), nullptr);
+            inner.Commit();
+        }
+        EXPECT_EQ(project->Document()->Saves, saves) << "nothing written inside the batch";
+        batch.Commit();
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1);
+    EXPECT_EQ(UnitElementAttributes(*project->Document(), "ID"), QStringList({"UID1", "UID2", "UID3"}));
+    {
+        TUnits::TBatch empty(units);
+        empty.Commit();
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1) << "a batch that entered nothing writes nothing";
+
+    project->ClearSavePending();
+    try {
+        TUnits::TBatch failing(units);
+        units.AddNewUnit("D8B");
+        throw Exception(QStringLiteral("the user action failed"));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1);
+    EXPECT_EQ(units.Count(), 4) << "the entered unit stays";
+    EXPECT_TRUE(project->SavePending()) << "and the next save writes it";
+}
+
 TEST_F(UnitsTest, AFailedAddLeavesNoUnitInListOrDocument) {
     auto project = NewProject<TSeamProject>("Failing");
     TUnits& units = *project->Units();
