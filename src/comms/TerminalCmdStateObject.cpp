@@ -99,6 +99,10 @@ void TTerminalCmdStateObject::AddCancel(int state) {
 void TTerminalCmdStateObject::AddWaitSet(int state) {
     AddCancel(state);
     AddTransition(state, sgConnectionLost, tsNoConnection);
+    AddDataHandler(state);
+}
+
+void TTerminalCmdStateObject::AddDataHandler(int state) {
     AddTransitionMethod(state, sgData, [this](TStateObjectBase&, QObject* sender, int, const QString& text) {
         if (OnData)
             OnData(*this, sender, text);
@@ -139,6 +143,8 @@ void TTerminalCmdStateObject::BuildStates() {
                                 Connect();
                         });
     AddCancel(tsConnecting);
+    // The module may greet before the next step sees the connection up: that text is kept.
+    AddDataHandler(tsConnecting);
     for (const int state : {tsWaitLogin, tsWaitPassword, tsWaitLoginResponse, tsWaiting, tsWaiting2})
         AddWaitSet(state);
     AddTransition(tsConnected, sgStep, tsWaitLogin);
@@ -172,7 +178,7 @@ void TTerminalCmdStateObject::Connect() {
     if (!FTelnet)
         return;
     if (FTelnet->IsOpen()) {
-        GotoState(tsWaitLogin);
+        EnterWaitLogin();
         return;
     }
     // A refused or failed open ends here instead of being retried on every step.
@@ -180,6 +186,7 @@ void TTerminalCmdStateObject::Connect() {
         GotoState(tsNoConnection);
         return;
     }
+    FResponse.Clear();
     Push(1);
     try {
         FTelnet->Open();
@@ -190,9 +197,15 @@ void TTerminalCmdStateObject::Connect() {
     }
     Pop();
     if (FTelnet->IsOpen())
-        GotoState(tsWaitLogin);
+        EnterWaitLogin();
     else if (FTelnet->OpenFailed())
         GotoState(tsNoConnection);
+}
+
+void TTerminalCmdStateObject::EnterWaitLogin() {
+    GotoState(tsWaitLogin);
+    if (FResponse.IndexOfLoginPrompt() >= 0)
+        SendUserName();
 }
 
 void TTerminalCmdStateObject::Cancel() {

@@ -164,6 +164,9 @@ private:
     bool AskLogin(const QString& prompt, QString& value);
     void AddCancel(int state);
     void AddWaitSet(int state);
+    void AddDataHandler(int state);
+    // Text kept while connecting may hold the login prompt already.
+    void EnterWaitLogin();
 
     TTerminalConnection* FTelnet = nullptr;
     TTelnetResponseObject FResponse;

@@ -211,3 +211,17 @@ TEST(TerminalCmdStateObject, StepSendsNothingInEndStates) {
         EXPECT_EQ(fired, 0) << state;
     }
 }
+
+TEST(TerminalCmdStateObject, LoginPromptArrivingWhileConnectingIsKept) {
+    TScriptedTerminal t;
+    t.Connection.Open_ = false;
+    t.Machine.Signal(nullptr, TTerminalCmdStateObject::sgStart);
+    t.Machine.Step(nullptr);
+    EXPECT_EQ(t.Connection.Opens, 1);
+    EXPECT_EQ(t.Machine.State(), TTerminalCmdStateObject::tsConnecting);
+    t.Connection.Open_ = true;
+    t.Machine.DataReceived(nullptr, QStringLiteral("D8 login: "));
+    t.Machine.Step(nullptr);
+    EXPECT_EQ(t.Connection.Sent, QStringList{"vade\r"});
+    EXPECT_EQ(t.Machine.State(), TTerminalCmdStateObject::tsWaitPassword);
+}
