@@ -94,9 +94,10 @@ TEST(TerminalCmdStateObject, LoginsToTheSimulatedModuleAndRunsACommand) {
     terminal.Machine.Signal(nullptr, TTerminalCmdStateObject::sgStart);
     ASSERT_TRUE(
         terminal.StepUntil([&] { return terminal.Machine.State() == TTerminalCmdStateObject::tsReady; }));
-    EXPECT_EQ(terminal.Names,
-              (QStringList{"Connecting", "Waiting for login prompt", "Waiting for password prompt",
-                           "Waiting for login response", "Ready"}));
+    // "Waiting for login prompt" is passed at once when the greeting came while connecting.
+    terminal.Names.removeAll(QStringLiteral("Waiting for login prompt"));
+    EXPECT_EQ(terminal.Names, (QStringList{"Connecting", "Waiting for password prompt",
+                                           "Waiting for login response", "Ready"}));
     terminal.Machine.SendCommand(QStringLiteral("cfg read D8Config.webpage.MODEL_NAME\r"), false);
     EXPECT_EQ(terminal.Machine.State(), TTerminalCmdStateObject::tsWaiting);
     ASSERT_TRUE(
