@@ -16,11 +16,8 @@
 #include "views/FormUnitAddressChange.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 namespace {
-
-const QString ApplicationTitle = QStringLiteral("Tessora");
 
 bool HasDisplay() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -57,7 +54,6 @@ std::optional<int> TProgram::Start() {
     TComPortResolver::Instance().SetMappedPorts(TessoraINI()->GetComPorts());
     if (FCommandLine.WithoutGui() || !HasDisplay())
         return RunCommandLineAction(FCommandLine).value_or(0);
-    QGuiApplication::setApplicationDisplayName(ApplicationTitle);
     FMain.reset(TForm_View::Build<TForm_Main>(nullptr));
     if (const std::optional<int> exitCode = FMain->FormCreate(FCommandLine))
         return exitCode;

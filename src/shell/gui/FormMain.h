@@ -92,6 +92,8 @@ public:
 
     // ---- projects ----
     void NewProject();
+    // Where File/New's save dialog starts: the folder of the last project, else the documents folder.
+    QString NewProjectFolder() const;
     // Opens the file unless it is open already or the shown view may not be left.
     void OpenProjectFile(const QString& fileName);
     // The file at the entry's index of the recent list.
@@ -137,6 +139,8 @@ public:
     void StatusBarMouseMove(const QPoint& point);
     void StatusBarDblClick(const QPoint& point);
     const QString& StatusText() const { return FStatusText; }
+    // Whether the last paint had to elide the status text.
+    bool StatusTextElided() const { return FStatusTextElided; }
     const QPixmap& StatusImage() const { return FStatusImage; }
     const QString& VersionText() const { return FVersionText; }
     QList<int> StatusPanelWidths() const { return FPanelWidths; }
@@ -261,6 +265,7 @@ private:
     QString FOpenFolder;
     QStringList FCommandLineFiles;
     QString FStatusText;
+    bool FStatusTextElided = false;
     QPixmap FStatusImage;
     QString FVersionText;
     QList<int> FPanelWidths;
