@@ -1,8 +1,16 @@
-// Times the main window over a 250-unit D8M project: opening it and showing its navigator, and the save
-// that follows one committed change. Goals: open 1 s, save 50 ms.
+// Times D8M projects of 50, 250 and 1,000 units the way a user meets them: the first open in a fresh
+// process, the warm re-open, the save after one committed change and adding one unit, with the memory
+// the open project holds. BENCH_UNITS overrides the sizes (a comma list); BENCH_DIR keeps the generated
+// projects there and reuses them. Goals: at 250 units the first open under 1 s and the save under 20 ms;
+// at 1,000 units the save under 40 ms; under 250 KB per unit.
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/XMLApp.h"
+#include "foundation/Variant.h"
+#include "objectmodel/DataBaseCommon.h"
+#include "objectmodel/FieldDynamic.h"
+#include "platform/Exception.h"
+#include "project/NetworkObject.h"
 #include "project/ProjectObject.h"
 #include "project/UnitsObject.h"
 #include "project/XMLProject.h"
@@ -11,54 +19,119 @@
 #include "shell/gui/ProjectFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
 
-// BENCH_UNITS overrides the count for a quick try.
-const int UnitCount = qEnvironmentVariableIntValue("BENCH_UNITS") > 0
-                          ? qEnvironmentVariableIntValue("BENCH_UNITS")
-                          : 250;
-constexpr int OpenRounds = 5;
+constexpr int UnitsPerNetwork = 200;
+constexpr int FirstOpenRounds = 3;
+constexpr int OpenRounds = 3;
 constexpr int SaveRounds = 20;
-constexpr double OpenGoalMs = 1000;
-constexpr double SaveGoalMs = 50;
+constexpr int AddRounds = 5;
+const QString FirstOpenSwitch = QStringLiteral("--first-open");
 
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double MsSince(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Writes the project through the model: a new project as File/New makes it, the units added, saved.
-bool GenerateProject(TProgramSandbox& sandbox, const QString& path) {
+// A line of /proc/self/status in KB ("VmRSS", "VmHWM").
+double StatusKB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+QList<int> UnitCounts() {
+    QList<int> counts;
+    for (const QString& part : qEnvironmentVariable("BENCH_UNITS").split(u',', Qt::SkipEmptyParts))
+        if (part.trimmed().toInt() > 0)
+            counts.append(part.trimmed().toInt());
+    return counts.isEmpty() ? QList<int>{50, 250, 1000} : counts;
+}
+
+QString FieldText(TObjectBasic* object, const QString& name) {
+    TFieldDynamic* field = object ? object->FindField(name) : nullptr;
+    return field ? field->GetValueStr() : QString();
+}
+
+// A further radio network of the project's country, made the default one, so the next units get their
+// radio addresses there: one network holds about 254 units.
+void AddRadioNetwork(TProject& project, int number) {
+    TNetworkList* list = project.GetNetworkList();
+    if (!list || list->Count() == 0)
+        throw Exception(QStringLiteral("the project has no radio network"));
+    auto* first = AsObjectBasic(list->GetItem(0));
+    for (int i = 0; i < list->Count(); ++i)
+        if (TFieldDynamic* flag = AsObjectBasic(list->GetItem(i))->FindField(QStringLiteral("default")))
+            flag->SetValueStr(QStringLiteral("0"));
+    TFieldValueList values;
+    values.AddValue(QStringLiteral("NetworkName"), Variant(QStringLiteral("RadioNetwork%1").arg(number)));
+    values.AddValue(QStringLiteral("NetworkID"), Variant(QStringLiteral("RadioNet%1").arg(number)));
+    values.AddValue(QStringLiteral("NetworkType"), Variant(FieldText(first, QStringLiteral("NetworkType"))));
+    values.AddValue(QStringLiteral("Locale"), Variant(FieldText(first, QStringLiteral("Locale"))));
+    values.AddValue(QStringLiteral("NetworkAddress"), Variant(QStringLiteral("10.%1.0.0").arg(number)));
+    values.AddValue(QStringLiteral("NetworkAddressMask"), Variant(QStringLiteral("255.255.255.0")));
+    values.AddValue(QStringLiteral("SystemAddress"), Variant(project.SystemAddress()));
+    values.AddValue(QStringLiteral("default"), Variant(1));
+    list->AddItemWithValueList(nullptr, values, true);
+}
+
+// Writes the project through the model, as File/New and the unit type dialog make it, all units in one
+// batch; false with the reason when the model refuses.
+bool GenerateProject(TProgramSandbox& sandbox, const QString& path, int units, QString& error) {
     TForm_Main& main = *sandbox.Main();
-    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
-        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-        window.Click(QStringLiteral("BitBtn_OK"));
-    });
-    sandbox.Ui.QueueFileName(true, path);
-    std::unique_ptr<TProject> project =
-        CreateNewProject(main.Definitions()->ObjectDefinitions(), main.Definitions()->ViewDefinitions(),
-                         main.SaveDialog_Project, &main, QString());
-    if (!project)
-        return false;
-    for (int i = 0; i < UnitCount; ++i)
-        if (!project->Units()->AddNewUnit(QStringLiteral("D8M")))
+    try {
+        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
+                                  [](TModalWindow& window) {
+                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+                                      window.Click(QStringLiteral("BitBtn_OK"));
+                                  });
+        sandbox.Ui.QueueFileName(true, path);
+        std::unique_ptr<TProject> project =
+            CreateNewProject(main.Definitions()->ObjectDefinitions(), main.Definitions()->ViewDefinitions(),
+                             main.SaveDialog_Project, &main, QString());
+        if (!project) {
+            error = QStringLiteral("no project was created");
             return false;
-    project->SaveToXML(true, false);
-    project->GetXMLProject()->Save();
-    return project->Units()->Count() == UnitCount;
+        }
+        TUnits::TBatch batch(*project->Units());
+        for (int i = 0; i < units; ++i) {
+            if (i > 0 && i % UnitsPerNetwork == 0)
+                AddRadioNetwork(*project, i / UnitsPerNetwork);
+            if (!project->Units()->AddNewUnit(QStringLiteral("D8M"))) {
+                error = QStringLiteral("unit %1 was not added").arg(i + 1);
+                return false;
+            }
+        }
+        batch.Commit();
+        project->SaveIfPending();
+        return project->Units()->Count() == units;
+    } catch (const std::exception& e) {
+        error = ExceptionMessage(e);
+        return false;
+    }
 }
 
 int CountNodes(const QTreeWidgetItem* node) {
@@ -68,79 +141,229 @@ int CountNodes(const QTreeWidgetItem* node) {
     return count;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TProgramSandbox sandbox;
+TForm_Main* StartProgram(TProgramSandbox& sandbox) {
     TForm_Main* main = sandbox.Ready() ? sandbox.Start() : nullptr;
+    if (!main)
+        return nullptr;
+    main->resize(1280, 800);
+    main->show();
+    QApplication::processEvents();
+    return main;
+}
+
+// The child: a fresh program that opens the file from its main window as File/Open does, then prints
+// "opened <ms> <KB before> <KB after> <peak KB>".
+int FirstOpen(const QString& path, int units) {
+    TProgramSandbox sandbox(TDefinitionsFrom::Bin);
+    TForm_Main* main = StartProgram(sandbox);
     if (!main) {
         std::printf("the program did not start\n");
         return 1;
     }
-    main->resize(1280, 800);
-    main->show();
-    QApplication::processEvents();
-    const QString path = sandbox.WorkPath(QStringLiteral("bench.cdb"));
+    const double before = StatusKB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    if (!GenerateProject(sandbox, path)) {
-        std::printf("the project could not be generated\n");
+    main->OpenProjectFile(path);
+    main->repaint();
+    const double opened = MsSince(clock);
+    TProject* project = main->Navigator()->GetSelectedProject();
+    if (!project || project->Units()->Count() != units) {
+        std::printf("the project did not open with its %d units\n", units);
         return 1;
     }
-    std::printf("generated %d D8M units in %.0f ms, %lld bytes\n", UnitCount, MsSince(clock),
-                qlonglong(QFileInfo(path).size()));
+    std::printf("opened %.1f %.0f %.0f %.0f\n", opened, before, StatusKB("VmRSS:"), StatusKB("VmHWM:"));
+    std::fflush(stdout);
+    // The process ends without freeing the project: a user's close is no part of the open.
+    std::_Exit(0);
+}
 
-    TFrame_ViewConfigNavigator& navigator = *main->Navigator();
-    std::vector<double> opens, adds, paints, totals;
-    int nodes = 0;
+struct TFigures {
+    double FileMB = 0;
+    double GenerateS = 0;
+    double FirstOpenMs = 0;
+    double WarmOpenMs = 0;
+    double SaveMs = 0;
+    double AddUnitMs = 0;
+    double KBPerUnit = 0;
+    double PeakMB = 0;
+    QString Failure;
+};
+
+// Runs the child FirstOpenRounds times; false with the reason when one fails.
+bool MeasureFirstOpen(const QString& path, int units, TFigures& figures) {
+    std::vector<double> opens, perUnit, peaks;
+    for (int round = 0; round < FirstOpenRounds; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {FirstOpenSwitch, path, QString::number(units)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            figures.Failure = QStringLiteral("first open: ") +
+                              QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+            return false;
+        }
+        const QStringList fields = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                       .section(QStringLiteral("opened "), 1)
+                                       .split(u' ', Qt::SkipEmptyParts);
+        if (fields.size() < 4) {
+            figures.Failure = QStringLiteral("first open: no figures");
+            return false;
+        }
+        opens.push_back(fields[0].toDouble());
+        perUnit.push_back((fields[2].toDouble() - fields[1].toDouble()) / units);
+        peaks.push_back(fields[3].toDouble() / 1024);
+    }
+    figures.FirstOpenMs = Median(opens);
+    figures.KBPerUnit = Median(perUnit);
+    figures.PeakMB = Median(peaks);
+    return true;
+}
+
+// Opens, shows and closes the project OpenRounds times in this process; the last stays open.
+TProject* MeasureWarmOpen(TForm_Main& main, const QString& path, int units, TFigures& figures) {
+    TFrame_ViewConfigNavigator& navigator = *main.Navigator();
+    std::vector<double> totals;
     for (int round = 0; round < OpenRounds; ++round) {
-        clock.restart();
-        std::unique_ptr<TProject> project = OpenProject(main->Definitions()->ObjectDefinitions(),
-                                                        main->Definitions()->ViewDefinitions(), path, main);
-        const double opened = MsSince(clock);
-        if (!project || project->Units()->Count() != UnitCount) {
-            std::printf("the project did not open with its units (%d)\n",
-                        project ? project->Units()->Count() : -1);
-            for (const auto& request : sandbox.Ui.Requests())
-                std::printf("asked: %s\n", qPrintable(request.Text));
-            return 1;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<TProject> project = OpenProject(main.Definitions()->ObjectDefinitions(),
+                                                        main.Definitions()->ViewDefinitions(), path, &main);
+        if (!project || project->Units()->Count() != units) {
+            figures.Failure = QStringLiteral("warm open: the project did not open with its units");
+            return nullptr;
         }
         TTreeNode* root = navigator.AddProject(project.release());
         navigator.TreeView->setCurrentItem(root);
-        const double added = MsSince(clock);
-        main->repaint();
-        const double painted = MsSince(clock);
-        opens.push_back(opened);
-        adds.push_back(added - opened);
-        paints.push_back(painted - added);
-        totals.push_back(painted);
-        nodes = CountNodes(navigator.TreeView->topLevelItem(0));
+        main.repaint();
+        totals.push_back(MsSince(clock));
         if (round + 1 < OpenRounds) {
-            main->M_ProjectCloseClick();
+            main.M_ProjectCloseClick();
             QApplication::processEvents();
         }
     }
-    std::printf("open x%d: OpenProject %.1f ms + AddProject %.1f ms + first paint %.1f ms = median %.1f ms, "
-                "worst %.1f ms (goal %.0f ms); tree nodes %d\n",
-                OpenRounds, Median(opens), Median(adds), Median(paints), Median(totals),
-                *std::max_element(totals.begin(), totals.end()), OpenGoalMs, nodes);
+    figures.WarmOpenMs = Median(totals);
+    std::printf("  tree nodes %d\n", CountNodes(navigator.TreeView->topLevelItem(0)));
+    return navigator.GetSelectedProject();
+}
 
-    TProject* project = navigator.GetSelectedProject();
+// The save that one committed change causes: the note set, the posted save run.
+bool MeasureSave(TProject& project, const QString& path, TFigures& figures) {
     std::vector<double> saves;
     for (int round = 0; round < SaveRounds; ++round) {
-        const QDateTime before = QFileInfo(path).lastModified();
-        clock.restart();
-        project->SetNote(QStringLiteral("change %1").arg(round), nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        project.SetNote(QStringLiteral("change %1").arg(round), nullptr);
         QApplication::sendPostedEvents();
         saves.push_back(MsSince(clock));
-        if (project->GetXMLProject()->Modified() ||
+        if (project.GetXMLProject()->Modified() ||
             !Utf16FileText(path).contains(QStringLiteral("change %1").arg(round))) {
-            std::printf("the change was not written (%s)\n", qPrintable(before.toString()));
-            return 1;
+            figures.Failure = QStringLiteral("save: the change was not written");
+            return false;
         }
     }
-    std::printf("save after one commit x%d: median %.1f ms, worst %.1f ms (goal %.0f ms)\n", SaveRounds,
-                Median(saves), *std::max_element(saves.begin(), saves.end()), SaveGoalMs);
-    return 0;
+    figures.SaveMs = Median(saves);
+    return true;
+}
+
+// One unit added as the unit type dialog adds it, the file written.
+bool MeasureAddUnit(TProject& project, TFigures& figures) {
+    std::vector<double> adds;
+    for (int round = 0; round < AddRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (!project.Units()->AddNewUnit(QStringLiteral("D8M"))) {
+                figures.Failure = QStringLiteral("add unit: no unit");
+                return false;
+            }
+        } catch (const std::exception& e) {
+            figures.Failure = QStringLiteral("add unit: ") + ExceptionMessage(e);
+            return false;
+        }
+        QApplication::sendPostedEvents();
+        adds.push_back(MsSince(clock));
+    }
+    figures.AddUnitMs = Median(adds);
+    return true;
+}
+
+TFigures Measure(TProgramSandbox& sandbox, const QString& folder, int units) {
+    TFigures figures;
+    TForm_Main& main = *sandbox.Main();
+    const QString stored = QDir(folder).filePath(QStringLiteral("bench-%1.cdb").arg(units));
+    if (!QFileInfo::exists(stored)) {
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        if (!GenerateProject(sandbox, stored, units, error)) {
+            figures.Failure = QStringLiteral("generator: ") + error;
+            QFile::remove(stored);
+            return figures;
+        }
+        figures.GenerateS = MsSince(clock) / 1000;
+    }
+    figures.FileMB = double(QFileInfo(stored).size()) / (1024 * 1024);
+    std::printf("%d units: %.1f MB\n", units, figures.FileMB);
+    std::fflush(stdout);
+    // Every measurement works on a copy, so the stored project stays as generated.
+    const QString path = sandbox.WorkPath(QStringLiteral("open-%1.cdb").arg(units));
+    QFile::remove(path);
+    if (!QFile::copy(stored, path)) {
+        figures.Failure = QStringLiteral("the project could not be copied");
+        return figures;
+    }
+    if (!MeasureFirstOpen(path, units, figures))
+        return figures;
+    TProject* project = MeasureWarmOpen(main, path, units, figures);
+    if (project && MeasureSave(*project, path, figures))
+        MeasureAddUnit(*project, figures);
+    main.M_ProjectCloseClick();
+    QApplication::processEvents();
+    QFile::remove(path);
+    return figures;
+}
+
+void PrintRow(const char* caption, const std::map<int, TFigures>& all, double TFigures::*value,
+              const char* format) {
+    std::printf("%-34s", caption);
+    for (const auto& [units, figures] : all)
+        if (figures.Failure.isEmpty())
+            std::printf(format, figures.*value);
+        else
+            std::printf("%12s", "-");
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc >= 4 && QString::fromLocal8Bit(argv[1]) == FirstOpenSwitch)
+        return FirstOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+    TProgramSandbox sandbox;
+    if (!StartProgram(sandbox)) {
+        std::printf("the program did not start\n");
+        return 1;
+    }
+    const QString folder = qEnvironmentVariableIsEmpty("BENCH_DIR") ? sandbox.WorkPath(QString())
+                                                                    : qEnvironmentVariable("BENCH_DIR");
+    std::map<int, TFigures> all;
+    for (int units : UnitCounts()) {
+        all[units] = Measure(sandbox, folder, units);
+        if (!all[units].Failure.isEmpty())
+            std::printf("%d units: %s\n", units, qPrintable(all[units].Failure));
+    }
+    std::printf("%-34s", "units");
+    for (const auto& entry : all)
+        std::printf("%12d", entry.first);
+    std::printf("\n");
+    PrintRow("project file (MB)", all, &TFigures::FileMB, "%12.1f");
+    PrintRow("generated in (s, 0 = reused)", all, &TFigures::GenerateS, "%12.1f");
+    PrintRow("first open, fresh process (ms)", all, &TFigures::FirstOpenMs, "%12.0f");
+    PrintRow("warm re-open (ms)", all, &TFigures::WarmOpenMs, "%12.0f");
+    PrintRow("save after one commit (ms)", all, &TFigures::SaveMs, "%12.1f");
+    PrintRow("add one unit (ms)", all, &TFigures::AddUnitMs, "%12.1f");
+    PrintRow("memory per unit (KB)", all, &TFigures::KBPerUnit, "%12.0f");
+    PrintRow("peak memory, first open (MB)", all, &TFigures::PeakMB, "%12.0f");
+    const bool failed =
+        std::any_of(all.begin(), all.end(), [](const auto& e) { return !e.second.Failure.isEmpty(); });
+    return failed ? 1 : 0;
 }

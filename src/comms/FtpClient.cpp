@@ -57,6 +57,50 @@ void WaitForConnection(QTcpSocket& socket, int ms) {
 
 } // namespace
 
+bool TFtpReplyReader::AddLine(QString line) {
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    FReply.clear();
+    if (FMultiLineCode == 0) {
+        const int code = CodeOf(line);
+        if (code == 0)
+            return false;
+        FOpen.append(line);
+        if (line.size() > 3 && line.at(3) == QLatin1Char('-')) {
+            FMultiLineCode = code;
+            return false;
+        }
+    } else {
+        FOpen.append(line);
+        if (!IsReplyEnd(line, FMultiLineCode))
+            return false;
+    }
+    FMultiLineCode = 0;
+    FReply = std::exchange(FOpen, {});
+    return true;
+}
+
+int TFtpReplyReader::Code() const {
+    return FReply.isEmpty() ? 0 : CodeOf(FReply.last());
+}
+
+int FtpPassivePort(const QString& text) {
+    static const QRegularExpression Numbers(QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
+    const QRegularExpressionMatch match = Numbers.match(text.mid(4));
+    if (!match.hasMatch())
+        return -1;
+    for (int i = 1; i <= 6; ++i)
+        if (match.capturedView(i).size() > 3 || match.capturedView(i).toInt() > 255)
+            return -1;
+    return match.capturedView(5).toInt() * 256 + match.capturedView(6).toInt();
+}
+
+qint64 FtpReplySize(const QString& text) {
+    bool ok = false;
+    const qint64 size = text.mid(4).trimmed().toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
+}
+
 FtpClient::FtpClient() : FControl(std::make_unique<QTcpSocket>()) {
     QTcpSocket* control = FControl.get();
     QObject::connect(control, &QTcpSocket::connected, control, [control] { SendWithoutDelay(*control); });
@@ -90,8 +134,7 @@ void FtpClient::StartConnect(const QString& host, std::uint16_t port) {
     Start(TRequest::Connect);
     FBinary = false;
     FGreetingLines.clear();
-    FReplyLines.clear();
-    FMultiLineCode = 0;
+    FReplies = {};
     FPhase = TPhase::Greeting;
     FAwaitingReply = true;
     FControl->connectToHost(host, port);
@@ -195,27 +238,8 @@ bool FtpClient::ReadReplies() {
     bool progressed = false;
     while (FControl->canReadLine()) {
         progressed = true;
-        QString line = QString::fromLatin1(FControl->readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (FMultiLineCode == 0) {
-            const int code = CodeOf(line);
-            if (code == 0)
-                continue;
-            FReplyLines.append(line);
-            if (line.size() > 3 && line.at(3) == QLatin1Char('-')) {
-                FMultiLineCode = code;
-                continue;
-            }
-        } else {
-            FReplyLines.append(line);
-            if (!IsReplyEnd(line, FMultiLineCode))
-                continue;
-        }
-        FMultiLineCode = 0;
-        const QStringList lines = std::exchange(FReplyLines, {});
-        if (IsPending() && FAwaitingReply)
-            HandleReply(CodeOf(lines.last()), lines);
+        if (FReplies.AddLine(QString::fromLatin1(FControl->readLine())) && IsPending() && FAwaitingReply)
+            HandleReply(FReplies.Code(), FReplies.Lines());
     }
     return progressed;
 }
@@ -250,7 +274,7 @@ void FtpClient::HandleReply(int code, const QStringList& lines) {
         break;
     case TPhase::Size:
         if (code == 213)
-            FRemoteSize = text.mid(4).trimmed().toLongLong();
+            FRemoteSize = FtpReplySize(text);
         Complete(code, text);
         break;
     case TPhase::Pasv:
@@ -272,14 +296,18 @@ void FtpClient::HandleReply(int code, const QStringList& lines) {
 }
 
 void FtpClient::HandlePasv(int code, const QString& text) {
-    static const QRegularExpression Numbers(QStringLiteral("(\\d+),(\\d+),(\\d+),(\\d+),(\\d+),(\\d+)"));
-    const QRegularExpressionMatch match = Numbers.match(text.mid(4));
-    if (code != 227 || !match.hasMatch()) {
+    if (code != 227) {
         Complete(code, text);
         return;
     }
+    const int port = FtpPassivePort(text);
+    if (port < 0) {
+        // A 227 without a port is no success: nothing can be moved.
+        FErrorText = QStringLiteral("No data port in the passive mode reply \"%1\"").arg(text);
+        Complete(0, text);
+        return;
+    }
     // The address of the reply is ignored: the data connection goes to the control connection's peer.
-    const int port = match.captured(5).toInt() * 256 + match.captured(6).toInt();
     FAwaitingReply = false;
     FData = std::make_unique<QTcpSocket>();
     QObject::connect(FData.get(), &QTcpSocket::connected, [this] { FDataOpened = true; });

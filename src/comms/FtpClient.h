@@ -12,6 +12,29 @@
 #include <functional>
 #include <memory>
 
+// Assembles the control connection's lines into replies. A line led by three digits and "-" opens a
+// multi-line reply, which ends at a line led by the same code and a blank (or nothing); outside a reply,
+// lines not led by a code are skipped.
+class TFtpReplyReader {
+public:
+    // True when the line (its line break included or not) completes a reply.
+    bool AddLine(QString line);
+    // The code and lines of the reply the last line completed; 0 and none while one is open.
+    int Code() const;
+    const QStringList& Lines() const { return FReply; }
+
+private:
+    QStringList FOpen;
+    QStringList FReply;
+    int FMultiLineCode = 0;
+    bool FComplete = false;
+};
+
+// The data port of a 227 reply's "h1,h2,h3,h4,p1,p2" (numbers of 0 to 255); -1 when it holds none.
+int FtpPassivePort(const QString& text);
+// The size of a 213 reply; -1 when it holds no size.
+qint64 FtpReplySize(const QString& text);
+
 // One request at a time: start it, then call Step until it completes. A step takes at most StepMs, so
 // the caller can drop a request between steps (Abort). Transfers run in passive mode, binary, with the
 // data connection to the control connection's peer. A request completes with the code and last line of
@@ -97,8 +120,7 @@ private:
     bool FStoreSent = false;
     int FFinalCode = 0;
     QString FFinalText;
-    QStringList FReplyLines;
-    int FMultiLineCode = 0;
+    TFtpReplyReader FReplies;
     int FReplyCode = 0;
     QString FReplyText;
     QString FErrorText;

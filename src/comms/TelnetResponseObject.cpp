@@ -30,8 +30,13 @@ void TTelnetResponseObject::AddText(const QString& text) {
     const int oldLength = int(FText.size());
     FText += text;
     ScanLineStarts(std::max(oldLength - 1, 1));
-    if (oldLength > MaxLengthBeforeDrop)
-        DropLeading(FLineStarts.isEmpty() ? 100 : FLineStarts.first() - 1);
+    if (oldLength <= MaxLengthBeforeDrop)
+        return;
+    // A line start at 1 (its CR dropped before) has nothing before it: the next one counts, so the
+    // text never grows without bound.
+    const auto next =
+        std::find_if(FLineStarts.cbegin(), FLineStarts.cend(), [](std::int32_t start) { return start > 1; });
+    DropLeading(next == FLineStarts.cend() ? 100 : *next - 1);
 }
 
 void TTelnetResponseObject::ScanLineStarts(int from) {

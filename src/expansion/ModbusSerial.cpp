@@ -135,7 +135,7 @@ int TModbusSerialMaster::ModbusReadResponse(TVVComm2& port, int timeLimit) {
 }
 
 std::uint8_t TModbusSerialMaster::ModbusReceiveReply(TVVComm2& port) {
-    ModbusReadResponse(port, ReplyTimeLimit);
+    ModbusReadResponse(port, FReplyTimeLimit);
     return ReplyByte(0);
 }
 

@@ -38,8 +38,11 @@ public:
     // Reads the reply to the frame's length, asking each read for the bytes still missing, until the
     // time limit (ms) has passed after the first read. Raises ESocketError when no byte came.
     int ModbusReadResponse(TVVComm2& port, int timeLimit);
-    // The reply's slave address byte.
+    // The reply's slave address byte, read within the reply time limit.
     std::uint8_t ModbusReceiveReply(TVVComm2& port);
+    // ReplyTimeLimit unless set. A stand-in line that answers at once needs no wait: below 0, a short
+    // reply gets one more read and no more.
+    void SetReplyTimeLimit(int milliseconds) { FReplyTimeLimit = milliseconds; }
 
     // Functions 1 to 4: quantity registers into words, or quantity bits packed into bytes, those into
     // words high byte first.
@@ -70,4 +73,5 @@ private:
 
     QByteArray FTransmit;
     QByteArray FReceive;
+    int FReplyTimeLimit = ReplyTimeLimit;
 };

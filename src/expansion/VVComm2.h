@@ -62,11 +62,12 @@ private:
     QFile FFile;
 };
 
-// One COM port, opened with its settings, read and written synchronously.
+// One COM port, opened with its settings, read and written synchronously. The buffer operations are
+// virtual so that a stand-in line can take the port's place.
 class TVVComm2 {
 public:
     TVVComm2();
-    ~TVVComm2();
+    virtual ~TVVComm2();
     TVVComm2(const TVVComm2&) = delete;
     TVVComm2& operator=(const TVVComm2&) = delete;
 
@@ -90,13 +91,13 @@ public:
     bool IsOpen() const;
     void Close();
     // Discards what waits to be sent and what was received.
-    void PurgeBuffers();
+    virtual void PurgeBuffers();
     // Sends the bytes and waits until they have left; True when all of them went.
-    bool WriteBuffer(const QByteArray& bytes);
+    virtual bool WriteBuffer(const QByteArray& bytes);
     // Reads up to count (at most 255) bytes into buffer: returns once count bytes are in, 50 ms after a
     // byte with no next one, or 555 ms after the start. False, buffer unchanged, when none came. Bytes
     // beyond count stay for the next read.
-    bool ReadBuffer(QByteArray& buffer, int count = MaxReadCount);
+    virtual bool ReadBuffer(QByteArray& buffer, int count = MaxReadCount);
 
 private:
     QString Path() const;

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 T_DEFINE_CLASS(TXMLBase, TXmlDocument)
 
 namespace {
@@ -205,6 +207,14 @@ void TXMLBase::WriteBrandAttribute(const QString& text) {
 
 // Files
 
+void TXMLBase::LoadNamingTheFile(const QByteArray& bytes) {
+    try {
+        LoadFromBytes(bytes);
+    } catch (const EXmlTooDeep& e) {
+        RaiseTooDeep(FFileName, e);
+    }
+}
+
 void TXMLBase::Load() {
     if (IsBinaryEncrypted()) {
         LoadEncrypted(FReadOnly ? fmOpenRead : fmOpenReadWrite);
@@ -214,7 +224,7 @@ void TXMLBase::Load() {
         if (!FFileStream)
             FFileStream = std::make_unique<TLockedFile>(FFileName, FReadOnly ? TLockedFile::ReadOnly
                                                                              : TLockedFile::ReadWrite);
-        LoadFromBytes(FFileStream->ReadAll());
+        LoadNamingTheFile(FFileStream->ReadAll());
         FModified = false;
         FChangedSinceLoad = false;
         if (!FKeepFileOpen)
@@ -243,7 +253,7 @@ void TXMLBase::LoadEncrypted(std::uint16_t mode) {
         FEncryptedStream = CreateEncryptedStream(FFileName, mode);
     FEncryptedStream->SetPosition(0);
     FEncryptedStream->Load();
-    LoadFromBytes(BytesOfStream(FEncryptedStream->Body()));
+    LoadNamingTheFile(BytesOfStream(FEncryptedStream->Body()));
     if (!FKeepFileOpen)
         FEncryptedStream.reset();
 }
@@ -926,6 +936,13 @@ void TXMLBase::ClearPassword() {
         EncryptedDataNode.Remove();
         EncryptedDataNode = IXMLNode();
     }
+    for (const IXMLNode& node : std::exchange(FSecretNodes, {}))
+        WriteText(node, QString());
+}
+
+void TXMLBase::MarkSecret(const IXMLNode& node) {
+    if (!node.IsNull() && !FSecretNodes.contains(node))
+        FSecretNodes.append(node);
 }
 
 bool TXMLBase::EncryptSubDocument() {

@@ -161,7 +161,10 @@ public:
     std::uint8_t GetEncryptionMode() const { return FEncryptionDetails.Mode; }
     const QString& GetPassword() const { return FEncryptionDetails.Password; }
     void SetPassword(const QString& password);
+    // Switches the encrypted data element off; the secrets in the plain data it restores are blanked.
     void ClearPassword();
+    // Marks an element whose text is a secret that the plain data holds only while it is encrypted.
+    void MarkSecret(const IXMLNode& node);
     bool EncryptSubDocument();
     // False when the encrypted element does not decrypt (a wrong password); the document is unchanged.
     bool DecryptSubDocument();
@@ -285,6 +288,8 @@ private:
     void WriteHeaderAttribute(const QString& name, const QString& text);
     std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(const QString& fileName, std::uint16_t mode);
     void WriteWholeFile();
+    // LoadFromBytes; a document nested too deeply is refused naming the file.
+    void LoadNamingTheFile(const QByteArray& bytes);
 
     TObject* FOwner;
     bool FBinaryEncrypted = false;
@@ -300,5 +305,6 @@ private:
     std::unique_ptr<TKvAesWrapper> FAesWrapper;
     std::unique_ptr<TVersionObj> FAppVersion;
     std::unique_ptr<TVersionObj> FFileVersion;
+    IXMLNodeArray FSecretNodes;
     std::unique_ptr<TViewRegisterObject> FViewRegister;
 };

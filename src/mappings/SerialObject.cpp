@@ -6,6 +6,8 @@
 #include "objectmodel/IntegerFields.h"
 #include "project/ProjectNavigator.h"
 
+#include <algorithm>
+
 T_DEFINE_OBJECT_CLASS(TSerialModbus, TObjectBase)
 T_DEFINE_OBJECT_CLASS(TSerialModbusTCPBase, TSerialModbus)
 T_DEFINE_OBJECT_CLASS(TSerialModbusTCP, TSerialModbusTCPBase)
@@ -157,6 +159,12 @@ void TSerialModbus::SetNotify(TFieldInteger* field, TObject* sender, std::int32_
 
 void TSerialModbus::SetRequestPauseNotify(TObject* sender, std::int32_t value) {
     SetNotify(FRequestPause, sender, value);
+}
+
+void TSerialModbus::RaiseResponseTimeout(std::int32_t value) {
+    const std::int32_t kept = std::min(value, GetResponseTimeoutRange().Maximum);
+    if (kept > GetResponseTimeout())
+        SetResponseTimeout(kept);
 }
 
 void TSerialModbus::SetResponseTimeoutNotify(TObject* sender, std::int32_t value) {

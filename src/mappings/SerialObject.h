@@ -50,6 +50,9 @@ public:
     void SetScanRate(std::int32_t value);
     // The upgrade's raise: stores and saves the field, without notification.
     void SetResponseTimeout(std::int32_t value);
+    // Raises the response time-out to the value, at most to the field's maximum, so that what is written
+    // reads back as written.
+    void RaiseResponseTimeout(std::int32_t value);
     void SetRequestPauseNotify(TObject* sender, std::int32_t value);
     void SetResponseTimeoutNotify(TObject* sender, std::int32_t value);
     void SetMaximumTriesNotify(TObject* sender, std::int32_t value);

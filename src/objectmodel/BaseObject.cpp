@@ -130,7 +130,6 @@ void TObjectBasic::Create() {
     FCfgVerFinal = -1;
     FDBParentPath.clear();
     FCfgParentPath.clear();
-    FViewRegister = std::make_unique<TViewRegisterObject>(this);
     FInCfg = true;
     FInXMLDB = true;
     InitViewClasses();
@@ -141,7 +140,19 @@ void TObjectBasic::CreateWithParent(TObject* parent) {
     FParent = parent;
     if (const auto* basic = AsObjectBasic(parent))
         SetDefinitionDocuments(basic->FObjectDefinitions, basic->FViewDefinitions);
-    FErrorList = std::make_unique<TErrorListObject>(parent);
+    FHasErrorList = true;
+}
+
+TViewRegisterObject& TObjectBasic::ViewRegister() const {
+    if (!FViewRegister)
+        FViewRegister = std::make_unique<TViewRegisterObject>(const_cast<TObjectBasic*>(this));
+    return *FViewRegister;
+}
+
+TErrorListObject* TObjectBasic::ErrorList() const {
+    if (!FErrorList && FHasErrorList)
+        FErrorList = std::make_unique<TErrorListObject>(FParent);
+    return FErrorList.get();
 }
 
 void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
@@ -530,8 +541,7 @@ void TObjectBasic::FlagDocumentChanged() {
 }
 
 void TObjectBasic::RegisterView(TObject* view) {
-    if (FViewRegister)
-        FViewRegister->ViewRegister(view);
+    ViewRegister().ViewRegister(view);
 }
 
 void TObjectBasic::UnregisterView(TObject* view) {
@@ -603,9 +613,10 @@ void TObjectBasic::UnwatchObject(TObject* object) {
 // ---- errors ----
 
 void TObjectBasic::AddError(const std::exception& error, const QString& text) {
-    if (!FErrorList)
+    TErrorListObject* errors = ErrorList();
+    if (!errors)
         return;
-    FErrorList->AddMessage(TErrorMessageObject::CreateException(FErrorList.get(), false, text, error), false);
+    errors->AddMessage(TErrorMessageObject::CreateException(errors, false, text, error), false);
     Notify(this, vnErrorListChanged, nullptr);
 }
 

@@ -276,8 +276,10 @@ public:
     bool ModTagsLocked() const { return FModTagsLocked; }
     void SetModTagsLocked(bool value) { FModTagsLocked = value; }
     bool NotifiedDestroying() const { return FNotifiedDestroying; }
-    TViewRegisterObject& ViewRegister() const { return *FViewRegister; }
-    TErrorListObject* ErrorList() const { return FErrorList.get(); }
+    // Made on first use: most objects never have a view.
+    TViewRegisterObject& ViewRegister() const;
+    // Made on first use for objects made with a parent; nil for the others.
+    TErrorListObject* ErrorList() const;
     const TClassRef* FrameViewClass() const { return FFrameViewClass; }
     void SetFrameViewClass(const TClassRef* viewClass) { FFrameViewClass = viewClass; }
     const QString& ViewsPath() const { return FViewsPath; }
@@ -422,9 +424,10 @@ private:
     bool FInitialising = false;
     bool FInitialised = false;
     bool FCreatedFromDefinition = false;
-    std::unique_ptr<TViewRegisterObject> FViewRegister;
+    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
     std::unique_ptr<TViewerRegistrationManager> FViewerManager;
-    std::unique_ptr<TErrorListObject> FErrorList;
+    mutable std::unique_ptr<TErrorListObject> FErrorList;
+    bool FHasErrorList = false;
     const TClassRef* FFrameViewClass = nullptr;
     QString FViewsPath;
     QString FSelectorName;

@@ -270,10 +270,79 @@ TFieldLookupList* TFieldLookupListList::Locate(int index, int& position) const {
 
 TFieldLookupManager::TFieldLookupManager(TObject* context, bool watch) : FContext(context), FWatch(watch) {}
 
+// ---- pending lookups ----
+
+namespace {
+
+// The field lookups that are not resolved, in no order; each manager keeps its slot.
+std::vector<TFieldLookupManager*>& PendingManagers() {
+    static std::vector<TFieldLookupManager*> pending;
+    return pending;
+}
+
+std::uint64_t GPendingResolutions = 0;
+
+// Whether the object is the root or lies below it.
+bool LiesWithin(const TObject* object, const TObject* root) {
+    for (const TObject* each = object; each;) {
+        if (each == root)
+            return true;
+        const auto* basic = dynamic_cast<const TObjectBasic*>(each);
+        each = basic ? basic->Parent() : nullptr;
+    }
+    return false;
+}
+} // namespace
+
+void TFieldLookupManager::SetResolved(bool value) {
+    FResolved = value;
+    std::vector<TFieldLookupManager*>& pending = PendingManagers();
+    if (!value && FField && FPendingSlot < 0) {
+        FPendingSlot = int(pending.size());
+        pending.push_back(this);
+    } else if (value && FPendingSlot >= 0) {
+        LeavePending();
+    }
+}
+
+void TFieldLookupManager::LeavePending() {
+    std::vector<TFieldLookupManager*>& pending = PendingManagers();
+    TFieldLookupManager* last = pending.back();
+    pending[std::size_t(FPendingSlot)] = last;
+    last->FPendingSlot = FPendingSlot;
+    pending.pop_back();
+    FPendingSlot = -1;
+}
+
+int TFieldLookupManager::PendingCount() {
+    return int(PendingManagers().size());
+}
+
+std::uint64_t TFieldLookupManager::PendingResolutions() {
+    return GPendingResolutions;
+}
+
+bool TFieldLookupManager::ResolvePendingWithin(const TObject* root) {
+    std::vector<TObjectRef> within;
+    for (TFieldLookupManager* manager : PendingManagers())
+        if (LiesWithin(manager->FField, root))
+            within.emplace_back(manager);
+    bool resolved = false;
+    // Resolving one lookup may resolve, unresolve or free others.
+    for (const TObjectRef& ref : within)
+        if (auto* manager = static_cast<TFieldLookupManager*>(ref.Get());
+            manager && manager->FPendingSlot >= 0) {
+            ++GPendingResolutions;
+            resolved = manager->FField->ResolvePendingLookups() || resolved;
+        }
+    return resolved;
+}
+
 std::unique_ptr<TFieldLookupManager> TFieldLookupManager::Create(TObject* context, bool watch,
                                                                  TFieldDynamic* field) {
     std::unique_ptr<TFieldLookupManager> manager(new TFieldLookupManager(context, watch));
     manager->FField = field;
+    manager->SetResolved(false);
     manager->FFieldDefinition = field->FieldDefinition();
     manager->FLookupDefinition =
         manager->FFieldDefinition ? manager->FFieldDefinition->IDRefLookup() : nullptr;
@@ -296,6 +365,8 @@ TFieldLookupManager::CreateForColumn(TObject* context, bool watch, TXMLReference
 }
 
 TFieldLookupManager::~TFieldLookupManager() {
+    if (FPendingSlot >= 0)
+        LeavePending();
     UnregisterAll();
     FListWatcher.reset();
     FLists.reset();
@@ -370,7 +441,7 @@ void TFieldLookupManager::ClearResolution() {
     FCurrentIndex = -1;
     FKind = nullptr;
     FErrorText.clear();
-    FResolved = false;
+    SetResolved(false);
     FLocalIDRegistration.Reset();
     FRecordRegistration.Reset();
     FSourceRegistration.Reset();
@@ -385,7 +456,7 @@ void TFieldLookupManager::ClearResolution() {
 
 void TFieldLookupManager::SelfSourced() {
     FSource = TObjectRef(FField);
-    FResolved = true;
+    SetResolved(true);
 }
 
 bool TFieldLookupManager::Resolve(bool force) {
@@ -418,7 +489,7 @@ void TFieldLookupManager::ResolveColumn() {
         if (TFieldInfo* sibling = FColumn->FindSibling(FKinds->CompanionManager()))
             if ((FCompanionManager = sibling->LookupManager()))
                 FCompanionItem = FCompanionManager->FindLookupItem(FieldName());
-    FResolved = true;
+    SetResolved(true);
     FCandidatesLoaded = true;
 }
 
@@ -537,7 +608,7 @@ void TFieldLookupManager::ResolveRecord() {
 }
 
 void TFieldLookupManager::Copy() {
-    FResolved = true;
+    SetResolved(true);
     TFieldDynamic* source = SourceField();
     if (!FField || !source || source == FField)
         return;
@@ -574,7 +645,7 @@ void TFieldLookupManager::SetCurrentIndexAfterLoad() {
 bool TFieldLookupManager::LoadCandidates(bool force) {
     if (!force && FCandidatesLoaded)
         return false;
-    FResolved = false;
+    SetResolved(false);
     Resolve(false);
     if (!FCompanionMode && FLists) {
         for (int i = 0; i < FLists->Count(); ++i)
@@ -824,7 +895,7 @@ TNotificationHandler TFieldLookupManager::GetNotificationHandler() {
 }
 
 void TFieldLookupManager::MarkChanged(TObject* sender) {
-    FResolved = false;
+    SetResolved(false);
     if (FField && sender != FField)
         NotifyValueChanged(FField);
 }
@@ -854,9 +925,9 @@ void TFieldLookupManager::HandleCompanionNotification(const TViewNotification& r
         FCompanionField = nullptr;
         FCompanionManager = nullptr;
         FCompanionItem = nullptr;
-        FResolved = false;
+        SetResolved(false);
     } else if (record.Kind == vnObjectDestroying) {
-        FResolved = false;
+        SetResolved(false);
         UnregisterAll();
         FCompanionField = nullptr;
         FCompanionManager = nullptr;

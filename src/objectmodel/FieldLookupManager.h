@@ -189,7 +189,7 @@ public:
     bool Busy() const { return FBusy; }
     void SetBusy(bool value) { FBusy = value; }
     bool Resolved() const { return FResolved; }
-    void SetUnresolved() { FResolved = false; }
+    void SetUnresolved() { SetResolved(false); }
     bool CandidatesLoaded() const { return FCandidatesLoaded; }
     bool Copied() const { return FCopied; }
     bool CompanionMode() const { return FCompanionMode; }
@@ -217,8 +217,19 @@ public:
     // The lookup item of this manager whose "Companion" is the name, in the current kind list.
     TFieldLookup* FindLookupItem(const QString& companion) const;
 
+    // The lookups of fields that are not resolved, program-wide: each enters when it becomes
+    // unresolved and leaves when it is resolved or freed, so nothing has to walk a project to find them.
+    static int PendingCount();
+    // Resolves the pending lookups of the fields at or below root; true when any field resolved.
+    static bool ResolvePendingWithin(const TObject* root);
+    // How many pending lookups ResolvePendingWithin has resolved in this run.
+    static std::uint64_t PendingResolutions();
+
 private:
     TFieldLookupManager(TObject* context, bool watch);
+
+    void SetResolved(bool value);
+    void LeavePending();
 
     bool ChooseKinds();
     void PrepareLists();
@@ -265,6 +276,7 @@ private:
     TObjectRef FSource;
     bool FRecordLookupFlag = true;
     bool FResolved = false;
+    int FPendingSlot = -1;
     bool FCandidatesLoaded = false;
     bool FCopied = false;
     int FCurrentIndex = -1;

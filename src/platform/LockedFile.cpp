@@ -1,5 +1,7 @@
 #include "LockedFile.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 T_DEFINE_CLASS(EFOpenError, Exception)
@@ -32,28 +35,62 @@ QString SystemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+constexpr char TempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int TempLetterCount = 6;
+
+// "<name>.<6 letters>~": a temporary file of fileName's saves; with ".lock" after it, the lock file that
+// QSettings keeps while it writes such a file.
+bool IsTemporaryNameOf(QString candidate, const QString& fileName) {
+    const QLatin1String lockSuffix(".lock");
+    if (candidate.endsWith(lockSuffix))
+        candidate.chop(lockSuffix.size());
+    const qsizetype stem = fileName.size() + 1;
+    if (candidate.size() != stem + TempLetterCount + 1 || !candidate.startsWith(fileName) ||
+        candidate.at(stem - 1) != u'.' || !candidate.endsWith(u'~'))
+        return false;
+    for (qsizetype i = stem; i < stem + TempLetterCount; ++i)
+        if (candidate.at(i).unicode() > 127 || !std::strchr(TempLetters, char(candidate.at(i).unicode())))
+            return false;
+    return true;
+}
+
+// Removes the file when no running save holds its lock. The lock is taken on the file opened, so a
+// save that locks it first keeps it, and one that locks it after finds it unlinked and starts over.
+void RemoveUnlockedFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    // The name must still be the file locked: a save may have renamed it meanwhile.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
+        ::unlink(name.constData());
+    ::close(fd);
+}
+
 // An open, empty new file beside fileName ("<name>.<random>~") with the permissions fileName has (or the
-// usual ones). Named at once, so its name never depends on a later step.
+// usual ones), exclusively locked. The letters come from the system's generator, so processes forked from
+// one parent never try the same names.
 std::unique_ptr<QFile> OpenBeside(const QString& fileName) {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = fileName + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+        for (int i = 0; i < TempLetterCount; ++i)
+            name +=
+                QLatin1Char(TempLetters[QRandomGenerator::system()->bounded(int(sizeof TempLetters) - 1)]);
         name += u'~';
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            RaiseFileCreateError(fileName, SystemReason());
-        ::close(fd);
         auto file = std::make_unique<QFile>(name);
-        if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-            const QString reason = file->errorString();
-            file->remove();
-            RaiseFileCreateError(fileName, reason);
+        if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(name))
+                continue;
+            RaiseFileCreateError(fileName, file->errorString());
         }
+        // Another save's clean-up may have removed the file before it was locked: then take another name.
+        struct stat status {};
+        if (!Lock(*file, true) || ::fstat(file->handle(), &status) != 0 || status.st_nlink == 0)
+            continue;
         if (QFileInfo::exists(fileName))
             file->setPermissions(QFile::permissions(fileName));
         else
@@ -65,13 +102,12 @@ std::unique_ptr<QFile> OpenBeside(const QString& fileName) {
 
 // A new file beside fileName holding data, flushed to disk and exclusively locked; not yet renamed.
 std::unique_ptr<QFile> WriteBeside(const QString& fileName, const QByteArray& data) {
+    RemoveLeftoversOf(fileName);
     std::unique_ptr<QFile> temp = OpenBeside(fileName);
     const auto fail = [&](const QString& reason) {
         temp->remove();
         RaiseFileCreateError(fileName, reason);
     };
-    if (!Lock(*temp, true))
-        fail(SystemReason());
     // A write cut short (a full disk) is retried for the rest, which reports the reason.
     for (qint64 done = 0; done < data.size();) {
         const ssize_t written = ::write(temp->handle(), data.constData() + done, size_t(data.size() - done));
@@ -132,12 +168,13 @@ void TLockedFile::Replace(const QByteArray& data) {
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& data) {
+    // Renamed while still locked, so no clean-up takes it for a leftover.
     std::unique_ptr<QFile> temp = WriteBeside(fileName, data);
-    temp->close();
     RenameOver(*temp, fileName);
 }
 
 QString CreateFileBeside(const QString& fileName) {
+    RemoveLeftoversOf(fileName);
     return OpenBeside(fileName)->fileName();
 }
 
@@ -148,6 +185,17 @@ void RenameFileOver(const QString& from, const QString& to) {
         RaiseFileCreateError(to, reason);
     }
     SyncFolderOf(to);
+}
+
+void RemoveLeftoversOf(const QString& fileName) {
+    const QFileInfo target(fileName);
+    const QString name = target.fileName();
+    QDirIterator entries(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (IsTemporaryNameOf(entries.fileName(), name))
+            RemoveUnlockedFile(entries.filePath());
+    }
 }
 
 void SyncFolderOf(const QString& fileName) {

@@ -40,7 +40,8 @@ public:
     TMode Mode() const { return FMode; }
     QByteArray ReadAll();
     // Writes the data to a new file beside this one and renames it over it, so the file is never left
-    // half written; the object then holds the new file, still locked.
+    // half written; the object then holds the new file, still locked. The temporary file stays locked
+    // from its creation to the rename, which tells it from the leftover of a killed save.
     void Replace(const QByteArray& data);
 
 private:
@@ -53,12 +54,16 @@ private:
 
 // Writes a whole file through a temporary file beside it and a rename. Raises EFCreateError.
 void WriteFileAtomically(const QString& fileName, const QByteArray& data);
-// Creates a new empty file beside fileName, with its permissions, and returns its name. Raises
-// EFCreateError.
+// Creates a new empty file beside fileName, with its permissions, and returns its name; the leftovers of
+// fileName go first. Raises EFCreateError.
 QString CreateFileBeside(const QString& fileName);
 // Renames the file over another in one step and syncs the folder, so that the new name survives a power
 // loss; on failure removes the file and raises EFCreateError.
 void RenameFileOver(const QString& from, const QString& to);
+// Removes the temporary files of fileName's saves ("<name>.<6 letters>~" beside it, and QSettings' lock
+// files of them, "<name>.<6 letters>~.lock") that no running save holds locked: what killed saves left.
+// Every write beside a file does this first.
+void RemoveLeftoversOf(const QString& fileName);
 // Flushes the folder holding the file to disk (its entries: new names, renames, removals). Best effort:
 // file systems that cannot sync a folder are left as they are.
 void SyncFolderOf(const QString& fileName);

@@ -27,6 +27,13 @@ void Commit(QSettings& settings, const QString& key) {
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(key));
 }
 
+// The private copy is written in place: it replaces nothing until it is renamed.
+void WriteCopy(const QString& copy, const QByteArray& bytes) {
+    QFile file(copy);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        RaiseFileCreateError(copy, file.errorString());
+}
+
 } // namespace
 
 TFileRegistryStore::TFileRegistryStore(QString fileName) : FFileName(std::move(fileName)) {}
@@ -54,28 +61,35 @@ bool TFileRegistryStore::MakeFolder() const {
 // QSettings keeps the changes it failed to write and writes them with the next QSettings of the same file,
 // and a writer killed at the wrong moment leaves an empty "<file>.lock" that holds up the next writer for
 // 30 s. So the change is made in a copy under a name of its own, which then replaces the file whole; the
-// last writer wins.
+// last writer wins. The copy is unlocked while QSettings writes it, so another instance's clean-up may take
+// it for a leftover: then the change is made again in a new copy.
 void TFileRegistryStore::Store(const QString& key, const TRegistryValues& values, bool replace) {
-    QString copy;
-    try {
-        copy = CreateFileBeside(FFileName);
-        QFile old(FFileName);
-        if (old.open(QIODevice::ReadOnly))
-            WriteFileAtomically(copy, old.readAll());
-        {
-            QSettings settings(copy, QSettings::IniFormat);
-            settings.setAtomicSyncRequired(true);
-            if (replace)
-                settings.remove(RegistryKeyPath(key));
-            for (const auto& [name, value] : values)
-                settings.setValue(ValuePath(key, name), value);
-            Commit(settings, key);
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        QString copy;
+        try {
+            copy = CreateFileBeside(FFileName);
+            QFile old(FFileName);
+            if (old.open(QIODevice::ReadOnly))
+                WriteCopy(copy, old.readAll());
+            {
+                QSettings settings(copy, QSettings::IniFormat);
+                settings.setAtomicSyncRequired(true);
+                if (replace)
+                    settings.remove(RegistryKeyPath(key));
+                for (const auto& [name, value] : values)
+                    settings.setValue(ValuePath(key, name), value);
+                Commit(settings, key);
+            }
+            RenameFileOver(copy, FFileName);
+            return;
+        } catch (const Exception&) {
+            const bool taken = !copy.isEmpty() && !QFileInfo::exists(copy);
+            if (!copy.isEmpty())
+                QFile::remove(copy);
+            if (!taken || attempt == Attempts)
+                throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(key));
         }
-        RenameFileOver(copy, FFileName);
-    } catch (const Exception&) {
-        if (!copy.isEmpty())
-            QFile::remove(copy);
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(key));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 T_DEFINE_CLASS(EXmlDomError, Exception)
+T_DEFINE_CLASS(EXmlTooDeep, EXmlDomError)
 T_DEFINE_CLASS(TXmlDocument, TObject)
 
 // One parsed tree. Removed and newly created nodes live under a hidden holder element at the top of the
@@ -42,6 +43,16 @@ namespace {
 // Whitespace between elements is layout and is dropped; a whitespace-only value of an element is kept.
 constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
                                   pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+
+// Finds an element deeper than MaxElementDepth (the root element is at depth 1); walks without recursion.
+class TDepthCheck : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        TooDeep = node.type() == pugi::node_element && depth() >= MaxElementDepth;
+        return !TooDeep;
+    }
+    bool TooDeep = false;
+};
 
 QByteArray Utf8(const QString& text) {
     return text.toUtf8();
@@ -594,6 +605,10 @@ void TXmlDocument::LoadBuffer(const QByteArray& bytes, int encoding) {
         RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
                      .arg(QString::fromUtf8(result.description()))
                      .arg(result.offset));
+    TDepthCheck check;
+    tree->Doc.traverse(check);
+    if (check.TooDeep)
+        throw EXmlTooDeep(QStringLiteral("Elements are nested deeper than %1 levels.").arg(MaxElementDepth));
     tree->AddHolder();
     ReplaceTree(std::move(tree));
 }
@@ -617,7 +632,15 @@ void TXmlDocument::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         RaiseFileOpenError(fileName, file.errorString());
-    LoadFromDevice(file);
+    try {
+        LoadFromDevice(file);
+    } catch (const EXmlTooDeep& e) {
+        RaiseTooDeep(fileName, e);
+    }
+}
+
+void RaiseTooDeep(const QString& fileName, const EXmlTooDeep& error) {
+    throw EXmlTooDeep(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error.Message()));
 }
 
 QByteArray TXmlDocument::SaveUtf8() const {

@@ -20,6 +20,10 @@ struct xml_attribute_struct;
 
 // A document that cannot be parsed, an invalid XPath or a tree edit the DOM does not allow.
 T_DECLARE_EXCEPTION(EXmlDomError, Exception)
+// A document whose elements nest deeper than any file of the program does (MaxElementDepth).
+T_DECLARE_EXCEPTION(EXmlTooDeep, EXmlDomError)
+
+inline constexpr int MaxElementDepth = 256;
 
 // W3C DOM node type numbers.
 enum TXmlNodeType : int {
@@ -130,6 +134,9 @@ private:
     pugi::xml_attribute_struct* FAttr = nullptr;
     std::uint32_t FAttrSerial = 0;
 };
+
+// Raises the error again naming the file: "Cannot open file "<name>". <message>".
+[[noreturn]] void RaiseTooDeep(const QString& fileName, const EXmlTooDeep& error);
 
 // An XML document: load and save from file, device, bytes and text, node creation, and the output form
 // (encoding, declaration and indentation) of its kind.

@@ -59,10 +59,18 @@ std::unique_ptr<TFieldDynamic> BuildField(TFieldListDynamic& list, const THistor
 // ---- TFieldModulePassword ----
 
 void TFieldModulePassword::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
-    if (document && document->GetEncryptionMode() != 0)
+    if (document && document->GetEncryptionMode() != 0) {
         TFieldString::WriteXMLDBValue(document, node);
-    else if (document && node)
+        document->MarkSecret(node);
+    } else if (document && node) {
         document->WriteText(node, QString());
+    }
+}
+
+void TFieldModulePassword::ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) {
+    TFieldString::ReadXMLDBValue(document, node);
+    if (document && document->GetEncryptionMode() != 0)
+        document->MarkSecret(node);
 }
 
 // ---- TConnectionHistory ----

@@ -8,11 +8,13 @@
 #include <cstdint>
 
 // A password of a module. The project file holds it only while its data is encrypted; a plain file gets an
-// empty text in its place, so the element keeps the file's shape. A value a plain file holds is read.
+// empty text in its place, so the element keeps the file's shape. A value a plain file holds is read. Its
+// element in encrypted data is marked secret, so that switching the encryption off blanks it.
 class TFieldModulePassword : public TFieldString {
     T_DECLARE_CLASS(TFieldModulePassword)
 public:
     void WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
 };
 
 // The connection methods, passwords, addresses and paths that last worked for a unit, kept in the element

@@ -505,8 +505,8 @@ void TProgCntrlNetOverride::SplitLegacyRTUMappings(std::int32_t version) {
             return;
         const std::int32_t timeout =
             isRS232 ? legacy->GetMaxResponseTimeoutRS232() : legacy->GetMaxResponseTimeoutRS485();
-        if (settings && timeout > settings->GetResponseTimeout())
-            settings->SetResponseTimeout(timeout);
+        if (settings)
+            settings->RaiseResponseTimeout(timeout);
         legacy->MoveToPortList(*target, isRS232);
     };
     split(FUnitD8M->RS232(), true);

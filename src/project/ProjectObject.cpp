@@ -221,6 +221,10 @@ void TProject::SaveToProject(bool recursive, bool markModified) {
         MarkModified();
 }
 
+bool TProject::ResolvePendingLookups() {
+    return TFieldLookupManager::ResolvePendingWithin(this);
+}
+
 void TProject::SaveIfPending() {
     if (!FSavePending)
         return;
@@ -310,7 +314,11 @@ void TProject::HandleNotification(const TViewNotification& record, TObject* exce
     if (!record.Obj)
         return;
     if (record.Obj == GetXMLDatabase()) {
-        NotifyRecord(record, except);
+        // The project's views learn whose document it is from the record's extra value.
+        TViewNotification forwarded = record;
+        if (!forwarded.Extra)
+            forwarded.Extra = this;
+        NotifyRecord(forwarded, except);
         return;
     }
     switch (record.Kind) {

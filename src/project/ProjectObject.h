@@ -55,6 +55,8 @@ public:
     void SetXMLDatabase(TXMLBase* document) override;
     // When save-pending: resolves pending lookups, saves the document, clears the flag.
     void SaveIfPending();
+    // Resolves only the lookups of the project that are pending, without walking the project.
+    bool ResolvePendingLookups() override;
     bool SavePending() const { return FSavePending; }
     // Forgets the pending save after the caller wrote the file itself.
     void ClearSavePending() { FSavePending = false; }

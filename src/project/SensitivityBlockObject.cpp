@@ -17,7 +17,6 @@ T_DEFINE_OBJECT_CLASS(TSensitivityBlocks, TObjectListBase)
 namespace {
 
 constexpr std::int32_t MaxRegisterNumber = 65535;
-constexpr double MaxSensitivity = 100000;
 
 struct TDefaultBlock {
     std::int32_t First;
@@ -49,7 +48,7 @@ void TSensitivityBlock::CreateFields() {
     fields.AddTaggedField(QStringLiteral("Count"), QStringLiteral("Count"), FCount)
         ->SetRange(0, MaxRegisterNumber, 0);
     fields.AddTaggedField(QStringLiteral("Sensitivity"), QStringLiteral("Sensitivity"), FSensitivity)
-        ->SetRange(0, MaxSensitivity, 0);
+        ->SetRange(MinSensitivity, MaxSensitivity, 0);
 }
 
 std::int32_t TSensitivityBlock::GetFirstRegister() const {

@@ -16,6 +16,10 @@ class TSensitivityBlocks;
 class TSensitivityBlock : public TObjectBase {
     T_DECLARE_CLASS(TSensitivityBlock)
 public:
+    // The limits of the stored sensitivity.
+    static constexpr double MinSensitivity = 0;
+    static constexpr double MaxSensitivity = 100000;
+
     std::int32_t GetFirstRegister() const;
     std::int32_t GetCount() const;
     double GetSensitivity() const;

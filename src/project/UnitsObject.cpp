@@ -14,6 +14,7 @@
 #include "foundation/IniUnit.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/AddressFields.h"
+#include "objectmodel/ErrorListObject.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
@@ -21,6 +22,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 T_DEFINE_OBJECT_CLASS(TUnits, TObjectListBase)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceUnitObject, TXMLReferenceBaseObject)
@@ -354,11 +356,29 @@ void TUnits::LoadUnits(TXMLProject* document) {
             TUnitBase::BuildOfClassForType(UnitClassFromTypeName(typeText), this, typeText);
         unit->AttachProjectNode(document, element);
         unit->LoadFromProject(true);
+        GiveOwnIDIfTaken(*unit);
         AddItem(std::move(unit));
     }
     for (int i = 0; i < Count(); ++i)
         if (TUnitBase* unit = GetUnit(i))
             unit->AddMappingRegisterUses();
+}
+
+// A unit whose ID another unit of the file carries gets a new one, written with its next save, and the
+// units' error list says so: references by ID keep meaning the first.
+void TUnits::GiveOwnIDIfTaken(TUnitBase& unit) {
+    const QString id = unit.GetCaption();
+    const TUnitBase* holder = FindUnitByID(id);
+    if (!holder)
+        return;
+    unit.SetCaption(NewUnitID());
+    if (TErrorListObject* errors = ErrorList()) {
+        const QString text =
+            QStringLiteral("The unit '%1' had the ID '%2' of the unit '%3'; it now has the ID '%4'.")
+                .arg(unit.GetUnitName(), id, holder->GetUnitName(), unit.GetCaption());
+        errors->AddMessage(TErrorMessageObject::CreateMessage(errors, emkWarning, text, id, nullptr), false);
+        Notify(this, vnErrorListChanged, nullptr);
+    }
 }
 
 void TUnits::SaveToXML(bool allUnits, bool writeFile) {
@@ -471,7 +491,8 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
         unit->SaveToProject(true, false);
         AddItem(std::move(unit));
         entered->RefreshLookups();
-        SaveToXML(false, true);
+        SaveToXML(false, FBatchDepth == 0);
+        FBatchWritePending = FBatchWritePending || FBatchDepth > 0;
         NotifyUnitAdded(entered);
     } catch (...) {
         if (!unit)
@@ -481,6 +502,30 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
         throw;
     }
     return entered;
+}
+
+TUnits::TBatch::TBatch(TUnits& units) : FUnits(units) {
+    ++FUnits.FBatchDepth;
+}
+
+TUnits::TBatch::~TBatch() {
+    if (FDone || --FUnits.FBatchDepth > 0 || !std::exchange(FUnits.FBatchWritePending, false))
+        return;
+    try {
+        FUnits.MarkModified();
+    } catch (...) {
+        // The units stay in the document; the next save writes them.
+    }
+}
+
+void TUnits::TBatch::Commit() {
+    if (FDone)
+        return;
+    FDone = true;
+    if (--FUnits.FBatchDepth > 0 || !std::exchange(FUnits.FBatchWritePending, false))
+        return;
+    if (TXMLProject* document = FUnits.ProjectDocument())
+        document->Save();
 }
 
 std::unique_ptr<TUnitBase> TUnits::ReplaceUnit(TUnitBase* oldUnit, std::unique_ptr<TUnitBase>& newUnit) {

@@ -158,6 +158,23 @@ public:
     QString MakeUniqueUnitName(const QString& base, const TObject* except) const;
 
     // ---- entering and leaving ----
+    // Units entered while a batch lives are written to the file once, by Commit, since one user action
+    // adds them all. A batch left without Commit (a failure) leaves the project save-pending, so nothing
+    // entered is lost. Batches nest; the outermost one writes.
+    class TBatch {
+    public:
+        explicit TBatch(TUnits& units);
+        ~TBatch();
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+        // Writes the file when a unit was entered and this is the outermost batch.
+        void Commit();
+
+    private:
+        TUnits& FUnits;
+        bool FDone = false;
+    };
+
     // A new unit of the type with a new ID and a unique name, not part of the project.
     std::unique_ptr<TUnitBase> CreateUnit(const QString& typeText);
     // Creates, initialises and adds a unit; nil without a project document.
@@ -215,6 +232,7 @@ private:
     void CreateDefaultNetworkFields();
     TXMLProject* ProjectDocument() const;
     void LoadUnits(TXMLProject* document);
+    void GiveOwnIDIfTaken(TUnitBase& unit);
     // Steps 1-7 of adding; a failure undoes the list entry and the element and frees the unit.
     TUnitBase* EnterUnit(std::unique_ptr<TUnitBase> unit);
     void RelayUnitChange(const TViewNotification& record);
@@ -225,6 +243,8 @@ private:
     TFieldIPAddress* FDefRadIPNetAddr = nullptr;
     TFieldIPAddress* FDefRadIPNetMask = nullptr;
     QString FLastConfigFolder;
+    int FBatchDepth = 0;
+    bool FBatchWritePending = false;
 };
 
 TUnits* AsUnits(TObject* object);

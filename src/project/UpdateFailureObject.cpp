@@ -11,7 +11,6 @@
 #include "objectmodel/FloatFields.h"
 #include "objectmodel/IntegerFields.h"
 
-#include <limits>
 #include <memory>
 
 T_DEFINE_OBJECT_CLASS(TUpdateFailure, TObjectBase)
@@ -20,10 +19,7 @@ T_DEFINE_OBJECT_CLASS(TUpdateFailures, TObjectListBase)
 namespace {
 
 constexpr std::int32_t MaxRegisterNumber = 65535;
-constexpr std::int32_t MaxTimeOut = 172800;
 constexpr std::int32_t DefaultTimeOut = 600;
-constexpr double MinState = std::numeric_limits<std::int32_t>::min();
-constexpr double MaxState = std::numeric_limits<std::int32_t>::max();
 
 const TClassRef* ViewClass(const char* name) {
     return FindRegisteredClass(QString::fromLatin1(name));
@@ -48,7 +44,7 @@ void TUpdateFailure::CreateFields() {
     fields.AddTaggedField(QStringLiteral("Count"), QStringLiteral("Count"), FCount)
         ->SetRange(1, MaxRegisterNumber, 1);
     fields.AddTaggedField(QStringLiteral("TimeOut"), QStringLiteral("TimeOut"), FTimeOut)
-        ->SetRange(0, MaxTimeOut, DefaultTimeOut);
+        ->SetRange(MinTimeOut, MaxTimeOut, DefaultTimeOut);
     fields
         .AddTaggedField(QStringLiteral("InitialiseAtStartup"), QStringLiteral("InitialiseAtStart"),
                         FInitialiseAtStartup)

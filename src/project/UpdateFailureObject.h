@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 
 class TFieldBoolean;
 class TFieldDouble;
@@ -18,6 +19,12 @@ class TUpdateFailures;
 class TUpdateFailure : public TObjectBase {
     T_DECLARE_CLASS(TUpdateFailure)
 public:
+    // The limits of the time-out (seconds) and of the startup and fail values.
+    static constexpr std::int32_t MinTimeOut = 0;
+    static constexpr std::int32_t MaxTimeOut = 172800;
+    static constexpr double MinState = std::numeric_limits<std::int32_t>::min();
+    static constexpr double MaxState = std::numeric_limits<std::int32_t>::max();
+
     std::int32_t GetAddress() const;
     std::int32_t GetCount() const;
     std::int32_t GetTimeOut() const;

@@ -89,9 +89,8 @@ void MoveToPort(TModbusRTUMappings& unitLevel, TSerial* port, bool isRS232) {
         return;
     const std::int32_t largest =
         isRS232 ? unitLevel.GetMaxResponseTimeoutRS232() : unitLevel.GetMaxResponseTimeoutRS485();
-    if (TSerialModbus* settings = port->RTUMasterSettings();
-        settings && largest > settings->GetResponseTimeout())
-        settings->SetResponseTimeout(largest);
+    if (TSerialModbus* settings = port->RTUMasterSettings())
+        settings->RaiseResponseTimeout(largest);
     unitLevel.MoveToPortList(*list, isRS232);
 }
 

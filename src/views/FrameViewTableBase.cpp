@@ -90,6 +90,18 @@ void TFrame_ViewTableBase::BuildFromList(TFrame_DrawGrid* grid) {
     AddListRows(grid);
 }
 
+void TFrame_ViewTableBase::RebuildListRows(TFrame_DrawGrid* grid) {
+    if (!grid || !FViewedList)
+        return;
+    if (grid->Rows().Count() == 0)
+        BuildFromList(grid);
+    else {
+        grid->TruncateRows(1);
+        AddListRows(grid);
+    }
+    grid->AutoSizeColumnsIfRows();
+}
+
 // ---- notifications ----
 
 void TFrame_ViewTableBase::HandleListNotification(const TViewNotification& record, TFrame_DrawGrid* grid) {

@@ -23,6 +23,9 @@ public:
     virtual void AddObjectArrayRows(TFrame_DrawGrid* grid);
     virtual void BuildFromList(TFrame_DrawGrid* grid);
     virtual void AddListRows(TFrame_DrawGrid* grid);
+    // The rows after the heading dropped and made again from the viewed list (the heading first when the
+    // grid has none), then the columns fitted.
+    void RebuildListRows(TFrame_DrawGrid* grid);
 
     // ---- overrides ----
     void Rescale(TControlDetails* details) override;

@@ -331,6 +331,12 @@ int TListViewItem::CompareColumn(TListViewItem* other, int fieldId) {
     return QString::compare(GetCellText(0, fieldId), other->GetCellText(0, fieldId), Qt::CaseSensitive);
 }
 
+QString TListViewItem::ListPositionText() const {
+    const TObjectBase* object = AsObjectBase(FViewedObject);
+    const int index = object ? object->GetIndexInList() : -1;
+    return index >= 0 ? QString::number(index + 1) : QString();
+}
+
 int TListViewItem::ShowEditForm(QObject* owner, const TObjectArray&) {
     TObjectBase* object = AsObjectBase(FViewedObject);
     return object ? object->ShowFormViewModal(owner) : 0;

@@ -220,6 +220,8 @@ public:
     void ResolveColumns(bool force);
     // The column definition shown at the column of the field set; nil when none.
     TXMLReferenceFieldDef* ShownColumnDef(int line, int column);
+    // The viewed object's position in its list, counted from 1; empty outside a list.
+    QString ListPositionText() const;
     // Forgets the active editor and fires the end-change event.
     void EditorClosed();
     void DoBeginChange();

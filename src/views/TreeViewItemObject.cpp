@@ -13,7 +13,9 @@
 #include "project/ProjectAnalyser.h"
 #include "project/ProjectAutoRouter.h"
 #include "project/ProjectObject.h"
+#include "project/SensitivityBlockObject.h"
 #include "project/UnitObject.h"
+#include "project/UpdateFailureObject.h"
 #include "project/XMLProject.h"
 
 #include <QScrollArea>
@@ -456,8 +458,12 @@ void TTreeViewProjectNode::ViewNotify(const TViewNotification& record) {
     if (record.Extra == project && record.Obj && record.Obj == project->GetXMLProject()) {
         const bool modified = project->GetXMLProject()->Modified();
         const bool justSaved = FUnsaved && !modified;
+        const bool shown = FSaveIconEnd.isValid();
         FUnsaved = modified;
         FSaveIconEnd = justSaved ? Now().addMSecs(FInterval) : QDateTime();
+        // The navigator draws the icon when it paints the node.
+        if ((shown || justSaved) && FNode && FNode->treeWidget())
+            FNode->treeWidget()->viewport()->update();
     }
     if (record.Obj != project)
         return;
@@ -680,9 +686,18 @@ T_DEFINE_PART_ITEM(TTreeViewUnitSerial, TTreeViewUnitPartItem, -1, "TSerial")
 T_DEFINE_PART_ITEM(TTreeViewUnitRS232, TTreeViewUnitSerial, 6, "TSerial")
 T_DEFINE_PART_ITEM(TTreeViewUnitRS485, TTreeViewUnitSerial, 6, "TSerial")
 T_DEFINE_PART_ITEM(TTreeViewUnitEthernet, TTreeViewUnitPartItem, 9, "TNetworkDevice")
+T_DEFINE_PART_ITEM(TTreeViewUnitModbusTCP, TTreeViewUnitPartItem, 8, "TModbusTCP")
 T_DEFINE_PART_ITEM(TTreeViewUnitSensitivityBlocks, TTreeViewUnitPartItem, 4, "TSensitivityBlocks")
 T_DEFINE_PART_ITEM(TTreeViewUnitUpdateFailures, TTreeViewUnitPartItem, 3, "TUpdateFailures")
-T_DEFINE_PART_ITEM(TTreeViewUnitModbusTCP, TTreeViewUnitPartItem, 8, "TModbusTCP")
+
+QObject* TTreeViewUnitSensitivityBlocks::CreateFrameView(QWidget* parent) {
+    TSensitivityBlocks* blocks = AsSensitivityBlocks(Object());
+    return blocks ? blocks->CreateTableFrame(parent) : nullptr;
+}
+
+QObject* TTreeViewUnitUpdateFailures::CreateFrameView(QWidget* parent) {
+    return AsUpdateFailures(Object()) ? CreateListFrameView(parent) : nullptr;
+}
 
 T_DEFINE_TREE_ITEM_CLASS(TTreeViewUnitVTQDescriptions, TTreeViewUnitItemGroup)
 

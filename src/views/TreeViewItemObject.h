@@ -337,9 +337,23 @@ T_DECLARE_PART_ITEM(TTreeViewUnitSerial, TTreeViewUnitPartItem)
 T_DECLARE_PART_ITEM(TTreeViewUnitRS232, TTreeViewUnitSerial)
 T_DECLARE_PART_ITEM(TTreeViewUnitRS485, TTreeViewUnitSerial)
 T_DECLARE_PART_ITEM(TTreeViewUnitEthernet, TTreeViewUnitPartItem)
-T_DECLARE_PART_ITEM(TTreeViewUnitSensitivityBlocks, TTreeViewUnitPartItem)
-T_DECLARE_PART_ITEM(TTreeViewUnitUpdateFailures, TTreeViewUnitPartItem)
 T_DECLARE_PART_ITEM(TTreeViewUnitModbusTCP, TTreeViewUnitPartItem)
+
+// The items of a unit's register tables: the table's list frame when the object is of the expected class.
+#define T_DECLARE_TABLE_ITEM(Class, Parent)                                                                  \
+    class Class : public Parent {                                                                            \
+        Q_OBJECT                                                                                             \
+        T_DECLARE_CLASS(Class)                                                                               \
+    public:                                                                                                  \
+        void Create(QObject* navigator, TObject* object, TTreeNode* node) override;                          \
+        QObject* CreateFrameView(QWidget* parent) override;                                                  \
+                                                                                                             \
+    protected:                                                                                               \
+        QString ExpectedClassName() const override;                                                          \
+    };
+
+T_DECLARE_TABLE_ITEM(TTreeViewUnitSensitivityBlocks, TTreeViewUnitPartItem)
+T_DECLARE_TABLE_ITEM(TTreeViewUnitUpdateFailures, TTreeViewUnitPartItem)
 
 // The expansion-module descriptions: the text "Expansion" and the list frame.
 class TTreeViewUnitVTQDescriptions : public TTreeViewUnitItemGroup {

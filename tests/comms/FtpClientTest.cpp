@@ -275,3 +275,37 @@ TEST(FtpClient, ASlowConnectGoesOnPastEveryStep) {
     client.Abort();
     EXPECT_FALSE(client.IsPending());
 }
+
+// What the control connection's lines make: replies whole, the data port of a passive reply only when all
+// six numbers are bytes, the size only when it is one.
+TEST(FtpReplies, LinesMakeRepliesAndTheNumbersInThemAreChecked) {
+    TFtpReplyReader reader;
+    EXPECT_FALSE(reader.AddLine("noise before a reply\r\n"));
+    EXPECT_FALSE(reader.AddLine("220- first\r\n"));
+    EXPECT_EQ(reader.Code(), 0);
+    EXPECT_FALSE(reader.AddLine("221 not the end\r\n"));
+    EXPECT_FALSE(reader.AddLine("220-still open\r\n"));
+    ASSERT_TRUE(reader.AddLine("220 ready\n"));
+    EXPECT_EQ(reader.Code(), 220);
+    EXPECT_EQ(reader.Lines(), QStringList({"220- first", "221 not the end", "220-still open", "220 ready"}));
+    ASSERT_TRUE(reader.AddLine("331"));
+    EXPECT_EQ(reader.Code(), 331);
+
+    const struct {
+        const char* Reply;
+        int Port;
+    } passive[] = {
+        {"227 Entering Passive Mode (127,0,0,1,156,64).", 156 * 256 + 64},
+        {"227 =10,0,0,5,255,255", 65535},
+        {"227 Entering Passive Mode (127,0,0,1,256,64).", -1},
+        {"227 Entering Passive Mode (999,0,0,1,4,1).", -1},
+        {"227 Entering Passive Mode (1234,0,0,1,4,1).", -1},
+        {"227 Entering Passive Mode (127,0,0,1,99999999999,1).", -1},
+        {"227 Entering Passive Mode.", -1},
+    };
+    for (const auto& c : passive)
+        EXPECT_EQ(FtpPassivePort(QString::fromLatin1(c.Reply)), c.Port) << c.Reply;
+    EXPECT_EQ(FtpReplySize("213 4096"), 4096);
+    EXPECT_EQ(FtpReplySize("213 -5"), -1);
+    EXPECT_EQ(FtpReplySize("213 lots"), -1);
+}

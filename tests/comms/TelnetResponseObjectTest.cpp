@@ -101,6 +101,17 @@ TEST(TelnetResponseObject, AnswerSurvivesTheDrop) {
     EXPECT_EQ(buffer.GetAnswer(), "first\r\nsecond");
 }
 
+// After a drop the first line starts at 1; the next long texts must still drop, up to the line after it.
+TEST(TelnetResponseObject, TheTextStaysBoundedAfterADrop) {
+    TTelnetResponseObject buffer;
+    buffer.AddText(QString(15000, QLatin1Char('e')) + QStringLiteral("\r\nfirst\r\n"));
+    buffer.AddText("x");
+    ASSERT_EQ(buffer.LineStarts().first(), 1);
+    for (int i = 0; i < 20; ++i)
+        buffer.AddText(QString(1000, QLatin1Char('a')) + QStringLiteral("\r\n"));
+    EXPECT_LT(buffer.Text().size(), 17100);
+}
+
 TEST(TelnetResponseObject, LongTextWithoutLineStartDropsOneHundred) {
     TTelnetResponseObject buffer;
     buffer.AddText(QString(15001, QLatin1Char('x')));

@@ -126,7 +126,7 @@ struct TFigures {
     int Leftovers = 0;
 };
 
-// The names in the folder that are none of the three files: temporary files of killed saves.
+// The names in the folder that are none of the three files: temporary files of killed saves not yet removed.
 QStringList Leftovers(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     for (const char* name : {"Plant.cdb", "config.xml", "registry.ini"})
@@ -222,4 +222,7 @@ TEST(SaveKillTest, EveryFileHoldsTheLastOrTheNextCompleteSaveAfterAKill) {
                 figures.LoopSeconds > 0 ? double(figures.Saves) / figures.LoopSeconds : 0.0,
                 figures.CompletedUnreported, figures.Leftovers);
     EXPECT_GT(figures.Saves, 0);
+    // Each save removes what earlier killed saves of its file left: only the last saver's can remain, one
+    // per file and the settings store's lock file.
+    EXPECT_LE(figures.Leftovers, 4) << Leftovers(dir.path()).join(u' ').toStdString();
 }

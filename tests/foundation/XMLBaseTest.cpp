@@ -9,6 +9,8 @@
 #include "platform/LockedFile.h"
 #include "platform/ScriptedUiServices.h"
 
+#include "common/Raised.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -519,4 +521,32 @@ TEST_F(XMLBaseTest, ReferenceManagerComesFromTheRegisteredFactory) {
     doc.FreeReferenceManager();
     EXPECT_EQ(doc.ReferenceManager(), nullptr);
     TXMLBase::SetReferenceManagerFactory({});
+}
+
+// Elements nested deeper than any file of the program holds are refused at once, naming the file; a
+// nesting up to the limit loads.
+TEST_F(XMLBaseTest, ADocumentNestedTooDeeplyIsRefusedNamingItsFile) {
+    const auto nested = [](int levels) {
+        return "<Tessora><DB>" + QByteArray("<a>").repeated(levels - 2) +
+               QByteArray("</a>").repeated(levels - 2) + "</DB></Tessora>";
+    };
+    WriteFileAtomically(Project, nested(MaxElementDepth));
+    TTestProjectXML fits;
+    fits.SetFileName(Project);
+    EXPECT_NO_THROW(fits.Load());
+    fits.Close();
+
+    for (const int levels : {MaxElementDepth + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        WriteFileAtomically(Project, nested(levels));
+        TTestProjectXML deep;
+        deep.SetFileName(Project);
+        EXPECT_EQ(RaisedText([&] { deep.Load(); }),
+                  QStringLiteral(
+                      "EXmlTooDeep: Cannot open file \"%1\". Elements are nested deeper than 256 levels.")
+                      .arg(Project));
+        EXPECT_FALSE(deep.FileIsOpen());
+    }
+    TXmlDocument text;
+    EXPECT_THROW(text.LoadFromBytes(nested(MaxElementDepth + 1)), EXmlTooDeep);
 }

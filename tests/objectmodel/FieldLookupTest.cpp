@@ -393,3 +393,47 @@ TEST_F(FieldLookupTest, DetachWithoutTargetRaises) {
 }
 
 } // namespace
+
+TEST_F(FieldLookupTest, AResolutionTakesOnlyTheLookupsThatArePending) {
+    auto* rows = AsObjectListBase(FProject->FindObject("Rows"));
+    for (const char* unit : {"U2", "U2", "U1", "U1", "U1", "U1"}) {
+        auto row = TObjectBasic::BuildFromDefinition<TObjectBase>(
+            rows, AppDefinition("Object[@ID=\"Root\"]/Table[@ID=\"Rows\"]/RecordDef[@ID=\"Row\"]"),
+            FApp.get(), FApp.get());
+        ASSERT_NE(row->FindField("Address"), nullptr);
+        ASSERT_NE(row->FindField("Address")->LookupManager(), nullptr);
+        row->FindField("Kind")->SetValueStr("U");
+        row->FindField("LocalID")->SetValueStr(QString::fromLatin1(unit));
+        rows->Items().Add(row.release());
+    }
+    const auto address = [&](int row) { return AsObjectBase(rows->GetItem(row))->FindField("Address"); };
+    TFieldLookupManager::ResolvePendingWithin(rows);
+    for (int row = 0; row < rows->Count(); ++row)
+        ASSERT_TRUE(address(row)->LookupManager()->Resolved()) << row;
+    const int outside = TFieldLookupManager::PendingCount();
+    EXPECT_GT(outside, 0) << "the fields outside the rows were never read";
+
+    UnitField(1, "Address")->SetValueStr("10.0.0.22");
+    UnitField(1, "Address")->CommitChange(nullptr);
+    const int changed = TFieldLookupManager::PendingCount() - outside;
+    EXPECT_GE(changed, 2) << "the two rows that refer to U2";
+    for (int row = 2; row < rows->Count(); ++row)
+        EXPECT_TRUE(address(row)->LookupManager()->Resolved()) << "row " << row << " refers to U1";
+
+    EXPECT_FALSE(TFieldLookupManager::ResolvePendingWithin(FUnits)) << "no lookup below the units";
+    const std::uint64_t before = TFieldLookupManager::PendingResolutions();
+    EXPECT_TRUE(TFieldLookupManager::ResolvePendingWithin(rows));
+    EXPECT_EQ(TFieldLookupManager::PendingResolutions() - before, std::uint64_t(changed));
+    EXPECT_EQ(TFieldLookupManager::PendingCount(), outside);
+    EXPECT_TRUE(address(0)->LookupManager()->Resolved());
+    EXPECT_EQ(address(1)->GetValueStr(), "10.0.0.22");
+
+    TObject* first = rows->GetItem(0);
+    rows->Items().Extract(first);
+    delete first;
+    UnitField(1, "Address")->SetValueStr("10.0.0.23");
+    UnitField(1, "Address")->CommitChange(nullptr);
+    EXPECT_TRUE(TFieldLookupManager::ResolvePendingWithin(rows)) << "a freed row leaves the pending ones";
+    EXPECT_EQ(TFieldLookupManager::PendingCount(), outside);
+    EXPECT_EQ(address(0)->GetValueStr(), "10.0.0.23");
+}

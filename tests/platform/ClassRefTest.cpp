@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,40 @@ TEST(LiveInstances, TracksLifetimeAndRejectsReusedAddresses) {
     EXPECT_FALSE(LiveInstances::IsAlive(address));
     EXPECT_FALSE(LiveInstances::IsAlive(address, id));
     EXPECT_FALSE(LiveInstances::IsAlive(nullptr));
+}
+
+// A live object inside another at an offset that is a multiple of 8 but not of 16.
+struct TPair {
+    std::uint64_t Tag = 0;
+    TDog Inner;
+};
+
+TEST(LiveInstances, TellsEveryObjectApartWhereverItLives) {
+    std::vector<std::unique_ptr<TDog>> dogs;
+    for (int i = 0; i < 100000; ++i)
+        dogs.push_back(std::make_unique<TDog>());
+    const TDog onStack;
+    const auto pair = std::make_unique<TPair>();
+    EXPECT_TRUE(LiveInstances::IsAlive(&onStack, onStack.InstanceId()));
+    EXPECT_TRUE(LiveInstances::IsAlive(&pair->Inner, pair->Inner.InstanceId()));
+    EXPECT_FALSE(LiveInstances::IsAlive(reinterpret_cast<const TObject*>(&pair->Tag)));
+
+    std::vector<std::pair<const TObject*, std::uint64_t>> freed;
+    for (std::size_t i = 0; i < dogs.size(); i += 2) {
+        freed.emplace_back(dogs[i].get(), dogs[i]->InstanceId());
+        dogs[i].reset();
+    }
+    for (std::size_t i = 1; i < dogs.size(); i += 2)
+        ASSERT_TRUE(LiveInstances::IsAlive(dogs[i].get(), dogs[i]->InstanceId())) << i;
+    int reused = 0;
+    for (const auto& [address, id] : freed) {
+        ASSERT_FALSE(LiveInstances::IsAlive(address, id));
+        reused += LiveInstances::IsAlive(address) ? 1 : 0;
+    }
+    EXPECT_EQ(reused, 0) << "no object was made since";
+    const auto again = std::make_unique<TDog>();
+    EXPECT_TRUE(LiveInstances::IsAlive(again.get()));
+    EXPECT_TRUE(LiveInstances::IsAlive(again.get(), again->InstanceId()));
 }
 
 TEST(Exception, CarriesMessageAsUtf8) {

@@ -169,8 +169,8 @@ namespace {
 // Histories below a unit element of projects made from the shipped definitions.
 class ConnectionHistoryProjectTest : public ProjectTest {
 protected:
-    // A project with one unit element whose history holds both module passwords, saved to its file.
-    void SaveWithPasswords(const QString& name, const QString& projectPassword) {
+    // A project with one unit element whose history holds both module passwords, not saved yet.
+    std::unique_ptr<TProject> WithPasswords(const QString& name, const QString& projectPassword) {
         auto project = NewProject(name, projectPassword);
         TXMLProject& document = *project->GetXMLProject();
         auto history = TObjectBasic::BuildWithParent<TConnectionHistory>(project.get());
@@ -178,7 +178,11 @@ protected:
         history->SetPasswordLastProgrammed("prog-secret");
         history->SetPasswordLastSuccessful("login-secret");
         history->SaveToProject(true, false);
-        document.Save();
+        return project;
+    }
+    // The same, saved to its file.
+    void SaveWithPasswords(const QString& name, const QString& projectPassword) {
+        WithPasswords(name, projectPassword)->GetXMLProject()->Save();
     }
     // The history of the reopened project's unit element.
     std::unique_ptr<TConnectionHistory> Reopened(const QString& name) {
@@ -214,4 +218,25 @@ TEST_F(ConnectionHistoryProjectTest, AnEncryptedProjectKeepsBothModulePasswords)
     const auto history = Reopened("Locked");
     EXPECT_EQ(history->GetPasswordLastProgrammed(), "prog-secret");
     EXPECT_EQ(history->GetPasswordLastSuccessful(), "login-secret");
+}
+
+// Switching the encryption off restores the plain data element: a save right after must hold no module
+// password, whether the passwords were written in this session or read from the encrypted file.
+TEST_F(ConnectionHistoryProjectTest, ClearingThePasswordLeavesNoModulePasswordInThePlainFile) {
+    const QString password = QStringLiteral("Correct horse 1");
+    {
+        auto project = WithPasswords(QStringLiteral("Written"), password);
+        project->GetXMLProject()->ClearPassword();
+        project->GetXMLProject()->Save();
+        EXPECT_FALSE(FileText(PathOf("Written.cdb")).contains("secret"));
+    }
+    SaveWithPasswords("Read", password);
+    FUi.QueuePassword(true, password);
+    ASSERT_EQ(Reopened("Read")->GetPasswordLastSuccessful(), "login-secret");
+    TXMLProject& document = *FOpened->GetXMLProject();
+    document.ClearPassword();
+    document.Save();
+    const QString text = FileText(PathOf("Read.cdb"));
+    EXPECT_TRUE(text.contains("PWLast")) << "the element keeps its place";
+    EXPECT_FALSE(text.contains("secret")) << text.toStdString();
 }

@@ -2,6 +2,8 @@
 
 #include "common/Raised.h"
 #include "foundation/FixedFormats.h"
+#include "mappings/ModbusTCPObject.h"
+#include "mappings/SerialObject.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,38 @@ TEST_F(ProgCntrlLoadTest, AProductTheRecordDoesNotNameNeedsAFactoryReset) {
                                      document.DocumentElement());
         }),
         "Exception: The connected module has a configuration error which requires a Factory Default Reset");
+}
+
+// A module file below format 259 whose RS232 row waits 20000 ms (its field takes up to 65535) while the
+// port waits 1500: the port takes the largest time-out its own field holds, and that value comes back from
+// the next module file.
+TEST_F(ProgCntrlLoadTest, AnOldFormatPortTimeoutStaysInsideItsFieldAndReadsBackAsWritten) {
+    auto module = ModuleUnit(QStringLiteral("192.168.50.7"), 4321);
+    module->RS232()->SetOperatingMode(TSerial::ModeRTUMaster);
+    module->RS232()->RTUMasterSettings()->SetResponseTimeout(1500);
+    TModbusMappingValues values;
+    values.RegRemote = 30005;
+    values.Count = 1;
+    values.Group = 3;
+    values.IsRead = true;
+    values.RegLocal = 40010;
+    values.DeviceID = 7;
+    module->RS232()->RTUMappings()->AddRTUMapping(nullptr, values);
+    QByteArray old = WriteModule(*module, 257);
+    const qsizetype table = old.indexOf("<table name=\"RTUMappings\"");
+    const qsizetype rowTimeout = old.indexOf("<val>1500</val>", table);
+    ASSERT_TRUE(table > 0 && rowTimeout > table);
+    old.replace(rowTimeout, 15, "<val>20000</val>");
+
+    auto fresh = FreshUnit();
+    ASSERT_TRUE(Load(*fresh, FExisting, old, {}));
+    TSerialModbus* settings = fresh->RS232()->RTUMasterSettings();
+    EXPECT_EQ(settings->GetResponseTimeout(), 10000) << "the field's maximum";
+
+    const QByteArray current = WriteModule(*fresh, 259);
+    auto reread = FreshUnit();
+    TXMLConfig document(nullptr);
+    document.LoadFromBytes(current);
+    reread->ReadCfgContent(&document, document.DocumentElement(), true, Format(259, nullptr));
+    EXPECT_EQ(reread->RS232()->RTUMasterSettings()->GetResponseTimeout(), 10000);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/IPAddressUtils.h"
+#include "objectmodel/ErrorListObject.h"
 #include "project/UnitViewInterfaces.h"
 
 #include "common/Raised.h"
@@ -258,6 +259,40 @@ TEST_F(UnitsTest, AddedUnitsAreWrittenAtOnceAndAnnounced) {
     EXPECT_EQ(bare->Units()->Count(), 0);
 }
 
+TEST_F(UnitsTest, UnitsAddedInOneBatchAreWrittenOnce) {
+    auto project = NewProject<TSeamProject>("Batch");
+    TUnits& units = *project->Units();
+    const int saves = project->Document()->Saves;
+    {
+        TUnits::TBatch batch(units);
+        for (int i = 0; i < 3; ++i) {
+            TUnits::TBatch inner(units);
+            ASSERT_NE(units.AddNewUnit("D8B"), nullptr);
+            inner.Commit();
+        }
+        EXPECT_EQ(project->Document()->Saves, saves) << "nothing written inside the batch";
+        batch.Commit();
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1);
+    EXPECT_EQ(UnitElementAttributes(*project->Document(), "ID"), QStringList({"UID1", "UID2", "UID3"}));
+    {
+        TUnits::TBatch empty(units);
+        empty.Commit();
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1) << "a batch that entered nothing writes nothing";
+
+    project->ClearSavePending();
+    try {
+        TUnits::TBatch failing(units);
+        units.AddNewUnit("D8B");
+        throw Exception(QStringLiteral("the user action failed"));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(project->Document()->Saves, saves + 1);
+    EXPECT_EQ(units.Count(), 4) << "the entered unit stays";
+    EXPECT_TRUE(project->SavePending()) << "and the next save writes it";
+}
+
 TEST_F(UnitsTest, AFailedAddLeavesNoUnitInListOrDocument) {
     auto project = NewProject<TSeamProject>("Failing");
     TUnits& units = *project->Units();
@@ -425,6 +460,29 @@ TEST_F(UnitsTest, LoadTakesUnitElementsOfAnyCaseWithAllThreeAttributes) {
     opened.reset();
     EXPECT_EQ(RaisedText([&] { OpenProject(path); }),
               "EUnrecognisedUnitType: Unrecognised Module Type 'XYZ'");
+}
+
+// Units of a file that share an ID: the first keeps it, each other gets a free one, and the units' error
+// list warns of each, so that mappings and references never mean two units.
+TEST_F(UnitsTest, UnitsSharingAnIDAtOpenAreToldApartAndReported) {
+    auto project = NewProject("Shared");
+    const QString path = project->GetFileName();
+    AddUnit(*project, "D8B", "First");
+    AppendUnitElement(*project, "Unit", {{"name", "Second"}, {"ID", "UID1"}, {"Type", "D8B"}});
+    AppendUnitElement(*project, "Unit", {{"name", "Third"}, {"ID", "UID1"}, {"Type", "D8B"}});
+    project.reset();
+
+    auto opened = OpenProject(path);
+    TUnits& units = *opened->Units();
+    EXPECT_EQ(UnitNames(units), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(UnitIDs(units), QStringList({"UID1", "UID2", "UID3"}));
+    EXPECT_EQ(units.FindUnitByID("UID1"), units.GetUnit(0));
+    TErrorListObject& errors = *units.ErrorList();
+    ASSERT_EQ(errors.CountKind(emkWarning), 2);
+    EXPECT_EQ(errors.GetErrorMessage(0)->Text(),
+              "The unit 'Second' had the ID 'UID1' of the unit 'First'; it now has the ID 'UID2'.");
+    EXPECT_EQ(errors.GetErrorMessage(1)->Text(),
+              "The unit 'Third' had the ID 'UID1' of the unit 'First'; it now has the ID 'UID3'.");
 }
 
 // ---- lists and destination rows ----

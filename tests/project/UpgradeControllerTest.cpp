@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct TUnitValues {
@@ -448,4 +450,51 @@ TEST_F(ProjectUpgradeTest, TheProgramIsNoOlderThanItsNewestUpgradeStep) {
           TUpgradeProjectCntrlr::DeviceNamesBefore, TUpgradeProjectCntrlr::IOListsBefore,
           TUpgradeProjectCntrlr::SerialMappingsBefore})
         EXPECT_GE(running.CompareWithText(QLatin1String(threshold)), 0) << threshold;
+}
+
+// What the upgrade sets must reopen as the upgrade left it: the ports' time-outs (one raised past its
+// field's maximum), their numbers, the acknowledge values and flags, the device-name flags and the
+// rebuilt networks.
+TEST_F(ProjectUpgradeTest, EveryValueTheUpgradeSetsReopensAsWritten) {
+    auto project = MakeProject({PlainUnits[0], PlainUnits[1]});
+    TModbusTCPMappings* client = AsUnitD8M(project->Units()->GetUnit(0))->ModbusTCP()->ClientMappings();
+    for (const auto& [port, regRemote, timeout] :
+         {std::tuple{503, 30001, 20000}, std::tuple{504, 30003, 2500}}) {
+        TModbusMappingValues values;
+        values.ServerIP = 0x7F000001;
+        values.ServerPort = port;
+        values.RegRemote = regRemote;
+        values.Group = regRemote / 10000;
+        values.ResponseTimeout = timeout;
+        client->AddMapping(nullptr, values);
+    }
+    project->SaveToXML(true, true);
+    const QString path = MakeFile(std::move(project), "1.1.0.0");
+    ASSERT_TRUE(Upgrade(Open(path)));
+
+    const auto values = [this] {
+        QStringList texts;
+        for (int i = 0; i < FOpened->Units()->Count(); ++i) {
+            TUnitD8M* unit = Unit(i);
+            for (TSerial* port : {unit->RS232(), unit->RS485()}) {
+                texts.append(
+                    QStringLiteral("time-out %1").arg(port->RTUMasterSettings()->GetResponseTimeout()));
+                texts.append(QStringLiteral("port %1").arg(
+                    AsSerialModbusTCP(port->RTUMasterSettings())->GetPortNumber()));
+            }
+            for (const char* name : {"RadioTxAckCount", "RadioTxAckTimeout", "RadioTxUnAckCount",
+                                     "RadioTxAckCountOverride", "RadioTxAckTimeoutOverride",
+                                     "RadioTxUnAckCountOverride", "RadioNetworkID", "DeviceNameProg"})
+                texts.append(QString::fromLatin1(name) + u'=' + Field(unit, name));
+        }
+        for (const char* name : {"NetworkName", "NetworkAddress", "NetworkAddressMask", "SystemAddress"})
+            texts.append(QString::fromLatin1(name) + u'=' + NetworkTexts(name).join(u','));
+        return texts;
+    };
+    const QStringList upgraded = values();
+    EXPECT_TRUE(upgraded.contains(QStringLiteral("time-out 10000"))) << "raised to the field's maximum";
+    EXPECT_TRUE(upgraded.contains(QStringLiteral("time-out 2500")));
+    FOpened.reset();
+    Open(path);
+    EXPECT_EQ(values(), upgraded);
 }

@@ -1,8 +1,18 @@
 #include "ProjectGuiRegistrations.h"
 
+#include "FormViewSensitivityBlock.h"
 #include "FormViewUnitThermocoupleEdit.h"
+#include "FormViewUpdateFailure.h"
+#include "FrameViewSensitivityBlocks.h"
+#include "FrameViewUpdateFailures.h"
 #include "definitions/ClassListRegisterer.h"
 
 TProjectGuiRegistrations::TProjectGuiRegistrations() {
-    RegisterViewClass(TForm_ViewUnitThermocoupleEdit::ClassRef());
+    for (const TClassRef* viewClass :
+         {&TForm_ViewUnitThermocoupleEdit::ClassRef(), &TForm_ViewSensitivityBlock::ClassRef(),
+          &TFrame_ViewSensitivityBlocks::ClassRef(), &TListViewSensitivity::ClassRef(),
+          &TListViewSensitivityBlock::ClassRef(), &TForm_ViewUpdateFailure::ClassRef(),
+          &TFrame_ViewUpdateFailures::ClassRef(), &TListViewUpdateFailure::ClassRef(),
+          &TListViewUpdateFailureData::ClassRef()})
+        RegisterViewClass(*viewClass);
 }

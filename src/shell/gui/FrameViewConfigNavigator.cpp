@@ -56,9 +56,15 @@ public:
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         if (TTreeNode* node = AsTreeNode(FNavigator.TreeView->itemFromIndex(index))) {
+            // The icon goes left of the text, over the node's image.
+            QStyleOptionViewItem item = option;
+            initStyleOption(&item, index);
+            const QWidget* widget = item.widget;
+            const QStyle* style = widget ? widget->style() : QApplication::style();
             painter->save();
             painter->setClipping(false);
-            FNavigator.DrawSaveIcon(*painter, node, option.rect);
+            FNavigator.DrawSaveIcon(*painter, node,
+                                    style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget));
             painter->restore();
         }
     }

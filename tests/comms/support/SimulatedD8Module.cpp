@@ -295,7 +295,10 @@ private:
             FStage = TStage::Pipe;
             return QStringLiteral("Piping /dev/ttyS2, Ctrl+C ends\r\n");
         }
-        if (word == QLatin1String("/bin/factory_set_product_2") && FSettings.HasFactoryTool2) {
+        const bool changeOver =
+            (word == QLatin1String("/bin/factory_set_product_2") && FSettings.HasFactoryTool2) ||
+            (word == QLatin1String("factory_set_product") && FSettings.HasFactoryTool);
+        if (changeOver) {
             if (FSettings.ChangeOverAnswer.contains(QLatin1String("OK")))
                 FModule.SetCfgOverride(QStringLiteral("identification.ProductName"),
                                        FSettings.ChangedProduct);

@@ -6,8 +6,11 @@
 #include "objectmodel/FieldInfo.h"
 #include "platform/DateTime.h"
 #include "platform/ScriptedUiServices.h"
+#include "project/DeviceInfoRec.h"
 #include "project/NetworkObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
 #include "project/XMLConfig.h"
 #include "project/XMLProject.h"
 
@@ -21,6 +24,7 @@ const QString ProjectFile = QStringLiteral("Plant.cdb");
 const QString ConfigFile = QStringLiteral("config.xml");
 const QString RegistryFile = QStringLiteral("registry.ini");
 const QString StepPrefix = QStringLiteral("Step ");
+constexpr std::int32_t ConfigFormatVersion = 257;
 
 enum class TNetworkChange { Add, Rename, Remove };
 
@@ -84,11 +88,6 @@ QString FieldText(TObjectBase* object, const char* name) {
     return field ? field->GetValueStr() : QString();
 }
 
-IXMLNode ConfigItem(TXMLConfig& doc, const QString& name) {
-    const IXMLNode root = doc.DocumentElement();
-    return root ? TXMLBase::FindNamedChild(root, QStringLiteral("item"), true, true, 0, name) : IXMLNode();
-}
-
 } // namespace
 
 bool SaveLoopStates::Encrypted(int step) {
@@ -117,7 +116,7 @@ QStringList SaveLoopStates::Networks(int step) {
 }
 
 QString SaveLoopStates::ConfigPayload(int step) {
-    return QStringLiteral("%1;").arg(step).repeated(step % 64 + 1);
+    return QStringLiteral("%1;").arg(step).repeated(step % 8 + 1);
 }
 
 QStringList SaveLoopStates::RecentFiles(int step) {
@@ -137,6 +136,7 @@ TSaveLoopFiles::TSaveLoopFiles(QString folder) : FFolder(std::move(folder)) {
 }
 
 TSaveLoopFiles::~TSaveLoopFiles() {
+    FConfigUnit.reset();
     FProject.reset();
     SetApplicationDefinitionDocuments(nullptr, nullptr);
 }
@@ -200,17 +200,14 @@ int TSaveLoopFiles::ReadProjectStep() {
 int TSaveLoopFiles::ReadConfigStep() {
     if (!QFileInfo::exists(ConfigPath()))
         return -1;
-    TXMLConfig doc(nullptr);
-    doc.SetFileName(ConfigPath());
+    TDeviceInfoRec info = DefaultDeviceInfo();
     try {
-        doc.Load();
+        ReadDeviceInfoFromFile(nullptr, ConfigPath(), info, ConfigFormatVersion);
     } catch (const Exception& e) {
         Fail("The configuration file does not load: " + e.Message());
     }
-    const int step = ParseStep(TXMLBase::ReadValChild(ConfigItem(doc, QStringLiteral("Step"))),
-                               QStringLiteral("The configuration file"));
-    if (TXMLBase::ReadValChild(ConfigItem(doc, QStringLiteral("Payload"))) !=
-        SaveLoopStates::ConfigPayload(step))
+    const int step = ParseStep(info.Description, QStringLiteral("The configuration file"));
+    if (info.Location != SaveLoopStates::ConfigPayload(step))
         Fail(QStringLiteral("The configuration file of step %1 holds another payload").arg(step));
     return step;
 }
@@ -249,6 +246,7 @@ int TSaveLoopFiles::OpenProject() {
 }
 
 void TSaveLoopFiles::CloseProject() {
+    FConfigUnit.reset();
     FProject.reset();
 }
 
@@ -288,21 +286,20 @@ void TSaveLoopFiles::SaveProjectStep(int step) {
 }
 
 void TSaveLoopFiles::SaveConfigStep(int step) {
-    TXMLConfig doc(nullptr);
-    bool isNew = false;
-    QString name = ConfigPath();
-    doc.OpenWithDialog({}, false, false, isNew, name);
-    IXMLNode root = doc.DocumentElement();
-    if (!root)
-        root = doc.SetDocumentElement(
-            doc.CreateNamedElement(QStringLiteral("group"), QStringLiteral("D8Config")));
-    const auto write = [&](const QString& item, const QString& value) {
-        const IXMLNode node = doc.FindOrAddNamedChild(root, QStringLiteral("item"), true, true, 0, item);
-        doc.WriteText(doc.FindOrAddChild(node, QStringLiteral("val"), true, 0), value);
-    };
-    write(QStringLiteral("Step"), StepPrefix + QString::number(step));
-    write(QStringLiteral("Payload"), SaveLoopStates::ConfigPayload(step));
-    doc.Save();
+    if (!FProject)
+        OpenProject();
+    if (!FConfigUnit) {
+        FConfigUnit = FProject->Units()->CreateUnit(QStringLiteral("D8M"));
+        FConfigUnit->SetProductNameID(QStringLiteral("D8M"));
+    }
+    FConfigUnit->FindField(QStringLiteral("Description"))->SetValueStr(StepPrefix + QString::number(step));
+    FConfigUnit->FindField(QStringLiteral("Location"))->SetValueStr(SaveLoopStates::ConfigPayload(step));
+    TXMLConfigFormat format;
+    InitXMLConfigFormat(format);
+    format.Valid = true;
+    format.Version = ConfigFormatVersion;
+    if (!FConfigUnit->SaveToConfigurationFile(nullptr, ConfigPath(), false, format))
+        Fail(QStringLiteral("The configuration file of step %1 was not written").arg(step));
 }
 
 void TSaveLoopFiles::SaveRecentStep(int step) {

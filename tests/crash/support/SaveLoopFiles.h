@@ -12,6 +12,7 @@
 
 class TProject;
 class TTessoraRegEntries;
+class TUnitBase;
 
 // What the save loop writes at each step. Step 0 is the file as first created.
 namespace SaveLoopStates {
@@ -20,7 +21,7 @@ inline constexpr const char* Password = "Kill loop 1234";
 bool Encrypted(int step);
 // The radio networks after the step as "ID=name", in list order.
 QStringList Networks(int step);
-// The text the module configuration file carries after the step.
+// The text the module configuration file carries after the step (a unit's location, at most 50 letters).
 QString ConfigPayload(int step);
 // The recent-files list after the step, most recent first.
 QStringList RecentFiles(int step);
@@ -55,7 +56,8 @@ public:
     void CloseProject();
     // Changes the open project to the step's state and saves it as the program does after a change.
     void SaveProjectStep(int step);
-    // Opens the configuration file on its target, writes the step's state into it and saves it.
+    // Writes the step into a unit (its description and location) and saves the unit into the configuration
+    // file as the user's save does.
     void SaveConfigStep(int step);
     // Adds the step's file to the recent-files list.
     void SaveRecentStep(int step);
@@ -69,5 +71,6 @@ private:
     TXMLApp FObjects{nullptr};
     TXMLApp FViews{nullptr};
     std::unique_ptr<TProject> FProject;
+    std::unique_ptr<TUnitBase> FConfigUnit;
     std::unique_ptr<TTessoraRegEntries> FRegistry;
 };

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -161,6 +162,14 @@ protected:
     // Selects the project's "System Radio Networks" node as a click would; its table manager.
     TFrame_ViewTableManager* ShowNetworks() {
         return ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
+    }
+    // Shows the main window and makes a new project of the first country at the path, as File/New does.
+    TProject* NewProjectInShownWindow(const QString& path) {
+        Main().resize(1024, 700);
+        Main().show();
+        RunEvents();
+        EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
+        return Main().Navigator()->GetSelectedProject();
     }
     static QPushButton* Button(TFrame_ViewTableManager& table, const QString& name) {
         return ButtonOf(table, name);
@@ -353,12 +362,8 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce) {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    Main().resize(1024, 700);
-    Main().show();
-    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
-    EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
-    TProject* project = Main().Navigator()->GetSelectedProject();
+    TProject* project = NewProjectInShownWindow(path);
     ASSERT_NE(project, nullptr);
 
     // D8M units A, B, C and D; C (twice) and D map to B.
@@ -424,4 +429,48 @@ TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce)
     EXPECT_TRUE(text.contains("name=\"C\""));
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}
+
+namespace {
+
+// Whether the picture holds pixels of the save icon's blue.
+bool ShowsTheSaveIcon(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 64, 160))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainWindowEndToEnd, TheProjectNodeShowsTheSaveIconAfterACommittedChangeIsWritten) {
+    ASSERT_TRUE(Sandbox.Ready());
+    ASSERT_NE(Sandbox.Start(), nullptr);
+    const QString path = Sandbox.WorkPath(QStringLiteral("icon.cdb"));
+    TProject* project = NewProjectInShownWindow(path);
+    ASSERT_NE(project, nullptr);
+    TTreeViewItem* item = AsTreeNode(ProjectNode())->Item();
+    ASSERT_NE(item, nullptr);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    TTreeViewProjectNode::SetClock([&now] { return now; });
+    QTreeWidget& tree = *Main().Navigator()->TreeView;
+
+    project->SetNote(QStringLiteral("committed"), nullptr);
+    EXPECT_TRUE(item->Unsaved()) << "the change is not written yet";
+    EXPECT_FALSE(ShowsTheSaveIcon(tree.grab().toImage()));
+    RunEvents();
+    const QByteArray bytes = FileBytes(path);
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                    .contains(QStringLiteral("committed")));
+    EXPECT_FALSE(item->Unsaved());
+    EXPECT_TRUE(item->SaveIconEnd().isValid());
+    SaveScreenshot(Main(), QStringLiteral("main-save-icon"));
+    EXPECT_TRUE(ShowsTheSaveIcon(tree.grab().toImage())) << "the tree, not the status bar";
+
+    // A second after the save the icon goes.
+    now = now.addMSecs(item->Interval() + 1);
+    EXPECT_FALSE(ShowsTheSaveIcon(tree.grab().toImage()));
+    TTreeViewProjectNode::SetClock({});
 }

@@ -6,7 +6,13 @@
 #include "definitions/XMLReferenceBaseObject.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
+#include "objectmodel/BaseObject.h"
 #include "objectmodel/ErrorListObject.h"
+#include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
+#include "project/gui/FrameViewSensitivityBlocks.h"
+#include "project/gui/FrameViewUpdateFailures.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "views/FrameViewTableManager.h"
@@ -80,13 +86,28 @@ protected:
         QCoreApplication::sendPostedEvents();
         const QWidget* frame = main.ScrollBox_View->widget();
         shown.append(node->text(0) + (frame && frame->isVisible() ? "" : " (no frame)"));
-        auto* table = main.ScrollBox_View->findChild<TFrame_ViewTableManager*>();
-        if (!table || !table->isVisible())
+        TFrame_ViewTableManager* table = nullptr;
+        for (auto* shownTable : main.ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
+            if (shownTable->isVisible())
+                table = shownTable;
+        if (!table)
             return;
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+        const TObjectListBase* list = dynamic_cast<TObjectListBase*>(table->GetViewedObject());
+        const int count = list ? list->Count() : -1;
+        const TNextModal edit(AddFormName(*table),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
         table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted()) << node->text(0).toStdString();
+        EXPECT_EQ(list ? list->Count() : -1, count) << node->text(0).toStdString();
+        shown.last() += " (table)";
+    }
+    // The dialog a table's Add opens: the unit tables' own, else the definition's generic edit form.
+    static QString AddFormName(const TFrame_ViewTableManager& table) {
+        if (dynamic_cast<const TFrame_ViewSensitivityBlocks*>(&table))
+            return QStringLiteral("Form_ViewSensitivityBlock");
+        if (dynamic_cast<const TFrame_ViewUpdateFailures*>(&table))
+            return QStringLiteral("Form_ViewUpdateFailure");
+        return QStringLiteral("Form_ViewGenericEdit");
     }
 
     TProgramSandbox Sandbox;
@@ -111,10 +132,17 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     main->show();
     NewProject(*main);
     ASSERT_EQ(main->Navigator()->GetProjectCount(), 1);
+    TUnits* units = main->Navigator()->GetSelectedProject()->Units();
+    TUnitBase* unit = units->AddNewUnit(QStringLiteral("D8M"));
+    ASSERT_NE(unit, nullptr);
+    unit->SaveToProject(true, true);
+    QCoreApplication::sendPostedEvents();
     QStringList shown;
     for (QTreeWidgetItem* node : AllNodes(*main->Navigator()->TreeView))
         BuildViewsOf(*main, node, shown);
-    EXPECT_TRUE(shown.contains("System Radio Networks")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("System Radio Networks (table)")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Sensitivity Blocks (table)")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Fail Safe Blocks (table)")) << shown.join(", ").toStdString();
 
     QStringList missing;
     CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetObjectDefinitions()), missing);

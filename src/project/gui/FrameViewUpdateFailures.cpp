@@ -1,0 +1,136 @@
+#include "FrameViewUpdateFailures.h"
+
+#include "platform/SysUtils.h"
+#include "project/ScalingFunctions.h"
+#include "project/UpdateFailureObject.h"
+#include "views/CanvasFunctionsIO.h"
+
+T_DEFINE_LIST_ITEM_CLASS(TListViewUpdateFailure, TListViewItem)
+T_DEFINE_LIST_ITEM_CLASS(TListViewUpdateFailureData, TListViewUpdateFailure)
+T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewUpdateFailures, TFrame_ViewTableManager)
+
+namespace {
+
+enum : int {
+    colNumber = 0,
+    colFirstRegister = 1,
+    colCount = 2,
+    colUpdateTime = 3,
+    colStartupValue = 8,
+    colFailValue = 9
+};
+constexpr int ShownColumns[] = {colNumber,     colFirstRegister, colCount,
+                                colUpdateTime, colStartupValue,  colFailValue};
+
+QString OnOff(double value) {
+    return value != 0 ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+
+} // namespace
+
+QString UpdateFailureColumnTitle(int column) {
+    switch (column) {
+    case colNumber:
+        return QStringLiteral("#");
+    case colFirstRegister:
+        return QStringLiteral("First Register");
+    case colCount:
+        return QStringLiteral("Count");
+    case colUpdateTime:
+        return QStringLiteral("Update Time");
+    case colStartupValue:
+        return QStringLiteral("Startup Value");
+    case colFailValue:
+        return QStringLiteral("Fail Value");
+    default:
+        return {};
+    }
+}
+
+QString UpdateFailureValueText(double value, const TIORegisterDescription& description) {
+    const QString raw = FloatToStrGeneral(value);
+    if (IsFloatRegisterType(description.RegType) || description.RegsPerValue >= 2)
+        return raw + description.Units;
+    if (description.EngLow != description.EngHigh)
+        return LevelRegisterToEngineeringText(value, description.EngLow, description.EngHigh) +
+               description.Units + "  (" + raw + ")";
+    return LevelRegisterToPercentText(value) + "%  (" + raw + ")";
+}
+
+// ---- rows ----
+
+void TListViewUpdateFailure::BuildFieldIDs() {
+    TListViewItem::BuildFieldIDs();
+    for (const int column : ShownColumns)
+        AddFieldID(0, column, {});
+}
+
+QString TListViewUpdateFailure::GetColumnTitle(int fieldId, int) {
+    return UpdateFailureColumnTitle(fieldId);
+}
+
+void TListViewUpdateFailureData::InitItem() {
+    SetHeading(false);
+}
+
+TUpdateFailure* TListViewUpdateFailureData::Block() const {
+    return AsUpdateFailure(ViewedObject());
+}
+
+QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
+    TUpdateFailure* block = Block();
+    if (!block)
+        return {};
+    const auto valueText = [block](double value) {
+        return UpdateFailureValueText(value, GetOwnerUnitRegisterDescription(block, block->GetAddress()));
+    };
+    switch (fieldId) {
+    case colNumber:
+        return ListPositionText();
+    case colFirstRegister:
+        return IORegisterCellText(block, block->GetAddress(), false);
+    case colCount:
+        return QString::number(block->GetCount());
+    case colUpdateTime:
+        return QString::number(block->GetTimeOut());
+    case colStartupValue:
+        if (!block->GetInitialiseAtStartup())
+            return QStringLiteral("Invalid");
+        return block->IsBitBlock() ? OnOff(block->GetStateStartup()) : valueText(block->GetStateStartup());
+    case colFailValue:
+        if (block->GetInvalidate())
+            return QStringLiteral("Invalid");
+        return block->IsBitBlock() ? OnOff(block->GetStateFail()) : valueText(block->GetStateFail());
+    default:
+        return {};
+    }
+}
+
+void TListViewUpdateFailureData::DrawTextCell(QWidget* grid, int gridRow,
+                                              const TDisplayProperties& properties, TGridDrawState state,
+                                              const QRect& rect, int column, int fieldId) {
+    if (fieldId == colFirstRegister && Block())
+        DrawRowRegisterCell(*this, Block()->GetAddress(), grid, properties, state, rect);
+    else
+        TListViewUpdateFailure::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);
+}
+
+// ---- frame ----
+
+TUpdateFailures* TFrame_ViewUpdateFailures::Blocks() const {
+    return AsUpdateFailures(ViewedList());
+}
+
+void TFrame_ViewUpdateFailures::CreateForObject(QObject* parent, TObject* object) {
+    TFrame_ViewTableManager::CreateForObject(parent, object);
+    LoadFromObject();
+}
+
+void TFrame_ViewUpdateFailures::LoadFromObject() {
+    RegisterViewedObject();
+    BuildRows();
+}
+
+void TFrame_ViewUpdateFailures::BuildRows() {
+    RebuildListRows(FrameTable());
+}
