@@ -9,6 +9,7 @@
 #include "ThermoCoupleObject.h"
 #include "UnitClassD8IOs.h"
 #include "UnitClassD8Parts.h"
+#include "UnitViewInterfaces.h"
 #include "UnitsObject.h"
 #include "UpdateFailureObject.h"
 #include "VTQDeviceDescriptionObject.h"
@@ -693,4 +694,16 @@ TUnitD8M* AsUnitD8M(TObject* object) {
 
 TUnitD8* AsUnitD8(TObject* object) {
     return dynamic_cast<TUnitD8*>(object);
+}
+
+int TUnitD8Base::ShowTerminal(QObject* owner) {
+    const std::unique_ptr<QObject> form(
+        CreateFormViewOfClass(owner, FindRegisteredClass(QStringLiteral("TForm_ViewUnitTerminal"))));
+    auto* window = dynamic_cast<IUnitTerminalWindow*>(form.get());
+    if (!window)
+        return mrNone;
+    window->PrepareTerminal();
+    if (window->ModalResult() == mrOk)
+        window->ShowModal();
+    return window->ModalResult();
 }

@@ -90,3 +90,13 @@ public:
     // -1 when none.
     virtual std::int32_t GetSelectedRegister() const = 0;
 };
+
+// The unit terminal window ("TForm_ViewUnitTerminal") made for a unit.
+class IUnitTerminalWindow {
+public:
+    virtual ~IUnitTerminalWindow() = default;
+    // Connects; the modal result it leaves says whether the window is shown.
+    virtual void PrepareTerminal() = 0;
+    virtual int ModalResult() const = 0;
+    virtual int ShowModal() = 0;
+};

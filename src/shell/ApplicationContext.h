@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comms/CommsRegistrations.h"
+#include "comms/gui/CommsGuiRegistrations.h"
 #include "definitions/ModelRegistrations.h"
 #include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
@@ -45,6 +46,7 @@ private:
     TProjectRegistrations FProject;
     TCommsRegistrations FComms;
     TViewsRegistrations FViews;
+    TCommsGuiRegistrations FCommsGui;
     TProjectGuiRegistrations FProjectGui;
     TIniUnitScope FSettings;
 };

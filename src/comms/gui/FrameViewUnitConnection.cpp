@@ -2,6 +2,7 @@
 
 #include "comms/IpHlpApiU.h"
 #include "comms/PCNetworkTools.h"
+#include "comms/gui/BusyCursor.h"
 #include "comms/gui/FormRouteOptions.h"
 #include "comms/gui/FormScanNetworkInterface.h"
 #include "foundation/ExceptionGuard.h"
@@ -111,15 +112,6 @@ QString AdapterFailureText(const TIPInterfaceRecord& adapter, int result) {
                                  "  Subnet Mask = '255.255.255.0'\r\n"
                                  "  Gateway Address = ''");
 }
-
-// The hourglass for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "comms/gui/FrameViewUnitConnection.h"
 
-#include "ProjectFixtures.h"
-#include "UnitTestSupport.h"
+#include "UnitProjectSandbox.h"
 #include "common/Printers.h"
 #include "common/Raised.h"
 #include "comms/PCNetworkTools.h"
@@ -44,51 +43,21 @@ QString TextColour(const QLabel* label) {
 // the program's PC network monitor on the in-memory tables. The PC: eth0 (index 2) 192.168.0.5/24 with a
 // default route via 192.168.0.1. Gateway units G1 (192.168.0.10) and G2 (192.168.0.11); the unit "Remote"
 // has the radio address 10.20.0.5/16 and the Ethernet address 192.168.0.20.
-class ConnectionFrameTest : public ProjectTest {
+class ConnectionFrameTest : public UnitProjectSandbox {
 protected:
     void SetUp() override {
-        Settings.emplace(SettingsText());
-        ASSERT_TRUE(Settings->Loaded);
-        FProject = NewProject(QStringLiteral("Frames"));
-        auto* persistent = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceQueryList>(
-            QStringLiteral(R"(Views[@ID="Global"]/ProjectViews/ObjQueries[@ID="Persistent"])"), true);
-        Queries = AttachDefinitionQueries(FProject.get(), persistent);
-        auto backend = std::make_unique<TMemoryPcNetBackend>();
-        Backend = backend.get();
-        Backend->Interfaces = {{1, "lo", 65536, {}}, {2, "eth0", 1500, {}}};
-        Backend->Addresses = {NetAddress("127.0.0.1", "255.0.0.0", 1),
-                              NetAddress("192.168.0.5", "255.255.255.0", 2)};
-        Backend->Routes = {NetRoute("0.0.0.0", "0.0.0.0", "192.168.0.1", 2, 100),
-                           NetRoute("192.168.0.0", "255.255.255.0", "192.168.0.5", 2, 100, 3)};
-        Monitor = std::make_unique<TPCNetworkMonitorScope>(std::move(backend));
+        MakeSandbox(SettingsText(), QStringLiteral("Frames"));
         G1 = AddUnit(QStringLiteral("G1"), "192.168.0.10", true);
         G2 = AddUnit(QStringLiteral("G2"), "192.168.0.11", true);
         AddUnit(QStringLiteral("Plain"), "192.168.0.12", false);
         Remote = AddUnit(QStringLiteral("Remote"), "192.168.0.20", false);
-        Device(Remote, "IPRadio0")->SetIPAddressValue(Ip("10.20.0.5"));
-        Device(Remote, "IPRadio0")->SetIPNetworkMaskValue(Ip("255.255.0.0"));
-        SavedUser = LastUserName();
-        SavedPassword = LastPassword();
+        SetRadioAddress(Remote, "10.20.0.5");
         Host.resize(560, 260);
-    }
-    void TearDown() override {
-        LastUserName() = SavedUser;
-        LastPassword() = SavedPassword;
     }
 
     // The shipped settings.
-    virtual QByteArray SettingsText() const { return FileBytes(QStringLiteral(TESSORA_DATA "/Tessora.INI")); }
+    virtual QByteArray SettingsText() const { return ShippedSettings(); }
 
-    TUnitBase* AddUnit(const QString& name, const char* address, bool gateway) {
-        TUnitBase* unit = FProject->Units()->AddNewUnit(QStringLiteral("D8M"));
-        unit->SetUnitName(nullptr, name);
-        unit->SetGatewayMode(gateway);
-        unit->Interfaces()->FindDeviceByKind(NetworkDeviceEthernet, 0)->SetIPAddressValue(Ip(address));
-        return unit;
-    }
-    static TNetworkDevice* Device(TUnitBase* unit, const char* id) {
-        return unit->Interfaces()->FindDeviceByID(QString::fromLatin1(id));
-    }
     TConnectionHistory& History() const { return *Remote->ConnectionHistory(); }
 
     // A frame of the unit as a dialog makes it: units, kind, load, shown.
@@ -124,18 +93,11 @@ protected:
         return rows;
     }
 
-    std::optional<TSettingsFile> Settings;
-    std::unique_ptr<TProject> FProject;
-    std::vector<std::unique_ptr<TQueryViewBase>> Queries;
-    TMemoryPcNetBackend* Backend = nullptr;
-    std::unique_ptr<TPCNetworkMonitorScope> Monitor;
     TUnitBase* G1 = nullptr;
     TUnitBase* G2 = nullptr;
     TUnitBase* Remote = nullptr;
     QWidget Host;
     int InputChanges = 0;
-    QString SavedUser;
-    QString SavedPassword;
 };
 
 class UsbConnectionFrameTest : public ConnectionFrameTest {

@@ -1,0 +1,10 @@
+#include "comms/gui/CommsGuiRegistrations.h"
+
+#include "comms/gui/FormViewUnitConnect.h"
+#include "comms/gui/FormViewUnitTerminal.h"
+#include "definitions/ClassListRegisterer.h"
+
+TCommsGuiRegistrations::TCommsGuiRegistrations() {
+    RegisterViewClass(TForm_ViewUnitConnect::ClassRef());
+    RegisterViewClass(TForm_ViewUnitTerminal::ClassRef());
+}

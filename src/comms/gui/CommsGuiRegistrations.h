@@ -1,0 +1,11 @@
+// The device communications' windows as the model finds them by class name.
+#pragma once
+
+// Registers the windows that the units open by class name ("TForm_ViewUnitTerminal",
+// "TForm_ViewUnitConnect") in the view class registry. The registries go with the model's scope.
+class TCommsGuiRegistrations {
+public:
+    TCommsGuiRegistrations();
+    TCommsGuiRegistrations(const TCommsGuiRegistrations&) = delete;
+    TCommsGuiRegistrations& operator=(const TCommsGuiRegistrations&) = delete;
+};
