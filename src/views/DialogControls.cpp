@@ -9,3 +9,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->adjustSize();
     return label;
 }
+
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}

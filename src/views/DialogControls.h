@@ -20,3 +20,5 @@ template <class W> W* MakeControl(QWidget* parent, const QString& name, const QR
 
 // A label with its name and text, sized to the text, at the design position scaled to the screen.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+// The label's new text, the label sized to it.
+void SetLabelText(QLabel* label, const QString& text);

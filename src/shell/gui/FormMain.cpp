@@ -55,8 +55,8 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_Main, TForm_View)
 namespace {
 
 // The design of the window.
-constexpr int kClientWidth = 753;
-constexpr int kClientHeight = 586;
+constexpr int kMainClientWidth = 753;
+constexpr int kMainClientHeight = 586;
 constexpr int kNavigatorWidth = 250;
 constexpr int kPanel0Width = 210;
 constexpr int kPanel1Width = 430;
@@ -211,7 +211,7 @@ void TForm_Main::FreeOwnedParts() {
 
 void TForm_Main::BuildControls() {
     setObjectName(QStringLiteral("Form_Main"));
-    SetClientSize(ScaleValue(kClientWidth), ScaleValue(kClientHeight));
+    SetClientSize(ScaleValue(kMainClientWidth), ScaleValue(kMainClientHeight));
     BuildMenus();
     StatusBar = new QWidget(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
