@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.."
 cpus=${1:-0,1}
 count=$(taskset -c "$cpus" nproc)
 work=$(mktemp -d /tmp/tessora-ci.XXXXXX)
+rev=$(git rev-parse HEAD)
 git clone -q . "$work/clone"
+git -C "$work/clone" checkout -q "$rev"
 export CCACHE_DIR="$work/ccache" TESSORA_PHASE_LOG="$work/phases.tsv"
-echo "Cold CI run of $(git rev-parse --short HEAD) on processors $cpus in $work (log: $work/ci.log)"
+echo "Cold CI run of ${rev:0:7} on processors $cpus in $work (log: $work/ci.log)"
 start=$(date +%s)
 status=0
 taskset -c "$cpus" bash "$work/clone/.ci/run" >"$work/ci.log" 2>&1 || status=$?
