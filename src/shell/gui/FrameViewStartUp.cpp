@@ -93,8 +93,18 @@ void TFrame_ViewStartUp::BuildControls() {
     Label_PreviousProjectLabel =
         MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProjectLabel"),
                   QStringLiteral("Previous Project:"), kStartUpMargin, 56);
-    Label_PreviousProject =
-        MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProject"), QString(), 112, 56);
+    // The path follows its caption at any font and takes the rest of the group box's width.
+    Label_PreviousProject = new TElidedLabel(ProjectSelect_GroupBox);
+    Label_PreviousProject->setObjectName(QStringLiteral("Label_PreviousProject"));
+    const int pathLeft =
+        Label_PreviousProjectLabel->x() + Label_PreviousProjectLabel->width() + ScaleValue(6);
+    Label_PreviousProject->setGeometry(pathLeft, Label_PreviousProjectLabel->y(),
+                                       ProjectSelect_GroupBox->width() - pathLeft -
+                                           ScaleValue(kStartUpMargin),
+                                       Label_PreviousProjectLabel->height());
+    SetAnchors(Label_PreviousProject, akLeft | akTop | akRight);
+    FollowAnchors(ProjectSelect_GroupBox);
+    FollowAnchors(this);
     Label_PreviousProject->setContextMenuPolicy(Qt::CustomContextMenu);
     BitBtn_OpenExistingProject =
         MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenExistingProject"),
@@ -113,8 +123,7 @@ void TFrame_ViewStartUp::BuildControls() {
 
 void TFrame_ViewStartUp::SetPreviousProject(const QString& fileName) {
     FPreviousProject = fileName.trimmed();
-    Label_PreviousProject->setText(FPreviousProject);
-    Label_PreviousProject->adjustSize();
+    Label_PreviousProject->SetText(FPreviousProject);
     const bool any = !FPreviousProject.isEmpty();
     BitBtn_OpenPreviousProject->setEnabled(any);
     Label_PreviousProjectLabel->setEnabled(any);

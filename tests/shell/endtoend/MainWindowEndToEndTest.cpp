@@ -137,10 +137,7 @@ QByteArray FileBytes(const QString& path) {
 }
 
 void RunEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunMainWindowEvents();
 }
 
 QStringList ChildTexts(QTreeWidgetItem* node) {
@@ -163,25 +160,10 @@ protected:
 
     // Selects the project's "System Radio Networks" node as a click would; its table manager.
     TFrame_ViewTableManager* ShowNetworks() {
-        QTreeWidgetItem* node = nullptr;
-        for (int i = 0; ProjectNode() && i < ProjectNode()->childCount(); ++i)
-            if (ProjectNode()->child(i)->text(0) == "System Radio Networks")
-                node = ProjectNode()->child(i);
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return nullptr;
-        Main().Navigator()->TreeView->setCurrentItem(node);
-        RunEvents();
-        for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
-            if (table->isVisible())
-                return table;
-        ADD_FAILURE() << "no table manager shows in ScrollBox_View";
-        return nullptr;
+        return ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
     }
     static QPushButton* Button(TFrame_ViewTableManager& table, const QString& name) {
-        auto* button = table.findChild<QPushButton*>(name);
-        EXPECT_NE(button, nullptr) << name.toStdString();
-        return button;
+        return ButtonOf(table, name);
     }
     // Add, then OK in the edit form; the name the form offered.
     QString AddNetwork(TFrame_ViewTableManager& table) {
@@ -375,16 +357,7 @@ TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce)
     Main().show();
     RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-    }
-    RunEvents();
+    EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
 
