@@ -72,7 +72,7 @@ void TForm_ViewGenericEdit::FollowControls() {
     ReLayout();
     if (width() < userWidth) {
         SetClientWidth(userWidth);
-        BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kGap), BitBtn_Cancel->y());
+        BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kEditGap), BitBtn_Cancel->y());
     }
 }
 
