@@ -14,8 +14,6 @@ using namespace DeviceConversation;
 
 namespace {
 
-const QString LocalHost = QStringLiteral("127.0.0.1");
-
 bool Request(FtpClient& client, int expectedCode) {
     return client.Run() && client.ReplyCode() == expectedCode;
 }

@@ -1,3 +1,37 @@
+# Precompiled headers: three donor targets each compile one header of cmake/pch/ once and the other targets
+# reuse the one their links allow: Core, Gui (Qt Widgets), Test (GoogleTest and Qt Widgets). Qt makes every
+# target position-independent, so one donor serves libraries and executables alike.
+function(tessora_pch_donor kind)
+  set(source "${CMAKE_BINARY_DIR}/pch/${kind}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "")
+  add_library(tessora_pch_${kind} STATIC "${source}")
+  target_link_libraries(tessora_pch_${kind} PRIVATE ${ARGN})
+  set_target_properties(tessora_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
+  target_precompile_headers(tessora_pch_${kind} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h")
+endfunction()
+
+# tessora_use_pch(<target> <kind>): the target compiles with the donor's precompiled header.
+function(tessora_use_pch target kind)
+  if(TESSORA_PCH)
+    target_precompile_headers(${target} REUSE_FROM tessora_pch_${kind})
+  endif()
+endfunction()
+
+# A library is a Gui one when it links Qt Widgets or a Gui library: its own users are then too.
+function(tessora_library_pch target)
+  get_property(gui_targets GLOBAL PROPERTY TESSORA_GUI_TARGETS)
+  set(kind Core)
+  foreach(dep IN LISTS ARGN)
+    if(dep STREQUAL "Qt6::Widgets" OR dep IN_LIST gui_targets)
+      set(kind Gui)
+    endif()
+  endforeach()
+  if(kind STREQUAL "Gui")
+    set_property(GLOBAL APPEND PROPERTY TESSORA_GUI_TARGETS ${target})
+  endif()
+  tessora_use_pch(${target} ${kind})
+endfunction()
+
 # tessora_library(<name> DIR <folders...> [DEPS <targets...>])
 # A static library from every .cpp, .h and .qrc file in the folders.
 function(tessora_library name)
@@ -10,6 +44,7 @@ function(tessora_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  tessora_library_pch(${name} ${ARG_DEPS})
 endfunction()
 
 # tessora_tests(<name> DIR <folder> [DEPS <targets...>])
@@ -21,6 +56,7 @@ function(tessora_tests name)
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tessora_test_main ${ARG_DEPS})
+  tessora_use_pch(${name} Test)
   set(env "QT_QPA_PLATFORM=offscreen" ${TESSORA_SANITIZER_ENV})
   if(TESSORA_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -47,8 +83,10 @@ function(tessora_header_check name)
     list(APPEND sources "${source}")
   endforeach()
   add_library(${name} OBJECT ${sources})
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
-  # Only whether each header compiles matters: no debug information, no sanitizers.
+  # Each header on its own: no batches, no precompiled header. Only whether it compiles matters: the
+  # compiler stops after the syntax check (an empty object stands for the result), no sanitizers.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF
+    CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/cmake/SyntaxOnly.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_compile_options(${name} PRIVATE -g0 -fno-sanitize=all)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

@@ -9,7 +9,8 @@
 # run alone, else the target goes on for the rest of its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+source scripts/phases.sh
+phase "fuzz install" bash scripts/install-deps.sh
 
 parallel=false
 if [ "${1:-}" = "--parallel" ]; then parallel=true; shift; fi
@@ -25,9 +26,9 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Debug keeps the assertions; -O1 keeps the targets fast. CI needs only the line tables for the reports.
 debug_info=-g
 if [ "${CI:-}" = true ]; then debug_info=-gline-tables-only; fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_info -O1" \
-  -DTESSORA_FUZZ=ON -DTESSORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzzers -j "$(nproc)"
+CC=clang CXX=clang++ phase "fuzz configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_info -O1" -DTESSORA_FUZZ=ON -DTESSORA_BUILD_TESTS=OFF >/dev/null
+phase "fuzz build" cmake --build "$build" --target fuzzers -j "$(nproc)"
 
 # The format's keywords; the encrypted readers hold the same documents as the readers behind them.
 dictionary() {
@@ -78,41 +79,46 @@ summary() {
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==ERROR|SUMMARY)|runtime error' "$1" || true
 }
 
-mkdir -p "$build/logs"
+# Every target, side by side or one per processor; the failed ones in failed.
+run_all() {
+  mkdir -p "$build/logs"
+  if $parallel; then
+    pids=()
+    for target in "${targets[@]}"; do
+      nice -n 19 bash -c "$(declare -f dictionary run run_until); build=$build seconds=$seconds run_until $target" \
+        >"$build/logs/$target.log" 2>&1 &
+      pids+=($!)
+    done
+    for i in "${!targets[@]}"; do
+      wait "${pids[$i]}" || failed+=("${targets[$i]}")
+    done
+  else
+    # One target per processor at a time, each with a processor of its own; the reports follow in order.
+    for target in "${targets[@]}"; do
+      while [ "$(jobs -pr | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+      rm -f "$build/logs/$target.status"
+      (
+        status=0
+        run "$target" >"$build/logs/$target.log" 2>&1 || status=$?
+        echo "$status" >"$build/logs/$target.status"
+      ) &
+    done
+    wait
+    for target in "${targets[@]}"; do
+      echo "== fuzz_$target, $seconds s"
+      log="$build/logs/$target.log"
+      if [ "$(cat "$build/logs/$target.status")" = 0 ]; then
+        summary "$log"
+      else
+        failed+=("$target")
+        tail -n 60 "$log"
+      fi
+    done
+  fi
+}
+
 failed=()
-if $parallel; then
-  pids=()
-  for target in "${targets[@]}"; do
-    nice -n 19 bash -c "$(declare -f dictionary run run_until); build=$build seconds=$seconds run_until $target" \
-      >"$build/logs/$target.log" 2>&1 &
-    pids+=($!)
-  done
-  for i in "${!targets[@]}"; do
-    wait "${pids[$i]}" || failed+=("${targets[$i]}")
-  done
-else
-  # One target per processor at a time, each with a processor of its own; the reports follow in order.
-  for target in "${targets[@]}"; do
-    while [ "$(jobs -pr | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
-    rm -f "$build/logs/$target.status"
-    (
-      status=0
-      run "$target" >"$build/logs/$target.log" 2>&1 || status=$?
-      echo "$status" >"$build/logs/$target.status"
-    ) &
-  done
-  wait
-  for target in "${targets[@]}"; do
-    echo "== fuzz_$target, $seconds s"
-    log="$build/logs/$target.log"
-    if [ "$(cat "$build/logs/$target.status")" = 0 ]; then
-      summary "$log"
-    else
-      failed+=("$target")
-      tail -n 60 "$log"
-    fi
-  done
-fi
+phase "fuzz runs" run_all
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzz findings in: ${failed[*]} (inputs in $build/artifacts)"

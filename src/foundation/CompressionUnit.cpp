@@ -14,7 +14,7 @@ T_DEFINE_CLASS(EZDecompressionError, EZLibError)
 
 namespace {
 
-constexpr int kChunk = 64 * 1024;
+constexpr int kStreamChunk = 64 * 1024;
 constexpr int kBestCompression = 9;
 
 QString ZLibText(int code) {
@@ -57,48 +57,48 @@ private:
 void CompressStream(TStream& source, TStream& dest) {
     TDeflater deflater;
     z_stream& z = deflater.Stream();
-    std::vector<Bytef> in(kChunk);
-    std::vector<Bytef> out(kChunk);
+    std::vector<Bytef> in(kStreamChunk);
+    std::vector<Bytef> out(kStreamChunk);
     int flush = Z_NO_FLUSH;
     int code = Z_OK;
     while (code != Z_STREAM_END) {
         if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
             z.next_in = in.data();
-            z.avail_in = uInt(source.Read(in.data(), kChunk));
+            z.avail_in = uInt(source.Read(in.data(), kStreamChunk));
             if (z.avail_in == 0)
                 flush = Z_FINISH;
         }
         z.next_out = out.data();
-        z.avail_out = kChunk;
+        z.avail_out = kStreamChunk;
         code = deflate(&z, flush);
         if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
             throw EZCompressionError(ZLibText(code));
-        dest.WriteBuffer(out.data(), kChunk - z.avail_out);
+        dest.WriteBuffer(out.data(), kStreamChunk - z.avail_out);
     }
 }
 
 void DecompressStream(TStream& source, TStream& dest) {
     TInflater inflater;
     z_stream& z = inflater.Stream();
-    std::vector<Bytef> in(kChunk);
-    std::vector<Bytef> out(kChunk);
+    std::vector<Bytef> in(kStreamChunk);
+    std::vector<Bytef> out(kStreamChunk);
     source.SetPosition(0);
     int code = Z_OK;
     while (code != Z_STREAM_END) {
         if (z.avail_in == 0) {
             z.next_in = in.data();
-            z.avail_in = uInt(source.Read(in.data(), kChunk));
+            z.avail_in = uInt(source.Read(in.data(), kStreamChunk));
             if (z.avail_in == 0)
                 throw EZDecompressionError(ZLibText(Z_BUF_ERROR));
         }
         z.next_out = out.data();
-        z.avail_out = kChunk;
+        z.avail_out = kStreamChunk;
         code = inflate(&z, Z_NO_FLUSH);
         if (code == Z_NEED_DICT)
             code = Z_DATA_ERROR;
         if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR)
             throw EZDecompressionError(ZLibText(code));
-        dest.WriteBuffer(out.data(), kChunk - z.avail_out);
+        dest.WriteBuffer(out.data(), kStreamChunk - z.avail_out);
     }
 }
 

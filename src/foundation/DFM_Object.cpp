@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 enum TLineKind { lkInvalid = 0, lkObject = 1, lkInherited = 2, lkInline = 3, lkProperty = 4, lkEnd = 5 };
 
 struct TClassifiedLine {
@@ -99,7 +97,7 @@ EDFMDefObject InvalidLineError(const TDFMObjectStringList& lines, int index, con
 }
 
 // Splits the resource text: LF starts a new line, CR is dropped.
-TDFMObjectStringList SplitLines(const QString& text) {
+TDFMObjectStringList SplitResourceLines(const QString& text) {
     TDFMObjectStringList lines{QString()};
     for (const QChar c : text) {
         if (c == '\n')
@@ -178,7 +176,7 @@ std::unique_ptr<TDFMObjectDef> TDFMObjectDef::LoadRoot(TObject* owner, const QSt
                                                        const QString& className) {
     auto root = std::make_unique<TDFMObjectDef>(owner, className, module);
     try {
-        root->FLines = SplitLines(ReadResourceText(module, className));
+        root->FLines = SplitResourceLines(ReadResourceText(module, className));
     } catch (const std::exception& e) {
         throw EDFMDefObject("DFM Definition Object Error '" + className + "'" + kCrLf + ExceptionMessage(e));
     }

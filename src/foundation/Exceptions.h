@@ -10,6 +10,9 @@
 // The program's exception classes. Every class keeps the message constructor of its root; the fixed
 // texts come from the static Create... functions, which return the exception to be thrown.
 
+// The line break of the messages.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // The message of any caught exception: ours as written, others from what().
 QString ExceptionMessage(const std::exception& e);
 

@@ -229,7 +229,7 @@ std::int64_t EffectiveCount(TStream& source, std::int64_t count) {
     return std::max<std::int64_t>(std::min(count, source.Size() - source.Position()), 0);
 }
 
-constexpr std::int64_t kChunk = 64 * 1024;
+constexpr std::int64_t kCipherChunk = 64 * 1024;
 
 template <class Expanded>
 void CbcEncrypt(TStream& source, std::int64_t count, const Expanded& key, TStream& dest,
@@ -237,9 +237,9 @@ void CbcEncrypt(TStream& source, std::int64_t count, const Expanded& key, TStrea
     constexpr std::size_t Nr = RoundsOf<Expanded>();
     count = EffectiveCount(source, count);
     TAESBuffer chain = iv;
-    QByteArray buffer(qsizetype(std::min(count + 15, kChunk)) & ~qsizetype(15), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(std::min(count + 15, kCipherChunk)) & ~qsizetype(15), Qt::Uninitialized);
     for (std::int64_t left = count; left > 0;) {
-        const std::int64_t n = std::min(left, kChunk);
+        const std::int64_t n = std::min(left, kCipherChunk);
         const std::int64_t padded = (n + 15) & ~std::int64_t(15);
         auto* data = reinterpret_cast<std::uint8_t*>(buffer.data());
         source.ReadBuffer(data, n);
@@ -264,9 +264,9 @@ void CbcDecrypt(TStream& source, std::int64_t count, const Expanded& key, TStrea
         throw EAESError::CreateBufferSize();
     TAESBuffer chain = iv;
     TAESBuffer plain;
-    QByteArray buffer(qsizetype(std::min(count, kChunk)), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(std::min(count, kCipherChunk)), Qt::Uninitialized);
     for (std::int64_t left = count; left > 0;) {
-        const std::int64_t n = std::min(left, kChunk);
+        const std::int64_t n = std::min(left, kCipherChunk);
         auto* data = reinterpret_cast<std::uint8_t*>(buffer.data());
         source.ReadBuffer(data, n);
         for (std::int64_t at = 0; at < n; at += 16) {

@@ -3,6 +3,16 @@
 
 // Freeing of objects held by raw owning references.
 
+// Runs one step of a destruction and swallows its exception; whether the step completed.
+template <class F> bool Quietly(F&& step) noexcept {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Frees the object and clears the reference; an exception of the destructor is swallowed.
 template <class T> void FreeAndNilSafe(T*& reference) noexcept {
     T* object = reference;

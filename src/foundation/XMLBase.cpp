@@ -22,8 +22,6 @@ T_DEFINE_CLASS(TXMLBase, TXmlDocument)
 namespace {
 
 const QString ValTag = QStringLiteral("val");
-const QString ItemTag = QStringLiteral("item");
-const QString NameAttribute = QStringLiteral("name");
 
 bool IsAnsi(QStringView text) {
     return FromAnsi(ToAnsi(text.toString())) == text;

@@ -22,6 +22,11 @@ using TXMLTagDescriptionArray = QList<TXMLTagDescription>;
 
 extern const TXMLTagDescription EmptyTagDescription;
 
+// Element and attribute names the configuration documents share.
+inline const QString GroupTag = QStringLiteral("group");
+inline const QString ItemTag = QStringLiteral("item");
+inline const QString NameAttribute = QStringLiteral("name");
+
 void AddTagDescription(TXMLTagDescriptionArray& descriptions, const QString& tag,
                        const QString& attributeName, const QString& attributeValue);
 void AppendTagDescription(TXMLTagDescriptionArray& descriptions, const TXMLTagDescription& description);

@@ -26,8 +26,6 @@ T_DEFINE_OBJECT_CLASS(TMappings2, TObjectListBase)
 namespace {
 
 const QString RowTag = QStringLiteral("tr");
-const QString GroupTag = QStringLiteral("group");
-const QString NameAttribute = QStringLiteral("name");
 const QString ProtocolGroup = QStringLiteral("KAVROProtocol");
 const QString MeshGroup = QStringLiteral("KAVROMesh");
 

@@ -16,15 +16,10 @@ T_DEFINE_OBJECT_CLASS(TModbusRTUMappings2D8, TModbusRTUMappings2)
 namespace {
 
 constexpr std::int32_t LastFormatWithLocalMappings = 256;
-constexpr std::int32_t FirstFormatWithPortTables = 259;
 const QString FirstProjectWithRTUList = QStringLiteral("1.2.0.49");
 
-const TClassRef* ViewClass(const char* name) {
-    return FindRegisteredClass(QString::fromLatin1(name));
-}
-
 const TClassRef* EditDialogClass() {
-    return ViewClass("TForm_ViewModbusTCPMappingD8");
+    return FindRegisteredClass(QStringLiteral("TForm_ViewModbusTCPMappingD8"));
 }
 
 } // namespace
@@ -36,7 +31,7 @@ void TModbusTCPD8::CreateForUnit(TObject* unit) {
 }
 
 QObject* TModbusTCPD8::CreateFrameView(QObject* owner) {
-    return CreateFrameViewOfClass(owner, ViewClass("TFrame_ViewModbusTCP"));
+    return CreateFrameViewOfClass(owner, FindRegisteredClass(QStringLiteral("TFrame_ViewModbusTCP")));
 }
 
 void TModbusTCPD8::ReadCfgContent(TXMLBase* document, const TXmlNode& node, bool recursive,

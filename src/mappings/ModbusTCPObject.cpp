@@ -240,10 +240,6 @@ void WriteRegisterInGroup(TFieldDynamic* field, const QString& valueText, QStrin
     out = QString::number(CellValue(field, valueText.toInt()) % GroupSize);
 }
 
-const TClassRef* ViewClass(const char* name) {
-    return FindRegisteredClass(QString::fromLatin1(name));
-}
-
 } // namespace
 
 void TModbusTCPMappingBase::CreateWithParent(TObject* parent) {
@@ -263,8 +259,8 @@ void TModbusTCPMappingBase::SetResponseTimeout(std::int32_t value) {
 }
 
 void TModbusTCPMappingBase::InitClassRefs() {
-    SetFormViewClass(ViewClass("TForm_ViewModbusTCPMapping"));
-    FRowClass = ViewClass("TListViewModbusMapping");
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewModbusTCPMapping")));
+    FRowClass = FindRegisteredClass(QStringLiteral("TListViewModbusMapping"));
 }
 
 TFieldInteger* TModbusTCPMappingBase::AddIntegerColumn(const QString& name, const QString& tag,
@@ -439,7 +435,7 @@ void TModbusRTUMapping2::SetResponseTimeout(std::int32_t) {}
 
 void TModbusRTUMapping2::InitClassRefs() {
     TModbusTCPMappingBase::InitClassRefs();
-    SetRowClass(ViewClass("TListViewModbusRTUMapping2"));
+    SetRowClass(FindRegisteredClass(QStringLiteral("TListViewModbusRTUMapping2")));
 }
 
 void TModbusRTUMapping2::CreateResponseTimeoutField() {}
@@ -456,7 +452,6 @@ constexpr int MaxMappings = 100;
 const QString RTUMappingsTag = QStringLiteral("RTUMappings");
 const QString PortsProjectVersion = QStringLiteral("1.7.0.170");
 constexpr std::int32_t FirstFormatWithRTUTable = 257;
-constexpr std::int32_t FirstFormatWithPortTables = 259;
 
 // The named group below the node, made when missing.
 TXmlNode ProvideGroup(TXMLBase* document, const TXmlNode& node, const QString& name) {
@@ -480,7 +475,7 @@ void TModbusTCPMappings::CreateWithParent(TObject* parent) {
 
 void TModbusTCPMappings::InitClassRefs() {
     SetItemClass(&TModbusTCPMapping::ClassRef());
-    SetListViewItemClass(ViewClass("TListViewModbusMapping"));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewModbusMapping")));
     SetFrameItemClass(TModbusTCPMapping::ClassRef());
 }
 
@@ -493,7 +488,7 @@ void TModbusTCPMappings::InitCfgPath() {
 }
 
 QObject* TModbusTCPMappings::CreateMappingsFrame(QObject* groupBox) {
-    const TClassRef* frameClass = ViewClass("TFrame_ViewModbusTCPMappings");
+    const TClassRef* frameClass = FindRegisteredClass(QStringLiteral("TFrame_ViewModbusTCPMappings"));
     const auto* maker = frameClass ? frameClass->InheritedFactory<TFrameViewObjectsMaker>() : nullptr;
     if (!maker || !*maker)
         return nullptr;
@@ -685,7 +680,7 @@ void TModbusRTUMappings::DeleteProjectElement() {
 
 void TModbusRTUMappings2::InitClassRefs() {
     SetItemClass(&TModbusRTUMapping2::ClassRef());
-    SetListViewItemClass(ViewClass("TListViewModbusRTUMapping2"));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewModbusRTUMapping2")));
     SetFrameItemClass(TModbusRTUMapping2::ClassRef());
 }
 

@@ -17,6 +17,9 @@ class TProjectNavigator;
 class TModbusTCPMappings;
 class TModbusRTUMappings;
 
+// The first module file format with the serial ports' own mapping tables.
+constexpr std::int32_t FirstFormatWithPortTables = 259;
+
 // The unit's Modbus server and client settings, stored under "modbus" in the project file.
 class TModbusTCP : public TObjectBase {
     T_DECLARE_CLASS(TModbusTCP)

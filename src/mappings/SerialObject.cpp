@@ -18,9 +18,6 @@ T_DEFINE_OBJECT_CLASS(TRS485, TSerial)
 
 namespace {
 
-const QString GroupTag = QStringLiteral("group");
-const QString ItemTag = QStringLiteral("item");
-const QString NameAttribute = QStringLiteral("name");
 const QString ModbusName = QStringLiteral("modbus");
 constexpr std::int32_t LastMode = 3;
 constexpr std::int32_t DefaultBaudRate = 6;

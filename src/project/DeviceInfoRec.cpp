@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString GroupTag = QStringLiteral("group");
-const QString RootName = QStringLiteral("D8Config");
 const QString RadioProduct = QStringLiteral("D8M");
 constexpr std::int32_t RadioValueMax = 65535;
 
@@ -80,7 +78,7 @@ void ClearDeviceInfo(TDeviceInfoRec& info) {
 void ReadDeviceInfo(const TXMLBase& document, TDeviceInfoRec& info, std::int32_t defaultVersion) {
     ClearDeviceInfo(info);
     const IXMLNode root = document.DocumentElement();
-    if (TXMLBase::MatchesNamedTag(root, GroupTag, RootName, true, true, true) != 0)
+    if (TXMLBase::MatchesNamedTag(root, GroupTag, D8ConfigRootName, true, true, true) != 0)
         return;
     ReadDeviceInfoGroups(root, info);
     UpdateDeviceInfoConfigVersion(info, defaultVersion);

@@ -10,6 +10,9 @@
 class TObject;
 class TXMLBase;
 
+// The root element's name of a D8 module's configuration document.
+inline const QString D8ConfigRootName = QStringLiteral("D8Config");
+
 struct TDeviceInfoRec {
     QString DeviceCode;
     QString GreetingText1;

@@ -12,6 +12,8 @@
 
 // The register type number of a register that is not described.
 constexpr std::uint8_t IORegTypeNotDefined = 29;
+// The highest register number a module has.
+constexpr std::int32_t MaxRegisterNumber = 65535;
 
 // One register of a unit's address space.
 struct TIORegisterDescription {

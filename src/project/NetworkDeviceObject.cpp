@@ -24,10 +24,6 @@ constexpr std::uint32_t EthernetAddress = 0xC0A80063;           // 192.168.0.99
 constexpr std::uint32_t EthernetAddressBeforeRead = 0xC0A8007B; // 192.168.0.123
 constexpr std::uint32_t RadioAddress = 0xC0A80201;              // 192.168.2.1
 
-const QString GroupTag = QStringLiteral("group");
-const QString ItemTag = QStringLiteral("item");
-const QString NameAttribute = QStringLiteral("name");
-
 // A field named in code, appended to the list; the reference follows the field's life in the list.
 template <class T> void AddListField(TFieldListDynamic& list, const QString& name, T*& reference) {
     auto field = TFieldDynamic::BuildNamed<T>(&list, name);

@@ -16,8 +16,6 @@ T_DEFINE_OBJECT_CLASS(TSensitivityBlocks, TObjectListBase)
 
 namespace {
 
-constexpr std::int32_t MaxRegisterNumber = 65535;
-
 struct TDefaultBlock {
     std::int32_t First;
     std::int32_t Count;
@@ -25,19 +23,15 @@ struct TDefaultBlock {
 };
 constexpr TDefaultBlock DefaultBlocks[] = {{30001, 12, 1000}, {38001, 24, 0.5}};
 
-const TClassRef* ViewClass(const char* name) {
-    return FindRegisteredClass(QString::fromLatin1(name));
-}
-
 } // namespace
 
 // ---- TSensitivityBlock ----
 
 void TSensitivityBlock::CreateWithParent(TObject* parent) {
     TObjectBase::CreateWithParent(parent);
-    SetFormViewClass(ViewClass("TForm_ViewSensitivityBlock"));
-    SetListViewItemClass(ViewClass("TListViewSensitivity"));
-    SetListViewDataItemClass(ViewClass("TListViewSensitivityBlock"));
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewSensitivityBlock")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewSensitivity")));
+    SetListViewDataItemClass(FindRegisteredClass(QStringLiteral("TListViewSensitivityBlock")));
     CreateFields();
 }
 
@@ -113,10 +107,10 @@ void TSensitivityBlocks::CreateWithParent(TObject* parent) {
     SetRewriteItemsOnSave(true);
     SetCfgItem(QStringLiteral("table"), QStringLiteral("name"), QStringLiteral("Sensitivity"));
     SetPlacement(QStringLiteral("KAVROMesh"), QStringLiteral("Sensitivity"));
-    SetAddFormClass(ViewClass("TForm_ViewSensitivityBlock"));
-    SetListViewItemClass(ViewClass("TListViewSensitivity"));
-    SetListFrameViewClass(ViewClass("TFrame_ViewSensitivityBlocks"));
-    SetTreeItemClass(ViewClass("TTreeViewUnitSensitivityBlocks"));
+    SetAddFormClass(FindRegisteredClass(QStringLiteral("TForm_ViewSensitivityBlock")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewSensitivity")));
+    SetListFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewSensitivityBlocks")));
+    SetTreeItemClass(FindRegisteredClass(QStringLiteral("TTreeViewUnitSensitivityBlocks")));
 }
 
 void TSensitivityBlocks::SetPlacement(const QString& protocolGroup, const QString& projectTag) {

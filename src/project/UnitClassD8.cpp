@@ -1,6 +1,7 @@
 #include "UnitClassD8.h"
 
 #include "ConnectionHistoryObject.h"
+#include "DeviceInfoRec.h"
 #include "IPAddressInformationObject.h"
 #include "InterfaceRouteObject.h"
 #include "NetworkDeviceObject.h"
@@ -38,11 +39,7 @@ T_DEFINE_UNIT_CLASS(TUnitD8, TUnitD8Base)
 
 namespace {
 
-const QString GroupTag = QStringLiteral("group");
-const QString ItemTag = QStringLiteral("item");
-const QString NameAttribute = QStringLiteral("name");
 const QString Identification = QStringLiteral("identification");
-const QString RootName = QStringLiteral("D8Config");
 const QString RadioSelector = QStringLiteral("SelD8RadioDirect");
 const QString RadioID = QStringLiteral("IPRadio0");
 const QString ZigbeeProduct = QStringLiteral("Z8UZ");
@@ -66,7 +63,7 @@ void PlaceInIdentificationGroup(TFieldDynamic& field, const QString& tag) {
 }
 
 bool IsD8ConfigRoot(const TXmlNode& node) {
-    return TXMLBase::MatchesNamedTag(node, GroupTag, RootName, true, true, true) == 0;
+    return TXMLBase::MatchesNamedTag(node, GroupTag, D8ConfigRootName, true, true, true) == 0;
 }
 
 template <class T>
@@ -394,7 +391,7 @@ bool TUnitD8Base::GetConfigRootNode(TXMLBase* document, TXmlNode& root) {
         root = element;
         return true;
     }
-    root = document->SetDocumentElement(document->CreateNamedElement(GroupTag, RootName));
+    root = document->SetDocumentElement(document->CreateNamedElement(GroupTag, D8ConfigRootName));
     return bool(root);
 }
 

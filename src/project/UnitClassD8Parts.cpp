@@ -14,8 +14,6 @@ T_DEFINE_OBJECT_CLASS(TRS485D8, TRS485)
 
 namespace {
 
-const QString GroupTag = QStringLiteral("group");
-const QString NameAttribute = QStringLiteral("name");
 constexpr std::int32_t FirstFormatWithModes = 257;
 constexpr std::int32_t FirstFormatWithPortLists = 259;
 

@@ -18,12 +18,7 @@ T_DEFINE_OBJECT_CLASS(TUpdateFailures, TObjectListBase)
 
 namespace {
 
-constexpr std::int32_t MaxRegisterNumber = 65535;
 constexpr std::int32_t DefaultTimeOut = 600;
-
-const TClassRef* ViewClass(const char* name) {
-    return FindRegisteredClass(QString::fromLatin1(name));
-}
 
 } // namespace
 
@@ -31,9 +26,9 @@ const TClassRef* ViewClass(const char* name) {
 
 void TUpdateFailure::CreateWithParent(TObject* parent) {
     TObjectBase::CreateWithParent(parent);
-    SetFormViewClass(ViewClass("TForm_ViewUpdateFailure"));
-    SetListViewItemClass(ViewClass("TListViewUpdateFailure"));
-    SetListViewDataItemClass(ViewClass("TListViewUpdateFailureData"));
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewUpdateFailure")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewUpdateFailure")));
+    SetListViewDataItemClass(FindRegisteredClass(QStringLiteral("TListViewUpdateFailureData")));
     CreateFields();
 }
 
@@ -159,10 +154,10 @@ void TUpdateFailures::CreateWithParent(TObject* parent) {
     SetXMLDBTag(QStringLiteral("UpdateFailures"));
     SetCfgItem(QStringLiteral("group"), QStringLiteral("name"), QStringLiteral("FailSafe"));
     SetCfgTableDescription(QStringLiteral("table"), QStringLiteral("name"), QStringLiteral("ConfigTable"));
-    SetAddFormClass(ViewClass("TForm_ViewUpdateFailure"));
-    SetListViewItemClass(ViewClass("TListViewUpdateFailure"));
-    SetListFrameViewClass(ViewClass("TFrame_ViewUpdateFailures"));
-    SetTreeItemClass(ViewClass("TTreeViewUnitUpdateFailures"));
+    SetAddFormClass(FindRegisteredClass(QStringLiteral("TForm_ViewUpdateFailure")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewUpdateFailure")));
+    SetListFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewUpdateFailures")));
+    SetTreeItemClass(FindRegisteredClass(QStringLiteral("TTreeViewUnitUpdateFailures")));
 }
 
 TUpdateFailure* TUpdateFailures::BlockAt(int index) const {

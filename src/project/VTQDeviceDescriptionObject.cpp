@@ -106,11 +106,6 @@ T* AddProjectField(TFieldListDynamic& fields, const char* name, const char* tag,
     return reference;
 }
 
-// The class the view layer registered under the name; nil without it.
-const TClassRef* ViewClass(const char* name) {
-    return FindRegisteredClass(QString::fromLatin1(name));
-}
-
 } // namespace
 
 QString VTQDeviceTypeText(std::int32_t deviceType) {
@@ -159,8 +154,8 @@ std::int32_t VTQDeviceIDOfRegister(std::int32_t unitRegister) {
 void TVTQDeviceDescription::CreateWithParent(TObject* parent) {
     TObjectBase::CreateWithParent(parent);
     CreateFields();
-    SetFormViewClass(ViewClass("TForm_ViewVTQDecriptionEdit"));
-    SetListViewItemClass(ViewClass("TListViewVTQDescription"));
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewVTQDecriptionEdit")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewVTQDescription")));
 }
 
 void TVTQDeviceDescription::CreateFields() {
@@ -376,10 +371,10 @@ void TVTQDeviceDescriptionList::CreateWithParent(TObject* parent) {
     SetXMLDBTag(QStringLiteral("VTQs"));
     SetItemClass(&TVTQDeviceDescription::ClassRef());
     SetMaxCount(MaxModules);
-    SetAddFormClass(ViewClass("TForm_ViewVTQDecriptionEdit"));
-    SetListViewItemClass(ViewClass("TListViewVTQDescriptionHeading"));
-    SetListFrameViewClass(ViewClass("TFrame_ViewVTQDescriptionManager"));
-    SetTreeItemClass(ViewClass("TTreeViewUnitVTQDescriptions"));
+    SetAddFormClass(FindRegisteredClass(QStringLiteral("TForm_ViewVTQDecriptionEdit")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewVTQDescriptionHeading")));
+    SetListFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewVTQDescriptionManager")));
+    SetTreeItemClass(FindRegisteredClass(QStringLiteral("TTreeViewUnitVTQDescriptions")));
 }
 
 QString TVTQDeviceDescriptionList::DefaultNamePrefix() {

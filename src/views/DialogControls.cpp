@@ -12,6 +12,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(false);
 }

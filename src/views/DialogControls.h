@@ -19,6 +19,8 @@ template <class W> W* MakeControl(QWidget* parent, const QString& name, const QR
 
 // A label with its name and text, sized to the text, at the design position scaled to the screen.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+// The label's new text, the label sized to it.
+void SetLabelText(QLabel* label, const QString& text);
 
 // A one-line label that shows a text too long for its width elided in the middle, with the whole text as
 // its tooltip. Its text stays whole (text() and copies give all of it); it asks for no width of its own.

@@ -4,21 +4,14 @@
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "foundation/SafeFree.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/BaseObject.h"
 #include "platform/Exception.h"
 
 namespace {
 
-template <class F> void Quietly(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // The form goes away all the same.
-    }
-}
-
-TXMLReferenceGUIViewBaseWithOverride* AsDefinition(TObject* object) {
+TXMLReferenceGUIViewBaseWithOverride* AsFormDefinition(TObject* object) {
     return dynamic_cast<TXMLReferenceGUIViewBaseWithOverride*>(object);
 }
 
@@ -40,7 +33,7 @@ const TClassRef& TForm_View::ClassRef() {
         ref.SetFactory<TFormViewObjectsMaker>(
             std::function<TFormViewObjectsMaker>([](const TFormViewObjectsRequest& request) -> QObject* {
                 return BuildOfClassForObjects(request.ViewClass, request.Owner, request.Objects,
-                                              request.Object, AsDefinition(request.Definition));
+                                              request.Object, AsFormDefinition(request.Definition));
             }));
         ref.SetFactory<TAddFormMaker>(
             std::function<TAddFormMaker>([](const TAddFormRequest& request) -> QObject* {

@@ -15,9 +15,9 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewGeneric, TForm_ViewCustom)
 
 namespace {
 
-constexpr int kLeft = 20;
-constexpr int kGap = 10;
-constexpr int kFirstTop = 20;
+constexpr int kFormLeft = 20;
+constexpr int kFormGap = 10;
+constexpr int kFormFirstTop = 20;
 constexpr int kExtraWidth = 40;
 
 } // namespace
@@ -76,8 +76,8 @@ void TForm_ViewGeneric::BuildFromDefinition() {
     SetClientWidth(std::max(width(), MaxControlWidth(FTopLevelControls) + ScaleValue(kExtraWidth)));
     if (!FTopLevelControls.isEmpty())
         if (QWidget* first = FFieldControls.value(0))
-            first->move(first->x(), ScaleValue(kFirstTop));
-    StackControlsBelow(FTopLevelControls, ScaleValue(kLeft), ScaleValue(kGap), nullptr);
+            first->move(first->x(), ScaleValue(kFormFirstTop));
+    StackControlsBelow(FTopLevelControls, ScaleValue(kFormLeft), ScaleValue(kFormGap), nullptr);
     SetFieldFramesOnChange(FFieldControls, [this](QObject*) { AllFieldsValid(); });
 }
 
@@ -95,7 +95,7 @@ void TForm_ViewGeneric::GetFieldValues(TFieldValueArray& values) {
 
 void TForm_ViewGeneric::ReLayout() {
     UpdateControlsVisibility(FTopLevelControls);
-    StackControlsBelow(FTopLevelControls, ScaleValue(kLeft), ScaleValue(kGap), nullptr);
+    StackControlsBelow(FTopLevelControls, ScaleValue(kFormLeft), ScaleValue(kFormGap), nullptr);
 }
 
 void TForm_ViewGeneric::FocusFirstEditor() {

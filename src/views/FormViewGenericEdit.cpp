@@ -14,13 +14,13 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewGenericEdit, TForm_ViewGeneric)
 namespace {
 
 // The design of the form.
-constexpr int kButtonWidth = 75;
+constexpr int kEditButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kOkLeft = 20;
 constexpr int kCancelLeft = 120;
 constexpr int kButtonTop = 8;
 constexpr int kFormMargin = 8;
-constexpr int kGap = 10;
+constexpr int kEditGap = 10;
 constexpr int kRightGap = 20;
 
 } // namespace
@@ -31,11 +31,11 @@ TForm_ViewGenericEdit::TForm_ViewGenericEdit()
       Panel_ForceScrollBars(new QFrame(this)) {
     setWindowFlag(Qt::WindowCloseButtonHint, true);
     BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setGeometry(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight);
+    BitBtn_OK->setGeometry(kOkLeft, kButtonTop, kEditButtonWidth, kButtonHeight);
     BitBtn_OK->setAutoDefault(false);
     BitBtn_OK->setDefault(true);
     BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setGeometry(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
+    BitBtn_Cancel->setGeometry(kCancelLeft, kButtonTop, kEditButtonWidth, kButtonHeight);
     BitBtn_Cancel->setAutoDefault(false);
     Panel_ForceScrollBars->setObjectName(QStringLiteral("Panel_ForceScrollBars"));
     Panel_ForceScrollBars->setGeometry(0, 0, 1, 1);
@@ -72,7 +72,7 @@ void TForm_ViewGenericEdit::FollowControls() {
     ReLayout();
     if (width() < userWidth) {
         SetClientWidth(userWidth);
-        BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kGap), BitBtn_Cancel->y());
+        BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kEditGap), BitBtn_Cancel->y());
     }
 }
 
@@ -104,10 +104,10 @@ void TForm_ViewGenericEdit::PlaceButtons(const QWidget* lastControl, const QWidg
         SetClientWidth(ScaleValue(kRightGap) + widestControl->x() + widestControl->width());
     if (!lastControl)
         return;
-    BitBtn_OK->move(BitBtn_OK->x(), ScaleValue(kGap) + lastControl->y() + lastControl->height());
+    BitBtn_OK->move(BitBtn_OK->x(), ScaleValue(kEditGap) + lastControl->y() + lastControl->height());
     BitBtn_Cancel->move(BitBtn_Cancel->x(), BitBtn_OK->y());
-    SetClientHeight(ScaleValue(kGap) + BitBtn_OK->y() + BitBtn_OK->height());
-    BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kGap), BitBtn_Cancel->y());
+    SetClientHeight(ScaleValue(kEditGap) + BitBtn_OK->y() + BitBtn_OK->height());
+    BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kEditGap), BitBtn_Cancel->y());
 }
 
 void TForm_ViewGenericEdit::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "FormViewProjectObject.h"
 
 #include "AlignControls.h"
+#include "DialogControls.h"
 #include "FrameBase.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/ViewRegisterObject.h"
@@ -21,31 +22,26 @@ namespace {
 // The design of the form.
 constexpr int kFormWidth = 500;
 constexpr int kFormHeight = 400;
-constexpr int kPanelHeight = 21;
-constexpr int kLabelLeft = 8;
+constexpr int kProjectPanelHeight = 21;
+constexpr int kProjectLabelLeft = 8;
 constexpr int kValueLeft = 100;
-constexpr int kLabelTop = 4;
+constexpr int kProjectLabelTop = 4;
 
 const QString kSeparator = QStringLiteral(" : ");
 
 QFrame* MakePanel(QWidget* parent, const QString& name, int top) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
-    panel->setGeometry(0, top, kFormWidth, kPanelHeight);
+    panel->setGeometry(0, top, kFormWidth, kProjectPanelHeight);
     return panel;
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->move(left, kLabelTop);
+    label->move(left, kProjectLabelTop);
     label->adjustSize();
     return label;
-}
-
-void SetLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
 }
 
 } // namespace
@@ -53,20 +49,20 @@ void SetLabelText(QLabel* label, const QString& text) {
 TForm_ViewProjectObject::TForm_ViewProjectObject()
     : Panel_Project(MakePanel(this, QStringLiteral("Panel_Project"), 0)),
       Label_ProjectLabel(MakeLabel(Panel_Project, QStringLiteral("Label_ProjectLabel"),
-                                   QStringLiteral("Project Name:"), kLabelLeft)),
+                                   QStringLiteral("Project Name:"), kProjectLabelLeft)),
       Label_Project(MakeLabel(Panel_Project, QStringLiteral("Label_Project"), QString(), kValueLeft)),
-      Panel_Unit(MakePanel(this, QStringLiteral("Panel_Unit"), kPanelHeight)),
-      Label_UnitLabel(
-          MakeLabel(Panel_Unit, QStringLiteral("Label_UnitLabel"), QStringLiteral("Unit Name:"), kLabelLeft)),
+      Panel_Unit(MakePanel(this, QStringLiteral("Panel_Unit"), kProjectPanelHeight)),
+      Label_UnitLabel(MakeLabel(Panel_Unit, QStringLiteral("Label_UnitLabel"), QStringLiteral("Unit Name:"),
+                                kProjectLabelLeft)),
       Label_Unit(MakeLabel(Panel_Unit, QStringLiteral("Label_Unit"), QString(), kValueLeft)),
-      Panel_ItemHeading(MakePanel(this, QStringLiteral("Panel_ItemHeading"), 2 * kPanelHeight)),
+      Panel_ItemHeading(MakePanel(this, QStringLiteral("Panel_ItemHeading"), 2 * kProjectPanelHeight)),
       Label_ItemLabel(MakeLabel(Panel_ItemHeading, QStringLiteral("Label_ItemLabel"), QStringLiteral("Item:"),
-                                kLabelLeft)),
+                                kProjectLabelLeft)),
       Label_Item(MakeLabel(Panel_ItemHeading, QStringLiteral("Label_Item"), QString(), kValueLeft)),
       Panel_Item(new QScrollArea(this)) {
     resize(kFormWidth, kFormHeight);
     Panel_Item->setObjectName(QStringLiteral("Panel_Item"));
-    Panel_Item->setGeometry(0, 3 * kPanelHeight, kFormWidth, kFormHeight - 3 * kPanelHeight);
+    Panel_Item->setGeometry(0, 3 * kProjectPanelHeight, kFormWidth, kFormHeight - 3 * kProjectPanelHeight);
     Panel_Item->setWidgetResizable(true);
     SetOnIdleMessage([this](QObject*) {
         if (FHostedFrame)

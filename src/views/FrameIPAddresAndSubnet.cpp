@@ -8,7 +8,7 @@ T_DEFINE_CLASS(TFrame_IPAddressAndSubnet, TFrame_Base)
 
 namespace {
 
-constexpr int kLabelLeft = 6;
+constexpr int kSubnetLabelLeft = 6;
 // Between a label and its entry frame.
 constexpr int kLabelGap = 7;
 
@@ -37,7 +37,7 @@ void TFrame_IPAddressAndSubnet::LayoutLabels() {
     for (QLabel* label : {Label_IPAddress, Label_IPSubnetMask})
         label->adjustSize();
     const int labelWidth = std::max(Label_IPAddress->width(), Label_IPSubnetMask->width());
-    const int entryLeft = std::max(94, kLabelLeft + labelWidth + kLabelGap);
+    const int entryLeft = std::max(94, kSubnetLabelLeft + labelWidth + kLabelGap);
     for (TFrame_IPAddress* entry : {Frame_IPAddress, Frame_IPNetworkMask})
         entry->move(entryLeft, entry->y());
     Label_IPAddress->move(entryLeft - kLabelGap - Label_IPAddress->width(), 11);

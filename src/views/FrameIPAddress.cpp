@@ -17,11 +17,11 @@ T_DEFINE_CLASS(TFrame_IPAddress, TFrame_Base)
 namespace {
 
 // The design of the frame's form.
-constexpr int kPanelWidth = 129;
-constexpr int kPanelHeight = 30;
-constexpr int kEditTop = 4;
-constexpr int kEditWidth = 25;
-constexpr int kEditHeight = 21;
+constexpr int kIpPanelWidth = 129;
+constexpr int kIpPanelHeight = 30;
+constexpr int kIpEditTop = 4;
+constexpr int kIpEditWidth = 25;
+constexpr int kIpEditHeight = 21;
 constexpr std::array<int, 4> kEditLefts{99, 66, 35, 3};
 
 bool ReadDecimal(const QString& text, int& value) {
@@ -44,11 +44,11 @@ TFrame_IPAddress::TFrame_IPAddress(QObject* owner, QWidget* parent)
       ComboBox_SubnetMaskBits(new QComboBox(this)) {
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel->setGeometry(0, 0, kPanelWidth, kPanelHeight);
+    Panel->setGeometry(0, 0, kIpPanelWidth, kIpPanelHeight);
     Panel->lower();
     for (int gap = 0; gap < 3; ++gap) {
         auto* dot = new QLabel(QStringLiteral("."), Panel);
-        dot->setGeometry(kEditLefts[3 - gap] + kEditWidth + 1, kEditTop + 4, 5, 13);
+        dot->setGeometry(kEditLefts[3 - gap] + kIpEditWidth + 1, kIpEditTop + 4, 5, 13);
     }
     Label_SubNetMaskSeperator->setObjectName(QStringLiteral("Label_SubNetMaskSeperator"));
     Label_SubNetMaskSeperator->setText(QStringLiteral("/"));
@@ -72,7 +72,7 @@ TFrame_IPAddress::TFrame_IPAddress(QObject* owner, QWidget* parent)
 QLineEdit* TFrame_IPAddress::MakeByteEdit(int byteNumber, int left) {
     auto* edit = new QLineEdit(Panel);
     edit->setObjectName(QStringLiteral("Edit_Byte%1").arg(byteNumber));
-    edit->setGeometry(left, kEditTop, kEditWidth, kEditHeight);
+    edit->setGeometry(left, kIpEditTop, kIpEditWidth, kIpEditHeight);
     edit->setMaxLength(3);
     edit->setFrame(false);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edit));

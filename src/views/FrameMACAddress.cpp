@@ -14,9 +14,9 @@ namespace {
 
 const QSize kPanelSize(165, 33);
 constexpr int kEditLeft = 6;
-constexpr int kEditTop = 6;
-constexpr int kEditWidth = 20;
-constexpr int kEditHeight = 21;
+constexpr int kMacEditTop = 6;
+constexpr int kMacEditWidth = 20;
+constexpr int kMacEditHeight = 21;
 constexpr int kEditStep = 26;
 const QString kInvalidValue = QStringLiteral("Invalid Value");
 
@@ -47,7 +47,7 @@ TFrame_MACAddress::TFrame_MACAddress(QObject* owner, QWidget* parent)
     Edit_Byte0 = MakeByteEdit(0);
     for (int i = 0; i < 5; ++i) {
         auto* colon = new QLabel(QStringLiteral(":"), Panel);
-        colon->move(kEditLeft + i * kEditStep + kEditWidth + 1, kEditTop + 2);
+        colon->move(kEditLeft + i * kEditStep + kMacEditWidth + 1, kMacEditTop + 2);
     }
     SetSwallowWheelOnCombo(true);
     RunUpdating([this] { ShowBytes(); });
@@ -56,7 +56,7 @@ TFrame_MACAddress::TFrame_MACAddress(QObject* owner, QWidget* parent)
 QLineEdit* TFrame_MACAddress::MakeByteEdit(int byteNumber) {
     auto* edit = new QLineEdit(Panel);
     edit->setObjectName(QStringLiteral("Edit_Byte%1").arg(byteNumber));
-    edit->setGeometry(kEditLeft + (5 - byteNumber) * kEditStep, kEditTop, kEditWidth, kEditHeight);
+    edit->setGeometry(kEditLeft + (5 - byteNumber) * kEditStep, kMacEditTop, kMacEditWidth, kMacEditHeight);
     edit->setMaxLength(2);
     edit->setText(QStringLiteral("00"));
     edit->setProperty("Tag", byteNumber);

@@ -14,9 +14,9 @@ T_DEFINE_CLASS(TFrame_TimeHMS, TFrame_Base)
 namespace {
 
 constexpr std::array<int, 3> kWeights{1, 60, 3600};
-constexpr int kEditTop = 4;
-constexpr int kEditWidth = 24;
-constexpr int kEditHeight = 21;
+constexpr int kHmsEditTop = 4;
+constexpr int kHmsEditWidth = 24;
+constexpr int kHmsEditHeight = 21;
 
 } // namespace
 
@@ -49,9 +49,9 @@ TFrame_TimeHMS::TFrame_TimeHMS(QObject* owner, QWidget* parent)
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel->setGeometry(0, 0, 97, 30);
     Panel->lower();
-    for (const int left : {3 + kEditWidth + 2, 35 + kEditWidth + 2}) {
+    for (const int left : {3 + kHmsEditWidth + 2, 35 + kHmsEditWidth + 2}) {
         auto* colon = new QLabel(QStringLiteral(":"), Panel);
-        colon->setGeometry(left, kEditTop + 4, 4, 13);
+        colon->setGeometry(left, kHmsEditTop + 4, 4, 13);
     }
     CheckBox_Enable->setObjectName(QStringLiteral("CheckBox_Enable"));
     CheckBox_Enable->move(105, 3);
@@ -69,7 +69,7 @@ TFrame_TimeHMS::TFrame_TimeHMS(QObject* owner, QWidget* parent)
 QLineEdit* TFrame_TimeHMS::MakePartEdit(const char* name, int left) {
     auto* edit = new QLineEdit(Panel);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(left, kEditTop, kEditWidth, kEditHeight);
+    edit->setGeometry(left, kHmsEditTop, kHmsEditWidth, kHmsEditHeight);
     edit->setMaxLength(2);
     edit->setFrame(false);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), edit));

@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceFrameView.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "foundation/SafeFree.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/BaseObject.h"
 #include "platform/Exception.h"
@@ -15,18 +16,9 @@
 
 namespace {
 
-// Runs one step of the destruction; a failure does not stop the next.
-template <class F> void Quietly(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // The view goes away all the same.
-    }
-}
-
 const QString kRevertNote = QStringLiteral("\n\nPress ESC to revert to the current value.");
 
-TXMLReferenceGUIViewBaseWithOverride* AsDefinition(TObject* object) {
+TXMLReferenceGUIViewBaseWithOverride* AsFrameDefinition(TObject* object) {
     return dynamic_cast<TXMLReferenceGUIViewBaseWithOverride*>(object);
 }
 
@@ -44,7 +36,7 @@ const TClassRef& TFrame_View::ClassRef() {
         ref.SetFactory<TFrameViewObjectsMaker>(
             std::function<TFrameViewObjectsMaker>([](const TFrameViewObjectsRequest& request) -> QObject* {
                 return BuildOfClassForObjects(request.ViewClass, request.Owner, request.Objects,
-                                              request.Object, AsDefinition(request.Definition));
+                                              request.Object, AsFrameDefinition(request.Definition));
             }));
         return true;
     }();

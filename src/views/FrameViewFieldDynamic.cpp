@@ -18,11 +18,11 @@
 namespace {
 
 // The design of the frame's form.
-constexpr int kFrameWidth = 320;
-constexpr int kFrameHeight = 25;
-constexpr int kPanelWidth = 120;
-constexpr int kLabelLeft = 4;
-constexpr int kLabelTop = 5;
+constexpr int kFieldFrameWidth = 320;
+constexpr int kFieldFrameHeight = 25;
+constexpr int kFieldPanelWidth = 120;
+constexpr int kFieldLabelLeft = 4;
+constexpr int kFieldLabelTop = 5;
 constexpr int kOverrideWidth = 65;
 constexpr int kOverrideHeight = 17;
 constexpr int kUnitsLeft = 280;
@@ -65,14 +65,14 @@ const TClassRef& TFrame_ViewFieldDynamic::ClassRef() {
 TFrame_ViewFieldDynamic::TFrame_ViewFieldDynamic()
     : Label_Units(new QLabel(this)), Panel_FieldName(new QFrame(this)),
       Label_FieldName(new QLabel(Panel_FieldName)), CheckBox_Override(new QCheckBox(this)) {
-    resize(kFrameWidth, kFrameHeight);
+    resize(kFieldFrameWidth, kFieldFrameHeight);
     Panel_FieldName->setObjectName(QStringLiteral("Panel_FieldName"));
-    Panel_FieldName->setGeometry(0, 0, kPanelWidth, kFrameHeight);
+    Panel_FieldName->setGeometry(0, 0, kFieldPanelWidth, kFieldFrameHeight);
     Label_FieldName->setObjectName(QStringLiteral("Label_FieldName"));
-    Label_FieldName->move(kLabelLeft, kLabelTop);
+    Label_FieldName->move(kFieldLabelLeft, kFieldLabelTop);
     SetLabelText(Label_FieldName, QStringLiteral("Field Name"));
     Label_Units->setObjectName(QStringLiteral("Label_Units"));
-    Label_Units->move(kUnitsLeft, kLabelTop);
+    Label_Units->move(kUnitsLeft, kFieldLabelTop);
     SetLabelText(Label_Units, QStringLiteral("Label_Units"));
     CheckBox_Override->setObjectName(QStringLiteral("CheckBox_Override"));
     CheckBox_Override->setText(QStringLiteral("Override"));

@@ -16,7 +16,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldIPAddress, TFrame_ViewFieldDynamic)
 
 namespace {
 
-constexpr int kEntryLeft = 126;
+constexpr int kIpFieldEntryLeft = 126;
 constexpr int kUseWidth = 41;
 constexpr int kUseHeight = 17;
 
@@ -37,12 +37,12 @@ TFrame_ViewFieldIPAddress::TFrame_ViewFieldIPAddress()
     : CheckBox_NotNull(new QCheckBox(QStringLiteral("Use"), this)),
       Frame_IPAddress(MakeFrame<TFrame_IPAddress>(this, this)) {
     CheckBox_NotNull->setObjectName(QStringLiteral("CheckBox_NotNull"));
-    CheckBox_NotNull->setGeometry(kEntryLeft, 4, kUseWidth, kUseHeight);
+    CheckBox_NotNull->setGeometry(kIpFieldEntryLeft, 4, kUseWidth, kUseHeight);
     CheckBox_NotNull->setVisible(false);
     CheckBox_NotNull->setChecked(true);
     connect(CheckBox_NotNull, &QCheckBox::clicked, this, Guarded([this] { CheckBox_NotNullClick(); }));
     Frame_IPAddress->setObjectName(QStringLiteral("Frame_IPAddress"));
-    Frame_IPAddress->move(kEntryLeft, 0);
+    Frame_IPAddress->move(kIpFieldEntryLeft, 0);
     resize(width(), std::max(height(), Frame_IPAddress->height()));
 }
 

@@ -14,7 +14,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldIPAddressAndSubnet, TFrame_ViewFieldDy
 
 namespace {
 
-constexpr int kPairHeight = 70;
+constexpr int kAddressPairHeight = 70;
 
 } // namespace
 
@@ -23,9 +23,9 @@ TFrame_ViewFieldIPAddressAndSubnet::TFrame_ViewFieldIPAddressAndSubnet()
       Frame_IPAddressAndSubnet(MakeFrame<TFrame_IPAddressAndSubnet>(this, this)) {
     Panel_FieldName->setVisible(false);
     Frame_IPAddressAndSubnet->setObjectName(QStringLiteral("Frame_IPAddressAndSubnet"));
-    Frame_IPAddressAndSubnet->setGeometry(0, 0, Frame_IPAddressAndSubnet->width(), kPairHeight);
+    Frame_IPAddressAndSubnet->setGeometry(0, 0, Frame_IPAddressAndSubnet->width(), kAddressPairHeight);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
-    Label_Message->setGeometry(8, kPairHeight, 300, 30);
+    Label_Message->setGeometry(8, kAddressPairHeight, 300, 30);
     Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(Label_Message, ErrorTextColour());
     Frame_IPAddressAndSubnet->Frame_IPNetworkMask->FillBitsCombo(16, 31);

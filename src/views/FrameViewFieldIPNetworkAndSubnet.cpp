@@ -22,7 +22,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldIPNetworkAndSubnet, TFrame_ViewFieldDy
 namespace {
 
 constexpr std::uint32_t kDefaultBase = 0xC0A80000u; // 192.168.0.0
-constexpr int kPairHeight = 70;
+constexpr int kNetworkPairHeight = 70;
 constexpr int kMessageHeight = 30;
 
 } // namespace
@@ -51,12 +51,13 @@ TFrame_ViewFieldIPNetworkAndSubnet::TFrame_ViewFieldIPNetworkAndSubnet()
       Frame_IPNetworkAddressAndSubnet(MakeFrame<TFrame_IPNetworkAddressAndSubnet>(this, this)) {
     Panel_FieldName->setVisible(false);
     Frame_IPNetworkAddressAndSubnet->setObjectName(QStringLiteral("Frame_IPNetworkAddressAndSubnet"));
-    Frame_IPNetworkAddressAndSubnet->setGeometry(0, 0, Frame_IPNetworkAddressAndSubnet->width(), kPairHeight);
+    Frame_IPNetworkAddressAndSubnet->setGeometry(0, 0, Frame_IPNetworkAddressAndSubnet->width(),
+                                                 kNetworkPairHeight);
     Label_Information->setObjectName(QStringLiteral("Label_Information"));
-    Label_Information->setGeometry(8, kPairHeight, 300, 16);
+    Label_Information->setGeometry(8, kNetworkPairHeight, 300, 16);
     SetTextColour(Label_Information, Qt::blue);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
-    Label_Message->setGeometry(8, kPairHeight + 18, 300, kMessageHeight);
+    Label_Message->setGeometry(8, kNetworkPairHeight + 18, 300, kMessageHeight);
     Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label_Message->setWordWrap(true);
     SetTextColour(Label_Message, ErrorTextColour());

@@ -11,7 +11,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldMACAddress, TFrame_ViewFieldDynamic)
 
 namespace {
 
-constexpr int kEntryLeft = 87;
+constexpr int kMacFieldEntryLeft = 87;
 constexpr int kEntryTop = 3;
 constexpr int kPanelTop = 7;
 
@@ -20,7 +20,7 @@ constexpr int kPanelTop = 7;
 TFrame_ViewFieldMACAddress::TFrame_ViewFieldMACAddress()
     : Frame_MACAddress(TFrame_Base::MakeFrame<TFrame_MACAddress>(this, this)) {
     Frame_MACAddress->setObjectName(QStringLiteral("Frame_MACAddress"));
-    Frame_MACAddress->move(kEntryLeft, kEntryTop);
+    Frame_MACAddress->move(kMacFieldEntryLeft, kEntryTop);
     Panel_FieldName->move(Panel_FieldName->x(), kPanelTop);
 }
 

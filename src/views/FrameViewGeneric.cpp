@@ -1,12 +1,14 @@
 #include "FrameViewGeneric.h"
 
 #include "AlignControls.h"
+#include "DialogControls.h"
 #include "FormViewProjectObject.h"
 #include "FrameViewFieldDynamic.h"
 #include "ScreenScale.h"
 #include "ViewBuilder.h"
 #include "ViewCommon.h"
 #include "definitions/QueryConfigObjList.h"
+#include "foundation/SafeFree.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/FieldDynamic.h"
 
@@ -21,18 +23,18 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewGeneric, TFrame_ViewCustom)
 namespace {
 
 // The design of the frame's form.
-constexpr int kFrameWidth = 400;
-constexpr int kFrameHeight = 300;
+constexpr int kGenericFrameWidth = 400;
+constexpr int kGenericFrameHeight = 300;
 constexpr int kTopHeight = 33;
 constexpr int kInformationHeight = 25;
-constexpr int kLabelLeft = 20;
+constexpr int kGenericLabelLeft = 20;
 constexpr int kCaptionTop = 8;
 constexpr int kInformationTop = 5;
 constexpr int kCaptionPointSize = 12;
 // The layout distances.
-constexpr int kLeft = 20;
-constexpr int kGap = 10;
-constexpr int kFirstTop = 20;
+constexpr int kGenericLeft = 20;
+constexpr int kGenericGap = 10;
+constexpr int kGenericFirstTop = 20;
 constexpr int kFieldsBottom = 20;
 
 const QColor kBlue(0, 0, 255);
@@ -53,20 +55,6 @@ QLabel* MakeBlueLabel(QWidget* parent, const QString& name, int left, int top) {
     palette.setColor(QPalette::WindowText, kBlue);
     label->setPalette(palette);
     return label;
-}
-
-void SetLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
-}
-
-// Runs one step of the unregistration; a failure does not stop the next.
-template <class F> void Quietly(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // The reference goes all the same.
-    }
 }
 
 IFieldValueControl* AsFieldValueControl(QWidget* control) {
@@ -98,18 +86,20 @@ template <class Compare> int FindRow(const TQueryViewBase* query, int firstRow, 
 } // namespace
 
 TFrame_ViewGeneric::TFrame_ViewGeneric()
-    : Panel_Top(MakePanel(this, QStringLiteral("Panel_Top"), QRect(0, 0, kFrameWidth, kTopHeight))),
-      Label_Caption(MakeBlueLabel(Panel_Top, QStringLiteral("Label_Caption"), kLabelLeft, kCaptionTop)),
+    : Panel_Top(MakePanel(this, QStringLiteral("Panel_Top"), QRect(0, 0, kGenericFrameWidth, kTopHeight))),
+      Label_Caption(
+          MakeBlueLabel(Panel_Top, QStringLiteral("Label_Caption"), kGenericLabelLeft, kCaptionTop)),
       Panel_Information(MakePanel(this, QStringLiteral("Panel_Information"),
-                                  QRect(0, kTopHeight, kFrameWidth, kInformationHeight))),
-      Label_Information(
-          MakeBlueLabel(Panel_Information, QStringLiteral("Label_Information"), kLabelLeft, kInformationTop)),
-      Panel_Fields(MakePanel(this, QStringLiteral("Panel_Fields"),
-                             QRect(0, kTopHeight + kInformationHeight, kFrameWidth, kFrameHeight / 2))),
-      Panel_Body(MakePanel(
-          this, QStringLiteral("Panel_Body"),
-          QRect(0, kTopHeight + kInformationHeight + kFrameHeight / 2, kFrameWidth, kFrameHeight / 2))) {
-    resize(kFrameWidth, kFrameHeight);
+                                  QRect(0, kTopHeight, kGenericFrameWidth, kInformationHeight))),
+      Label_Information(MakeBlueLabel(Panel_Information, QStringLiteral("Label_Information"),
+                                      kGenericLabelLeft, kInformationTop)),
+      Panel_Fields(
+          MakePanel(this, QStringLiteral("Panel_Fields"),
+                    QRect(0, kTopHeight + kInformationHeight, kGenericFrameWidth, kGenericFrameHeight / 2))),
+      Panel_Body(MakePanel(this, QStringLiteral("Panel_Body"),
+                           QRect(0, kTopHeight + kInformationHeight + kGenericFrameHeight / 2,
+                                 kGenericFrameWidth, kGenericFrameHeight / 2))) {
+    resize(kGenericFrameWidth, kGenericFrameHeight);
     QFont font(QStringLiteral("Tahoma"), kCaptionPointSize);
     font.setBold(true);
     Label_Caption->setFont(font);
@@ -171,13 +161,13 @@ void TFrame_ViewGeneric::BuildLayout() {
     AlignFieldFrameLabels(FTopLevelControls);
     if (!FTopLevelControls.isEmpty())
         if (QWidget* first = FFieldControls.value(0))
-            first->move(first->x(), ScaleValue(kFirstTop));
+            first->move(first->x(), ScaleValue(kGenericFirstTop));
     SetLabelText(Label_Information, definition->InfoText());
     if (!definition->InfoText().isEmpty()) {
         Panel_Information->setVisible(true);
         SetAlign(Panel_Information, TAlign::alTop);
     }
-    StackControls(FTopLevelControls, ScaleValue(kLeft), ScaleValue(kGap));
+    StackControls(FTopLevelControls, ScaleValue(kGenericLeft), ScaleValue(kGenericGap));
     if (!FTopLevelControls.isEmpty()) {
         FitPanelFields();
         Panel_Fields->setVisible(true);
@@ -185,8 +175,8 @@ void TFrame_ViewGeneric::BuildLayout() {
     }
     PlaceSubFrames();
     if (QWidget* widest = WidestControl(FTopLevelControls))
-        resize(ScaleValue(kLeft) + widest->x() + widest->width(), height());
-    resize(width(), ScaleValue(kGap) + Panel_Body->y() + Panel_Body->height());
+        resize(ScaleValue(kGenericLeft) + widest->x() + widest->width(), height());
+    resize(width(), ScaleValue(kGenericGap) + Panel_Body->y() + Panel_Body->height());
     RegisterViewedObject();
     RunOnRefreshPost();
 }
@@ -204,7 +194,8 @@ void TFrame_ViewGeneric::PlaceSubFrames() {
         FPageControl->setCurrentIndex(FirstVisibleTab(FPageControl));
         return;
     }
-    StackControlsBelow(FSubFrames, ScaleValue(kLeft), ScaleValue(kGap), LastControl(FFieldControls));
+    StackControlsBelow(FSubFrames, ScaleValue(kGenericLeft), ScaleValue(kGenericGap),
+                       LastControl(FFieldControls));
     AlignControlsWithSplitters(FSubFrames, this, this, false);
     FitClientToChildren(false);
 }
@@ -212,7 +203,7 @@ void TFrame_ViewGeneric::PlaceSubFrames() {
 // ---- refreshing ----
 
 void TFrame_ViewGeneric::StackTopLevelControls() {
-    StackControlsBelow(FTopLevelControls, ScaleValue(kLeft), ScaleValue(kGap), nullptr);
+    StackControlsBelow(FTopLevelControls, ScaleValue(kGenericLeft), ScaleValue(kGenericGap), nullptr);
 }
 
 void TFrame_ViewGeneric::RefreshAll() {

@@ -27,7 +27,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewTableManager, TFrame_ViewTableBase)
 namespace {
 
 constexpr qint64 kCopyWindowMs = 4000;
-constexpr int kButtonWidth = 75;
+constexpr int kTableButtonWidth = 75;
 constexpr int kButtonGap = 5;
 
 } // namespace
@@ -61,7 +61,7 @@ QPushButton* TFrame_ViewTableManager::MakeButton(const QString& name, const QStr
                                                  bool visible, const std::function<void()>& action) {
     auto* button = new QPushButton(caption, FPanelControl);
     button->setObjectName(name);
-    button->setGeometry(left, 4, kButtonWidth, 25);
+    button->setGeometry(left, 4, kTableButtonWidth, 25);
     button->setVisible(visible);
     connect(button, &QPushButton::clicked, this, [action] { GuardedCall(action); });
     return button;
@@ -95,7 +95,7 @@ void TFrame_ViewTableManager::BuildControls() {
     FPanelControl->setObjectName(QStringLiteral("Panel_Control"));
     FPanelControl->setGeometry(0, 0, 480, 33);
     FPanelControl->installEventFilter(this);
-    const int step = kButtonWidth + kButtonGap;
+    const int step = kTableButtonWidth + kButtonGap;
     MakeButton(QStringLiteral("BitBtn_Add"), QStringLiteral("&Add"), 8, true, [this] { Add(); });
     MakeButton(QStringLiteral("BitBtn_Edit"), QStringLiteral("&Edit"), 8 + step, true, [this] { Edit(); });
     MakeButton(QStringLiteral("BitBtn_Delete"), QStringLiteral("&Delete"), 8 + 2 * step, true,

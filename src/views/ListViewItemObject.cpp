@@ -4,6 +4,7 @@
 #include "GridsOverride.h"
 #include "ViewSelectionObject.h"
 #include "definitions/XMLReferenceFieldView.h"
+#include "foundation/SafeFree.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/BaseObject.h"
 
@@ -15,16 +16,6 @@
 T_DEFINE_CLASS(TListOfViews, TListBase)
 
 namespace {
-
-// A destruction step; a failure ends the destruction's remaining steps.
-template <class F> bool Quietly(F&& step) noexcept {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 QColor PaletteColour(QPalette::ColorRole role) {
     return QGuiApplication::palette().color(role);

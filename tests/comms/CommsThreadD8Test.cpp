@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString LocalHost = QStringLiteral("127.0.0.1");
 // The module's file, as the simulated module names it.
 const QString& ConfigFile = DeviceConversation::ConfigFileName;
 const QString Cfg = QStringLiteral("telnet: cfg read D8Config.");

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString LocalHost = QStringLiteral("127.0.0.1");
 const QString DeviceNameCommand = QStringLiteral("cfg read D8Config.identification.DeviceName");
 // A wait that ends on terminate ends within one poll; the rest is slack for a loaded machine.
 constexpr qint64 OnePollAndSlackMs = 1500;

@@ -1,5 +1,6 @@
 #include "comms/EthernetCommsObject.h"
 
+#include "ThreadTestSupport.h"
 #include "comms/support/SimulatedD8Module.h"
 #include "foundation/IniUnit.h"
 #include "platform/ProgramFile.h"
@@ -22,15 +23,7 @@
 
 namespace {
 
-const QString LocalHost = QStringLiteral("127.0.0.1");
 const QString Vade = QStringLiteral("vade");
-
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class BlockingConnection : public testing::Test {
 protected:

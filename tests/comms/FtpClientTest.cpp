@@ -1,5 +1,6 @@
 #include "comms/FtpClient.h"
 
+#include "ThreadTestSupport.h"
 #include "comms/DeviceConversation.h"
 #include "comms/support/HangingPort.h"
 #include "comms/support/SimulatedD8Module.h"
@@ -18,9 +19,6 @@ using namespace DeviceConversation;
 
 namespace {
 
-constexpr int Generous = 20000;
-const QString LocalHost = QStringLiteral("127.0.0.1");
-
 QByteArray RandomBytes(qsizetype size, quint32 seed) {
     QRandomGenerator random(seed);
     QByteArray bytes(size, Qt::Uninitialized);
@@ -30,7 +28,7 @@ QByteArray RandomBytes(qsizetype size, quint32 seed) {
 }
 
 // Steps the request to its end; false when it did not complete in time.
-bool Finish(FtpClient& client, int timeoutMs = Generous) {
+bool Finish(FtpClient& client, int timeoutMs = GenerousMs) {
     const QDeadlineTimer deadline(timeoutMs);
     return client.Run([&] { return deadline.hasExpired(); });
 }

@@ -1,5 +1,6 @@
 #include "comms/TelnetClient.h"
 
+#include "ThreadTestSupport.h"
 #include "comms/support/ShellSession.h"
 #include "comms/support/SimulatedD8Module.h"
 
@@ -19,22 +20,11 @@ using namespace DeviceConversation;
 
 namespace {
 
-constexpr int Generous = 20000;
-const QString LocalHost = QStringLiteral("127.0.0.1");
-
 QByteArray Bytes(std::initializer_list<int> codes) {
     QByteArray bytes;
     for (const int code : codes)
         bytes.append(char(code));
     return bytes;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = Generous) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 class TelnetAgainstModule : public testing::Test {
@@ -101,7 +91,7 @@ TEST_F(TelnetAgainstModule, WrongPasswordIsRefusedThenClosed) {
     ASSERT_TRUE(session.Connect(Module.TelnetPort()));
     EXPECT_EQ(session.Login("vade", "wrong"), TLoginAnswer::Refused);
     EXPECT_EQ(session.Login("vade", "wrong again"), TLoginAnswer::Pending);
-    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), Generous));
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), GenerousMs));
     EXPECT_FALSE(session.Client().IsConnected());
 }
 
@@ -217,7 +207,7 @@ TEST_F(TelnetAgainstModule, ChangeOverThenResetWithTheNamedCommand) {
     EXPECT_EQ(changeOver.ResetCommand, "reboot");
     EXPECT_EQ(session.Command(ConfigReadCommand("identification.ProductName")), "D8M");
     EXPECT_TRUE(session.Reset(changeOver.ResetCommand));
-    EXPECT_TRUE(Module.WaitForTranscript("telnet: reboot", Generous));
+    EXPECT_TRUE(Module.WaitForTranscript("telnet: reboot", GenerousMs));
 }
 
 TEST_F(TelnetAgainstModule, MissingChangeOverTool) {
@@ -279,7 +269,7 @@ TEST_F(TelnetAgainstModule, BlockingInAWorkerThread) {
         model = session.Command(ConfigReadCommand("webpage.MODEL_NAME")).value_or("none");
     }));
     worker->start();
-    ASSERT_TRUE(worker->wait(QDeadlineTimer(Generous)));
+    ASSERT_TRUE(worker->wait(QDeadlineTimer(GenerousMs)));
     EXPECT_EQ(login, TLoginAnswer::LoggedIn);
     EXPECT_EQ(model, "638R-2");
 }
@@ -311,7 +301,7 @@ TEST_F(TelnetAgainstModule, EventDrivenInTheGuiThread) {
 TEST(TelnetClient, RefusedConnectIsReportedAtOnce) {
     const std::uint16_t port = SimulatedD8Module::RefusingPort();
     TelnetClient client;
-    EXPECT_FALSE(client.ConnectAndWait(LocalHost, port, Generous));
+    EXPECT_FALSE(client.ConnectAndWait(LocalHost, port, GenerousMs));
     EXPECT_FALSE(client.ErrorText().isEmpty());
 
     QString failure;

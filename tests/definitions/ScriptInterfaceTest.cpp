@@ -14,6 +14,8 @@
 
 #include <memory>
 
+// Its own probe classes, apart from the script engine tests' of the same names.
+namespace ScriptInterfaceTests {
 namespace {
 
 class TProbe : public TObject {
@@ -377,3 +379,5 @@ TEST_F(ScriptInterfaceTest, ClassIncludeRegistersTheExportWithMembersAndCast) {
     EXPECT_TRUE(other.RunFunction(&Form, "Doubled", {TScriptValue::Object(&Probe)}).IsNull());
     EXPECT_TRUE(other.RunFunction(&Form, "Cast", {TScriptValue::Object(&Probe)}).IsNull());
 }
+
+} // namespace ScriptInterfaceTests

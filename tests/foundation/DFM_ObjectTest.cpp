@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // Form classes whose resources are in DFM_ObjectTest.qrc.
 const TClassRef& TestBaseClass() {
     static const TClassRef ref(QStringLiteral("TForm_TestBase"), &TFormClass::ClassRef());

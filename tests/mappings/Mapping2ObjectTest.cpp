@@ -140,7 +140,7 @@ TEST(MappingFields, PeriodAtCreationTheRestOnReset) {
          "Enabled,Name,DstAddress,Invert,UpdatePeriod,UpdateOffset,ResponseTimeout,ForceReg,FailReg,"
          "FirstLocalReg,FirstRemoteReg,RegCount"},
     };
-    const TXMLConfigFormat format = MappingFormat(257);
+    const TXMLConfigFormat format = Format(257);
     for (const auto& c : cases) {
         QStringList columns;
         QStringList tags;
@@ -156,7 +156,7 @@ TEST(MappingFields, PeriodAtCreationTheRestOnReset) {
     }
     auto scatter = Loose<TMappingGatherScatter>();
     EXPECT_EQ(scatter->FieldList()->CountCfgFields(format), 76);
-    EXPECT_EQ(scatter->FieldList()->CountCfgFields(MappingFormat(256)), 74);
+    EXPECT_EQ(scatter->FieldList()->CountCfgFields(Format(256)), 74);
     EXPECT_EQ(scatter->FieldList()->GetField(12)->FieldName(), "LReg1");
     EXPECT_EQ(scatter->FieldList()->GetField(13)->FieldName(), "RReg1");
     EXPECT_EQ(AsFieldInteger(scatter->FindField("RReg5"))->Maximum(), 49999);
@@ -299,7 +299,7 @@ TEST_F(MappingTest, AClaimingControllerWritesTheDestinationCell) {
     TUnitD8M* a = AddUnit(QStringLiteral("A"));
     AddWrite(*a, Address(0x0A000001), 40001, 1, QStringLiteral("W"));
     TDestinationController controller;
-    TXMLConfigFormat format = MappingFormat(257);
+    TXMLConfigFormat format = Format(257);
     format.Controller = &controller;
     TXMLConfig document(nullptr);
     document.LoadFromBytes("<group name=\"D8Config\"/>");
@@ -349,7 +349,7 @@ TEST_F(MappingTest, RowsAreReadBackOnlyWhole) {
                          row(head + pairs6) + row(head + pairs32) + "</table><table name=\"WriteMapping\">" +
                          row("1,W,10.0.0.1,1") + "</table></group></group>";
     document.LoadFromBytes(text.toUtf8());
-    Mappings(*a).ReadFromCfg(&document, document.DocumentElement(), true, MappingFormat(257));
+    Mappings(*a).ReadFromCfg(&document, document.DocumentElement(), true, Format(257));
 
     TMappingsGatherScatterMesh* scatters = Mappings(*a).GatherScatterMeshList();
     ASSERT_EQ(scatters->Count(), 2);

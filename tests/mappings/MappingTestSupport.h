@@ -3,6 +3,7 @@
 
 #include "mappings/Mappings2Object.h"
 #include "objectmodel/BaseObject.h"
+#include "project/ConfigFixtures.h"
 #include "project/IOsObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/ProjectFixtures.h"
@@ -13,14 +14,6 @@
 #include "foundation/ObjectListObject.h"
 
 #include "common/Printers.h"
-
-inline TXMLConfigFormat MappingFormat(std::int32_t version) {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = version;
-    return format;
-}
 
 class MappingTest : public ProjectTest {
 protected:
@@ -81,7 +74,7 @@ protected:
     // The unit written into a new module configuration document, as the file's bytes.
     static QByteArray Write(TUnitBase& unit, std::int32_t version) {
         TXMLConfig document(nullptr);
-        unit.WriteCfgContent(&document, {}, true, MappingFormat(version));
+        unit.WriteCfgContent(&document, {}, true, Format(version));
         return document.SaveToBytes();
     }
 

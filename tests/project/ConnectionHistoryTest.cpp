@@ -3,6 +3,7 @@
 #include "ProjectFixtures.h"
 #include "ProjectTestSupport.h"
 
+#include "common/IPAddressText.h"
 #include "foundation/IPAddressUtils.h"
 #include "foundation/IniUnit.h"
 #include "foundation/XmlTestSupport.h"
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
 
 std::unique_ptr<TConnectionHistory> NewHistory() {
     return TObjectBasic::BuildWithParent<TConnectionHistory>(nullptr);

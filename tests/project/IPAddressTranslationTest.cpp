@@ -1,5 +1,6 @@
 #include "project/IPAddressTranslation.h"
 
+#include "common/IPAddressText.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/UnitObject.h"
 
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
 
 std::unique_ptr<TUnit> UnitWithID(const QString& id) {
     auto unit = TUnitBase::BuildForType<TUnit>(nullptr, "D8B");

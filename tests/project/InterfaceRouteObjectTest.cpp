@@ -167,9 +167,9 @@ protected:
 };
 
 // A module configuration document with its root group "D8Config".
-class TConfigDocument : public TXMLConfig {
+class TRouteConfigDocument : public TXMLConfig {
 public:
-    TConfigDocument() : TXMLConfig(nullptr) {
+    TRouteConfigDocument() : TXMLConfig(nullptr) {
         SetDocumentElement(CreateNamedElement(QStringLiteral("group"), QStringLiteral("D8Config")));
     }
     TXmlNode Root() const { return DocumentElement(); }
@@ -218,7 +218,7 @@ TEST_F(ShippedRoutesTest, RoutesRoundTripThroughTheModuleConfiguration) {
     TXMLConfigFormat format;
     format.Valid = true;
     format.Version = 257;
-    TConfigDocument document;
+    TRouteConfigDocument document;
     unit->WriteCfgContent(&document, document.Root(), true, format);
     const TXmlNode table = TXMLBase::FindNamedChild(
         TXMLBase::FindNamedChild(document.Root(), "group", true, true, 0, "networking"), "table", true, true,

@@ -24,14 +24,6 @@
 
 namespace {
 
-TXMLConfigFormat Format(std::int32_t version) {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = version;
-    return format;
-}
-
 // The "val" text of the item in the group path below the root; "<none>" when a step is missing.
 QString Item(const TXMLConfig& document, const QStringList& groups, const QString& item) {
     TXmlNode node = document.DocumentElement();

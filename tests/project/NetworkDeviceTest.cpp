@@ -1,3 +1,4 @@
+#include "common/IPAddressText.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/ProjectNavigator.h"
@@ -17,10 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
 
 // A unit that owns the interface list, is the project class of these tests and logs what it handles.
 class TLoggingUnit : public TUnit {

@@ -1,5 +1,6 @@
 #include "project/ProjectAutoRouter.h"
 
+#include "common/IPAddressText.h"
 #include "foundation/IPAddressUtils.h"
 #include "mappings/MappingTestSupport.h"
 #include "objectmodel/EnumFields.h"
@@ -12,10 +13,6 @@ const QString kNoGateways =
     "There are no modules in Gateway mode in this System!\r\n\r\nRadio gateway modules are required to "
     "remotely configure and access remote modules over the radio.\r\n\r\nContinue?";
 const QString kHeader = "The following items will be changed\r\n\r\n";
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
 
 class ProjectAutoRouterTest : public MappingTest {
 protected:

@@ -18,16 +18,8 @@
 
 namespace {
 
-TXMLConfigFormat Format(std::int32_t version) {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = version;
-    return format;
-}
-
 // A view that keeps the kind of every record it gets but the fields' own 1100.
-class TKindsView : public TObject, public IConfigObjView {
+class TSerialKindsView : public TObject, public IConfigObjView {
 public:
     TViewNotifyRoutine GetNotifyRoutine() override {
         return [this](TObject*, const TViewNotification& record) {
@@ -152,9 +144,9 @@ TEST_F(SerialPortTest, FlowControlRangesFollowThePortKind) {
 TEST_F(SerialPortTest, SettersSaveMarkAndNotifyWithTheirKinds) {
     FUnit->SaveToProject(true, false);
     TSerial* port = FUnit->RS485();
-    TKindsView view;
+    TSerialKindsView view;
     port->RegisterView(&view);
-    TKindsView settingsView;
+    TSerialKindsView settingsView;
     port->ExpansionIOSettings()->RegisterView(&settingsView);
     port->SetBaudRateNotify(nullptr, 7);
     port->SetDataFormatNotify(nullptr, 10);

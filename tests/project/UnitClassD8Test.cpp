@@ -35,14 +35,6 @@
 
 namespace {
 
-TXMLConfigFormat Format(std::int32_t version) {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = version;
-    return format;
-}
-
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -24,13 +24,14 @@
 
 namespace {
 
-struct TUnitValues {
+struct TUpgradeUnitValues {
     const char* Name;
     const char* Address;
     const char* Mask;
 };
 
-const TUnitValues PlainUnits[] = {{"Pump", "10.0.0.7", "255.255.0.0"}, {"Tank", "10.0.5.3", "255.255.255.0"}};
+const TUpgradeUnitValues PlainUnits[] = {{"Pump", "10.0.0.7", "255.255.0.0"},
+                                         {"Tank", "10.0.5.3", "255.255.255.0"}};
 
 TDateTime LaterTime() {
     TDateTime date = 0;
@@ -80,12 +81,12 @@ protected:
 
     // A new project with the units and a network "Old", saved; the units' acknowledge flags are off,
     // their device names unprogrammed, their parts tagged and one analogue input custom-scaled.
-    std::unique_ptr<TSeamProject> MakeProject(std::initializer_list<TUnitValues> units,
+    std::unique_ptr<TSeamProject> MakeProject(std::initializer_list<TUpgradeUnitValues> units,
                                               const QString& password = {}) {
         auto project = NewProject<TSeamProject>("Site" + QString::number(FFiles++), password);
         project->SetSystemAddress(4321);
         AddNetwork(*project, "Old", "172.16.0.0", "255.255.0.0");
-        for (const TUnitValues& values : units) {
+        for (const TUpgradeUnitValues& values : units) {
             std::unique_ptr<TUnitBase> created = project->Units()->CreateUnit(QStringLiteral("D8M"));
             created->SetProductNameID(QStringLiteral("D8M"));
             created->SetRadioType(QStringLiteral("AU915"));
@@ -206,7 +207,7 @@ protected:
 
 // The file's stored version; what the upgrade does with it. Every file carries a unit-level mapping of
 // the older formats, which the running version no longer keeps there: a change, so every file is written.
-struct TVersionCase {
+struct TUpgradeVersionCase {
     const char* Stored;
     bool Asked;
     bool History;
@@ -216,7 +217,7 @@ struct TVersionCase {
     bool IOLists;
     bool Written;
 };
-const TVersionCase VersionCases[] = {
+const TUpgradeVersionCase VersionCases[] = {
     {ProgramVersionText, false, false, false, false, false, false, true},
     {"1.6.0.160", false, true, false, true, false, false, true},
     {"1.5.0.150", false, true, false, true, false, true, true},
@@ -227,7 +228,7 @@ const TVersionCase VersionCases[] = {
 };
 
 TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnceIfAtAll) {
-    for (const TVersionCase& c : VersionCases) {
+    for (const TUpgradeVersionCase& c : VersionCases) {
         SCOPED_TRACE(c.Stored ? c.Stored : "no SWV");
         Questions.clear();
         const QString path = MakeFile(MakeProject({PlainUnits[0]}), c.Stored);
@@ -391,8 +392,8 @@ TEST_F(ProjectUpgradeTest, FailuresNameTheirCauseAndLeaveTheFileAlone) {
     noList.FindObject(QStringLiteral("/SystemNetworks/NetworkList"))->SetName(QStringLiteral("Elsewhere"));
     EXPECT_EQ(FailedUpgrade(noList), "Exception: Upgrade Failed - Network List not Found");
 
-    TSeamProject& broken = Open(
-        MakeFile(MakeProject(std::initializer_list<TUnitValues>{PlainUnits[0], PlainUnits[1]}), "1.6.0.160"));
+    TSeamProject& broken = Open(MakeFile(
+        MakeProject(std::initializer_list<TUpgradeUnitValues>{PlainUnits[0], PlainUnits[1]}), "1.6.0.160"));
     Unit(1)->FindField(QStringLiteral("RadioTxAckTimeoutOverride"))->SetFieldName(QStringLiteral("Gone"));
     EXPECT_EQ(FailedUpgrade(broken), "Exception: Error upgrading unit 'Tank' mappings parameters.");
 }

@@ -14,7 +14,7 @@ const QString Tail =
                    "continuing!\r\n\r\nChange this projects file version and format?\r\n"
                    "These changes may be permanent and irreversible.");
 
-struct TVersionCase {
+struct TProjectVersionCase {
     const char* Brand; // nullptr: no attribute
     const char* SWV;
     const char* FV;
@@ -23,7 +23,7 @@ struct TVersionCase {
 };
 
 // A root with the header attributes that are given.
-QString Header(const TVersionCase& c) {
+QString Header(const TProjectVersionCase& c) {
     QString attributes;
     const std::pair<const char*, const char*> header[] = {{"Brand", c.Brand}, {"SWV", c.SWV}, {"FV", c.FV}};
     for (const auto& [name, value] : header)
@@ -60,7 +60,7 @@ TEST_F(XMLProjectTest, VersionCheckAsksOnceWithTheParagraphsThatApply) {
     const QString noApp = "Unable to determine application version of configuration database!\r\n\r\n";
     const QString noFile = "Unable to determine file version of configuration database!\r\n\r\n";
     const QString tessora = "This file is a 'Tessora' configuration database!\r\n\r\n";
-    const TVersionCase cases[] = {
+    const TProjectVersionCase cases[] = {
         {BrandText, ProgramVersionText, "1.0", false, {}},
         {BrandText, "1.6.0.160", "1.0", false, older.arg("1.6.0.160") + Tail},
         {BrandText, "1.7.0", "1.0", false, older.arg("1.7.0") + Tail},
@@ -82,7 +82,7 @@ TEST_F(XMLProjectTest, VersionCheckAsksOnceWithTheParagraphsThatApply) {
              "1.0\r\n\r\n" +
              Tail},
     };
-    for (const TVersionCase& c : cases) {
+    for (const TProjectVersionCase& c : cases) {
         FUi.Clear();
         TXMLProject document(nullptr);
         PrepareDocument(document, PathOf("x.cdb"));

@@ -11,7 +11,7 @@ T_DEFINE_CLASS_WITH_MAKER(TFieldControlProbe, TObject, TWinControlMaker,
 
 namespace {
 
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kFieldFrameDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Station">
     <Fields>
@@ -137,7 +137,7 @@ FieldFrameTest::FieldFrameTest()
     RegisterFieldViewClass(TFieldControlProbe::ClassRef());
     RegisterViewClass(TFrame_ViewProbe::ClassRef());
     TObjectBasic::SetProjectClass(&TVTProject::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kFieldFrameDefinitions));
     FApp->CreateReferenceManager();
     FRoot->SetName("Root");
     FUnits = FRoot->AddChild("Units", TObjectBasic::BuildWithParent<TVTList>(FRoot.get()));

@@ -13,7 +13,7 @@ T_DEFINE_OBJECT_CLASS(TFKSite, TObjectBase)
 
 namespace {
 
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kFieldKindsDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Site" Type="TFKSite">
     <Fields><Item ID="Flag" Type="TFieldBoolean"/></Fields>
@@ -153,7 +153,7 @@ FieldKindsTest::FieldKindsTest()
     : FApp(std::make_unique<TXMLApp>(nullptr)), FHost(std::make_unique<QWidget>()) {
     RegisterObjectClass(TFKSite::ClassRef());
     TObjectBasic::SetProjectClass(&TFKSite::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kFieldKindsDefinitions));
     FApp->CreateReferenceManager();
     auto* definition = FApp->Definitions()->FindOrCreateByPath<TXMLReferenceBaseObject>(
         QStringLiteral("Object[@ID=\"Site\"]"), true);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kViews = R"(<TessoraDef>
+const char* const kProjectObjectViews = R"(<TessoraDef>
   <FrameView ID="Item" Type="TFrame_ViewGeneric"><Caption>Interfaces</Caption></FrameView>
 </TessoraDef>)";
 
@@ -40,7 +40,7 @@ protected:
     ProjectObjectWindow() : FProject(NewProject("P")) {
         FUnit = FProject->Units()->AddNewUnit("D8B");
         FUnit->SetUnitName(nullptr, "U");
-        FFrames.LoadFromText(QString::fromUtf8(kViews));
+        FFrames.LoadFromText(QString::fromUtf8(kProjectObjectViews));
         FFrames.CreateReferenceManager();
     }
     QPointer<TForm_ViewProjectObject> Open(TObject* item, const QString& text) {

@@ -1,4 +1,5 @@
 #include "ViewsTestSupport.h"
+#include "common/IPAddressText.h"
 #include "foundation/IPAddressUtils.h"
 #include "views/FieldFrameControls.h"
 #include "views/FormBase.h"
@@ -12,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
-
-bool IsRed(const QLineEdit* edit) {
-    return TextColour(edit) == ErrorTextColour();
-}
 
 // The marks of the four edits, leftmost first: "." valid, "x" marked.
 QString Marks(const TFrame_IPAddress& frame) {

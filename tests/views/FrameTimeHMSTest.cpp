@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsRed(const QLineEdit* edit) {
-    return TextColour(edit) == ErrorTextColour();
-}
-
 // The shown text "hh:mm:ss".
 QString Shown(const TFrame_TimeHMS& frame) {
     return frame.Edit_Hours->text() + ":" + frame.Edit_Minutes->text() + ":" + frame.Edit_Seconds->text();

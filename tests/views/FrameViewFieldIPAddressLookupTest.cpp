@@ -28,7 +28,7 @@ public:
     std::unique_ptr<TRecordInfo> Info;
 };
 
-const char* const kViews = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kLookupViews = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <FieldView ID="Peer" Type="TFrame_ViewFieldIPAddressLookup" StructRefID="Address" UseCheckBox="yes" EditMode="WorkingCopy"><Caption>Peer</Caption></FieldView>
   <FieldView ID="PeerFlag" Type="TFrame_ViewFieldIPAddressLookupAndBoolean" StructRefID="Address" EditMode="WorkingCopy">
@@ -47,7 +47,7 @@ protected:
         TObjectBasic::SetProjectClass(&TLookupProject::ClassRef());
         FObjects->LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/Lookups.xml"));
         FObjects->CreateReferenceManager();
-        FViews->LoadFromText(QString::fromUtf8(kViews));
+        FViews->LoadFromText(QString::fromUtf8(kLookupViews));
         FViews->CreateReferenceManager();
         FProject = TObjectBasic::BuildFromDefinition<TLookupProject>(nullptr, ObjectDefinition("Root"),
                                                                      FObjects.get(), FObjects.get());

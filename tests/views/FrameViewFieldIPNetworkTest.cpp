@@ -1,5 +1,6 @@
 #include "IPFieldFramesTestSupport.h"
 
+#include "common/IPAddressText.h"
 #include "foundation/IPAddressUtils.h"
 #include "objectmodel/AddressFields.h"
 #include "views/FrameIPNetworkAddressAndSubnet.h"
@@ -12,10 +13,6 @@
 #include <QTest>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return ParseIPAddress(QString::fromLatin1(text));
-}
 
 class NetworkFieldFrame : public IPFieldFrameTest {
 protected:

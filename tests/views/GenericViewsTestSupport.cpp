@@ -9,7 +9,7 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewCustomProbe, TForm_ViewCustom)
 
 namespace {
 
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kGenericViewsDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Plant">
     <Fields>
@@ -137,7 +137,7 @@ GenericViewTest::GenericViewTest() : FApp(std::make_unique<TXMLApp>(nullptr)) {
     RegisterViewClass(TFrame_ViewProbe::ClassRef());
     RegisterViewClass(TFrame_ViewCustomProbe::ClassRef(), &TXMLReferenceFrameCustomView::ClassRef());
     RegisterViewClass(TForm_ViewCustomProbe::ClassRef(), &TXMLReferenceFormCustomView::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kGenericViewsDefinitions));
     FApp->CreateReferenceManager();
     auto* definition = FApp->Definitions()->FindOrCreateByPath<TXMLReferenceBaseObject>(
         QStringLiteral("Object[@ID=\"Plant\"]"), true);

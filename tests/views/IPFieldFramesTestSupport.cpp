@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kIPFieldFramesDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Site">
     <Fields>
@@ -64,7 +64,7 @@ function MustBeNull(Frame) { GetTFrame_ViewFieldIPAddress(Frame).SetStateNotSeta
 IPFieldFrameTest::IPFieldFrameTest()
     : FApp(std::make_unique<TXMLApp>(nullptr)), FRoot(TObjectBasic::Build<TVTProject>()) {
     TObjectBasic::SetProjectClass(&TVTProject::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kIPFieldFramesDefinitions));
     FApp->CreateReferenceManager();
     FRoot->SetName("Root");
     auto* definition = FApp->Definitions()->FindOrCreateByPath<TXMLReferenceBaseObject>(

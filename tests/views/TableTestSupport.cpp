@@ -15,7 +15,7 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewAddOne, TForm_View)
 namespace {
 
 // A record list and the table definitions over it.
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kTableDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Owner">
     <Table ID="Rows" MaxRows="20">
@@ -121,7 +121,7 @@ void TForm_ViewAddOne::showEvent(QShowEvent* event) {
 TableTest::TableTest() : FApp(std::make_unique<TXMLApp>(nullptr)) {
     RegisterViewsClasses();
     RegisterViewClass(TForm_ViewAddOne::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kTableDefinitions));
     FApp->CreateReferenceManager();
     FOwner = TObjectBasic::BuildFromDefinition<TObjectBase>(
         nullptr,

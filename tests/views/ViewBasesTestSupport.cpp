@@ -9,7 +9,7 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewProbe, TForm_View)
 namespace {
 
 // Object definitions for the selectors and view definitions for the bases.
-const char* const kDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kViewBasesDefinitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TessoraDef>
   <Object ID="Site">
     <Fields>
@@ -144,7 +144,7 @@ TVTObject* TVTList::AddItem(const QString& name, int a) {
 ViewBasesTest::ViewBasesTest()
     : FApp(std::make_unique<TXMLApp>(nullptr)), FRoot(TObjectBasic::Build<TVTProject>()) {
     TObjectBasic::SetProjectClass(&TVTProject::ClassRef());
-    FApp->LoadFromText(QString::fromUtf8(kDefinitions));
+    FApp->LoadFromText(QString::fromUtf8(kViewBasesDefinitions));
     FApp->CreateReferenceManager();
     FRoot->SetName("Root");
     FUnits = FRoot->AddChild("Units", TObjectBasic::BuildWithParent<TVTList>(FRoot.get()));

@@ -18,9 +18,9 @@
 namespace {
 
 // The design of the box.
-constexpr int kClientWidth = 340;
-constexpr int kClientHeight = 230;
-constexpr int kMargin = 8;
+constexpr int kAboutClientWidth = 340;
+constexpr int kAboutClientHeight = 230;
+constexpr int kAboutMargin = 8;
 constexpr int kLabelLeft = 16;
 constexpr int kLabelWidth = 292;
 
@@ -54,12 +54,12 @@ TForm_About::TForm_About(QObject* owner) : TForm(owner) {
 void TForm_About::BuildControls() {
     setWindowTitle(QStringLiteral("About"));
     SetBorderStyle(TFormBorderStyle::bsDialog);
-    SetClientSize(ScaleValue(kClientWidth), ScaleValue(kClientHeight));
+    SetClientSize(ScaleValue(kAboutClientWidth), ScaleValue(kAboutClientHeight));
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));
     Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel->setGeometry(ScaleValue(kMargin), ScaleValue(kMargin), ScaleValue(kClientWidth - 2 * kMargin),
-                       ScaleValue(170));
+    Panel->setGeometry(ScaleValue(kAboutMargin), ScaleValue(kAboutMargin),
+                       ScaleValue(kAboutClientWidth - 2 * kAboutMargin), ScaleValue(170));
     Label_ProductName = MakeLabel(Panel, QStringLiteral("Label_ProductName"), 12, 20);
     QFont font = Label_ProductName->font();
     font.setBold(true);
@@ -76,7 +76,7 @@ void TForm_About::BuildControls() {
     Button_OK = new QPushButton(QStringLiteral("OK"), this);
     Button_OK->setObjectName(QStringLiteral("Button_OK"));
     Button_OK->setDefault(true);
-    Button_OK->setGeometry(ScaleValue((kClientWidth - 75) / 2), ScaleValue(190), ScaleValue(75),
+    Button_OK->setGeometry(ScaleValue((kAboutClientWidth - 75) / 2), ScaleValue(190), ScaleValue(75),
                            ScaleValue(25));
     SetButtonModalResult(Button_OK, mrOk);
 }

@@ -58,8 +58,8 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_Main, TForm_View)
 namespace {
 
 // The design of the window.
-constexpr int kClientWidth = 753;
-constexpr int kClientHeight = 586;
+constexpr int kMainClientWidth = 753;
+constexpr int kMainClientHeight = 586;
 constexpr int kNavigatorWidth = 250;
 // Room for the navigator and a table frame's buttons; the frames scroll below their own size.
 constexpr int kMinClientWidth = 640;
@@ -219,7 +219,7 @@ void TForm_Main::BuildControls() {
     setObjectName(QStringLiteral("Form_Main"));
     MakeApplicationWindow();
     setMinimumSize(ScaleValue(kMinClientWidth), ScaleValue(kMinClientHeight));
-    SetClientSize(ScaleValue(kClientWidth), ScaleValue(kClientHeight));
+    SetClientSize(ScaleValue(kMainClientWidth), ScaleValue(kMainClientHeight));
     BuildMenus();
     StatusBar = new QWidget(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -21,14 +21,14 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewProjectLocationSelection, TForm_ViewProjectBa
 namespace {
 
 // The design of the window.
-constexpr int kClientWidth = 344;
-constexpr int kClientHeight = 204;
+constexpr int kLocationClientWidth = 344;
+constexpr int kLocationClientHeight = 204;
 constexpr int kMinWidth = 350;
 constexpr int kMinHeight = 230;
-constexpr int kMargin = 8;
+constexpr int kLocationMargin = 8;
 constexpr int kExplanationWidth = 328;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
+constexpr int kLocationButtonWidth = 75;
+constexpr int kLocationButtonHeight = 25;
 constexpr int kCountryColumn = 4;
 
 QString RegistryCountryCode() {
@@ -50,12 +50,12 @@ void TForm_ViewProjectLocationSelection::BuildControls() {
     setWindowTitle(QStringLiteral("Default Project Location Selection"));
     SetBorderStyle(TFormBorderStyle::bsDialog);
     setMinimumSize(ScaleValue(kMinWidth), ScaleValue(kMinHeight));
-    SetClientSize(ScaleValue(kClientWidth), ScaleValue(kClientHeight));
+    SetClientSize(ScaleValue(kLocationClientWidth), ScaleValue(kLocationClientHeight));
     Label_Explanation = new QLabel(this);
     Label_Explanation->setObjectName(QStringLiteral("Label_Explanation"));
     Label_Explanation->setWordWrap(true);
-    Label_Explanation->setGeometry(ScaleValue(kMargin), ScaleValue(kMargin), ScaleValue(kExplanationWidth),
-                                   ScaleValue(13));
+    Label_Explanation->setGeometry(ScaleValue(kLocationMargin), ScaleValue(kLocationMargin),
+                                   ScaleValue(kExplanationWidth), ScaleValue(13));
     CheckBox_Skip = new QCheckBox(QStringLiteral("Skip"), this);
     CheckBox_Skip->setObjectName(QStringLiteral("CheckBox_Skip"));
     CheckBox_Skip->setToolTip(QStringLiteral("Don't bother me now."));
@@ -72,7 +72,7 @@ void TForm_ViewProjectLocationSelection::BuildControls() {
     BitBtn_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
     for (QPushButton* button : {BitBtn_OK, BitBtn_Cancel})
-        button->resize(ScaleValue(kButtonWidth), ScaleValue(kButtonHeight));
+        button->resize(ScaleValue(kLocationButtonWidth), ScaleValue(kLocationButtonHeight));
     SetButtonModalResult(BitBtn_Cancel, mrCancel);
     SetCancelButton(BitBtn_Cancel);
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] {

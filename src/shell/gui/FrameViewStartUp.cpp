@@ -3,6 +3,7 @@
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IniUnit.h"
 #include "foundation/gui/ControlDetails.h"
+#include "views/DialogControls.h"
 #include "views/ProgramResources.h"
 #include "views/ScreenScale.h"
 
@@ -18,10 +19,10 @@ namespace {
 // The design of the page.
 constexpr int kWidth = 440;
 constexpr int kHeight = 280;
-constexpr int kMargin = 16;
+constexpr int kStartUpMargin = 16;
 constexpr int kLogoSize = 64;
-constexpr int kButtonWidth = 200;
-constexpr int kButtonHeight = 25;
+constexpr int kStartUpButtonWidth = 200;
+constexpr int kStartUpButtonHeight = 25;
 
 // The product logo: a rounded square with the program's initial.
 QPixmap MainLogo() {
@@ -45,8 +46,8 @@ QPixmap MainLogo() {
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int top) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(ScaleValue(kMargin), ScaleValue(top), ScaleValue(kButtonWidth),
-                        ScaleValue(kButtonHeight));
+    button->setGeometry(ScaleValue(kStartUpMargin), ScaleValue(top), ScaleValue(kStartUpButtonWidth),
+                        ScaleValue(kStartUpButtonHeight));
     return button;
 }
 
@@ -72,31 +73,34 @@ void TFrame_ViewStartUp::BuildControls() {
     Image_MainLogo = new QLabel(this);
     Image_MainLogo->setObjectName(QStringLiteral("Image_MainLogo"));
     Image_MainLogo->setPixmap(MainLogo());
-    Image_MainLogo->setGeometry(ScaleValue(kMargin), ScaleValue(kMargin), ScaleValue(kLogoSize),
+    Image_MainLogo->setGeometry(ScaleValue(kStartUpMargin), ScaleValue(kStartUpMargin), ScaleValue(kLogoSize),
                                 ScaleValue(kLogoSize));
-    Label_Title = MakeLabel(this, QStringLiteral("Label_Title"), QString(), 2 * kMargin + kLogoSize, 36);
+    Label_Title =
+        MakeLabel(this, QStringLiteral("Label_Title"), QString(), 2 * kStartUpMargin + kLogoSize, 36);
     QFont titleFont = Label_Title->font();
     titleFont.setBold(true);
     titleFont.setPointSize(titleFont.pointSize() * 2);
     Label_Title->setFont(titleFont);
     ProjectSelect_GroupBox = new QGroupBox(QStringLiteral("Project Selection"), this);
     ProjectSelect_GroupBox->setObjectName(QStringLiteral("ProjectSelect_GroupBox"));
-    ProjectSelect_GroupBox->setGeometry(ScaleValue(kMargin), ScaleValue(2 * kMargin + kLogoSize),
-                                        ScaleValue(kWidth - 2 * kMargin), ScaleValue(150));
+    ProjectSelect_GroupBox->setGeometry(ScaleValue(kStartUpMargin),
+                                        ScaleValue(2 * kStartUpMargin + kLogoSize),
+                                        ScaleValue(kWidth - 2 * kStartUpMargin), ScaleValue(150));
     SetAnchors(ProjectSelect_GroupBox, akLeft | akTop | akRight);
     BitBtn_OpenPreviousProject =
         MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenPreviousProject"),
                    QStringLiteral("Re-Open Previous Project"), 24);
     Label_PreviousProjectLabel =
         MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProjectLabel"),
-                  QStringLiteral("Previous Project:"), kMargin, 56);
+                  QStringLiteral("Previous Project:"), kStartUpMargin, 56);
     // The path follows its caption at any font and takes the rest of the group box's width.
     Label_PreviousProject = new TElidedLabel(ProjectSelect_GroupBox);
     Label_PreviousProject->setObjectName(QStringLiteral("Label_PreviousProject"));
     const int pathLeft =
         Label_PreviousProjectLabel->x() + Label_PreviousProjectLabel->width() + ScaleValue(6);
     Label_PreviousProject->setGeometry(pathLeft, Label_PreviousProjectLabel->y(),
-                                       ProjectSelect_GroupBox->width() - pathLeft - ScaleValue(kMargin),
+                                       ProjectSelect_GroupBox->width() - pathLeft -
+                                           ScaleValue(kStartUpMargin),
                                        Label_PreviousProjectLabel->height());
     SetAnchors(Label_PreviousProject, akLeft | akTop | akRight);
     FollowAnchors(ProjectSelect_GroupBox);

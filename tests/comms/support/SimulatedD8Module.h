@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+// The address the simulated module listens on.
+inline const QString LocalHost = QStringLiteral("127.0.0.1");
+
 struct SimulatedD8Settings {
     enum class TReset { Down, CloseAfterEcho, CloseWithoutEcho, NoAnswer };
 

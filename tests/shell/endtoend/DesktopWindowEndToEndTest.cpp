@@ -44,11 +44,7 @@
 
 namespace {
 
-void RunEvents() {
-    RunMainWindowEvents();
-}
-
-QByteArray FileBytes(const QString& path) {
+QByteArray SavedBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -96,7 +92,7 @@ protected:
         ASSERT_NE(Sandbox.Start(), nullptr);
         Main().resize(size);
         Main().show();
-        RunEvents();
+        RunMainWindowEvents();
     }
     // File/New with the first country, saved as the file.
     void NewProject(const QString& path) {
@@ -121,7 +117,7 @@ protected:
         const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
         Button(table, QStringLiteral("BitBtn_Add"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(edit.Acted());
     }
     // The frame fills the scroll box's client area, or the scroll box scrolls it.
@@ -141,7 +137,7 @@ protected:
             return {};
         AddNetwork(*table);
         Main().M_ProjectClose->trigger();
-        RunEvents();
+        RunMainWindowEvents();
         return path;
     }
 
@@ -180,18 +176,18 @@ TEST_F(DesktopWindow, TheMainWindowIsAnApplicationWindowWhoseViewsFollowItsSize)
     ExpectFrameFillsTheView(*table, "800x600");
     SaveScreenshot(Main(), QStringLiteral("main-800x600"));
     Main().resize(1920, 1080);
-    RunEvents();
+    RunMainWindowEvents();
     ExpectFrameFillsTheView(*table, "1920x1080");
     SaveScreenshot(Main(), QStringLiteral("main-1920x1080"));
     Main().resize(800, 600);
-    RunEvents();
+    RunMainWindowEvents();
     ExpectFrameFillsTheView(*table, "800x600 again");
 
     // Narrower than the frame's design: the scroll box scrolls at once, the frame keeps its design width.
     Main().resize(Main().minimumSize());
     Main().Panel_Navigate->resize(400, Main().Panel_Navigate->height());
     AlignChildControls(&Main());
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(Navigator().AutoScroll());
     EXPECT_TRUE(Main().ScrollBox_View->horizontalScrollBar()->isVisible());
     EXPECT_GE(table->width(), table->property("DesignSize").toSize().width());
@@ -207,7 +203,7 @@ TEST_F(DesktopWindow, TheWindowMenuListsTheOpenViewWindowsAndBringsThemBack) {
     Navigator().ShowPopupFor(AsTreeNode(networks), QPoint());
     Navigator().PopupMenu->hide();
     Navigator().Pum_OpenForm->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     TForm_ViewProjectObject* window = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<TForm_ViewProjectObject*>(top); found && found->isVisible())
@@ -218,7 +214,7 @@ TEST_F(DesktopWindow, TheWindowMenuListsTheOpenViewWindowsAndBringsThemBack) {
     ASSERT_NE(hosted, nullptr);
     EXPECT_EQ(ClippedButtons(*window), QStringList()) << "Open View";
     window->resize(window->width() + 300, window->height() + 200);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(hosted->width(), window->Panel_Item->viewport()->width()) << "the frame follows the window";
     SaveScreenshot(*window, QStringLiteral("open-view-window"));
 
@@ -231,14 +227,14 @@ TEST_F(DesktopWindow, TheWindowMenuListsTheOpenViewWindowsAndBringsThemBack) {
     EXPECT_EQ(items.first()->text(), window->windowTitle());
     window->hide();
     items.first()->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(window->isVisible()) << "shown again";
     Main().activateWindow();
     items.first()->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(QApplication::activeWindow(), window) << "brought to the front";
     window->close();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
@@ -258,7 +254,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
             Press(name->Edit_FieldValue, Qt::Key_Escape);
         });
         Button(*table, QStringLiteral("BitBtn_Add"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(edit.Acted());
     }
     EXPECT_EQ(networks->Count(), 0);
@@ -273,7 +269,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
             TFrame_IPAddress* address = network->Frame_IPNetworkAddressAndSubnet->Frame_IPAddress;
             TFrame_IPAddress* mask = network->Frame_IPNetworkAddressAndSubnet->Frame_IPNetworkMask;
             const auto expectWhole = [&](const char* text, const char* when) {
-                RunEvents();
+                RunMainWindowEvents();
                 QLabel* label = network->Label_Message;
                 EXPECT_TRUE(label->text().startsWith(QLatin1String(text))) << label->text().toStdString();
                 EXPECT_LE(label->heightForWidth(label->width()), label->height()) << when;
@@ -298,13 +294,13 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
             type(address, 2, "20");
             type(address, 1, "0");
             type(address, 0, "0");
-            RunEvents();
+            RunMainWindowEvents();
             EXPECT_EQ(network->Label_Message->text(), QString());
             EXPECT_TRUE(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
             Press(name->Edit_FieldValue, Qt::Key_Return);
         });
         Button(*table, QStringLiteral("BitBtn_Add"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(edit.Acted());
     }
     EXPECT_EQ(networks->Count(), 1) << "Return applied";
@@ -326,16 +322,16 @@ TEST_F(DesktopWindow, ClosingAProjectSelectsTheNextOneWithItsCaptionAndStatusBar
         EXPECT_EQ(Main().BoundAnalyser(), node->Analyser()) << "the status bar shows this project's traffic";
     };
     Navigator().TreeView->setCurrentItem(RootOf(QStringLiteral("two")));
-    RunEvents();
+    RunMainWindowEvents();
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     expectSelected("three");
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     expectSelected("one");
     EXPECT_EQ(Main().StatusText(), QString());
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Navigator().GetProjectCount(), 0);
     EXPECT_NE(Main().StartPage(), nullptr);
     EXPECT_EQ(Main().windowTitle(), "Tessora");
@@ -351,22 +347,22 @@ TEST_F(DesktopWindow, OpeningAnUnchangedProjectWritesNothing) {
     ASSERT_TRUE(WriteFile(utf8Path, AsUtf8File(Utf16FileText(path))));
 
     for (const QString& file : {path, utf8Path}) {
-        const QByteArray bytes = FileBytes(file);
+        const QByteArray bytes = SavedBytes(file);
         const QDateTime written = QFileInfo(file).lastModified();
         // Command line, start page and drops; then File/Open.
         Main().OpenProjectFile(file);
-        RunEvents();
+        RunMainWindowEvents();
         ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
         ShowNetworks();
         Main().M_ProjectClose->trigger();
-        RunEvents();
+        RunMainWindowEvents();
         Sandbox.Ui.QueueFileName(true, file);
         Main().M_ProjectOpen->trigger();
-        RunEvents();
+        RunMainWindowEvents();
         ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
         Main().M_ProjectClose->trigger();
-        RunEvents();
-        EXPECT_EQ(FileBytes(file), bytes) << file.toStdString();
+        RunMainWindowEvents();
+        EXPECT_EQ(SavedBytes(file), bytes) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).lastModified(), written) << file.toStdString();
     }
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Warning).isEmpty());
@@ -388,10 +384,10 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     text.replace(QRegularExpression(QStringLiteral("<SystemAddress>[^<]*<")),
                  QStringLiteral("<SystemAddress>abc<"));
     ASSERT_TRUE(WriteFile(path, AsUtf8File(whole.left(list) + text)));
-    const QByteArray bytes = FileBytes(path);
+    const QByteArray bytes = SavedBytes(path);
 
     Main().OpenProjectFile(path);
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
     const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
     ASSERT_EQ(warnings.size(), 1) << "one box";
@@ -400,7 +396,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     EXPECT_TRUE(warnings.first().contains(path));
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("Network 'RadioNetwork1' SystemAddress: 'abc'")))
         << warnings.first().toStdString();
-    EXPECT_EQ(FileBytes(path), bytes) << "opening keeps the stored texts";
+    EXPECT_EQ(SavedBytes(path), bytes) << "opening keeps the stored texts";
 
     TFrame_ViewTableManager* table = ShowNetworks();
     ASSERT_NE(table, nullptr);
@@ -419,12 +415,12 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
             window.Click(QStringLiteral("BitBtn_Cancel"));
         });
         Button(*table, QStringLiteral("BitBtn_Edit"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(edit.Acted());
     }
     Main().M_ProjectClose->trigger();
-    RunEvents();
-    EXPECT_EQ(FileBytes(path), bytes);
+    RunMainWindowEvents();
+    EXPECT_EQ(SavedBytes(path), bytes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
@@ -442,7 +438,7 @@ TEST_F(DesktopWindow, ADamagedFileIsNamedAndLongPathsAreElidedWithTheirTooltip) 
     EXPECT_TRUE(Main().StatusText().endsWith(QStringLiteral(" - Saved")));
     EXPECT_TRUE(Main().StatusTextElided()) << "the path is longer than the panel at 800 pixels";
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
 
     ASSERT_NE(Main().StartPage(), nullptr);
     const TFrame_ViewStartUp& page = *Main().StartPage();
@@ -465,16 +461,16 @@ TEST_F(DesktopWindow, ADamagedFileIsNamedAndLongPathsAreElidedWithTheirTooltip) 
     });
     Sandbox.Ui.QueueFileName(false);
     Main().M_New->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_FALSE(Sandbox.Ui.Requests().isEmpty());
     EXPECT_EQ(Sandbox.Ui.Requests().last().FileRequest.InitialDir, folder);
 
     const QString damaged = Sandbox.WorkPath(QStringLiteral("damaged.cdb"));
-    const QByteArray whole = FileBytes(path);
+    const QByteArray whole = SavedBytes(path);
     ASSERT_TRUE(WriteFile(damaged, whole.left(whole.size() / 2)));
     Sandbox.Ui.Clear();
     GuardedCall([&] { Main().OpenProjectFile(damaged); });
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors().first().startsWith("The file '" + damaged + "' is not a readable project file."))
         << Errors().first().toStdString();
