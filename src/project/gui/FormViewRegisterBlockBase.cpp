@@ -20,12 +20,12 @@ namespace {
 
 constexpr int MaxCount = 5000;
 
-const QColor& NoteColour() {
+} // namespace
+
+const QColor& RegisterNoteColour() {
     static const QColor colour(Qt::blue);
     return colour;
 }
-
-} // namespace
 
 TForm_ViewRegisterBlockBase::TForm_ViewRegisterBlockBase() {
     BuildControls();
@@ -135,7 +135,7 @@ bool TForm_ViewRegisterBlockBase::CheckRegisterSelection() {
         valid = true;
     } else
         ShowDescription(FSelector->Message());
-    SetTextColour(Label_FirstRegister, valid ? NoteColour() : ErrorTextColour());
+    SetTextColour(Label_FirstRegister, valid ? RegisterNoteColour() : ErrorTextColour());
     return valid;
 }
 

@@ -7,12 +7,16 @@
 
 #include <memory>
 
+class QColor;
 class QFrame;
 class QLabel;
 class QPushButton;
 class TComboBox_IOSelector;
 class TControlEvents;
 class TSpinEdit;
+
+// The colour of a register block dialog's notes (a valid register, a value it will store).
+const QColor& RegisterNoteColour();
 
 // Builds the shared controls at their design places: "First Register" with the selector below it and
 // "..." on its right, the description panel, "Count" with its spin edit (1 to 5000), "Apply" and Cancel.

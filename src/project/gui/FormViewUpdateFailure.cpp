@@ -29,11 +29,6 @@ constexpr int ItemInvalidBit = 2;
 constexpr int ItemEnterValue = 0;
 constexpr int ItemInvalidEntry = 1;
 
-const QColor& NoteColour() {
-    static const QColor colour(Qt::blue);
-    return colour;
-}
-
 QComboBox* MakeValueCombo(QWidget* parent, const QString& name, const QStringList& items,
                           const QRect& bounds) {
     auto* combo = MakeControl<QComboBox>(parent, name, bounds);
@@ -225,7 +220,7 @@ bool TForm_ViewUpdateFailure::ParseAndCheck(QComboBox* combo, QLabel* label, dou
     } catch (const Exception&) {
         value = 0;
     }
-    SetTextColour(label, valid ? NoteColour() : ErrorTextColour());
+    SetTextColour(label, valid ? RegisterNoteColour() : ErrorTextColour());
     return valid;
 }
 
@@ -238,7 +233,7 @@ TForm_ViewUpdateFailure::TValueCheck TForm_ViewUpdateFailure::ValidateValue(bool
         check.Value = item == ItemOn ? 1 : 0;
         check.Flag = startup ? item < ItemInvalidBit : item == ItemInvalidBit;
         check.Valid = item >= 0;
-        SetTextColour(label, check.Valid ? NoteColour() : ErrorTextColour());
+        SetTextColour(label, check.Valid ? RegisterNoteColour() : ErrorTextColour());
         return check;
     }
     int matched = -1;
@@ -246,7 +241,7 @@ TForm_ViewUpdateFailure::TValueCheck TForm_ViewUpdateFailure::ValidateValue(bool
         const QSignalBlocker blocker(combo);
         matched = SelectComboItemByText(combo);
     }
-    SetTextColour(label, NoteColour());
+    SetTextColour(label, RegisterNoteColour());
     if (matched == ItemInvalidEntry) {
         check.Valid = true;
         check.Flag = !startup;

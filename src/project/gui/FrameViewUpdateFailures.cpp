@@ -12,15 +12,15 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewUpdateFailures, TFrame_ViewTableManager)
 namespace {
 
 enum : int {
-    colNumber = 0,
-    colFirstRegister = 1,
-    colCount = 2,
-    colUpdateTime = 3,
-    colStartupValue = 8,
-    colFailValue = 9
+    ufColNumber = 0,
+    ufColFirstRegister = 1,
+    ufColCount = 2,
+    ufColUpdateTime = 3,
+    ufColStartupValue = 8,
+    ufColFailValue = 9
 };
-constexpr int ShownColumns[] = {colNumber,     colFirstRegister, colCount,
-                                colUpdateTime, colStartupValue,  colFailValue};
+constexpr int ShownColumns[] = {ufColNumber,     ufColFirstRegister, ufColCount,
+                                ufColUpdateTime, ufColStartupValue,  ufColFailValue};
 
 QString OnOff(double value) {
     return value != 0 ? QStringLiteral("ON") : QStringLiteral("OFF");
@@ -30,17 +30,17 @@ QString OnOff(double value) {
 
 QString UpdateFailureColumnTitle(int column) {
     switch (column) {
-    case colNumber:
+    case ufColNumber:
         return QStringLiteral("#");
-    case colFirstRegister:
+    case ufColFirstRegister:
         return QStringLiteral("First Register");
-    case colCount:
+    case ufColCount:
         return QStringLiteral("Count");
-    case colUpdateTime:
+    case ufColUpdateTime:
         return QStringLiteral("Update Time");
-    case colStartupValue:
+    case ufColStartupValue:
         return QStringLiteral("Startup Value");
-    case colFailValue:
+    case ufColFailValue:
         return QStringLiteral("Fail Value");
     default:
         return {};
@@ -85,19 +85,19 @@ QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
         return UpdateFailureValueText(value, GetOwnerUnitRegisterDescription(block, block->GetAddress()));
     };
     switch (fieldId) {
-    case colNumber:
+    case ufColNumber:
         return ListPositionText();
-    case colFirstRegister:
+    case ufColFirstRegister:
         return IORegisterCellText(block, block->GetAddress(), false);
-    case colCount:
+    case ufColCount:
         return QString::number(block->GetCount());
-    case colUpdateTime:
+    case ufColUpdateTime:
         return QString::number(block->GetTimeOut());
-    case colStartupValue:
+    case ufColStartupValue:
         if (!block->GetInitialiseAtStartup())
             return QStringLiteral("Invalid");
         return block->IsBitBlock() ? OnOff(block->GetStateStartup()) : valueText(block->GetStateStartup());
-    case colFailValue:
+    case ufColFailValue:
         if (block->GetInvalidate())
             return QStringLiteral("Invalid");
         return block->IsBitBlock() ? OnOff(block->GetStateFail()) : valueText(block->GetStateFail());
@@ -109,7 +109,7 @@ QString TListViewUpdateFailureData::GetCellText(int, int fieldId) {
 void TListViewUpdateFailureData::DrawTextCell(QWidget* grid, int gridRow,
                                               const TDisplayProperties& properties, TGridDrawState state,
                                               const QRect& rect, int column, int fieldId) {
-    if (fieldId == colFirstRegister && Block())
+    if (fieldId == ufColFirstRegister && Block())
         DrawRowRegisterCell(*this, Block()->GetAddress(), grid, properties, state, rect);
     else
         TListViewUpdateFailure::DrawTextCell(grid, gridRow, properties, state, rect, column, fieldId);
