@@ -7,6 +7,7 @@
 #include "foundation/IniUnit.h"
 #include "project/ProjectRegistrations.h"
 #include "project/gui/ProjectGuiRegistrations.h"
+#include "shell/gui/ShellGuiRegistrations.h"
 #include "views/ViewsRegistrations.h"
 
 #include <optional>
@@ -46,5 +47,6 @@ private:
     TCommsRegistrations FComms;
     TViewsRegistrations FViews;
     TProjectGuiRegistrations FProjectGui;
+    TShellGuiRegistrations FShellGui;
     TIniUnitScope FSettings;
 };

@@ -1,9 +1,8 @@
 // The main window driven as a user drives it: a new project, its radio networks added and edited in their
 // dialog, save as, close and reopen, with the project files checked on disk.
+#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
-#include "foundation/ViewInterface.h"
-#include "foundation/ViewRegisterObject.h"
 #include "mappings/Mappings2Object.h"
 #include "objectmodel/BaseObject.h"
 #include "platform/XmlDom.h"
@@ -41,26 +40,6 @@
 #include <utility>
 
 namespace {
-
-// Counts the saves of one project file: the document's change records that leave it unmodified.
-class TSaveCounter : public TObject, public IConfigObjView {
-public:
-    explicit TSaveCounter(TXMLProject& document) : FDocument(document) {
-        FDocument.ViewRegister().ViewRegister(this);
-    }
-    ~TSaveCounter() override { FDocument.ViewRegister().ViewUnRegister(this); }
-    TViewNotifyRoutine GetNotifyRoutine() override {
-        return [this](TObject*, const TViewNotification& record) {
-            if (record.Kind == vnValueChanged && !FDocument.Modified())
-                ++Saves;
-        };
-    }
-    QString GetViewName() const override { return QStringLiteral("SaveCounter"); }
-    int Saves = 0;
-
-private:
-    TXMLProject& FDocument;
-};
 
 // The system addresses of a project file's networks, in file order.
 QStringList SystemAddressesInFile(const QString& path) {
@@ -131,25 +110,6 @@ struct TNetworkForm {
     QPushButton* Ok;
 };
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void RunEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList ChildTexts(QTreeWidgetItem* node) {
-    QStringList texts;
-    for (int i = 0; node && i < node->childCount(); ++i)
-        texts.append(node->child(i)->text(0));
-    return texts;
-}
-
 void ExpectAPicture(const QImage& image, const QSize& size) {
     ASSERT_FALSE(image.isNull()) << "written to " << TestArtifactsFolder().toStdString();
     EXPECT_EQ(image.size(), size * image.devicePixelRatio());
@@ -186,7 +146,7 @@ protected:
     // Add, then OK in the edit form; the name the form offered.
     QString AddNetwork(TFrame_ViewTableManager& table) {
         QString offered;
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [&offered](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [&offered](TModalWindow& window) {
             if (auto* name = window.Widget().findChild<TFrame_ViewFieldString*>())
                 offered = name->Text();
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-new"));
@@ -285,7 +245,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     const QByteArray beforeCancel = FileBytes(a);
     table->FrameTable()->SelectObjectRow(networks->GetItem(1));
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             const TNetworkForm form(window);
             ASSERT_TRUE(form.Complete());
             EXPECT_EQ(form.Name->Edit_FieldValue->text(), "RadioNetwork2");
@@ -311,7 +271,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 
     // 2b. Edit it again: a new name, network and mask reach the file in one write.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             const TNetworkForm form(window);
             ASSERT_TRUE(form.Complete());
             form.TypeName(QStringLiteral("Plant B"));

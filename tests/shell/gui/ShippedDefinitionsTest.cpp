@@ -83,7 +83,7 @@ protected:
         auto* table = main.ScrollBox_View->findChild<TFrame_ViewTableManager*>();
         if (!table || !table->isVisible())
             return;
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
         table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted()) << node->text(0).toStdString();
