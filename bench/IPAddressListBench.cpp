@@ -1,5 +1,6 @@
 // Times the "IP Address List" page of a 250-unit D8M project in the main window: its first show (frame,
 // rows and first paint) and one sort by a column. Goals: first show 300 ms, sort 100 ms.
+#include "BenchSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/XMLApp.h"
@@ -23,24 +24,11 @@
 
 namespace {
 
-// BENCH_UNITS overrides the count for a quick try.
-const int UnitCount = qEnvironmentVariableIntValue("BENCH_UNITS") > 0
-                          ? qEnvironmentVariableIntValue("BENCH_UNITS")
-                          : 250;
+const int UnitCount = BenchUnitCount();
 constexpr int Rounds = 5;
 constexpr double ShowGoalMs = 300;
 constexpr double SortGoalMs = 100;
 constexpr int IPAddressColumn = 2;
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-
-double MsSince(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 QTreeWidgetItem* AddressListNode(QTreeWidget& tree) {
     QTreeWidgetItem* root = tree.topLevelItem(0);

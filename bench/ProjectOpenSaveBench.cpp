@@ -1,5 +1,6 @@
 // Times the main window over a 250-unit D8M project: opening it and showing its navigator, and the save
 // that follows one committed change. Goals: open 1 s, save 50 ms.
+#include "BenchSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/XMLApp.h"
@@ -21,24 +22,11 @@
 
 namespace {
 
-// BENCH_UNITS overrides the count for a quick try.
-const int UnitCount = qEnvironmentVariableIntValue("BENCH_UNITS") > 0
-                          ? qEnvironmentVariableIntValue("BENCH_UNITS")
-                          : 250;
+const int UnitCount = BenchUnitCount();
 constexpr int OpenRounds = 5;
 constexpr int SaveRounds = 20;
 constexpr double OpenGoalMs = 1000;
 constexpr double SaveGoalMs = 50;
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-
-double MsSince(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // Writes the project through the model: a new project as File/New makes it, the units added, saved.
 bool GenerateProject(TProgramSandbox& sandbox, const QString& path) {

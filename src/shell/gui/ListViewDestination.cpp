@@ -43,6 +43,11 @@ QString FirstDeviceText(const TUnitBase& unit, std::uint8_t kind, int part) {
     }
 }
 
+// The cells that show a row's name: 1, 2 and 3.
+bool IsNameCell(int code) {
+    return code == dcName || code == dcNameTypeAddress || code == dcNameType;
+}
+
 int Sign(std::int64_t difference) {
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
@@ -109,35 +114,33 @@ QString TListViewDestination::GetColumnTitle(int fieldId, int) {
 
 // ---- the typed-address rows and this unit ----
 
-void TListViewAddressEnter::InitItem() {
+void TListViewDestination::InitDataRow(int kind) {
     SetHeading(false);
-    SetDestinationKind(dkAddressEnter);
+    SetDestinationKind(kind);
+}
+
+void TListViewAddressEnter::InitItem() {
+    InitDataRow(dkAddressEnter);
 }
 
 QString TListViewAddressEnter::CellText(int code) const {
-    if (code == dcName || code == dcNameTypeAddress || code == dcNameType)
-        return AppStrings().Common.Address;
-    return {};
+    return IsNameCell(code) ? AppStrings().Common.Address : QString();
 }
 
 void TListViewIPAddressEnter::InitItem() {
-    SetHeading(false);
-    SetDestinationKind(dkIPAddressEnter);
+    InitDataRow(dkIPAddressEnter);
 }
 
 QString TListViewIPAddressEnter::CellText(int code) const {
-    if (code == dcName || code == dcNameTypeAddress || code == dcNameType)
-        return AppStrings().Common.IPAddress;
-    return {};
+    return IsNameCell(code) ? AppStrings().Common.IPAddress : QString();
 }
 
 void TListViewLocalHost::InitItem() {
-    SetHeading(false);
-    SetDestinationKind(dkLocalHost);
+    InitDataRow(dkLocalHost);
 }
 
 QString TListViewLocalHost::CellText(int code) const {
-    if (code != dcName && code != dcNameTypeAddress && code != dcNameType)
+    if (!IsNameCell(code))
         return {};
     const TUnitBase* unit = AsUnitBase(DestinationUnit());
     const QString text = AppStrings().General.ThisUnit;
@@ -194,16 +197,9 @@ QString TListViewUnit::CellText(int code) const {
 // ---- TListViewNetworkDevice ----
 
 void TListViewNetworkDevice::InitItem() {
-    SetHeading(false);
     const TNetworkDevice* device = Device();
-    if (!device)
-        SetDestinationKind(0);
-    else if (device->GetKind() == NetworkDeviceEthernet)
-        SetDestinationKind(dkEthernet);
-    else if (device->GetKind() == NetworkDeviceRadio)
-        SetDestinationKind(dkRadio);
-    else
-        SetDestinationKind(0);
+    const std::uint8_t kind = device ? device->GetKind() : 0xFF;
+    InitDataRow(kind == NetworkDeviceEthernet ? dkEthernet : (kind == NetworkDeviceRadio ? dkRadio : 0));
 }
 
 TNetworkDevice* TListViewNetworkDevice::Device() const {

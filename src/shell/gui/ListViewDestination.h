@@ -52,6 +52,10 @@ public:
     virtual QString CellText(int code) const { return {}; }
     QString GetCellText(int gridRow, int fieldId) override { return CellText(fieldId); }
 
+protected:
+    // A data row of the kind.
+    void InitDataRow(int kind);
+
 private:
     int FKind = 0;
 };

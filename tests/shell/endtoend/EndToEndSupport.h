@@ -4,6 +4,8 @@
 #include "foundation/ViewInterface.h"
 #include "foundation/ViewRegisterObject.h"
 #include "project/XMLProject.h"
+#include "shell/gui/FormMain.h"
+#include "shell/support/ShellTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,6 +48,27 @@ inline QStringList ChildTexts(QTreeWidgetItem* node) {
     for (int i = 0; node && i < node->childCount(); ++i)
         texts.append(node->child(i)->text(0));
     return texts;
+}
+
+// Starts the program at 1024 x 700, shown, and makes a new project of the first country saved as the file;
+// the main window, nil (and a test failure) when the program did not start.
+inline TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& path) {
+    EXPECT_TRUE(sandbox.Ready());
+    TForm_Main* main = sandbox.Ready() ? sandbox.Start() : nullptr;
+    if (!main)
+        return nullptr;
+    main->resize(1024, 700);
+    main->show();
+    RunEvents();
+    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
+        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    sandbox.Ui.QueueFileName(true, path);
+    main->M_New->trigger();
+    RunEvents();
+    EXPECT_TRUE(location.Acted());
+    return main;
 }
 
 // The child of the node with that text; nil when none.

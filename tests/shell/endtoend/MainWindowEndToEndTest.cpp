@@ -329,22 +329,8 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 }
 
 TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce) {
-    ASSERT_TRUE(Sandbox.Ready());
-    ASSERT_NE(Sandbox.Start(), nullptr);
-    Main().resize(1024, 700);
-    Main().show();
-    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-    }
-    RunEvents();
+    ASSERT_NE(StartWithNewProject(Sandbox, path), nullptr);
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
 

@@ -111,22 +111,8 @@ protected:
 } // namespace
 
 TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndProtection) {
-    ASSERT_TRUE(Sandbox.Ready());
-    ASSERT_NE(Sandbox.Start(), nullptr);
-    Main().resize(1024, 700);
-    Main().show();
-    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, path);
-        Main().M_New->trigger();
-    }
-    RunEvents();
+    ASSERT_NE(StartWithNewProject(Sandbox, path), nullptr);
     ASSERT_NE(Project(), nullptr);
 
     // 1. "Units": "Add a New Unit", "D8 Mesh Unit", OK.
