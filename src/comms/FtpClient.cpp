@@ -1,5 +1,7 @@
 #include "comms/FtpClient.h"
 
+#include "comms/TcpAcknowledge.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -55,7 +57,11 @@ void WaitForConnection(QTcpSocket& socket, int ms) {
 
 } // namespace
 
-FtpClient::FtpClient() : FControl(std::make_unique<QTcpSocket>()) {}
+FtpClient::FtpClient() : FControl(std::make_unique<QTcpSocket>()) {
+    QTcpSocket* control = FControl.get();
+    QObject::connect(control, &QTcpSocket::connected, control, [control] { SendWithoutDelay(*control); });
+    QObject::connect(control, &QTcpSocket::readyRead, control, [control] { AcknowledgeAtOnce(*control); });
+}
 
 FtpClient::~FtpClient() {
     Abort();

@@ -294,7 +294,7 @@ void TIPRouteMonitor::DeleteRoutes(const TMibIpForwardRowArray& rows) {
 // Monitor
 
 TPCNetworkMonitor::TPCNetworkMonitor(IPcNetBackend& backend)
-    : FViews(this), FRouteTable(backend), FInterfaceTable(backend), FAdapterTable(backend),
+    : FBackend(backend), FViews(this), FRouteTable(backend), FInterfaceTable(backend), FAdapterTable(backend),
       FAddressTable(backend), FNetTable(backend), FEventsThread(backend) {
     for (TMgrTable* table : std::initializer_list<TMgrTable*>{&FRouteTable, &FInterfaceTable, &FAdapterTable,
                                                               &FAddressTable, &FNetTable})

@@ -228,6 +228,7 @@ public:
     void RouteChanged(TObject* sender);
 
     bool TablesValid() const { return FTablesValid; }
+    IPcNetBackend& Backend() const { return FBackend; }
     TPCNetworkToolsViewList& Views() { return FViews; }
     TRouteMgr& RouteTable() { return FRouteTable; }
     TInterfaceMgr& InterfaceTable() { return FInterfaceTable; }
@@ -239,6 +240,7 @@ public:
 private:
     void TablesChanged();
 
+    IPcNetBackend& FBackend;
     bool FTablesValid = false;
     TPCNetworkToolsViewList FViews;
     TRouteMgr FRouteTable;

@@ -1,5 +1,7 @@
 #include "comms/TelnetClient.h"
 
+#include "comms/TcpAcknowledge.h"
+
 #include <QDeadlineTimer>
 
 #include <utility>
@@ -86,6 +88,7 @@ TelnetClient::TelnetClient(QObject* parent) : QObject(parent), FSocket(std::make
     connect(FSocket.get(), &QTcpSocket::readyRead, this, &TelnetClient::ReadAvailable);
     connect(FSocket.get(), &QTcpSocket::connected, this, [this] {
         FWasConnected = true;
+        SendWithoutDelay(*FSocket);
         Q_EMIT Connected();
     });
     connect(FSocket.get(), &QTcpSocket::disconnected, this, &TelnetClient::Disconnected);
@@ -153,6 +156,7 @@ void TelnetClient::ReadAvailable() {
     const QByteArray data = FSocket->readAll();
     if (data.isEmpty())
         return;
+    AcknowledgeAtOnce(*FSocket);
     QByteArray reply;
     const QByteArray text = FFilter.Feed(data, reply);
     if (!reply.isEmpty() && IsConnected())

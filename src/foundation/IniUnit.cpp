@@ -130,6 +130,23 @@ bool TTessoraINI::GetDisplayAOTScaling() {
     return BooleanOf(*this, QStringLiteral("D8"), QStringLiteral("DisplayAOTScaling"), false);
 }
 
+bool TTessoraINI::GetVTQFactoryPages() {
+    return BooleanOf(*this, QStringLiteral("VTQ"), QStringLiteral("FactoryPages"), false);
+}
+
+std::uint16_t TTessoraINI::ReadWord(const QString& section, const QString& key, std::uint16_t defaultValue) {
+    const int value = ReadPlainInteger(section, key, defaultValue);
+    return value >= 0 && value <= 0xFFFF ? std::uint16_t(value) : defaultValue;
+}
+
+std::uint16_t TTessoraINI::GetVTQSaveKey1() {
+    return ReadWord(QStringLiteral("VTQ"), QStringLiteral("SaveKey1"), DefaultVTQSaveKey1);
+}
+
+std::uint16_t TTessoraINI::GetVTQSaveKey2() {
+    return ReadWord(QStringLiteral("VTQ"), QStringLiteral("SaveKey2"), DefaultVTQSaveKey2);
+}
+
 int TTessoraINI::GetLoginTimeout(const QString& unitType) {
     int value = LoginTimeoutDefault;
     ReadInteger(unitType, QStringLiteral("LoginTimeout"), value);

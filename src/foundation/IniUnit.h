@@ -26,6 +26,10 @@ inline constexpr TAESKey128 ProjectKeyBase = kPasswordKeyBase;
 inline constexpr TAESKey128 ProjectKeyMask = kPasswordKeyMask;
 } // namespace BuiltInSecrets
 
+// The two words of a VTQ module's save command unless section "VTQ" gives them.
+inline constexpr std::uint16_t DefaultVTQSaveKey1 = 0x5AA5;
+inline constexpr std::uint16_t DefaultVTQSaveKey2 = 0xA55A;
+
 // The settings INI beside the program.
 class TTessoraINI : public TINIObj {
     T_DECLARE_CLASS(TTessoraINI)
@@ -38,6 +42,13 @@ public:
     // [APPLICATION] "VESKADisabled" and [D8] "DisplayAOTScaling", read at each call.
     bool GetVESKADisabled();
     bool GetDisplayAOTScaling();
+    // [VTQ] "FactoryPages": whether the expansion module configurator shows its calibration and results
+    // pages; no unless given. Read at each call.
+    bool GetVTQFactoryPages();
+    // [VTQ] "SaveKey1" and "SaveKey2" (decimal or "$" hexadecimal): the words of a module's save command;
+    // a value outside 0..65535 counts as absent. Read at each call.
+    std::uint16_t GetVTQSaveKey1();
+    std::uint16_t GetVTQSaveKey2();
 
     const TTranslator& ExpansionTypes() const { return FExpansionTypes; }
     const TTranslator& ModuleTypes() const { return FModuleTypes; }
@@ -80,6 +91,7 @@ public:
 private:
     void LoadKeys();
     void LoadComPorts();
+    std::uint16_t ReadWord(const QString& section, const QString& key, std::uint16_t defaultValue);
     template <std::size_t N>
     std::array<std::uint8_t, N> ReadKey(const QString& key, const std::array<std::uint8_t, N>& defaultKey);
 

@@ -425,6 +425,11 @@ void TXMLBase::SetModified() {
     NotifyChanged();
 }
 
+void TXMLBase::MarkUnchanged() {
+    FChangedSinceLoad = false;
+    FModified = false;
+}
+
 void TXMLBase::NotifyChanged() {
     FViewRegister->Notify(this, vnValueChanged, nullptr);
 }

@@ -136,6 +136,8 @@ public:
 
     // Changes and views.
     void SetModified();
+    // The document holds what its file holds: neither modified nor changed since it was loaded.
+    void MarkUnchanged();
     void NotifyChanged();
     void NotifyFileNameChanged();
     void AddViewer(TObject* view);

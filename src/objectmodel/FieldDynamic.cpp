@@ -498,7 +498,7 @@ bool TFieldDynamic::ReadProjectValue(TXMLBase* document, TXmlNode node) {
         SetXMLNode({});
         return false;
     }
-    ReadXMLDBValue(document, node);
+    ReadRefusingBadText(document, node);
     SetXMLNode(node);
     SetProjectCopyUpToDate(true);
     return true;
@@ -559,7 +559,7 @@ void TFieldDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& paren
     }
     if (!XMLDBTag().isEmpty()) {
         const TXmlNode element = ProvideProjectNode(document, parentNode);
-        WriteXMLDBValue(document, element);
+        WriteProjectValue(document, element);
         WriteModTags(element);
         FinishProjectWrite(element, markModified);
         return;
@@ -568,7 +568,7 @@ void TFieldDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& paren
         return;
     const TXmlNode container = ProvideDBParentPath(document, parentNode);
     const TXmlNode attribute = TXMLBase::FindOrAddAttribute(container, FXMLDBAttrib, true);
-    WriteXMLDBValue(document, attribute);
+    WriteProjectValue(document, attribute);
     WriteAttribModTags(container);
     FinishProjectWrite(attribute, markModified);
 }
@@ -581,7 +581,7 @@ void TFieldDynamic::SaveToProject(bool recursive, bool markModified) {
     }
     if (!HasProjectNode())
         return;
-    WriteXMLDBValue(document, XMLNode());
+    WriteProjectValue(document, XMLNode());
     SaveModTags();
     FinishProjectWrite(XMLNode(), markModified);
 }
@@ -596,10 +596,73 @@ void TFieldDynamic::SaveModTags() {
 
 void TFieldDynamic::ReadValueOrReset(TXMLBase* document, const TXmlNode& node) {
     try {
-        ReadXMLDBValue(document, node);
+        ReadRefusingBadText(document, node);
     } catch (const std::exception&) {
         ResetToDefault();
     }
+}
+
+void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node) {
+    FRefusedValueText.reset();
+    try {
+        ReadXMLDBValue(document, node);
+    } catch (const std::exception&) {
+        ResetToDefault();
+        SetXMLNode(node);
+        RefuseStoredText(TXMLBase::ReadText(node));
+        throw;
+    }
+}
+
+void TFieldDynamic::RefuseStoredText(const QString& text) {
+    FRefusedValueText = GetValueStr();
+    TRefusedStoredValues::Note({RefusalName(), text});
+}
+
+QString TFieldDynamic::RefusalName() const {
+    QString name;
+    if (auto* record = const_cast<TObjectBase*>(GetParentConfigObject())) {
+        name = record->GetCaption().isEmpty() ? record->Name() : record->GetCaption();
+        // The record's own name: a "Name" field, else one named after the record ("NetworkName").
+        TFieldDynamic* nameField = record->FindField(QStringLiteral("Name"));
+        if (!nameField)
+            nameField = record->FindField(record->Name() + QStringLiteral("Name"));
+        if (nameField && nameField != this && !nameField->GetValueStr().isEmpty())
+            name += QStringLiteral(" '") + nameField->GetValueStr() + u'\'';
+        name += u' ';
+    }
+    return name + GetDisplayName();
+}
+
+void TFieldDynamic::WriteProjectValue(TXMLBase* document, const TXmlNode& node) {
+    if (FRefusedValueText && node && node == XMLNode() && GetValueStr() == *FRefusedValueText)
+        return;
+    FRefusedValueText.reset();
+    WriteXMLDBValue(document, node);
+}
+
+// ---- refused stored values ----
+
+namespace {
+
+TRefusedStoredValues*& InnermostRefusedValues() {
+    static thread_local TRefusedStoredValues* innermost = nullptr;
+    return innermost;
+}
+
+} // namespace
+
+TRefusedStoredValues::TRefusedStoredValues() : FOuter(InnermostRefusedValues()) {
+    InnermostRefusedValues() = this;
+}
+
+TRefusedStoredValues::~TRefusedStoredValues() {
+    InnermostRefusedValues() = FOuter;
+}
+
+void TRefusedStoredValues::Note(const TRefusedStoredValue& value) {
+    if (TRefusedStoredValues* values = InnermostRefusedValues())
+        values->FValues.append(value);
 }
 
 void TFieldDynamic::LoadXMLDBValue(TXMLBase* document, const TXmlNode& parentNode) {

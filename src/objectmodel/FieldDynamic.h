@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class TCalcFieldParamList;
@@ -21,6 +22,29 @@ class TRawDataTableRow;
 class TXMLReferenceFieldRange;
 class TXMLReferenceObjectField;
 struct TDisplayProperties;
+
+// A stored project value that a field could not take: who holds it and the text as stored.
+struct TRefusedStoredValue {
+    QString Field;
+    QString StoredText;
+};
+
+// Collects the stored values that the fields read while it lives refuse (the innermost one collects);
+// without one they go unreported.
+class TRefusedStoredValues {
+public:
+    TRefusedStoredValues();
+    ~TRefusedStoredValues();
+    TRefusedStoredValues(const TRefusedStoredValues&) = delete;
+    TRefusedStoredValues& operator=(const TRefusedStoredValues&) = delete;
+
+    const QList<TRefusedStoredValue>& Values() const { return FValues; }
+    static void Note(const TRefusedStoredValue& value);
+
+private:
+    TRefusedStoredValues* FOuter;
+    QList<TRefusedStoredValue> FValues;
+};
 
 // Every value of a configuration object. The kinds derive from it and store the typed value; this class
 // holds what they share: names, flags, descriptions in both documents, hooks, selector tests and the
@@ -237,6 +261,9 @@ protected:
 
     bool NullFlag() const { return FIsNullFlag; }
     void SetNullFlag(bool value) { FIsNullFlag = value; }
+    // The project file's text could not be taken (bad syntax or out of range) and the field holds its
+    // default: the text is reported, and it stays in the file until the value is changed.
+    void RefuseStoredText(const QString& text);
 
 private:
     bool InAttributeForm() const { return XMLDBTag().isEmpty() && !FXMLDBAttrib.isEmpty(); }
@@ -246,6 +273,13 @@ private:
     void FinishProjectWrite(const TXmlNode& node, bool markModified);
     // ReadXMLDBValue; a value that does not read resets the field.
     void ReadValueOrReset(TXMLBase* document, const TXmlNode& node);
+    // ReadXMLDBValue; a value that does not read is refused and the failure goes on.
+    void ReadRefusingBadText(TXMLBase* document, const TXmlNode& node);
+    // WriteXMLDBValue, except while the node still holds a refused stored text and the value is the
+    // default taken in its place.
+    void WriteProjectValue(TXMLBase* document, const TXmlNode& node);
+    // "Radio Network 'North' System Address": the record's caption and name, then the field's.
+    QString RefusalName() const;
     TXmlNode ProvideCfgValueNode(TXMLBase* document, const TXmlNode& parentNode) const;
     // Creates the parameters on the first call, runs a stale calculation and applies its result; a
     // calculation reached again while it runs does nothing.
@@ -253,6 +287,8 @@ private:
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
     bool FDefaultIsNull = false;
+    // The value text that stands for a refused stored text; empty while there is none.
+    std::optional<QString> FRefusedValueText;
     QString FDisplayName;
     bool FCalculated = false;
     QString FRangeUnits;

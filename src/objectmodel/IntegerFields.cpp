@@ -174,6 +174,10 @@ void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 
 void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
     FValue = TXMLBase::ReadIntegerInRange(node, FLimits);
+    const QString text = Trim(TXMLBase::ReadText(node));
+    std::int32_t stored = 0;
+    if (!text.isEmpty() && (!TryStrToInt(text, stored) || stored < FLimits.Min || stored > FLimits.Max))
+        RefuseStoredText(text);
 }
 
 int TFieldInteger::CompareTo(TFieldDynamic* other) {

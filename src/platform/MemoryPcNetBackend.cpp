@@ -120,6 +120,43 @@ int TMemoryPcNetBackend::DeleteIpForwardEntry(const TMibIpForwardRow& row) {
     return pnrOk;
 }
 
+bool TMemoryPcNetBackend::HasInterface(std::uint32_t ifIndex) const {
+    return std::any_of(Interfaces.begin(), Interfaces.end(),
+                       [&](const TMibIfRow& row) { return row.Index == ifIndex; });
+}
+
+void TMemoryPcNetBackend::RemoveAddresses(std::uint32_t ifIndex) {
+    Addresses.erase(std::remove_if(Addresses.begin(), Addresses.end(),
+                                   [&](const TMibIpAddrRow& row) { return row.Index == ifIndex; }),
+                    Addresses.end());
+}
+
+int TMemoryPcNetBackend::TakeAddressChangeFailure(std::uint32_t ifIndex) {
+    if (const int code = TakeFailure())
+        return code;
+    if (AddressChangeResult != 0)
+        return AddressChangeResult;
+    return HasInterface(ifIndex) ? int(pnrOk) : -1;
+}
+
+int TMemoryPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address,
+                                             std::uint32_t mask) {
+    if (const int code = TakeAddressChangeFailure(ifIndex))
+        return code;
+    RemoveAddresses(ifIndex);
+    Addresses.push_back({address, ifIndex, mask, (address & mask) | ~mask});
+    PostChange(TPcNetChange::Address);
+    return pnrOk;
+}
+
+int TMemoryPcNetBackend::ClearInterfaceAddresses(std::uint32_t ifIndex) {
+    if (const int code = TakeAddressChangeFailure(ifIndex))
+        return code;
+    RemoveAddresses(ifIndex);
+    PostChange(TPcNetChange::Address);
+    return pnrOk;
+}
+
 std::unique_ptr<IPcNetChangeSource> TMemoryPcNetBackend::OpenChangeSource() {
     if (!FSourceAvailable)
         return nullptr;

@@ -36,11 +36,20 @@ public:
     // Both post a route notice when they change the table.
     int CreateIpForwardEntry(const TMibIpForwardRow& row) override;
     int DeleteIpForwardEntry(const TMibIpForwardRow& row) override;
+    // Answered by the two address changes below when not 0, which then change nothing.
+    int AddressChangeResult = 0;
+    // Both post an address notice when they change the table; a link is an entry of Interfaces.
+    int SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address, std::uint32_t mask) override;
+    int ClearInterfaceAddresses(std::uint32_t ifIndex) override;
     std::unique_ptr<IPcNetChangeSource> OpenChangeSource() override;
 
 private:
     friend class TMemoryChangeSource;
     int TakeFailure();
+    bool HasInterface(std::uint32_t ifIndex) const;
+    // The failure an address change answers, -1 for a link that is not listed; 0 to go on.
+    int TakeAddressChangeFailure(std::uint32_t ifIndex);
+    void RemoveAddresses(std::uint32_t ifIndex);
     template <class Row> int Read(const std::vector<Row>& table, std::vector<Row>& rows);
 
     int FFailNext = 0;

@@ -116,6 +116,12 @@ public:
     // Exactly the route with the row's destination, prefix, gateway (none for a direct row), interface
     // and priority.
     virtual int DeleteIpForwardEntry(const TMibIpForwardRow& row) = 0;
+    // Gives the link this IPv4 address (network order) alone, its other IPv4 addresses removed, and sets
+    // it up; -1 for a link that does not exist.
+    virtual int SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address, std::uint32_t mask) = 0;
+    // Removes the link's static IPv4 addresses, leaving it to the system's DHCP client; -1 for a link that
+    // does not exist.
+    virtual int ClearInterfaceAddresses(std::uint32_t ifIndex) = 0;
     // Null when no source can be opened.
     virtual std::unique_ptr<IPcNetChangeSource> OpenChangeSource() = 0;
 };

@@ -19,12 +19,24 @@
 #include "objectmodel/FieldDynamic.h"
 #include "platform/UiServices.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 T_DEFINE_CLASS(TUpgradeController, TObject)
 T_DEFINE_CLASS(TUpgradeProjectCntrlr, TUpgradeController)
 
 namespace {
+
+// An empty element is the same whether it is written "<a />" or "<a></a>" (a field writes an empty text).
+QString WithEmptyElementsClosed(const QString& text) {
+    static const QRegularExpression emptyElement(QStringLiteral(R"(<([^\s>/!?]+)([^>]*?)></\1>)"));
+    return QString(text).replace(emptyElement, QStringLiteral("<\\1\\2 />"));
+}
+
+bool SameXmlContent(const QString& a, const QString& b) {
+    return a == b || WithEmptyElementsClosed(a) == WithEmptyElementsClosed(b);
+}
 
 TUpgradeProjectCntrlr::TLocationQuestion& InstalledLocationQuestion() {
     static TUpgradeProjectCntrlr::TLocationQuestion question;
@@ -158,7 +170,14 @@ bool TUpgradeProjectCntrlr::StoredBefore(const char* threshold) const {
     return FStored.CompareWithText(QString::fromLatin1(threshold)) < 0;
 }
 
+bool TUpgradeProjectCntrlr::StoredIsRunningVersion() const {
+    TIntegerDotObj running;
+    return !FStoredVersion.isEmpty() && running.Parse(RunningVersion()) && FStored.Compare(running) == 0;
+}
+
 bool TUpgradeProjectCntrlr::Execute() {
+    if (StoredIsRunningVersion())
+        FOpenedText = FProject->GetXMLProject()->XmlText();
     AppendUpgradeHistory();
     if (StoredBefore(NetworksBefore)) {
         if (!AskProjectLocation())
@@ -357,7 +376,16 @@ void TUpgradeProjectCntrlr::UpgradeIOLists() {
 }
 
 void TUpgradeProjectCntrlr::StampAndWrite() {
-    FProject->GetXMLProject()->StampVersions();
+    TXMLProject* document = FProject->GetXMLProject();
+    if (StoredIsRunningVersion()) {
+        FProject->SaveToXML(true, false);
+        if (SameXmlContent(document->XmlText(), FOpenedText)) {
+            document->MarkUnchanged();
+            FProject->ClearSavePending();
+            return;
+        }
+    }
+    document->StampVersions();
     FProject->SaveToXML(true, true);
     FProject->ClearSavePending();
 }

@@ -105,8 +105,11 @@ public:
     void ClearUnitModTags();
     void UpgradeIOLists();
     // The versions stamped, the project saved with its units, the file written once and nothing left
-    // pending.
+    // pending. A file of the running version whose content the steps left as it was opened is not
+    // written at all.
     void StampAndWrite();
+    // Whether the file carries the running program's version: no step applies to it.
+    bool StoredIsRunningVersion() const;
 
     // A network of type 1 around the D8M unit's radio address; nil for another unit.
     TObjectBase* CreateNetworkForUnit(TUnitBase* unit);
@@ -123,4 +126,6 @@ private:
     QList<TObjectBase*> FCreatedNetworks;
     QString FStoredVersion;
     TIntegerDotObj FStored;
+    // The document's text as opened, kept for a file of the running version.
+    QString FOpenedText;
 };

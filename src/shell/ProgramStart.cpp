@@ -1,6 +1,8 @@
 #include "ProgramStart.h"
 
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "expansion/gui/FormVTQConfigure.h"
+#include "expansion/gui/FormVTQPulsedOut.h"
 #include "foundation/IniUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/GuiUtilities.h"
@@ -14,11 +16,8 @@
 #include "views/FormUnitAddressChange.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 namespace {
-
-const QString ApplicationTitle = QStringLiteral("Tessora");
 
 bool HasDisplay() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -38,6 +37,8 @@ TProgram::~TProgram() {
     if (FBubbleHint)
         TForm_BubbleHint::SetShared(nullptr);
     FDebugOnly.reset();
+    FVTQPulsedOut.reset();
+    FVTQConfigure.reset();
     FAbout.reset();
     if (UnitAddressDialog() == FUnitAddressChange.get())
         SetUnitAddressDialog(nullptr);
@@ -53,7 +54,6 @@ std::optional<int> TProgram::Start() {
     TComPortResolver::Instance().SetMappedPorts(TessoraINI()->GetComPorts());
     if (FCommandLine.WithoutGui() || !HasDisplay())
         return RunCommandLineAction(FCommandLine).value_or(0);
-    QGuiApplication::setApplicationDisplayName(ApplicationTitle);
     FMain.reset(TForm_View::Build<TForm_Main>(nullptr));
     if (const std::optional<int> exitCode = FMain->FormCreate(FCommandLine))
         return exitCode;
@@ -71,6 +71,10 @@ void TProgram::CreateForms() {
     SetUnitAddressDialog(FUnitAddressChange.get());
     FAbout = std::make_unique<TForm_About>(nullptr);
     FMain->SetAboutForm(FAbout.get());
+    FVTQConfigure = std::make_unique<TForm_VTQConfigure>(nullptr);
+    FMain->SetVTQConfigureForm(FVTQConfigure.get());
+    FVTQPulsedOut = std::make_unique<TForm_VTQPulsedOut>(FVTQConfigure.get());
+    FVTQConfigure->SetPulsedOutForm(FVTQPulsedOut.get());
     FDebugOnly = std::make_unique<TForm_DebugOnly>(nullptr);
 }
 

@@ -14,6 +14,8 @@ class TForm_About;
 class TForm_BubbleHint;
 class TForm_DebugOnly;
 class TForm_UnitAddressChange;
+class TForm_VTQConfigure;
+class TForm_VTQPulsedOut;
 
 // The program block in its fixed order: the application context (settings, PC network monitor), the picture
 // folder and COM port map, then, without a display, only the command-line action (the definition build
@@ -34,6 +36,7 @@ public:
 
     TForm_Main* MainForm() const { return FMain.get(); }
     TForm_About* About() const { return FAbout.get(); }
+    TForm_VTQConfigure* VTQConfigure() const { return FVTQConfigure.get(); }
 
 private:
     void CreateForms();
@@ -44,6 +47,8 @@ private:
     std::unique_ptr<TForm_BubbleHint> FBubbleHint;
     std::unique_ptr<TForm_UnitAddressChange> FUnitAddressChange;
     std::unique_ptr<TForm_About> FAbout;
+    std::unique_ptr<TForm_VTQConfigure> FVTQConfigure;
+    std::unique_ptr<TForm_VTQPulsedOut> FVTQPulsedOut;
     std::unique_ptr<TForm_DebugOnly> FDebugOnly;
 };
 

@@ -1,6 +1,8 @@
 #include "DialogControls.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
@@ -8,4 +10,42 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->move(ScaleValue(left), ScaleValue(top));
     label->adjustSize();
     return label;
+}
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
+    setWordWrap(false);
+}
+
+QString TElidedLabel::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize TElidedLabel::minimumSizeHint() const {
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void TElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, ShownText());
+}
+
+void TElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void TElidedLabel::SetText(const QString& text) {
+    setText(text);
+    UpdateToolTip();
+}
+
+void TElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateToolTip();
+}
+
+void TElidedLabel::UpdateToolTip() {
+    setToolTip(ShownText() == text() ? QString() : text());
 }

@@ -3,11 +3,10 @@
 
 #include "ScreenScale.h"
 
+#include <QLabel>
 #include <QRect>
 #include <QString>
 #include <QWidget>
-
-class QLabel;
 
 // A control with its name, at the design bounds scaled to the screen.
 template <class W> W* MakeControl(QWidget* parent, const QString& name, const QRect& designBounds) {
@@ -20,3 +19,25 @@ template <class W> W* MakeControl(QWidget* parent, const QString& name, const QR
 
 // A label with its name and text, sized to the text, at the design position scaled to the screen.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);
+
+// A one-line label that shows a text too long for its width elided in the middle, with the whole text as
+// its tooltip. Its text stays whole (text() and copies give all of it); it asks for no width of its own.
+class TElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+
+    // Sets the text; use it rather than setText, which leaves the tooltip as it was.
+    void SetText(const QString& text);
+    // The text as painted at the current width.
+    QString ShownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void UpdateToolTip();
+};

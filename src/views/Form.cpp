@@ -2,10 +2,20 @@
 
 #include "platform/UiServices.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QWindow>
 
 namespace {
+
+// The application's window, over which parentless dialogs show.
+QPointer<QWidget>& ApplicationWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
 
 QList<TForm*>& Forms() {
     static QList<TForm*> forms;
@@ -15,6 +25,16 @@ QList<TForm*>& Forms() {
 QWidget* OwnerWidget(QObject* owner) {
     auto* widget = qobject_cast<QWidget*>(owner);
     return widget ? widget->window() : nullptr;
+}
+
+bool IsReturnKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Controls that use Return themselves: buttons click, multi-line editors break the line.
+bool TakesReturn(const QObject* control) {
+    return qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QTextEdit*>(control) ||
+           qobject_cast<const QPlainTextEdit*>(control);
 }
 
 // A form's name as its designer gives it: the class name without its leading "T".
@@ -56,6 +76,14 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     setWindowFlag(Qt::FramelessWindowHint, style == TFormBorderStyle::bsNone);
 }
 
+void TForm::MakeApplicationWindow() {
+    FApplicationWindow = true;
+    ApplicationWindow() = this;
+    setParent(nullptr);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+}
+
 void TForm::reject() {
     done(mrCancel);
 }
@@ -67,6 +95,12 @@ QList<TForm*> TForm::ScreenForms() {
 bool TForm::event(QEvent* event) {
     if (event->type() == QEvent::Show && objectName().isEmpty())
         setObjectName(DesignName(ClassType().ClassName()));
+    if (event->type() == QEvent::Show && !FApplicationWindow) {
+        qApp->installEventFilter(this);
+        ShowOverApplicationWindow();
+    }
+    if (event->type() == QEvent::Hide && !FApplicationWindow)
+        qApp->removeEventFilter(this);
     if (event->type() == QEvent::WindowActivate) {
         Forms().removeAll(this);
         Forms().prepend(this);
@@ -74,7 +108,69 @@ bool TForm::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+// A dialog without a parent window still belongs to the application's window (transient for it), so the
+// window manager keeps it above that window and out of the task bar. No ownership is implied.
+void TForm::ShowOverApplicationWindow() {
+    QWidget* application = ApplicationWindow();
+    if (parentWidget() || !application || application == this || !windowHandle() ||
+        !application->windowHandle())
+        return;
+    windowHandle()->setTransientParent(application->windowHandle());
+}
+
+QPushButton* TForm::DefaultButton() const {
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisible() && button->window() == this)
+            return button;
+    return nullptr;
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched != this && !FApplicationWindow) {
+        // Only the first receiver: a key event travels on to the parents of the focused control.
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control && control == focusWidget() && control->window() == this &&
+            DialogKey(watched, static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Escape cancels before the control sees it. Return first goes to the control, which commits what was
+// typed, then clicks the default button.
+bool TForm::DialogKey(QObject* watched, const QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (event->key() == Qt::Key_Escape) {
+        if (!FCancelButton)
+            return false;
+        if (FCancelButton->isEnabled())
+            FCancelButton->click();
+        return true;
+    }
+    if (!IsReturnKey(event->key()) || TakesReturn(watched))
+        return false;
+    QPointer<QPushButton> button = DefaultButton();
+    if (!button)
+        return false;
+    QMetaObject::invokeMethod(
+        this,
+        [button] {
+            if (button && button->isEnabled() && button->isVisible())
+                button->click();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
 void TForm::keyPressEvent(QKeyEvent* event) {
+    if (FApplicationWindow) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The event filter has queued the default button's click.
+    if (IsReturnKey(event->key()))
+        return;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (FCancelButton && FCancelButton->isEnabled())
             FCancelButton->click();

@@ -16,6 +16,9 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 // 2 Cancel, 3 Abort ...). Its owner is kept apart from its Qt parent: an owner that is a widget becomes the
 // parent window (and frees the form), any other owner is only recorded. Closing a modal form gives 2.
 // A form shown without an object name takes its class name without the leading "T" ("Form_Main").
+// A form is a dialog to the window manager (transient for its parent window) unless it is made the
+// application's window with MakeApplicationWindow. In a dialog Return clicks the default button and
+// Escape the cancel button, also while an edit control has the focus.
 class TForm : public QDialog, public TObject, public IOwnerComponent {
     Q_OBJECT
 public:
@@ -47,18 +50,30 @@ public:
 
     void reject() override;
 
+    // Makes the form a normal top-level window of the application (minimise, maximise, task bar), not a
+    // dialog: no parent window, and Return and Escape are left to its controls.
+    void MakeApplicationWindow();
+    bool IsApplicationWindow() const { return FApplicationWindow; }
+
     // Every live form, front-most first: the form most recently activated leads, new forms join at the end.
     static QList<TForm*> ScreenForms();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // For forms whose construction steps run after the C++ constructor: the owner as the constructor
     // takes it.
     void SetOwner(QObject* owner);
 
 private:
+    // Return and Escape pressed in a control of this dialog, seen before the control handles them.
+    bool DialogKey(QObject* watched, const QKeyEvent* event);
+    QPushButton* DefaultButton() const;
+    void ShowOverApplicationWindow();
+
     QPointer<QObject> FOwner;
     QPointer<QPushButton> FCancelButton;
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+    bool FApplicationWindow = false;
 };

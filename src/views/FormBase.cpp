@@ -1,5 +1,6 @@
 #include "FormBase.h"
 
+#include "AlignControls.h"
 #include "ScreenScale.h"
 #include "foundation/DFM_Object.h"
 #include "foundation/ExceptionGuard.h"
@@ -245,6 +246,7 @@ void TForm_Base::HandleIdleTick() {
 
 void TForm_Base::showEvent(QShowEvent* event) {
     Loaded();
+    FitButtonsToText(this);
     TForm::showEvent(event);
 }
 

@@ -4,7 +4,9 @@
 #include "foundation/ExceptionGuard.h"
 #include "platform/UiServices.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewGenericEdit, TForm_ViewGeneric)
@@ -31,6 +33,7 @@ TForm_ViewGenericEdit::TForm_ViewGenericEdit()
     BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
     BitBtn_OK->setGeometry(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight);
     BitBtn_OK->setAutoDefault(false);
+    BitBtn_OK->setDefault(true);
     BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
     BitBtn_Cancel->setGeometry(kCancelLeft, kButtonTop, kButtonWidth, kButtonHeight);
     BitBtn_Cancel->setAutoDefault(false);
@@ -45,6 +48,32 @@ TForm_ViewGenericEdit::TForm_ViewGenericEdit()
 void TForm_ViewGenericEdit::BuildFromDefinition() {
     TForm_ViewGeneric::BuildFromDefinition();
     PlaceButtons(LastTopLevelControl(), WidestTopLevelControl());
+    for (const QPointer<QWidget>& control : TopLevelControls())
+        if (control)
+            control->installEventFilter(this);
+}
+
+bool TForm_ViewGenericEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && !FFollowQueued && watched != this) {
+        FFollowQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FFollowQueued = false;
+                GuardedCall([this] { FollowControls(); });
+            },
+            Qt::QueuedConnection);
+    }
+    return TForm_ViewGeneric::eventFilter(watched, event);
+}
+
+void TForm_ViewGenericEdit::FollowControls() {
+    const int userWidth = width();
+    ReLayout();
+    if (width() < userWidth) {
+        SetClientWidth(userWidth);
+        BitBtn_Cancel->move(width() - BitBtn_Cancel->width() - ScaleValue(kGap), BitBtn_Cancel->y());
+    }
 }
 
 void TForm_ViewGenericEdit::ReLayout() {

@@ -41,4 +41,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A field frame that grows (a longer message) moves the controls below it and the buttons, and the
+    // dialog grows with it, never narrower than the user made it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FollowControls();
+
+    bool FFollowQueued = false;
 };

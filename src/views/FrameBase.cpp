@@ -164,6 +164,8 @@ void TFrame_Base::SetExtraClientSize(int width, int height) {
 }
 
 bool TFrame_Base::event(QEvent* event) {
+    if (event->type() == QEvent::Show)
+        FitButtonsToText(this);
     if (TWindowMessageEvent* message = AsWindowMessage(event)) {
         if (message->Msg() == WM_IDLE_TICK || message->Msg() == WM_MESSAGE_QUEUE) {
             GuardedCall([&] { HandleWindowMessage(message->Msg(), message->WParam(), message->LParam()); });

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -261,7 +262,26 @@ void TFrame_DrawGrid::Invalidate() {
 
 // ---- painting and editing ----
 
+bool TFrame_DrawGrid::IsRecordRow(int row) const {
+    if (row < FDrawGrid->FixedRows())
+        return false;
+    if (const TGridViewItem* item = GridItem()) {
+        const TConfigObjTableView* table = item->ResultTable();
+        const int index = row - item->FixedRowCount();
+        return table && index >= 0 && index < table->Count();
+    }
+    const TListViewItem* item = RowItemAt(row);
+    return item && !item->IsHeading();
+}
+
 void TFrame_DrawGrid::DrawGridDrawCell(int col, int row, const QRect& rect, unsigned state) {
+    // The blank row of an empty grid is never shown selected.
+    if (!IsRecordRow(row) && row >= FDrawGrid->FixedRows()) {
+        QPainter* canvas = FDrawGrid->Canvas();
+        if (canvas && col >= FDrawGrid->FixedCols())
+            canvas->fillRect(rect, FDrawGrid->palette().color(QPalette::Base));
+        return;
+    }
     TDisplayProperties properties;
     if (!GetDisplayProperties(col, properties))
         return;

@@ -65,6 +65,9 @@ public:
     // Makes the object's row current unless it is a fixed row; its row.
     int SelectObjectRow(TObject* object);
     TListViewItem* CurrentRowItem() const;
+    // Whether the grid row shows a record (a data row of the grid item's result, or a row item that is no
+    // heading); the blank row that an empty grid keeps is none.
+    bool IsRecordRow(int row) const;
     void UpdateRowCount();
     void DeleteRow(int index);
 

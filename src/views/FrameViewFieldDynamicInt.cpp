@@ -151,7 +151,16 @@ bool TFrame_ViewFieldDynamicInt::ValidateValue() {
     bool result = true;
     const TXMLReferenceFieldViewParams* params = GetFieldParams();
     TObjectListBase* list = ContainerList();
-    if (params && (params->Unique() || params->UniqueWarn()) && list && IsValueTaken(list, GetIntValue())) {
+    const std::int32_t value = GetIntValue();
+    // A value shown from the file (its default after a refused stored text) is held to the range as a
+    // typed one would be.
+    if (FMinimum < FMaximum && (value < FMinimum || value > FMaximum)) {
+        ErrorText =
+            "Out side valid range (" + QString::number(FMinimum) + " .. " + QString::number(FMaximum) + ")";
+        ShowValidity(true);
+        return false;
+    }
+    if (params && (params->Unique() || params->UniqueWarn()) && list && IsValueTaken(list, value)) {
         if (params->UniqueWarn()) {
             WarningText = QStringLiteral("WARNING: Value must be unique");
         } else {

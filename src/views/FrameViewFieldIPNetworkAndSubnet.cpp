@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::uint32_t kDefaultBase = 0xC0A80000u; // 192.168.0.0
 constexpr int kPairHeight = 70;
+constexpr int kMessageHeight = 30;
 
 } // namespace
 
@@ -55,8 +56,9 @@ TFrame_ViewFieldIPNetworkAndSubnet::TFrame_ViewFieldIPNetworkAndSubnet()
     Label_Information->setGeometry(8, kPairHeight, 300, 16);
     SetTextColour(Label_Information, Qt::blue);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
-    Label_Message->setGeometry(8, kPairHeight + 18, 300, 30);
+    Label_Message->setGeometry(8, kPairHeight + 18, 300, kMessageHeight);
     Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label_Message->setWordWrap(true);
     SetTextColour(Label_Message, ErrorTextColour());
     TFrame_IPAddress* mask = Frame_IPNetworkAddressAndSubnet->Frame_IPNetworkMask;
     mask->FillBitsCombo(16, 31);
@@ -69,7 +71,7 @@ void TFrame_ViewFieldIPNetworkAndSubnet::AfterConstruction() {
     SetEditorControl(Frame_IPNetworkAddressAndSubnet->Frame_IPAddress->Edit_Byte0);
     TFrame_ViewFieldDynamic::AfterConstruction();
     AdjustLayout();
-    resize(width(), Label_Message->y() + Label_Message->height() + ScaleValue(4));
+    FitMessages();
     RefreshAllUpdating();
     ValidateValue();
 }
@@ -153,6 +155,15 @@ void TFrame_ViewFieldIPNetworkAndSubnet::FramesChanged() {
 
 void TFrame_ViewFieldIPNetworkAndSubnet::ShowMessage(const QString& text) {
     Label_Message->setText(text);
+    FitMessages();
+}
+
+void TFrame_ViewFieldIPNetworkAndSubnet::FitMessages() {
+    const int width = std::max(Label_Message->width(), this->width() - Label_Message->x() - ScaleValue(4));
+    Label_Information->resize(width, Label_Information->height());
+    const int needed = Label_Message->text().isEmpty() ? 0 : Label_Message->heightForWidth(width);
+    Label_Message->resize(width, std::max(ScaleValue(kMessageHeight), needed));
+    resize(this->width(), Label_Message->y() + Label_Message->height() + ScaleValue(4));
 }
 
 bool TFrame_ViewFieldIPNetworkAndSubnet::ValidateValue() {

@@ -76,6 +76,8 @@ private:
     // The first candidate of that size from the base that no listed network overlaps.
     bool FindFreeNetwork(std::uint32_t base, int bits, std::uint32_t& network);
     void ShowMessage(const QString& text);
+    // The message labels take the frame's width; the frame grows to show the whole message.
+    void FitMessages();
 
     TXMLReferenceIPNetworkAndSubnet* FNetworkDefinition = nullptr;
     TFieldIPAddress* FNetworkField = nullptr;

@@ -49,6 +49,7 @@ void TFrame_ViewTableManager::Create(QObject* owner) {
     BuildControls();
     SetupLayout();
     SetOnIdleMessage([this](QObject*) {
+        UpdateCommandButtons();
         if (FSortedOnIdle)
             return;
         FSortedOnIdle = true;
@@ -105,7 +106,6 @@ void TFrame_ViewTableManager::BuildControls() {
                                  8 + 4 * step, false, [this] { MoveDown(); });
     FButtonDefault = MakeButton(QStringLiteral("BitBtn_Default"), QStringLiteral("Set as Default"),
                                 8 + 5 * step, false, [this] { SetAsDefault(); });
-    FButtonDefault->setFixedWidth(kButtonWidth + 20);
 
     FPanelForceScrollBars = new QFrame(this);
     FPanelForceScrollBars->setObjectName(QStringLiteral("Panel_ForceScrollBars"));
@@ -195,6 +195,7 @@ void TFrame_ViewTableManager::BuildFromDefinition() {
         FMoveResorts = FGridItem->IsNumbered();
     }
     RegisterViewedObject();
+    UpdateCommandButtons();
 }
 
 bool TFrame_ViewTableManager::ApplyDefinitionSort() {
@@ -222,6 +223,25 @@ void TFrame_ViewTableManager::BuildHeading() {
 
 void TFrame_ViewTableManager::Repaint() {
     FFrameTable->Invalidate();
+    UpdateCommandButtons();
+}
+
+void TFrame_ViewTableManager::UpdateCommandButtons() {
+    const bool record = !SelectedObjects().isEmpty();
+    // Without a grid view Edit adds when no row is current.
+    const bool edit = record || !FGridItem;
+    for (const char* name : {"BitBtn_Edit", "pum_Edit"})
+        SetCommandEnabled(QString::fromLatin1(name), edit);
+    for (const char* name : {"BitBtn_Delete", "BitBtn_MoveUp", "BitBtn_MoveDown", "BitBtn_Default",
+                             "pum_Delete", "pum_MoveUp", "pum_MoveDown", "pum_Default"})
+        SetCommandEnabled(QString::fromLatin1(name), record);
+}
+
+void TFrame_ViewTableManager::SetCommandEnabled(const QString& name, bool enabled) {
+    if (auto* button = FPanelControl->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly))
+        button->setEnabled(enabled);
+    if (auto* item = FPopupMenu->findChild<QAction*>(name, Qt::FindDirectChildrenOnly))
+        item->setEnabled(enabled);
 }
 
 TObjectArray TFrame_ViewTableManager::SelectedObjects() const {
@@ -423,6 +443,7 @@ void TFrame_ViewTableManager::ViewNotify(const TViewNotification& record) {
     HandleListNotification(record, FFrameTable);
     if (record.Kind == vnListItemAdded)
         ApplyDefinitionSort();
+    UpdateCommandButtons();
 }
 
 // ---- input ----
@@ -456,6 +477,7 @@ void TFrame_ViewTableManager::Frame_TableDrawGridKeyDown(int& key, Qt::KeyboardM
 void TFrame_ViewTableManager::Frame_TableDrawGridMouseDown(Qt::MouseButton button,
                                                            Qt::KeyboardModifiers shift, int x, int y) {
     FFrameTable->DrawGridMouseDown(button, shift, x, y);
+    UpdateCommandButtons();
     if (button != Qt::RightButton || !FFrameTable->IsDataCellUnderMouse())
         return;
     const int row = FFrameTable->MouseRow();

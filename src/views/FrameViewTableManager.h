@@ -89,7 +89,12 @@ private:
     bool IsLocked(TObject* object) const;
     // Deletes one object by the delete script or with confirmation.
     void DeleteObject(TObjectListBase* list, TObject* object);
+    // Repaints the grid and the command buttons' state.
     void Repaint();
+    // The commands that need a record (Delete, the moves, Set as Default; Edit with a grid view) are
+    // enabled only while one is selected.
+    void UpdateCommandButtons();
+    void SetCommandEnabled(const QString& name, bool enabled);
     void ShowPopup(bool atMouse);
 
     QFrame* FPanelControl = nullptr;

@@ -134,6 +134,28 @@ protected:
                 lines.append(line);
         return lines;
     }
+    // The unit written into the module by the write sequence with the unit's own merge.
+    void ProgramTheUnit() {
+        LoginParams = Params();
+        Stream.open(QIODevice::ReadWrite);
+        auto writer = Writer();
+        writer->UnitSteps = true;
+        ASSERT_EQ(Run(*writer).Status, tsFinished);
+    }
+    void EmptyStream() {
+        Stream.close();
+        Stream.setData(QByteArray());
+        Stream.open(QIODevice::ReadWrite);
+    }
+    // A new unit read from the module by the read sequence with the unit's own parse; the identity read.
+    TDeviceInfoRec ReadIntoNewUnit() {
+        Unit = NewUnit(QStringLiteral("D8M"));
+        EmptyStream();
+        auto reader = Reader();
+        reader->UnitSteps = true;
+        EXPECT_EQ(Run(*reader).Status, tsFinished);
+        return reader->GetDeviceInfo();
+    }
     bool InTranscript(const QString& text) const {
         for (const QString& line : Module.Transcript())
             if (line.contains(text))
@@ -676,29 +698,36 @@ TEST_F(CommsThreadD8Test, ACutFileFailsTheReadBeforeTheUnitReadsIt) {
 TEST_F(CommsThreadD8Test, AWriteThenAReadRoundTripTheUnitsConfiguration) {
     TUnitD8Base::ConfigClock = &FixedTime;
     const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
-    LoginParams = Params();
-    Stream.open(QIODevice::ReadWrite);
-    auto writer = Writer();
-    writer->UnitSteps = true;
-    ASSERT_EQ(Run(*writer).Status, tsFinished);
+    ASSERT_NO_FATAL_FAILURE(ProgramTheUnit());
     const QByteArray written = Module.File(ConfigFile);
     // The module's items the unit does not write survive the merge.
     EXPECT_TRUE(written.contains("EncryptionKey"));
     EXPECT_NE(written, SimulatedD8ConfigFile());
 
     // Read into a fresh unit, which written again gives the same file.
-    Unit = NewUnit(QStringLiteral("D8M"));
-    Stream.close();
-    Stream.setData(QByteArray());
-    Stream.open(QIODevice::ReadWrite);
-    auto reader = Reader();
-    reader->UnitSteps = true;
-    ASSERT_EQ(Run(*reader).Status, tsFinished);
-    Stream.close();
-    Stream.setData(QByteArray());
-    Stream.open(QIODevice::ReadWrite);
+    ASSERT_NO_FATAL_FAILURE(ReadIntoNewUnit());
+    EmptyStream();
     auto again = Writer();
     again->UnitSteps = true;
     ASSERT_EQ(Run(*again).Status, tsFinished);
     EXPECT_EQ(Module.File(ConfigFile), written);
+}
+
+TEST_F(CommsThreadD8Test, AModuleWritingEchoAndAnswerApartGivesTheSameUnit) {
+    TUnitD8Base::ConfigClock = &FixedTime;
+    const auto restore = qScopeGuard([] { TUnitD8Base::ConfigClock = nullptr; });
+    ASSERT_NO_FATAL_FAILURE(ProgramTheUnit());
+
+    QByteArray files[2];
+    TDeviceInfoRec infos[2];
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split writes" : "one segment");
+        Use([&](SimulatedD8Settings& s) { s.SplitWrites = split; });
+        ASSERT_NO_FATAL_FAILURE(infos[split] = ReadIntoNewUnit());
+        ASSERT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, files[split], Unit->GetConfigFormat()));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(infos[1].DeviceName, infos[0].DeviceName);
+    EXPECT_EQ(infos[1].EncryptionKey, infos[0].EncryptionKey);
+    EXPECT_EQ(infos[1].IPAddress, infos[0].IPAddress);
 }

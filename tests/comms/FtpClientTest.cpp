@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace DeviceConversation;
 
 namespace {
@@ -112,6 +115,29 @@ TEST_F(FtpAgainstModule, ConfigFileBothWaysByteExact) {
     EXPECT_TRUE(transcript.contains("ftp: PASS ****"));
     EXPECT_TRUE(
         transcript.contains(QStringLiteral("ftp: upload %1 %2").arg(ConfigFileName).arg(1024 * 1024)));
+}
+
+// The final reply of a transfer follows its first one apart: a client that delays acknowledging the first
+// waits about 40 ms for the second.
+TEST_F(FtpAgainstModule, TransfersFromAServerWritingRepliesApartEndWithoutAnAcknowledgementDelay) {
+    SimulatedD8Settings settings;
+    settings.SplitWrites = true;
+    Use(settings);
+    ConnectAndLogIn();
+    std::vector<qint64> times;
+    for (int i = 0; i < 20; ++i) {
+        QBuffer downloaded;
+        downloaded.open(QIODevice::ReadWrite);
+        QElapsedTimer clock;
+        clock.start();
+        Client.StartRetrieve(ConfigFileName, &downloaded);
+        ASSERT_TRUE(Finish(Client));
+        times.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(Client.ReplyCode(), 226);
+        ASSERT_EQ(downloaded.data(), SimulatedD8ConfigFile());
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times.at(times.size() / 2), 20 * 1000 * 1000) << "median in ns";
 }
 
 TEST_F(FtpAgainstModule, RefusingRepliesGiveTheirCodeAndText) {

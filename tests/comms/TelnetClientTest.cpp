@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace DeviceConversation;
 
@@ -160,6 +163,25 @@ TEST_F(TelnetAgainstModule, ConfigurationQuery) {
         EXPECT_EQ(info.IPAddress, "10.1.1.12");
         EXPECT_EQ(session.Command(ConfigReadCommand("identification.Owner")), "") << "a missing item";
     }
+}
+
+// A daemon that writes the echo and the answer apart holds the answer until the echo is acknowledged: a
+// client that delays its acknowledgements waits about 40 ms for every answer.
+TEST_F(TelnetAgainstModule, AnswersWrittenApartFromTheEchoComeWithoutAnAcknowledgementDelay) {
+    SimulatedD8Settings settings;
+    settings.SplitWrites = true;
+    Use(settings);
+    ShellSession session;
+    LogIn(session);
+    std::vector<qint64> times;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(session.Command(ConfigReadCommand("identification.DeviceName")), "Pump Station 4");
+        times.push_back(clock.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times.at(times.size() / 2), 20 * 1000 * 1000) << "median in ns";
 }
 
 TEST_F(TelnetAgainstModule, UnknownCommands) {

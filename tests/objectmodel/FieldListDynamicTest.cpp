@@ -184,11 +184,19 @@ TEST_F(FieldListTest, ProjectLoopsResetAFailingFieldAloneAndDropFieldsOutsideThe
     old->SetDBVersions("1.0", "1.4");
     late->SetDBVersions("2.0", "");
 
+    TRefusedStoredValues refused;
     list->LoadFromProject(false);
     EXPECT_EQ(Values(*list), QStringList({"g", "", "before", "before"}));
+    ASSERT_EQ(refused.Values().size(), 1);
+    EXPECT_EQ(refused.Values().first().Field, "Bad");
+    EXPECT_EQ(refused.Values().first().StoredText, "b");
 
+    // The refused text stays in the file until the field's value changes.
     list->SaveToProject(false, false);
-    EXPECT_EQ(document.DocumentElement().Xml(), "<Obj><Good>g</Good><Bad></Bad></Obj>");
+    EXPECT_EQ(document.DocumentElement().Xml(), "<Obj><Good>g</Good><Bad>b</Bad></Obj>");
+    unreadable->SetValueStr("new");
+    list->SaveToProject(false, false);
+    EXPECT_EQ(document.DocumentElement().Xml(), "<Obj><Good>g</Good><Bad>new</Bad></Obj>");
     EXPECT_TRUE(Ui.Requests().isEmpty());
 
     // Marking modified saves the document.

@@ -356,3 +356,24 @@ TEST_F(IntegerFieldTest, BooleanCellIsACheckBoxInTheTextRectangle) {
     flag->SetAsBoolean(false);
     EXPECT_NE(paint([&](QPainter& p) { flag->PaintCell(p, cell, nullptr, {}, false); }), ticked);
 }
+
+TEST_F(IntegerFieldTest, AStoredTextOutsideTheRangeOrNoNumberIsRefusedAndReported) {
+    TFieldInteger* count = Field<TFieldInteger>("Count"); // 1 .. 10, default 5
+    struct TCase {
+        const char* Stored;
+        std::int32_t Value;
+        bool Refused;
+    };
+    const TCase cases[] = {{"7", 7, false}, {" 8 ", 8, false}, {"0", 5, true},
+                           {"11", 5, true}, {"abc", 5, true},  {"", 5, false}};
+    for (const TCase& c : cases) {
+        TModuleDocument document;
+        document.WriteText(document.Root(), QString::fromUtf8(c.Stored));
+        TRefusedStoredValues refused;
+        count->ReadXMLDBValue(&document, document.Root());
+        EXPECT_EQ(count->GetAsInteger(), c.Value) << c.Stored;
+        ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0) << c.Stored;
+        if (c.Refused)
+            EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Stored).trimmed());
+    }
+}

@@ -202,7 +202,8 @@ protected:
     int FFiles = 0;
 };
 
-// The file's stored version; what the upgrade does with it.
+// The file's stored version; what the upgrade does with it. Every file carries a unit-level mapping of
+// the older formats, which the running version no longer keeps there: a change, so every file is written.
 struct TVersionCase {
     const char* Stored;
     bool Asked;
@@ -211,31 +212,34 @@ struct TVersionCase {
     bool Overrides;
     bool DeviceNames;
     bool IOLists;
+    bool Written;
 };
 const TVersionCase VersionCases[] = {
-    {ProgramVersionText, false, false, false, false, false, false},
-    {"1.6.0.160", false, true, false, true, false, false},
-    {"1.5.0.150", false, true, false, true, false, true},
-    {"1.2.0.0", true, true, true, true, true, true},
-    {nullptr, true, true, true, true, true, true},
-    {"1.x", true, true, true, true, true, true},
-    {"9.9.9.9", false, true, false, false, false, false},
+    {ProgramVersionText, false, false, false, false, false, false, true},
+    {"1.6.0.160", false, true, false, true, false, false, true},
+    {"1.5.0.150", false, true, false, true, false, true, true},
+    {"1.2.0.0", true, true, true, true, true, true, true},
+    {nullptr, true, true, true, true, true, true, true},
+    {"1.x", true, true, true, true, true, true, true},
+    {"9.9.9.9", false, true, false, false, false, false, true},
 };
 
-TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnce) {
+TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnceIfAtAll) {
     for (const TVersionCase& c : VersionCases) {
         SCOPED_TRACE(c.Stored ? c.Stored : "no SWV");
         Questions.clear();
         const QString path = MakeFile(MakeProject({PlainUnits[0]}), c.Stored);
         AddUnitLevelMapping(path);
+        const QByteArray opened = FileBytes(path);
         TSeamProject& project = Open(path);
         TUnitD8M* unit = Unit(0);
         const std::int32_t regHigh = FirstAnalogue(unit)->GetRegHigh();
         ASSERT_FALSE(unit->IsProgrammed());
 
         ASSERT_TRUE(Upgrade(project));
-        EXPECT_EQ(project.Document()->Saves, 1) << "one write, also after the shell's saves";
+        EXPECT_EQ(project.Document()->Saves, c.Written ? 1 : 0) << "one write, also after the shell's saves";
         EXPECT_FALSE(project.SavePending());
+        EXPECT_FALSE(project.Document()->Modified());
         EXPECT_EQ(Questions, c.Asked ? QStringList{"CountryUpgradeText"} : QStringList());
         const QString line = "\r\n" + FixedDateTimeToStr(LaterTime()) + " : " +
                              QLatin1String(c.Stored ? c.Stored : "") + " --> " + ProgramVersionText;
@@ -250,8 +254,33 @@ TEST_F(ProjectUpgradeTest, EachStoredVersionRunsItsStepsAndWritesTheFileOnce) {
         const QString text = FileText(path);
         EXPECT_TRUE(text.contains(QStringLiteral("SWV=\"%1\"").arg(ProgramVersionText)));
         EXPECT_TRUE(text.contains(QStringLiteral("FV=\"1.0\"")));
-        EXPECT_TRUE(text.contains("Date=\"" + FixedDateTimeToStr(LaterTime()) + "\"")) << "a new date";
+        if (c.Written)
+            EXPECT_TRUE(text.contains("Date=\"" + FixedDateTimeToStr(LaterTime()) + "\"")) << "a new date";
+        else
+            EXPECT_EQ(FileBytes(path), opened) << "byte-identical";
     }
+}
+
+TEST_F(ProjectUpgradeTest, AnUnchangedFileOfTheRunningVersionIsNotWritten) {
+    const QString path = MakeFile(MakeProject({PlainUnits[0]}), ProgramVersionText);
+    const QByteArray before = FileBytes(path);
+    TSeamProject& project = Open(path);
+    ASSERT_TRUE(Upgrade(project));
+    EXPECT_EQ(project.Document()->Saves, 0);
+    EXPECT_FALSE(project.SavePending());
+    EXPECT_FALSE(project.Document()->Modified());
+    EXPECT_FALSE(project.Document()->ChangedSinceLoad());
+    EXPECT_EQ(FileBytes(path), before) << "byte-identical, no new date";
+}
+
+TEST_F(ProjectUpgradeTest, AFileOfTheRunningVersionThatTheOpeningChangesIsWrittenOnce) {
+    const QString path = MakeFile(MakeProject({PlainUnits[0]}), ProgramVersionText);
+    TSeamProject& project = Open(path);
+    project.FindField(QStringLiteral("ProjectUpgradeHist"))
+        ->SetValueStr(QStringLiteral("changed while opening"));
+    ASSERT_TRUE(Upgrade(project));
+    EXPECT_EQ(project.Document()->Saves, 1);
+    EXPECT_TRUE(FileText(path).contains(QStringLiteral("changed while opening")));
 }
 
 TEST_F(ProjectUpgradeTest, OldFilesGetTheLegacyRTUGatewayPorts) {

@@ -56,6 +56,7 @@ protected:
             return -1;
         }
         Errors = QString::fromLocal8Bit(process.readAllStandardError());
+        Output = QString::fromLocal8Bit(process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -68,7 +69,15 @@ protected:
     // QTemporaryDir beside the build tree, so that the program can be hard-linked.
     QTemporaryDir Dir{QFileInfo(QStringLiteral(TESSORA_PROGRAM)).path() + "/../BuildModeTest-XXXXXX"};
     QString Errors;
+    QString Output;
 };
+
+TEST_F(BuildModeTest, HelpGoesToStandardOutputWithoutAWindow) {
+    for (const char* option : {"--help", "-h"}) {
+        EXPECT_EQ(Run({QLatin1String(option)}), 0) << option;
+        EXPECT_EQ(Output, "Tessora: Files name may be specified on the command line.\n") << option;
+    }
+}
 
 TEST_F(BuildModeTest, BuildsTheDefinitionFile) {
     EXPECT_EQ(Run({"--AppCfg", "-EncryptDump"}), SeenExitCode(acBuilt));

@@ -52,6 +52,19 @@ TEST_F(ProgramStartTest, HelpOptionsShowTheTitleAndEnd) {
     }
 }
 
+TEST_F(ProgramStartTest, TerminalHelpOptionsAreNoFilesAndNeedNoWindow) {
+    for (const QString option : {"--help", "-h"}) {
+        Ui.Clear();
+        const TCommandLine commandLine = ParseCommandLine(Args({option, "b.cdb"}));
+        EXPECT_EQ(commandLine.Action, TStartAction::ShowHelp);
+        EXPECT_TRUE(commandLine.Files.isEmpty());
+        EXPECT_TRUE(commandLine.WithoutGui()) << "help on standard output only";
+        EXPECT_EQ(RunCommandLineAction(commandLine), 0);
+        EXPECT_TRUE(Ui.Requests().isEmpty()) << "no box";
+    }
+    EXPECT_FALSE(ParseCommandLine(Args({"/?"})).WithoutGui()) << "the box needs a display";
+}
+
 TEST_F(ProgramStartTest, CollectsFilesIgnoresOtherOptionsAndStopsAtAnEmptyArgument) {
     const TCommandLine commandLine =
         ParseCommandLine(Args({"One.cdb", "/x", "/HELP", "two.CDB", "", "three.cdb"}));

@@ -1,16 +1,22 @@
 #include "views/FormBase.h"
 #include "ViewsTestSupport.h"
+#include "foundation/gui/ControlDetails.h"
 #include "platform/UiServices.h"
 #include "platform/WindowMessage.h"
 #include "views/AlignControls.h"
+#include "views/DialogControls.h"
 #include "views/FrameBase.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <stdexcept>
@@ -296,4 +302,121 @@ TEST_F(FormBase, AlignPlacesTopBottomLeftRightThenClient) {
     EXPECT_EQ(client->geometry(), QRect(20, 10, 150, 75));
     parent.resize(300, 100);
     EXPECT_EQ(client->geometry(), QRect(20, 10, 250, 75));
+}
+
+TEST_F(FormBase, AlignFollowsShowHideChildResizeAndAMoveToAnotherParent) {
+    QWidget parent, other;
+    parent.resize(200, 100);
+    other.resize(300, 50);
+    other.show();
+    auto* top = new QWidget(&parent);
+    top->resize(1, 10);
+    SetAlign(top, TAlign::alTop);
+    auto* client = new QWidget(&parent);
+    SetAlign(client, TAlign::alClient);
+    parent.show();
+    EXPECT_EQ(client->geometry(), QRect(0, 10, 200, 90));
+    top->hide();
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 200, 100)) << "a hidden strip gives its room back";
+    top->show();
+    top->resize(200, 30);
+    EXPECT_EQ(client->geometry(), QRect(0, 30, 200, 70)) << "a strip that grows pushes the client";
+    client->setParent(&other);
+    client->show();
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 300, 50)) << "the Align moves along";
+    other.resize(400, 60);
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 400, 60));
+}
+
+TEST_F(FormBase, ButtonsWidenToTheirCaptionsAndPushTheirRow) {
+    QWidget parent;
+    parent.resize(600, 100);
+    auto make = [&](const QString& caption, int left, TAnchors anchors) {
+        auto* button = new QPushButton(caption, &parent);
+        button->setGeometry(left, 10, 40, 25);
+        SetAnchors(button, anchors);
+        return button;
+    };
+    QPushButton* first = make(QStringLiteral("Set as Default with a long caption"), 10, akLeft | akTop);
+    QPushButton* second = make(QStringLiteral("OK"), 55, akLeft | akTop);
+    QPushButton* right = make(QStringLiteral("Cancel the whole thing"), 550, akRight | akTop);
+    auto* below = new QPushButton(QStringLiteral("x"), &parent);
+    below->setGeometry(55, 60, 40, 25);
+    const int rightEdge = right->x() + right->width();
+    FitButtonsToText(&parent);
+    for (const QPushButton* button : {first, second, right})
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->text().toStdString();
+    EXPECT_GE(second->x(), first->x() + first->width()) << "moved along its row";
+    EXPECT_EQ(right->x() + right->width(), rightEdge) << "anchored right: grows to the left";
+    EXPECT_EQ(below->pos(), QPoint(55, 60)) << "another row stays";
+}
+
+TEST_F(FormBase, ADialogAppliesOnReturnAndCancelsOnEscapeFromAFieldThatTakesThem) {
+    TForm_Base form(nullptr);
+    auto* edit = new QLineEdit(&form);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &form);
+    ok->move(0, 40);
+    cancel->move(100, 40);
+    ok->setDefault(true);
+    form.SetButtonModalResult(ok, mrOk);
+    form.SetButtonModalResult(cancel, mrCancel);
+    form.SetCancelButton(cancel);
+    // The field commits on Return and reverts on Escape, taking both keys as field editors do.
+    QStringList seen;
+    struct TTaker : QObject {
+        QStringList* Seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            Seen->append(QString::number(static_cast<QKeyEvent*>(event)->key()));
+            return true;
+        }
+    } taker;
+    taker.Seen = &seen;
+    edit->installEventFilter(&taker);
+    const auto press = [&](int key) {
+        QTimer::singleShot(0, &form, [&, key] {
+            edit->setFocus();
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &event);
+        });
+        QTimer::singleShot(2000, &form, [&] { form.SetModalResult(mrAbort); });
+        return form.ShowModal();
+    };
+    EXPECT_EQ(press(Qt::Key_Return), mrOk);
+    EXPECT_EQ(seen, QStringList{QString::number(Qt::Key_Return)}) << "the field saw Return first";
+    EXPECT_EQ(press(Qt::Key_Escape), mrCancel);
+    ok->setEnabled(false);
+    EXPECT_EQ(press(Qt::Key_Return), mrAbort) << "a disabled default button does nothing";
+}
+
+TEST_F(FormBase, TheApplicationWindowIsNoDialogAndParentlessDialogsBelongToIt) {
+    TForm_Base main(nullptr);
+    main.MakeApplicationWindow();
+    EXPECT_EQ(main.windowType(), Qt::Window);
+    EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+    main.show();
+    TForm_Base dialog(nullptr);
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    dialog.show();
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(dialog.parentWidget(), nullptr) << "no ownership";
+}
+
+TEST_F(FormBase, AnElidedLabelKeepsItsTextAndShowsTheWholeAsTooltip) {
+    TElidedLabel label;
+    label.resize(120, 20);
+    label.show();
+    const QString path = QStringLiteral("/home/engineer/projects/a-long-folder/pump-station-north.cdb");
+    label.SetText(path);
+    EXPECT_EQ(label.text(), path);
+    EXPECT_NE(label.ShownText(), path);
+    EXPECT_TRUE(label.ShownText().endsWith(QStringLiteral(".cdb"))) << "elided in the middle";
+    EXPECT_EQ(label.toolTip(), path);
+    label.resize(label.fontMetrics().horizontalAdvance(path) + 10, 20);
+    EXPECT_EQ(label.ShownText(), path);
+    EXPECT_EQ(label.toolTip(), QString());
 }

@@ -7,8 +7,10 @@
 #include <netlink/route/route.h>
 #include <netlink/socket.h>
 
+#include <linux/if_addr.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +33,9 @@ struct TRouteFree {
 };
 struct TAddrFree {
     void operator()(nl_addr* addr) const { nl_addr_put(addr); }
+};
+struct TObjectFree {
+    void operator()(nl_object* object) const { nl_object_put(object); }
 };
 using TCachePtr = std::unique_ptr<nl_cache, TCacheFree>;
 using TAddrPtr = std::unique_ptr<nl_addr, TAddrFree>;
@@ -151,16 +156,21 @@ QByteArray LinkDescription(rtnl_link* link) {
     return alias.isEmpty() ? Text(rtnl_link_get_name(link)) : alias;
 }
 
-// Every link in the order of its index.
-template <class Fn> int ForEachLink(Fn fn) {
-    TRouteSocket socket;
+// Opens the socket and reads every link into the cache.
+int ReadLinks(TRouteSocket& socket, TCachePtr& cache) {
     if (const int code = socket.Open())
         return code;
-    TCachePtr cache;
     const auto alloc = [](nl_sock* sock, nl_cache** result) {
         return rtnl_link_alloc_cache(sock, AF_UNSPEC, result);
     };
-    if (const int code = ReadCache(socket, cache, alloc))
+    return ReadCache(socket, cache, alloc);
+}
+
+// Every link in the order of its index.
+template <class Fn> int ForEachLink(Fn fn) {
+    TRouteSocket socket;
+    TCachePtr cache;
+    if (const int code = ReadLinks(socket, cache))
         return code;
     std::vector<rtnl_link*> links;
     ForEach<rtnl_link>(cache.get(), [&](rtnl_link* link) { links.push_back(link); });
@@ -271,6 +281,59 @@ template <class Change> int ChangeRoute(const TMibIpForwardRow& row, std::uint8_
     if (!route)
         return ENOMEM;
     return socket.Result(change(socket.Get(), route.get()));
+}
+
+// Runs the change on the link of the index over a routing socket; -1 when there is no such link.
+template <class Change> int ChangeLink(std::uint32_t ifIndex, Change change) {
+    TRouteSocket socket;
+    TCachePtr cache;
+    if (const int code = ReadLinks(socket, cache))
+        return code;
+    const std::unique_ptr<nl_object, TObjectFree> link(
+        reinterpret_cast<nl_object*>(rtnl_link_get(cache.get(), int(ifIndex))));
+    return link ? change(socket, link.get()) : -1;
+}
+
+// Removes the link's IPv4 addresses that the predicate picks.
+template <class Pick> int RemoveAddresses(TRouteSocket& socket, std::uint32_t ifIndex, Pick pick) {
+    TCachePtr cache;
+    if (const int code = ReadCache(socket, cache, rtnl_addr_alloc_cache))
+        return code;
+    std::vector<rtnl_addr*> doomed;
+    ForEach<rtnl_addr>(cache.get(), [&](rtnl_addr* addr) {
+        if (rtnl_addr_get_family(addr) == AF_INET && std::uint32_t(rtnl_addr_get_ifindex(addr)) == ifIndex &&
+            pick(addr))
+            doomed.push_back(addr);
+    });
+    for (rtnl_addr* addr : doomed) {
+        if (const int code = socket.Result(rtnl_addr_delete(socket.Get(), addr, 0)))
+            return code;
+    }
+    return pnrOk;
+}
+
+int AddAddress(TRouteSocket& socket, std::uint32_t ifIndex, std::uint32_t address, int prefixLength) {
+    std::uint8_t octets[4];
+    NetworkWordToBytes(address, octets);
+    const TAddrPtr local(nl_addr_build(AF_INET, octets, 4));
+    std::unique_ptr<nl_object, TObjectFree> addr(reinterpret_cast<nl_object*>(rtnl_addr_alloc()));
+    if (!local || !addr)
+        return ENOMEM;
+    auto* raw = reinterpret_cast<rtnl_addr*>(addr.get());
+    nl_addr_set_prefixlen(local.get(), prefixLength);
+    rtnl_addr_set_ifindex(raw, int(ifIndex));
+    rtnl_addr_set_local(raw, local.get());
+    rtnl_addr_set_prefixlen(raw, prefixLength);
+    return socket.Result(rtnl_addr_add(socket.Get(), raw, 0));
+}
+
+int SetLinkUp(TRouteSocket& socket, nl_object* link) {
+    std::unique_ptr<nl_object, TObjectFree> change(reinterpret_cast<nl_object*>(rtnl_link_alloc()));
+    if (!change)
+        return ENOMEM;
+    rtnl_link_set_flags(reinterpret_cast<rtnl_link*>(change.get()), IFF_UP);
+    return socket.Result(rtnl_link_change(socket.Get(), reinterpret_cast<rtnl_link*>(link),
+                                          reinterpret_cast<rtnl_link*>(change.get()), 0));
 }
 
 // Notices from a routing socket joined to the IPv4 address and route groups.
@@ -431,6 +494,37 @@ int TNetlinkPcNetBackend::CreateIpForwardEntry(const TMibIpForwardRow& row) {
 int TNetlinkPcNetBackend::DeleteIpForwardEntry(const TMibIpForwardRow& row) {
     return ChangeRoute(row, RTPROT_UNSPEC,
                        [](nl_sock* sock, rtnl_route* route) { return rtnl_route_delete(sock, route, 0); });
+}
+
+int TNetlinkPcNetBackend::SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address,
+                                              std::uint32_t mask) {
+    const int prefixLength = PrefixLength(mask);
+    if (prefixLength < 0)
+        return pnrInvalidParameter;
+    return ChangeLink(ifIndex, [&](TRouteSocket& socket, nl_object* link) {
+        bool present = false;
+        const int removed = RemoveAddresses(socket, ifIndex, [&](rtnl_addr* addr) {
+            const bool same = AddressWord(rtnl_addr_get_local(addr)) == address &&
+                              int(rtnl_addr_get_prefixlen(addr)) == prefixLength;
+            present = present || same;
+            return !same;
+        });
+        if (removed)
+            return removed;
+        if (!present) {
+            if (const int added = AddAddress(socket, ifIndex, address, prefixLength))
+                return added;
+        }
+        return SetLinkUp(socket, link);
+    });
+}
+
+int TNetlinkPcNetBackend::ClearInterfaceAddresses(std::uint32_t ifIndex) {
+    return ChangeLink(ifIndex, [&](TRouteSocket& socket, nl_object*) {
+        return RemoveAddresses(socket, ifIndex, [](rtnl_addr* addr) {
+            return (rtnl_addr_get_flags(addr) & IFA_F_PERMANENT) != 0;
+        });
+    });
 }
 
 std::unique_ptr<IPcNetChangeSource> TNetlinkPcNetBackend::OpenChangeSource() {

@@ -15,6 +15,9 @@ public:
     int GetIpNetTable(std::vector<TMibIpNetRow>& rows) override;
     int CreateIpForwardEntry(const TMibIpForwardRow& row) override;
     int DeleteIpForwardEntry(const TMibIpForwardRow& row) override;
+    // Both need the network-administration capability.
+    int SetInterfaceAddress(std::uint32_t ifIndex, std::uint32_t address, std::uint32_t mask) override;
+    int ClearInterfaceAddresses(std::uint32_t ifIndex) override;
     std::unique_ptr<IPcNetChangeSource> OpenChangeSource() override;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("Tessora");
@@ -40,9 +42,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     for (int i = 1; i < arguments.size() && !arguments.at(i).isEmpty(); ++i) {
         const QString& argument = arguments.at(i);
         const QString option = argument.toLower();
-        if (option == QStringLiteral("/?") || option == QStringLiteral("/h")) {
+        const bool box = option == QStringLiteral("/?") || option == QStringLiteral("/h");
+        if (box || argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
             commandLine.Action = TStartAction::ShowHelp;
             commandLine.ExitCode = 0;
+            commandLine.HelpBox = box;
             return commandLine;
         }
         // An absolute path begins with "/" too: an existing file is a file, not an option.
@@ -56,10 +60,14 @@ std::optional<int> RunCommandLineAction(const TCommandLine& commandLine) {
     switch (commandLine.Action) {
     case TStartAction::OpenFiles:
         return std::nullopt;
-    case TStartAction::ShowHelp:
-        TUiServices::Instance().ShowInformation(
-            Title() + QStringLiteral(": Files name may be specified on the command line."));
+    case TStartAction::ShowHelp: {
+        const QString help = Title() + QStringLiteral(": Files name may be specified on the command line.");
+        std::fputs(qPrintable(help + u'\n'), stdout);
+        std::fflush(stdout);
+        if (commandLine.HelpBox)
+            TUiServices::Instance().ShowInformation(help);
         return commandLine.ExitCode;
+    }
     case TStartAction::BuildDefinitions:
         if (commandLine.ExitCode)
             return commandLine.ExitCode;

@@ -21,13 +21,18 @@ struct TCommandLine {
     QStringList Files;
     bool DateCheck = false;
     std::optional<int> ExitCode;
+    // The help text also shows in an information box ("/?" and "/h"; "--help" and "-h" only print it).
+    bool HelpBox = false;
 
-    // The definition build mode runs without a display.
-    bool WithoutGui() const { return Action == TStartAction::BuildDefinitions; }
+    // The definition build mode and the help for a terminal run without a display.
+    bool WithoutGui() const {
+        return Action == TStartAction::BuildDefinitions || (Action == TStartAction::ShowHelp && !HelpBox);
+    }
 };
 
 // The arguments after the program name. "--AppCfg" "-EncryptDump" ["-DateCheck"] builds the definition
-// file ("--AppCfg" alone ends with 5002); "/?" and "/h" (any case) show the help text; other "/"
+// file ("--AppCfg" alone ends with 5002); "/?" and "/h" (any case) show the help text in a box and on
+// standard output, "--help" and "-h" only on standard output; other "/"
 // arguments are ignored unless they name an existing file (an absolute path); the scan stops at the
 // first empty argument.
 TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -8,6 +8,7 @@
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceScriptInterface.h"
+#include "expansion/gui/FormVTQConfigure.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IniUnit.h"
 #include "foundation/TessoraRegistryUnit.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -44,6 +46,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -58,6 +61,9 @@ namespace {
 constexpr int kClientWidth = 753;
 constexpr int kClientHeight = 586;
 constexpr int kNavigatorWidth = 250;
+// Room for the navigator and a table frame's buttons; the frames scroll below their own size.
+constexpr int kMinClientWidth = 640;
+constexpr int kMinClientHeight = 400;
 constexpr int kPanel0Width = 210;
 constexpr int kPanel1Width = 430;
 constexpr int kPanel2Width = 50;
@@ -211,6 +217,8 @@ void TForm_Main::FreeOwnedParts() {
 
 void TForm_Main::BuildControls() {
     setObjectName(QStringLiteral("Form_Main"));
+    MakeApplicationWindow();
+    setMinimumSize(ScaleValue(kMinClientWidth), ScaleValue(kMinClientHeight));
     SetClientSize(ScaleValue(kClientWidth), ScaleValue(kClientHeight));
     BuildMenus();
     StatusBar = new QWidget(this);
@@ -312,16 +320,15 @@ void TForm_Main::BuildOtherMenus() {
     M_View = AddMenu(this, MainMenu, QStringLiteral("M_View"), QStringLiteral("View"));
     M_View->menuAction()->setVisible(false);
     M_Utilities = AddMenu(this, MainMenu, QStringLiteral("M_Utilities"), QStringLiteral("&Utilities"));
-    // Waiting for the expansion module configurator.
-    MenuItem_ModbusSerialIO = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ModbusSerialIO"),
-                                          QStringLiteral("Modbus Serial I/O Module"), nullptr);
+    MenuItem_ModbusSerialIO =
+        AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ModbusSerialIO"),
+                    QStringLiteral("Modbus Serial I/O Module"), &TForm_Main::MenuItem_ModbusSerialIOClick);
     MenuItem_ProjRadStats = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ProjRadStats"),
                                         QStringLiteral("Project Radio Message Statistics"),
                                         &TForm_Main::MenuItem_ProjRadStatsClick);
     MenuItem_AutoRoute =
         AddMenuItem(M_Utilities, QStringLiteral("MenuItem_AutoRoute"),
                     QStringLiteral("Auto Route - Radio Interfaces"), &TForm_Main::MenuItem_AutoRouteClick);
-    MenuItem_ModbusSerialIO->setEnabled(false);
     MenuItem_SelectCountryCode = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
                                              QStringLiteral("Select Default Country Code"),
                                              &TForm_Main::MenuItem_SelectCountryCodeClick);
@@ -536,12 +543,22 @@ void TForm_Main::OpenRecentProject(QAction* entry) {
         OpenProjectFile(FRegistry->RecentFiles().at(index));
 }
 
+QString TForm_Main::NewProjectFolder() const {
+    if (!FOpenFolder.isEmpty() && QFileInfo(FOpenFolder).isDir())
+        return FOpenFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
 void TForm_Main::NewProject() {
-    std::unique_ptr<TProject> project =
-        CreateNewProject(FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(),
-                         SaveDialog_Project, this, QString());
-    if (project)
+    TFileDialogRequest dialog = SaveDialog_Project;
+    dialog.InitialDir = NewProjectFolder();
+    std::unique_ptr<TProject> project = CreateNewProject(
+        FDefinitions->ObjectDefinitions(), FDefinitions->ViewDefinitions(), dialog, this, QString());
+    if (project) {
+        FOpenFolder = QFileInfo(project->GetFileName()).path();
         AddAndSelectProject(std::move(project));
+    }
 }
 
 void TForm_Main::UpdateStartPage() {
@@ -635,6 +652,11 @@ void TForm_Main::Debug1Click() {
     });
 }
 
+void TForm_Main::MenuItem_ModbusSerialIOClick() {
+    if (FVTQConfigure)
+        FVTQConfigure->ShowConfigurator(true, 0, FVTQConfigure->SelectedPort());
+}
+
 void TForm_Main::MenuItem_ProjRadStatsClick() {
     const TTreeViewProjectNode* node = SelectedProjectNode();
     if (!node) {
@@ -700,6 +722,8 @@ void TForm_Main::ProjectClosed() {
     // The closed project's node goes later; its traffic goes now.
     FBoundItem = nullptr;
     UnbindAnalyser();
+    Timer_SaveInfoDelay->stop();
+    SetStatusPanel1(QString(), QPixmap());
     StatusBar->update();
 }
 
@@ -866,7 +890,10 @@ void TForm_Main::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& r
             painter.drawPixmap(x, rect.top() + (rect.height() - FStatusImage.height()) / 2, FStatusImage);
             x += FStatusImage.width() + 2 - 1;
         }
-        painter.drawText(x, TextTop(rect, metrics) + metrics.ascent(), FStatusText);
+        // A long path loses its middle, never the save state at its end.
+        const QString shown = metrics.elidedText(FStatusText, Qt::ElideMiddle, rect.right() - x);
+        painter.drawText(x, TextTop(rect, metrics) + metrics.ascent(), shown);
+        FStatusTextElided = shown != FStatusText;
     } else {
         painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, FVersionText);
     }
@@ -895,6 +922,13 @@ void TForm_Main::StatusBarMouseMove(const QPoint& point) {
         hint = BoundAnalyser()->ReportText();
     else if (overPanel && FErrorsWindow && FErrorsWindow->ErrorCount() > 0)
         hint = DoubleClickHint;
+    if (hint.isEmpty() && FStatusTextElided &&
+        GetStatusPanelAt(StatusBar, FPanelWidths, point, panelPoint) == 1) {
+        StatusBar->unsetCursor();
+        StatusBar->setToolTip(FStatusText);
+        QToolTip::showText(StatusBar->mapToGlobal(point), FStatusText, StatusBar);
+        return;
+    }
     if (hint.isEmpty()) {
         StatusBar->unsetCursor();
         StatusBar->setToolTip(QString());

@@ -5,6 +5,7 @@
 #include "FormAbout.h"
 #include "FrameViewConfigNavigator.h"
 #include "FrameViewStartUp.h"
+#include "expansion/gui/FormVTQConfigure.h"
 #include "platform/UiServices.h"
 #include "views/FormView.h"
 #include "views/FrameViewVSTErrors.h"
@@ -86,9 +87,13 @@ public:
     void OpenCommandLineFiles();
     void ShowErrorsWindow();
     void SetAboutForm(TForm_About* about) { FAbout = about; }
+    // The expansion module configurator that "Modbus Serial I/O Module" opens.
+    void SetVTQConfigureForm(TForm_VTQConfigure* form) { FVTQConfigure = form; }
 
     // ---- projects ----
     void NewProject();
+    // Where File/New's save dialog starts: the folder of the last project, else the documents folder.
+    QString NewProjectFolder() const;
     // Opens the file unless it is open already or the shown view may not be left.
     void OpenProjectFile(const QString& fileName);
     // The file at the entry's index of the recent list.
@@ -110,6 +115,8 @@ public:
     void M_CloseAllProjectsClick();
     void Debug1Click();
     void MenuItem_ProjRadStatsClick();
+    // Opens the configurator unrestricted for any module on the port chosen in its own list.
+    void MenuItem_ModbusSerialIOClick();
     void MenuItem_AutoRouteClick();
     void MenuItem_SelectCountryCodeClick();
     void MenuItem_WindowsClick();
@@ -132,6 +139,8 @@ public:
     void StatusBarMouseMove(const QPoint& point);
     void StatusBarDblClick(const QPoint& point);
     const QString& StatusText() const { return FStatusText; }
+    // Whether the last paint had to elide the status text.
+    bool StatusTextElided() const { return FStatusTextElided; }
     const QPixmap& StatusImage() const { return FStatusImage; }
     const QString& VersionText() const { return FVersionText; }
     QList<int> StatusPanelWidths() const { return FPanelWidths; }
@@ -246,6 +255,7 @@ private:
     QPointer<TFrame_ViewStartUp> FStartPage;
     QPointer<TForm_ViewVSTErrors> FErrorsWindow;
     QPointer<TForm_About> FAbout;
+    QPointer<TForm_VTQConfigure> FVTQConfigure;
     QPointer<TTreeViewItem> FBoundItem;
     TObjectRef FBoundAnalyser;
     int FAnalyserWidth = 0;
@@ -255,6 +265,7 @@ private:
     QString FOpenFolder;
     QStringList FCommandLineFiles;
     QString FStatusText;
+    bool FStatusTextElided = false;
     QPixmap FStatusImage;
     QString FVersionText;
     QList<int> FPanelWidths;

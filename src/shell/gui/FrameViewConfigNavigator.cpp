@@ -286,6 +286,9 @@ bool TFrame_ViewConfigNavigator::CloseProject(TTreeNode* node) {
         SetUpdating(wasUpdating);
         return false;
     }
+    TTreeNode* selected = AsTreeNode(TreeView->currentItem());
+    const bool closingSelected = !selected || IsInSubtree(selected, root);
+    TTreeNode* next = closingSelected ? NeighbourRoot(root) : nullptr;
     TProject* project = AsProject(root->Item()->Object());
     if (project)
         SaveBeforeClose(project);
@@ -298,10 +301,28 @@ bool TFrame_ViewConfigNavigator::CloseProject(TTreeNode* node) {
     });
     Swallowing([&] { delete project; });
     DeleteNodeWithItems(root);
+    if (closingSelected)
+        WithoutSelectionChange([this] { TreeView->setCurrentItem(nullptr); });
     if (FOnProjectClosed)
         FOnProjectClosed();
     SetUpdating(wasUpdating);
+    // The next project (else the one before) takes over the view, the caption and the status bar.
+    if (next)
+        SelectNode(next);
     return true;
+}
+
+TTreeNode* TFrame_ViewConfigNavigator::NeighbourRoot(TTreeNode* root) const {
+    const int index = TreeView->indexOfTopLevelItem(root);
+    if (TTreeNode* after = AsTreeNode(TreeView->topLevelItem(index + 1)))
+        return after;
+    return index > 0 ? AsTreeNode(TreeView->topLevelItem(index - 1)) : nullptr;
+}
+
+void TFrame_ViewConfigNavigator::WithoutSelectionChange(const std::function<void()>& change) {
+    FRestoringSelection = true;
+    Swallowing(change);
+    FRestoringSelection = false;
 }
 
 // ---- views ----
@@ -351,9 +372,16 @@ void TFrame_ViewConfigNavigator::HideShownFrame() {
         });
     }
     FShownFrame = nullptr;
-    FAutoScroll = false;
     if (FScrollBox && FScrollBox->widget())
         FScrollBox->widget()->setMinimumSize(0, 0);
+}
+
+bool TFrame_ViewConfigNavigator::AutoScroll() const {
+    if (!FScrollBox || !FScrollBox->widget())
+        return false;
+    const QSize minimum = FScrollBox->widget()->minimumSize();
+    const QSize client = FScrollBox->contentsRect().size();
+    return client.width() < minimum.width() || client.height() < minimum.height();
 }
 
 void TFrame_ViewConfigNavigator::TreeViewChange(TTreeNode* node) {
@@ -386,14 +414,13 @@ void TFrame_ViewConfigNavigator::ShowItemView(TTreeViewItem* item) {
     }
     TFrame_View* frame = item->View();
     if (frame && host) {
-        const QSize design = frame->property("DesignSize").toSize();
-        const QSize client = FScrollBox->viewport()->size();
-        FAutoScroll = client.height() < design.height() || client.width() < design.width();
+        // The host never gets smaller than the frame's design: the scroll box scrolls below that size
+        // and stretches the frame above it.
         if (FScrollBox->widget())
-            FScrollBox->widget()->setMinimumSize(FAutoScroll ? design : QSize(0, 0));
-        frame->setGeometry(QRect(QPoint(0, 0), FAutoScroll ? design : client));
+            FScrollBox->widget()->setMinimumSize(frame->property("DesignSize").toSize());
         frame->setEnabled(true);
         frame->show();
+        frame->SetDefaultAlign();
         frame->raise();
         FShownFrame = frame;
     }
@@ -435,9 +462,7 @@ void TFrame_ViewConfigNavigator::DeleteNodeWithItems(TTreeNode* node) {
     if (IsInSubtree(FPopupNode, node))
         FPopupNode = nullptr;
     ForSubtree(node, [this](TTreeNode* each) { FRecent.removeAll(each->Item()); });
-    FRestoringSelection = true;
-    Swallowing([&] { TNavigatorTree::DeleteNode(node); });
-    FRestoringSelection = false;
+    WithoutSelectionChange([&] { TNavigatorTree::DeleteNode(node); });
 }
 
 void TFrame_ViewConfigNavigator::SelectNode(TTreeNode* node) {

@@ -57,7 +57,8 @@ public:
     void FreeSurplusViews();
     TFrame_View* ShownFrame() const { return FShownFrame; }
     int RecentCount() const { return FRecent.size(); }
-    bool AutoScroll() const { return FAutoScroll; }
+    // Whether the scroll box scrolls: its client area is smaller than the shown frame's design size.
+    bool AutoScroll() const;
 
     // ---- notifications ----
     void ViewNotify(const TViewNotification& record) override;
@@ -111,6 +112,10 @@ private:
     void FreeNodeViews(TTreeNode* node);
     void FreeItemView(TTreeViewItem* item);
     void DeleteNodeWithItems(TTreeNode* node);
+    // The project root after this one, else the one before it; nil when it is the only one.
+    TTreeNode* NeighbourRoot(TTreeNode* root) const;
+    // Runs the change with selection changes ignored; its exceptions are swallowed.
+    void WithoutSelectionChange(const std::function<void()>& change);
     void RemoveUnitNode(TTreeViewItem* item);
     void ReplaceUnitNode(TTreeViewItem* item, const TViewNotification& record);
     void RefreshChildNodes(TTreeNode* node);
@@ -126,7 +131,6 @@ private:
     TTreeNode* FPopupNode = nullptr;
     TProject* FPendingSave = nullptr;
     bool FRestoringSelection = false;
-    bool FAutoScroll = false;
     TCloseQueryEvent FOnCloseQuery;
     TNotifyEvent FOnProjectClosed;
     TNotifyEvent FOnSelectionChanged;

@@ -50,14 +50,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(ScaleValue(left), ScaleValue(top));
-    label->adjustSize();
-    return label;
-}
-
 void Call(const TFrame_ViewStartUp::TCallback& callback) {
     if (callback)
         callback();
@@ -98,8 +90,17 @@ void TFrame_ViewStartUp::BuildControls() {
     Label_PreviousProjectLabel =
         MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProjectLabel"),
                   QStringLiteral("Previous Project:"), kMargin, 56);
-    Label_PreviousProject =
-        MakeLabel(ProjectSelect_GroupBox, QStringLiteral("Label_PreviousProject"), QString(), 112, 56);
+    // The path follows its caption at any font and takes the rest of the group box's width.
+    Label_PreviousProject = new TElidedLabel(ProjectSelect_GroupBox);
+    Label_PreviousProject->setObjectName(QStringLiteral("Label_PreviousProject"));
+    const int pathLeft =
+        Label_PreviousProjectLabel->x() + Label_PreviousProjectLabel->width() + ScaleValue(6);
+    Label_PreviousProject->setGeometry(pathLeft, Label_PreviousProjectLabel->y(),
+                                       ProjectSelect_GroupBox->width() - pathLeft - ScaleValue(kMargin),
+                                       Label_PreviousProjectLabel->height());
+    SetAnchors(Label_PreviousProject, akLeft | akTop | akRight);
+    FollowAnchors(ProjectSelect_GroupBox);
+    FollowAnchors(this);
     Label_PreviousProject->setContextMenuPolicy(Qt::CustomContextMenu);
     BitBtn_OpenExistingProject =
         MakeButton(ProjectSelect_GroupBox, QStringLiteral("BitBtn_OpenExistingProject"),
@@ -118,8 +119,7 @@ void TFrame_ViewStartUp::BuildControls() {
 
 void TFrame_ViewStartUp::SetPreviousProject(const QString& fileName) {
     FPreviousProject = fileName.trimmed();
-    Label_PreviousProject->setText(FPreviousProject);
-    Label_PreviousProject->adjustSize();
+    Label_PreviousProject->SetText(FPreviousProject);
     const bool any = !FPreviousProject.isEmpty();
     BitBtn_OpenPreviousProject->setEnabled(any);
     Label_PreviousProjectLabel->setEnabled(any);

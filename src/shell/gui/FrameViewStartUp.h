@@ -1,6 +1,7 @@
 // The start page shown while no project is open.
 #pragma once
 
+#include "views/DialogControls.h"
 #include "views/FrameView.h"
 
 #include <functional>
@@ -33,7 +34,7 @@ public:
     QGroupBox* ProjectSelect_GroupBox = nullptr;
     QPushButton* BitBtn_OpenPreviousProject = nullptr;
     QLabel* Label_PreviousProjectLabel = nullptr;
-    QLabel* Label_PreviousProject = nullptr;
+    TElidedLabel* Label_PreviousProject = nullptr;
     QPushButton* BitBtn_OpenExistingProject = nullptr;
     QPushButton* BitBtn_OpenNewProject = nullptr;
 

@@ -9,6 +9,8 @@
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
+#include "objectmodel/FieldDynamic.h"
+#include "platform/XmlDom.h"
 #include "project/ProjectObject.h"
 #include "project/UpgradeController.h"
 #include "project/XMLProject.h"
@@ -61,6 +63,29 @@ QString AskNewProjectFile(TFileDialogRequest dialog, const QString& fileName) {
     return chosen;
 }
 
+// A file that does not parse names itself before the parser's detail.
+void LoadProjectDocument(TXMLProject& document) {
+    try {
+        document.Load();
+    } catch (const EXmlDomError& e) {
+        throw EProjectLoadXML("The file '" + document.FileName() + "' is not a readable project file." +
+                              "\r\n\r\n" + ExceptionMessage(e));
+    }
+}
+
+// One box naming every stored value the fields could not take.
+void ReportRefusedValues(const QString& fileName, const QList<TRefusedStoredValue>& values) {
+    if (values.isEmpty())
+        return;
+    QString text = "The project file '" + fileName +
+                   "' holds values that are not valid for their fields. Each field shows its default "
+                   "until it is changed; the file keeps the stored text until then:" +
+                   "\r\n";
+    for (const TRefusedStoredValue& value : values)
+        text += "\r\n" + value.Field + ": '" + value.StoredText + "'";
+    TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbOK, mrOk);
+}
+
 } // namespace
 
 QString GetDefinitionConstText(const QString& name) {
@@ -97,8 +122,9 @@ std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewD
     project->CreateDocument(dynamic_cast<TObject*>(mainForm));
     TXMLProject& document = *project->GetXMLProject();
     PrepareDocument(document, fileName);
+    TRefusedStoredValues refused;
     try {
-        document.Load();
+        LoadProjectDocument(document);
         project->AttachOpenedDocument();
         project->LoadFromXML(true);
         const auto upgrade = TUpgradeController::Build<TUpgradeProjectCntrlr>(mainForm, project.get());
@@ -115,6 +141,7 @@ std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewD
         throw;
     }
     AttachPersistentQueries(project.get(), viewDefinitions);
+    ReportRefusedValues(fileName, refused.Values());
     return project;
 }
 

@@ -2,8 +2,10 @@
 
 #include "common/Printers.h"
 #include "common/Raised.h"
+#include "comms/ComObjectInspect.h"
 #include "comms/PCNetworkTools.h"
 #include "comms/PcNetTestSupport.h"
+#include "comms/netns/NamespaceSupport.h"
 #include "platform/netlink/NetlinkPcNetBackend.h"
 
 #include <QCoreApplication>
@@ -11,87 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <netlink/route/addr.h>
-#include <netlink/route/link.h>
-#include <netlink/route/link/veth.h>
-#include <netlink/socket.h>
-
 #include <net/if.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 
 namespace {
-
-constexpr int SkipCode = 77;
-
-bool WriteFile(const char* path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
-}
-
-// Enters a new user and network namespace, mapping the caller to root there; the reason when it cannot.
-std::string EnterNamespaces() {
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-        return std::string("unshare(CLONE_NEWUSER | CLONE_NEWNET) failed: ") + std::strerror(errno);
-    WriteFile("/proc/self/setgroups", "deny");
-    if (!WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-        return "the user namespace's id maps cannot be written";
-    return {};
-}
-
-// The namespace's links and addresses, made through libnl.
-class TNamespaceLinks {
-public:
-    TNamespaceLinks() : FSock(nl_socket_alloc()) { nl_connect(FSock, NETLINK_ROUTE); }
-    ~TNamespaceLinks() { nl_socket_free(FSock); }
-    TNamespaceLinks(const TNamespaceLinks&) = delete;
-    TNamespaceLinks& operator=(const TNamespaceLinks&) = delete;
-
-    int AddVethPair(const char* name, const char* peer) {
-        return rtnl_link_veth_add(FSock, name, peer, getpid());
-    }
-
-    int SetUp(const char* name) {
-        rtnl_link* link = nullptr;
-        int result = rtnl_link_get_kernel(FSock, 0, name, &link);
-        if (result < 0)
-            return result;
-        rtnl_link* change = rtnl_link_alloc();
-        rtnl_link_set_flags(change, IFF_UP);
-        result = rtnl_link_change(FSock, link, change, 0);
-        rtnl_link_put(change);
-        rtnl_link_put(link);
-        return result;
-    }
-
-    int AddAddress(const char* name, const char* address, int prefixLength) {
-        nl_addr* local = nullptr;
-        if (const int result = nl_addr_parse(address, AF_INET, &local); result < 0)
-            return result;
-        rtnl_addr* addr = rtnl_addr_alloc();
-        rtnl_addr_set_ifindex(addr, int(if_nametoindex(name)));
-        rtnl_addr_set_local(addr, local);
-        rtnl_addr_set_prefixlen(addr, prefixLength);
-        const int result = rtnl_addr_add(FSock, addr, 0);
-        rtnl_addr_put(addr);
-        nl_addr_put(local);
-        return result;
-    }
-
-private:
-    nl_sock* FSock;
-};
 
 int CountRows(TRouteMgr& routes, const TMibIpForwardRow& like) {
     int count = 0;
@@ -198,6 +122,40 @@ TEST(PcNetworkNamespace, RouteFailuresRaiseTheirErrors) {
                   routes.DeleteRoute(HostRoute("10.31.0.0", "255.255.0.0", "192.168.99.1", 1, 5));
               }).left(9),
               "EOSError:");
+}
+
+TEST(PcNetworkNamespace, AnAdapterGetsOneStaticAddressAndComesUpOrIsLeftToDhcp) {
+    TNamespaceLinks links;
+    ASSERT_EQ(links.AddVethPair("usb0", "usb1"), 0);
+    ASSERT_EQ(links.AddAddress("usb0", "1.1.1.1", 24), 0);
+    ASSERT_EQ(links.AddAddress("usb0", "10.4.0.9", 16), 0);
+    ASSERT_FALSE(links.IsUp("usb0"));
+    const auto index = int(if_nametoindex("usb0"));
+    TNetlinkPcNetBackend backend;
+    const auto addressesOf = [&] {
+        std::vector<TMibIpAddrRow> rows;
+        EXPECT_EQ(backend.GetIpAddrTable(rows), 0);
+        std::vector<TMibIpAddrRow> own;
+        for (const TMibIpAddrRow& row : rows)
+            if (row.Index == std::uint32_t(index))
+                own.push_back(row);
+        return own;
+    };
+
+    ASSERT_EQ(SetAdapterAddress(backend, index, "1.1.1.2"), 0);
+    std::vector<TMibIpAddrRow> rows = addressesOf();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Addr, NetIp("1.1.1.2"));
+    EXPECT_EQ(rows[0].Mask, NetIp("255.255.255.0"));
+    EXPECT_TRUE(links.IsUp("usb0"));
+    EXPECT_TRUE(AdapterHasAddressInRange(backend, std::uint32_t(index), Ip("1.1.1.2"), Ip("1.1.1.254")));
+    EXPECT_EQ(SetAdapterAddress(backend, index, "1.1.1.2"), 0) << "the same address again";
+    EXPECT_EQ(addressesOf().size(), 1u);
+
+    EXPECT_EQ(SetAdapterAddress(backend, 9999, "1.1.1.2"), -1);
+    EXPECT_EQ(SetAdapterAddress(backend, index, "DHCP"), 0);
+    EXPECT_TRUE(addressesOf().empty());
+    EXPECT_EQ(SetAdapterAddress(backend, 9999, "dhcp"), -1);
 }
 
 int main(int argc, char** argv) {

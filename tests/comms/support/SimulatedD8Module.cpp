@@ -67,7 +67,10 @@ public:
     bool Listen() {
         FTelnet = new QTcpServer(this);
         FFtp = new QTcpServer(this);
-        if (!FTelnet->listen(QHostAddress::LocalHost, 0) || !FFtp->listen(QHostAddress::LocalHost, 0))
+        const SimulatedD8Settings settings = FModule.Settings();
+        const QHostAddress address(settings.ListenAddress);
+        if (!FTelnet->listen(address, settings.FixedTelnetPort) ||
+            !FFtp->listen(address, settings.FixedFtpPort))
             return false;
         connect(FTelnet, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = FTelnet->nextPendingConnection())
@@ -107,6 +110,8 @@ public:
     TelnetSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
         : QObject(parent), FModule(module), FSettings(module.Settings()), FSocket(socket) {
         socket->setParent(this);
+        if (FSettings.SplitWrites)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, QVariant(0));
         connect(socket, &QTcpSocket::readyRead, this, &TelnetSession::Read);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             FModule.Record(QStringLiteral("telnet: disconnected"));
@@ -377,6 +382,8 @@ private:
                 return;
             }
             FSocket->write(FQueue.front().Bytes);
+            if (FSettings.SplitWrites)
+                FSocket->flush();
             FQueue.pop_front();
             if (FSettings.ChunkPauseMs > 0 && !FQueue.empty()) {
                 FPause.start(FSettings.ChunkPauseMs);
@@ -421,6 +428,8 @@ public:
     FtpSession(SimulatedD8Module& module, QTcpSocket* socket, QObject* parent)
         : QObject(parent), FModule(module), FSettings(module.Settings()), FControl(socket) {
         socket->setParent(this);
+        if (FSettings.SplitWrites)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, QVariant(0));
         connect(socket, &QTcpSocket::readyRead, this, &FtpSession::Read);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             FModule.Record(QStringLiteral("ftp: disconnected"));
@@ -447,7 +456,11 @@ private:
             Reply(line);
     }
 
-    void Reply(const QString& line) { FControl->write(Bytes(line) + "\r\n"); }
+    void Reply(const QString& line) {
+        FControl->write(Bytes(line) + "\r\n");
+        if (FSettings.SplitWrites)
+            FControl->flush();
+    }
 
     void Read() {
         while (FControl->canReadLine() && !FClosing) {
@@ -540,7 +553,7 @@ private:
     void Passive() {
         CloseData();
         FListener = new QTcpServer(this);
-        if (!FListener->listen(QHostAddress::LocalHost, 0)) {
+        if (!FListener->listen(FControl->localAddress(), 0)) {
             Reply(QStringLiteral("425 Cannot open passive connection."));
             return;
         }
@@ -553,7 +566,11 @@ private:
             StartTransfer();
         });
         const std::uint16_t port = FListener->serverPort();
-        Reply(QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2).").arg(port / 256).arg(port % 256));
+        const QString host = FControl->localAddress().toString().replace(QLatin1Char('.'), QLatin1Char(','));
+        Reply(QStringLiteral("227 Entering Passive Mode (%1,%2,%3).")
+                  .arg(host)
+                  .arg(port / 256)
+                  .arg(port % 256));
     }
 
     void Retrieve(const QString& path) {

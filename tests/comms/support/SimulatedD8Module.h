@@ -15,7 +15,14 @@
 struct SimulatedD8Settings {
     enum class TReset { Down, CloseAfterEcho, CloseWithoutEcho, NoAnswer };
 
-    // Both services.
+    // Both services, read when the module starts: the address they listen on and their ports (0: chosen
+    // then).
+    QString ListenAddress = QStringLiteral("127.0.0.1");
+    std::uint16_t FixedTelnetPort = 0;
+    std::uint16_t FixedFtpPort = 0;
+    // Every piece of output is a write of its own, with Nagle's algorithm on, as common daemons write the
+    // echo of a command and its answer: a client that delays its acknowledgements waits for each answer.
+    bool SplitWrites = false;
     QString DeviceName = QStringLiteral("D8SIM");
     QString UserName = QStringLiteral("vade");
     QString Password = QStringLiteral("vade");
@@ -80,7 +87,8 @@ struct SimulatedD8Settings {
 
 class SimulatedD8Server;
 
-// The servers run in a thread of their own at ports chosen when they start. Settings are taken by each
+// The servers run in a thread of their own, on 127.0.0.1 at ports chosen when they start unless the
+// settings name others. Settings are taken by each
 // new connection. The transcript holds "telnet: " and "ftp: " lines: commands as received (passwords as
 // "****", Ctrl+C as "^C"), "upload <path> <bytes>", "disconnected". The passwords tried on either service
 // are kept apart, in order.

@@ -3,6 +3,7 @@
 #include "PtyPair.h"
 
 #include "expansion/ModbusSerial.h"
+#include "foundation/IniUnit.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -12,6 +13,11 @@
 namespace {
 
 constexpr int kTypeRegister = 195;
+constexpr int kFirstConfigRegister = 101;
+constexpr int kLastConfigRegister = 142;
+constexpr int kFirstSaveRegister = 191;
+constexpr int kLastSaveRegister = 194;
+constexpr int kOutputLiveRaw = 25;
 constexpr std::uint8_t kIllegalFunction = 1;
 constexpr std::uint8_t kIllegalAddress = 2;
 constexpr std::uint8_t kIllegalValue = 3;
@@ -68,7 +74,8 @@ QByteArray WithCrc(QByteArray frame) {
 }
 
 SimulatedVtqModule::SimulatedVtqModule(int fd, std::uint8_t address, std::uint16_t moduleType)
-    : FFd(fd), FAddress(address), FBitCount(moduleType == DigitalIO ? 16 : 8) {
+    : FFd(fd), FAddress(address),
+      FBitCount(moduleType == DigitalIO ? 16 : 8), FSaveKeys{DefaultVTQSaveKey1, DefaultVTQSaveKey2} {
     FInputRegisters[kTypeRegister] = moduleType;
     FInputRegisters[801] = 0x0210;
     FInputRegisters[802] = 0x1041;
@@ -91,6 +98,41 @@ void SimulatedVtqModule::SetPaced(bool paced, std::chrono::microseconds replyTim
     const std::lock_guard lock(FMutex);
     FPaced = paced;
     FReplyTime = replyTime;
+}
+
+void SimulatedVtqModule::SetModuleType(std::uint16_t moduleType) {
+    const std::lock_guard lock(FMutex);
+    FInputRegisters[kTypeRegister] = moduleType;
+    FBitCount = moduleType == DigitalIO ? 16 : 8;
+}
+
+void SimulatedVtqModule::SetSaveKeys(std::uint16_t first, std::uint16_t second) {
+    const std::lock_guard lock(FMutex);
+    FSaveKeys[0] = first;
+    FSaveKeys[1] = second;
+}
+
+int SimulatedVtqModule::SaveCount(int commandRegister) const {
+    const std::lock_guard lock(FMutex);
+    const auto it = FSaves.find(commandRegister);
+    return it == FSaves.end() ? 0 : it->second;
+}
+
+void SimulatedVtqModule::WriteHolding(int number, std::uint16_t value) {
+    if (number >= kFirstSaveRegister && number <= kLastSaveRegister) {
+        const bool armed = FHoldingRegisters[number] == FSaveKeys[0];
+        if (armed && value == FSaveKeys[1]) {
+            ++FSaves[number];
+            value = 0;
+        } else if (value != FSaveKeys[0]) {
+            value = 0xFFFF;
+        }
+    }
+    FHoldingRegisters[number] = value;
+    if (number >= kFirstConfigRegister && number <= kLastConfigRegister)
+        FInputRegisters[number] = value;
+    if (number >= 1 && number <= 8 && FInputRegisters[kTypeRegister] == AnalogueOutput)
+        FInputRegisters[kOutputLiveRaw + number - 1] = value;
 }
 
 std::uint16_t SimulatedVtqModule::HoldingRegister(int number) const {
@@ -271,7 +313,7 @@ QByteArray SimulatedVtqModule::Answer(const QByteArray& request) {
         if (function == 5)
             FCoils[first] = Word(request, 4) == 0xFF00;
         else
-            FHoldingRegisters[first] = Word(request, 4);
+            WriteHolding(first, Word(request, 4));
         reply = request.first(6);
         break;
     case 15:
@@ -281,7 +323,7 @@ QByteArray SimulatedVtqModule::Answer(const QByteArray& request) {
         break;
     default:
         for (int i = 0; i < quantity; ++i)
-            FHoldingRegisters[first + i] = Word(request, 7 + 2 * i);
+            WriteHolding(first + i, Word(request, 7 + 2 * i));
         reply = request.first(6);
         break;
     }

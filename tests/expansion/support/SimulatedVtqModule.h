@@ -15,6 +15,9 @@
 // with a bad CRC is ignored, one for another address is not answered. Coils, discrete inputs, input and
 // holding registers (numbered from 1) are held per module type; input register 195 is the type.
 // Unknown functions answer exception 01, registers outside the module 02, bad quantities 03.
+// Like a module it reads its configuration holding registers 101-142 back as input registers, drives an
+// output module's live raw values 25-32 from its outputs 1-8, and saves a block when its command
+// register (191-194) is written the first key, read back, written the second key and read back as 0.
 class SimulatedVtqModule {
 public:
     enum class TFault {
@@ -51,6 +54,12 @@ public:
     SimulatedVtqModule& operator=(const SimulatedVtqModule&) = delete;
 
     void SetFault(TFaultSettings fault);
+    // Another module at the same address.
+    void SetModuleType(std::uint16_t moduleType);
+    // The words the save command expects (the program's defaults unless told).
+    void SetSaveKeys(std::uint16_t first, std::uint16_t second);
+    // The completed saves of a command register.
+    int SaveCount(int commandRegister) const;
     // Holds each frame to its time on the line at the port's rate, and answers after replyTime.
     void SetPaced(bool paced, std::chrono::microseconds replyTime = {});
 
@@ -82,10 +91,14 @@ private:
     void WriteAll(QByteArrayView bytes);
     std::chrono::microseconds CharacterTime() const;
     void Log(bool fromMaster, const QByteArray& bytes);
+    // A holding register written by the master, with what the module does on it.
+    void WriteHolding(int number, std::uint16_t value);
 
     const int FFd;
     const std::uint8_t FAddress;
-    const int FBitCount;
+    int FBitCount;
+    std::uint16_t FSaveKeys[2];
+    std::map<int, int> FSaves;
     mutable std::mutex FMutex;
     std::map<int, std::uint16_t> FInputRegisters;
     std::map<int, std::uint16_t> FHoldingRegisters;

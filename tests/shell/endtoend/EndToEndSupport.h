@@ -37,10 +37,7 @@ inline QByteArray FileBytes(const QString& path) {
 }
 
 inline void RunEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunMainWindowEvents();
 }
 
 inline QStringList ChildTexts(QTreeWidgetItem* node) {
@@ -60,14 +57,7 @@ inline TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& 
     main->resize(1024, 700);
     main->show();
     RunEvents();
-    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
-        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-        window.Click(QStringLiteral("BitBtn_OK"));
-    });
-    sandbox.Ui.QueueFileName(true, path);
-    main->M_New->trigger();
-    RunEvents();
-    EXPECT_TRUE(location.Acted());
+    EXPECT_TRUE(NewProjectWithFirstCountry(*main, sandbox.Ui, path));
     return main;
 }
 

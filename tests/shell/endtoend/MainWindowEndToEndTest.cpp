@@ -1,8 +1,9 @@
 // The main window driven as a user drives it: a new project, its radio networks added and edited in their
 // dialog, save as, close and reopen, with the project files checked on disk.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
+#include "foundation/ViewInterface.h"
+#include "foundation/ViewRegisterObject.h"
 #include "mappings/Mappings2Object.h"
 #include "objectmodel/BaseObject.h"
 #include "platform/XmlDom.h"
@@ -40,6 +41,26 @@
 #include <utility>
 
 namespace {
+
+// Counts the saves of one project file: the document's change records that leave it unmodified.
+class TSaveCounter : public TObject, public IConfigObjView {
+public:
+    explicit TSaveCounter(TXMLProject& document) : FDocument(document) {
+        FDocument.ViewRegister().ViewRegister(this);
+    }
+    ~TSaveCounter() override { FDocument.ViewRegister().ViewUnRegister(this); }
+    TViewNotifyRoutine GetNotifyRoutine() override {
+        return [this](TObject*, const TViewNotification& record) {
+            if (record.Kind == vnValueChanged && !FDocument.Modified())
+                ++Saves;
+        };
+    }
+    QString GetViewName() const override { return QStringLiteral("SaveCounter"); }
+    int Saves = 0;
+
+private:
+    TXMLProject& FDocument;
+};
 
 // The system addresses of a project file's networks, in file order.
 QStringList SystemAddressesInFile(const QString& path) {
@@ -110,6 +131,22 @@ struct TNetworkForm {
     QPushButton* Ok;
 };
 
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void RunEvents() {
+    RunMainWindowEvents();
+}
+
+QStringList ChildTexts(QTreeWidgetItem* node) {
+    QStringList texts;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        texts.append(node->child(i)->text(0));
+    return texts;
+}
+
 void ExpectAPicture(const QImage& image, const QSize& size) {
     ASSERT_FALSE(image.isNull()) << "written to " << TestArtifactsFolder().toStdString();
     EXPECT_EQ(image.size(), size * image.devicePixelRatio());
@@ -123,25 +160,10 @@ protected:
 
     // Selects the project's "System Radio Networks" node as a click would; its table manager.
     TFrame_ViewTableManager* ShowNetworks() {
-        QTreeWidgetItem* node = nullptr;
-        for (int i = 0; ProjectNode() && i < ProjectNode()->childCount(); ++i)
-            if (ProjectNode()->child(i)->text(0) == "System Radio Networks")
-                node = ProjectNode()->child(i);
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return nullptr;
-        Main().Navigator()->TreeView->setCurrentItem(node);
-        RunEvents();
-        for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
-            if (table->isVisible())
-                return table;
-        ADD_FAILURE() << "no table manager shows in ScrollBox_View";
-        return nullptr;
+        return ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
     }
     static QPushButton* Button(TFrame_ViewTableManager& table, const QString& name) {
-        auto* button = table.findChild<QPushButton*>(name);
-        EXPECT_NE(button, nullptr) << name.toStdString();
-        return button;
+        return ButtonOf(table, name);
     }
     // Add, then OK in the edit form; the name the form offered.
     QString AddNetwork(TFrame_ViewTableManager& table) {
@@ -329,8 +351,13 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 }
 
 TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce) {
+    ASSERT_TRUE(Sandbox.Ready());
+    ASSERT_NE(Sandbox.Start(), nullptr);
+    Main().resize(1024, 700);
+    Main().show();
+    RunEvents();
     const QString path = Sandbox.WorkPath(QStringLiteral("units.cdb"));
-    ASSERT_NE(StartWithNewProject(Sandbox, path), nullptr);
+    EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
 

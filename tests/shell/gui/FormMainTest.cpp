@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, TheWindowCarriesItsControlsAndMenus) {
     ASSERT_GE(anchor, 6);
     for (int i = anchor - 6; i < anchor; ++i)
         EXPECT_FALSE(items[i]->isVisible());
-    EXPECT_FALSE(main.MenuItem_ModbusSerialIO->isEnabled()) << "waiting for the module configurator";
+    EXPECT_TRUE(main.MenuItem_ModbusSerialIO->isEnabled());
     EXPECT_TRUE(main.MenuItem_ProjRadStats->isEnabled());
     EXPECT_TRUE(main.MenuItem_AutoRoute->isEnabled());
     EXPECT_FALSE(main.M_CloseAllProjects->isVisible());

@@ -113,11 +113,8 @@ TEST_F(MainWindowTrafficTest, TheWindowViewsTheSelectedProjectsAnalyser) {
     EXPECT_EQ(main.AnalyserWidth(), 0);
 
     main.M_ProjectClose->trigger();
-    QTreeWidget* tree = main.Navigator()->TreeView;
-    EXPECT_EQ(main.BoundAnalyser(), nullptr) << "freed with its project";
-    tree->setCurrentItem(nullptr);
-    tree->setCurrentItem(tree->topLevelItem(0));
-    EXPECT_EQ(main.BoundAnalyser(), first);
+    EXPECT_EQ(main.BoundAnalyser(), first) << "the remaining project is selected and takes the status bar";
+    EXPECT_TRUE(IsViewer(*first, &main));
     main.M_ProjectClose->trigger();
     EXPECT_EQ(main.BoundAnalyser(), nullptr);
     main.StatusBar->grab();

@@ -7,11 +7,14 @@
 //   from inside its real modal loop: controls found by objectName, values set, buttons clicked. Forms
 //   are named after their class without the "T" ("Form_ViewGenericEdit").
 // - SaveScreenshot, IsOneFlatColour, TestArtifactsFolder (Screenshots.h): PNGs of windows for people.
+// - RunMainWindowEvents, ProjectChildNode, ShowTableOfNode, ButtonOf (MainWindowSteps.h): a user's steps
+//   in the main window.
 // Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
 #pragma once
 
 #include "common/Printers.h"
 
+#include "MainWindowSteps.h"
 #include "ModalWindow.h"
 #include "ProgramSandbox.h"
 #include "Screenshots.h"

@@ -1,0 +1,262 @@
+// The analogue output pages and the calibration of both analogue modules.
+#include "FormVTQConfigure.h"
+
+#include "expansion/VTQCodes.h"
+#include "platform/SysUtils.h"
+#include "platform/UiServices.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
+
+namespace {
+
+// The eight edits as 16-bit words; none when one does not read as a number.
+std::optional<TWordArray> WordsOf(const QList<QLineEdit*>& edits) {
+    TWordArray words;
+    for (const QLineEdit* edit : edits) {
+        const std::optional<std::int64_t> value = VTQ::ReadValue(edit->text());
+        if (!value)
+            return std::nullopt;
+        words.append(std::uint16_t(*value));
+    }
+    return words;
+}
+
+// Each edit read within the range; none when one is not.
+std::optional<TWordArray> WordsInRange(const QList<QLineEdit*>& edits, std::int64_t minimum,
+                                       std::int64_t maximum) {
+    TWordArray words;
+    for (const QLineEdit* edit : edits) {
+        const std::optional<std::int64_t> value = VTQ::ReadValue(edit->text());
+        if (!value || *value < minimum || *value > maximum)
+            return std::nullopt;
+        words.append(std::uint16_t(*value));
+    }
+    return words;
+}
+
+std::int64_t InRangeOrZero(const QString& text, std::int64_t minimum, std::int64_t maximum) {
+    const std::optional<std::int64_t> value = VTQ::ReadValue(text);
+    return value && *value >= minimum && *value <= maximum ? *value : 0;
+}
+
+} // namespace
+
+void TForm_VTQConfigure::SetUpOutputPages() {
+    ShowPageSet(msDigital, false);
+    ShowPageSet(msInput, false);
+    ShowPageSet(msOutput, true);
+    for (TConfigPage* page : OutputConfigPages()) {
+        page->DipSet->setChecked(false);
+        SetScaleGroupEnabled(*page, false);
+    }
+    ReadChannelSetup(VTQ::AnalogueOutput);
+    ReadUpdateTimes();
+}
+
+QList<TForm_VTQConfigure::TConfigPage*> TForm_VTQConfigure::OutputConfigPages() {
+    return {&FVoltageOutput, &FCurrentOutput};
+}
+
+void TForm_VTQConfigure::SaveOutputScales(TConfigPage& page) {
+    if (!page.Voltage && HideZeroTo20mA)
+        for (int row = 0; row < 8; ++row)
+            if (page.Grid->Selected(row) == 2) {
+                ShowError(QStringLiteral("Please make a current range selection for analogue output ") +
+                          QString::number(row + 1));
+                return;
+            }
+    TWordArray codes;
+    for (int row = 0; row < 8; ++row) {
+        const int column = page.Grid->Selected(row);
+        if (page.Voltage) {
+            codes.append(column == 0 ? VTQ::NoCode : std::uint16_t(0x1100 + column));
+            continue;
+        }
+        const bool sink = page.SourceSink->Selected(row) == 2;
+        if (!sink)
+            page.SourceSink->Select(row, 1);
+        codes.append(column == 0 ? VTQ::NoCode : std::uint16_t((sink ? 0x0200 : 0x0100) + column));
+    }
+    if (WriteScaleCodes(codes))
+        ShowModuleDetails();
+}
+
+void TForm_VTQConfigure::RefreshOutputCheck() {
+    RefreshChecks(FAOTCheck, 8);
+    if (const std::optional<TWordArray> outputs = WordsOf(FAOTCheck.Outputs))
+        Connection.VTQWriteRegisters(VTQ::Reg::AnalogueOutputs, 8, *outputs);
+    ShowPulseOutputCounts(FAOTCheck.PulseOutCounts);
+    ShowPulseOutputTargets(FAOTCheck.PulseOutTargets);
+}
+
+void TForm_VTQConfigure::ShowOutputCheckPage() {
+    TWordArray words;
+    if (Connection.VTQReadHoldingRegisters(VTQ::Reg::AnalogueOutputs, 8, words))
+        for (int i = 0; i < 8; ++i)
+            FAOTCheck.Outputs[i]->setText(Text(words[i]));
+    else
+        RedisplayOutputCheck();
+    RedisplayTargets(FAOTCheck.PulseOutTargets);
+}
+
+void TForm_VTQConfigure::RedisplayOutputCheck() {
+    for (QLineEdit* edit : FAOTCheck.Outputs)
+        if (const std::optional<std::int64_t> value = VTQ::ReadValue(edit->text()))
+            edit->setText(Text(std::uint16_t(*value)));
+    RedisplayTargets(FAOTCheck.PulseOutTargets);
+}
+
+void TForm_VTQConfigure::CopyOutputs() {
+    for (QLineEdit* edit : FAOTCheck.Outputs)
+        edit->setText(FAOTCheck.CopyEdit->text());
+}
+
+void TForm_VTQConfigure::RefreshInputCalibration() {
+    TWordArray words;
+    if (ReadInputs(VTQ::Reg::InputLiveRaw, 8, words))
+        for (int i = 0; i < 8; ++i)
+            FAINCalibration.LiveRaw[i]->setText(Text(std::int16_t(words[i])));
+}
+
+void TForm_VTQConfigure::RefreshOutputCalibration() {
+    TWordArray words;
+    if (ReadInputs(VTQ::Reg::OutputLiveRaw, 8, words))
+        for (int i = 0; i < 8; ++i)
+            FAOTCalibration.LiveRaw[i]->setText(Text(std::int16_t(words[i])));
+    if (const std::optional<std::int64_t> all = VTQ::ReadValue(FAOTCalibration.All->text()))
+        Connection.VTQWriteRegisters(VTQ::Reg::AnalogueOutputs, 8, TWordArray(8, std::uint16_t(*all)));
+}
+
+void TForm_VTQConfigure::CalculateCalibration(TCalibrationPage& page) {
+    QStringList noted;
+    for (int i = 0; i < 8; ++i) {
+        const auto integer = [](QLineEdit* edit) {
+            const std::optional<std::int64_t> value = VTQ::ReadValue(edit->text());
+            if (!value)
+                edit->setText(QStringLiteral("0"));
+            return value.value_or(0);
+        };
+        const auto real = [](QLineEdit* edit) {
+            const std::optional<double> value = VTQ::ReadReal(edit->text());
+            if (!value)
+                edit->setText(QStringLiteral("0"));
+            return value.value_or(0);
+        };
+        const std::int64_t rawLow = integer(page.RawLow[i]);
+        const double readingLow = real(page.ReadingLow[i]);
+        const std::int64_t rawHigh = integer(page.RawHigh[i]);
+        const double readingHigh = real(page.ReadingHigh[i]);
+        const VTQ::TCalibration result = VTQ::Calibrate(rawLow, readingLow, rawHigh, readingHigh);
+        if (!result.Valid)
+            noted.append(QString::number(i + 1));
+        page.Span[i]->setText(Text(result.Span));
+        page.Offset[i]->setText(Text(result.Offset));
+    }
+    if (!noted.isEmpty())
+        ShowInformation(QStringLiteral("Data out of range: Channel ") + u' ' + noted.join(u' '));
+}
+
+void TForm_VTQConfigure::ReadCalibration(TCalibrationPage& page) {
+    TWordArray words;
+    if (ReadInputs(VTQ::Reg::CalibrationSpans, 8, words))
+        for (int i = 0; i < 8; ++i)
+            page.Span[i]->setText(Text(words[i]));
+    if (ReadInputs(VTQ::Reg::CalibrationOffsets, 8, words))
+        for (int i = 0; i < 8; ++i)
+            page.Offset[i]->setText(Text(std::int16_t(words[i])));
+}
+
+void TForm_VTQConfigure::SaveCalibration(TCalibrationPage& page) {
+    Busy([&] {
+        const std::optional<TWordArray> spans = WordsInRange(page.Span, 0, 65535);
+        if (!spans) {
+            ShowInformation(QStringLiteral("Span data invalid. Nothing written to module"));
+            return;
+        }
+        const std::optional<TWordArray> offsets = WordsInRange(page.Offset, -32768, 32767);
+        if (!offsets) {
+            ShowInformation(QStringLiteral("Offset data invalid. Nothing written to module"));
+            return;
+        }
+        if (!Connection.VTQWriteRegisters(VTQ::Reg::CalibrationSpans, 8, *spans)) {
+            ShowInformation(QStringLiteral("Error writing span to module"));
+            return;
+        }
+        if (!Connection.VTQWriteRegisters(VTQ::Reg::CalibrationOffsets, 8, *offsets)) {
+            ShowInformation(page.Output ? QStringLiteral("Error writing offset to VTQ")
+                                        : QStringLiteral("Error writing offset to module"));
+            return;
+        }
+        if (!VTQSaveSettings(VTQ::Reg::SaveCalibration))
+            ShowInformation(page.Output ? QStringLiteral("Error saving calibration data to VTQ")
+                                        : QStringLiteral("Error saving calibration data to module"));
+    });
+}
+
+void TForm_VTQConfigure::DefaultCalibration(TCalibrationPage& page) {
+    RefreshStatusPanel();
+    const QString hardware = Label_Hardware->text();
+    int span = 0;
+    int offset = 0;
+    if (page.Output) {
+        const bool current = hardware == QStringLiteral("Current");
+        span = current ? 80 : 160;
+        offset = current ? 2304 : 2048;
+    } else {
+        const bool current = hardware == QStringLiteral("Current, single-ended") ||
+                             hardware == QStringLiteral("Current, differential");
+        span = current ? 232 : 2304;
+        offset = 32;
+    }
+    for (int i = 0; i < 8; ++i) {
+        page.Span[i]->setText(Text(span));
+        page.Offset[i]->setText(Text(offset));
+    }
+}
+
+void TForm_VTQConfigure::ClearCalibrationGrid(TCalibrationPage& page) {
+    for (int i = 0; i < 8; ++i) {
+        page.RawLow[i]->setText(Text(0));
+        page.RawHigh[i]->setText(Text(0));
+        page.ReadingLow[i]->setText(QStringLiteral("0"));
+        page.ReadingHigh[i]->setText(QStringLiteral("0"));
+    }
+}
+
+void TForm_VTQConfigure::ConvertInputCalibration() {
+    TCalibrationPage& page = FAINCalibration;
+    for (int i = 0; i < 8; ++i) {
+        const std::int64_t span = Round(InRangeOrZero(page.Span[i]->text(), 0, 65535) / 2.0);
+        const std::int64_t offset = InRangeOrZero(page.Offset[i]->text(), -32768, 32767) + 12 * span;
+        page.Span[i]->setText(Text(span));
+        page.Offset[i]->setText(Text(offset));
+    }
+}
+
+void TForm_VTQConfigure::UpdateConvertButton() {
+    const bool fourTo20 = std::any_of(FChannelLabels.begin(), FChannelLabels.end(), [](const QLabel* label) {
+        return label->text().contains(QStringLiteral("4 to 20mA"));
+    });
+    FAINCalibration.Convert->setEnabled(!fourTo20);
+}
+
+void TForm_VTQConfigure::RedisplayCalibration(TCalibrationPage& page) {
+    const auto redisplay = [this](const QList<QLineEdit*>& edits, bool isSigned) {
+        for (QLineEdit* edit : edits) {
+            const std::int64_t value = VTQ::ValueOrZero(edit->text());
+            edit->setText(
+                Text(isSigned ? std::int64_t(std::int16_t(value)) : std::int64_t(std::uint16_t(value))));
+        }
+    };
+    redisplay(page.RawLow, true);
+    redisplay(page.RawHigh, true);
+    redisplay(page.Span, false);
+    redisplay(page.Offset, true);
+    if (!page.Output)
+        UpdateConvertButton();
+}

@@ -1,0 +1,62 @@
+#include "MainWindowSteps.h"
+
+#include "ModalWindow.h"
+#include "platform/ScriptedUiServices.h"
+
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "views/FrameViewTableManager.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+void RunMainWindowEvents() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const QString& path) {
+    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
+        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ui.QueueFileName(true, path);
+    main.M_New->trigger();
+    RunMainWindowEvents();
+    return location.Acted();
+}
+
+QTreeWidgetItem* ProjectChildNode(const TForm_Main& main, const QString& text) {
+    QTreeWidgetItem* root = main.Navigator()->TreeView->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == text)
+            return root->child(i);
+    ADD_FAILURE() << "no node '" << text.toStdString() << "'";
+    return nullptr;
+}
+
+TFrame_ViewTableManager* ShowTableOfNode(TForm_Main& main, const QString& text) {
+    QTreeWidgetItem* node = ProjectChildNode(main, text);
+    if (!node)
+        return nullptr;
+    main.Navigator()->TreeView->setCurrentItem(node);
+    RunMainWindowEvents();
+    for (auto* table : main.ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
+        if (table->isVisible())
+            return table;
+    ADD_FAILURE() << "no table manager shows in ScrollBox_View";
+    return nullptr;
+}
+
+QPushButton* ButtonOf(QWidget& widget, const QString& name) {
+    auto* button = widget.findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name.toStdString();
+    return button;
+}
