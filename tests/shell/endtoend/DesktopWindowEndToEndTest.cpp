@@ -118,7 +118,7 @@ protected:
     }
     static QPushButton* Button(QWidget& table, const QString& name) { return ButtonOf(table, name); }
     void AddNetwork(TFrame_ViewTableManager& table) {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
         Button(table, QStringLiteral("BitBtn_Add"))->click();
         RunEvents();
@@ -252,7 +252,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
 
     // Escape in the name field cancels: nothing is added.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             auto* name = window.Widget().findChild<TFrame_ViewFieldString*>();
             ASSERT_NE(name, nullptr);
             Press(name->Edit_FieldValue, Qt::Key_Escape);
@@ -266,7 +266,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
     // A mask too small for the address: the message shows whole, also when the dialog is widened; Return
     // in the name field applies a valid entry.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             auto* network = window.Widget().findChild<TFrame_ViewFieldIPNetworkAndSubnet*>();
             auto* name = window.Widget().findChild<TFrame_ViewFieldString*>();
             ASSERT_TRUE(network && name);
@@ -407,7 +407,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     table->FrameTable()->SelectObjectRow(
         dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             TFrame_ViewFieldSpinEdit* systemAddress = nullptr;
             for (QWidget* control : window.Widget().findChildren<QWidget*>())
                 if (auto* frame = dynamic_cast<TFrame_ViewFieldSpinEdit*>(control))
