@@ -408,10 +408,8 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
         dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
     {
         const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
-            TFrame_ViewFieldSpinEdit* systemAddress = nullptr;
-            for (QWidget* control : window.Widget().findChildren<QWidget*>())
-                if (auto* frame = dynamic_cast<TFrame_ViewFieldSpinEdit*>(control))
-                    systemAddress = frame;
+            auto* systemAddress =
+                window.Widget().findChild<TFrame_ViewFieldSpinEdit*>(QStringLiteral("Frame_SystemAddress"));
             ASSERT_NE(systemAddress, nullptr);
             EXPECT_EQ(systemAddress->SpinEdit->Value(), 0);
             EXPECT_FALSE(systemAddress->IsValid()) << "below the form's minimum of 1";
