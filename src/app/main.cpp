@@ -2,7 +2,7 @@
 #include "foundation/ExceptionGuard.h"
 #include "platform/UiServices.h"
 #include "shell/ProgramStart.h"
-#include "views/ViewsUiServices.h"
+#include "shell/gui/FormSpinEdit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,9 +18,9 @@ int main(int argc, char* argv[]) {
         return RunProgram(commandLine);
     }
     // No exception leaves an event handler: it is shown in an error box. Passwords are asked with the
-    // program's password dialog.
+    // program's password dialog, whole numbers with its spin-edit dialog.
     TGuardedApplication<QApplication> application(argc, argv);
-    TViewsUiServices dialogs;
+    TShellUiServices dialogs;
     const TUiServicesScope dialogsScope(dialogs);
     return RunProgram(commandLine);
 }

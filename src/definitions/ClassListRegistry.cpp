@@ -14,6 +14,12 @@ void TClassListRegistry::Register(const TClassRef* classRef, const TClassRef* da
         return;
     if (Contains(classRef))
         throw Exception("Class '" + classRef->ClassName() + "' registered more than once!");
+    // Another class of the same name (a test's stand-in) takes its place.
+    for (auto& entry : FEntries)
+        if (entry->ClassRef->ClassName() == classRef->ClassName()) {
+            entry = std::make_unique<TClassRefInfo>(TClassRefInfo{classRef, dataClass});
+            return;
+        }
     FSorted = false;
     FEntries.push_back(std::make_unique<TClassRefInfo>(TClassRefInfo{classRef, dataClass}));
 }

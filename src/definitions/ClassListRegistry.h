@@ -19,7 +19,8 @@ struct TClassRefInfo {
 // stopping at the first greater name.
 class TClassListRegistry {
 public:
-    // Appends the class; a class registered already raises "Class '<name>' registered more than once!".
+    // Appends the class, or puts it in the place of another class of that name; a class registered already
+    // raises "Class '<name>' registered more than once!".
     void Register(const TClassRef* classRef, const TClassRef* dataClass = nullptr);
     // Appends the class unless it is registered already.
     void Add(const TClassRef* classRef);

@@ -745,8 +745,9 @@ public:
     virtual bool MoveItems(int from, int count, int to);
 
     // ---- unique values ----
-    // Numbers the item's automatic identifiers from the list's counter fields; raises "Failed to Create
-    // Unique ID" for a counter that is missing or no integer field.
+    // Numbers the item's automatic identifiers from the list's counter fields, keeping one the caller gave
+    // that no other item has; raises "Failed to Create Unique ID" for a counter that is missing or no
+    // integer field.
     void UniqueIDs(TObjectBase* item);
     // The first other item whose field of that name equals the value; the column is tried first.
     TObjectBase* FindOtherItemWithValue(const TObjectBase* item, const QString& fieldName, int& column,

@@ -362,6 +362,10 @@ void TObjectListBase::ReorderItemElements() {
 
 void TObjectListBase::UniqueIDs(TObjectBase* item) {
     for (TFieldDynamic* field : item->FieldList()->AutoSequentialIDFields()) {
+        // An identifier the caller gave, which no other item has, stays.
+        if (const QString given = field->GetValueStr();
+            !given.isEmpty() && IsValueUnique(field->FieldName(), given, item))
+            continue;
         const auto* definition = static_cast<const TXMLReferenceTFieldID*>(field->FieldDefinition());
         auto* counter = dynamic_cast<TFieldInteger*>(FindField(definition->CounterFieldID()));
         if (!counter)

@@ -77,6 +77,8 @@ public:
     virtual bool IsAddressAcceptable(std::uint32_t address);
     // The settings frame TFrame_ViewNetworkSettings; nil while the view layer builds none.
     QObject* CreateSettingsFrame(QObject* owner);
+    // The settings frame is the interface's frame.
+    QObject* CreateFrameView(QObject* owner) override { return CreateSettingsFrame(owner); }
     // A navigator node "Ethernet" with a TTreeViewUnitEthernet item; nothing in a tree that is no project
     // navigator.
     TTreeNode* AddTreeNode(QObject* navigator, TObjectTree& tree, TTreeNode* node) override;

@@ -225,6 +225,8 @@ public:
     // ---- views ----
     // The frame of the view layer's "TFrame_ViewUnits"; nil when it builds none.
     QObject* CreateViewFrame(QObject* owner);
+    // The units page is the collection's frame.
+    QObject* CreateFrameView(QObject* owner) override { return CreateViewFrame(owner); }
     // Appends the node "Units" with a units tree item and below it every unit's nodes; the node.
     TTreeNode* AddUnitsNavigatorNodes(QObject* navigator, TProjectNavigator& tree, TTreeNode* node);
 

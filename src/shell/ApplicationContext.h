@@ -8,6 +8,7 @@
 #include "foundation/IniUnit.h"
 #include "project/ProjectRegistrations.h"
 #include "project/gui/ProjectGuiRegistrations.h"
+#include "shell/gui/ShellGuiRegistrations.h"
 #include "views/ViewsRegistrations.h"
 
 #include <optional>
@@ -48,5 +49,6 @@ private:
     TViewsRegistrations FViews;
     TCommsGuiRegistrations FCommsGui;
     TProjectGuiRegistrations FProjectGui;
+    TShellGuiRegistrations FShellGui;
     TIniUnitScope FSettings;
 };

@@ -525,8 +525,9 @@ void TFrame_DrawGrid::SortByColumn(int column, bool ascending) {
         item->SortRows(0, column, ascending);
         return;
     }
-    SortRowList(ascending,
-                [column](TListViewItem& a, TListViewItem& b) { return a.CompareColumn(&b, column); });
+    SortRowList(ascending, [this, column](TListViewItem& a, TListViewItem& b) {
+        return a.CompareCell(&b, FFieldSetIndex, column);
+    });
 }
 
 void TFrame_DrawGrid::SortByFieldName(const QString& name, bool ascending) {

@@ -58,6 +58,20 @@ TEST(ClassListRegistry, RegisterAddAndExactCaseLookup) {
     EXPECT_EQ(index, 0);
 }
 
+TEST(ClassListRegistry, AClassOfARegisteredNameTakesItsPlace) {
+    TClassListRegistry r;
+    r.Register(&TAlpha::ClassRef());
+    r.Register(&TGamma::ClassRef(), &TGammaDef::ClassRef());
+    const TClassRef standIn{"TGamma", nullptr};
+    r.Register(&standIn);
+    EXPECT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.FindClass("TGamma"), &standIn);
+    EXPECT_EQ(r.FindInfo("TGamma")->DataClass, nullptr);
+    EXPECT_EQ(r.FindClass("TAlpha"), &TAlpha::ClassRef());
+    EXPECT_EQ(RaisedText([&] { r.Register(&standIn); }),
+              "Exception: Class 'TGamma' registered more than once!");
+}
+
 TEST(ClassRegistries, SearchOrderAndLifetime) {
     {
         const TClassRegistries scope;

@@ -730,7 +730,9 @@ TEST_F(StructuredObjectTest, TheShippedGlobalConfigBuildsAndWritesThrough) {
 <Tessora>
   <DB>
     <SystemNetworks>
-      <NetworkList />
+      <NetworkList>
+        <NetworkIDNumb>1</NetworkIDNumb>
+      </NetworkList>
     </SystemNetworks>
     <CountryCodeDefault></CountryCodeDefault>
   </DB>

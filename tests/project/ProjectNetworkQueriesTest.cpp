@@ -215,7 +215,8 @@ TEST_F(ProjectNetworkQueriesTest, ADefaultNetworkIsCreatedWithItsExactValues) {
               QStringList({"RadioNetwork", "1", "", "default", "1", "192.168.50.0", "255.255.255.0"}));
     TObjectBase* second = AsObjectBase(list->GetItem(1));
     EXPECT_EQ(Texts(second, NetworkFields),
-              QStringList({"RadioNetwork", "3", "US", "default", "1", "192.168.50.0", "255.255.255.0"}));
+              QStringList({"RadioNetwork", "3", "US", "RadNet1", "1", "192.168.50.0", "255.255.255.0"}))
+        << "\"default\" is taken: the list gives the second its own ID";
     const int address = Text(second, "SystemAddress").toInt();
     EXPECT_GE(address, 1);
     EXPECT_LE(address, 35534);

@@ -339,8 +339,10 @@ TEST_F(ProjectObjectTest, TheNavigatorListsAddressesFirstAndUnitsLast) {
         navigator.Lines(),
         QStringList({"Tree [TTreeViewProjectNode]", "  IP Address List [TTreeViewUnitsIPAddressListNode]",
                      "  System Radio Networks [TTreeViewItem]", "  Units [TTreeViewUnitsNode]"}));
-    EXPECT_EQ(project->CreateViewFrame(nullptr), nullptr);
-    EXPECT_EQ(project->Units()->CreateViewFrame(nullptr), nullptr);
+    EXPECT_NE(std::unique_ptr<QObject>(project->CreateViewFrame(nullptr)), nullptr)
+        << "the shell's project page";
+    EXPECT_NE(std::unique_ptr<QObject>(project->Units()->CreateViewFrame(nullptr)), nullptr)
+        << "the units page";
 }
 
 TEST_F(ProjectObjectTest, StartUpRegistersTheProjectAndNetworkClasses) {

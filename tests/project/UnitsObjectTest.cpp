@@ -44,6 +44,7 @@ private:
     int FKind = 0;
 };
 
+// Stand-ins of the shell's classes of the same names, which they replace in the registry.
 #define DECLARE_ROW_CLASS(Name)                                                                              \
     class Name : public TObject {                                                                            \
         T_DECLARE_CLASS(Name)                                                                                \
@@ -395,8 +396,6 @@ TEST_F(UnitsTest, RemoveUnitHandsTheUnitBack) {
 TEST_F(UnitsTest, NewUnitFromTypeSelectionAddsTheChosenType) {
     auto project = NewProject("Selection");
     TUnits& units = *project->Units();
-    EXPECT_EQ(units.NewUnitFromTypeSelection(nullptr), nullptr) << "no dialog";
-
     const TClassRef& formClass = TForm_UnitTypeSelection::ClassRef();
     formClass.SetFactory<TFormViewMaker>([](const TFormViewRequest& request) -> QObject* {
         EXPECT_TRUE(AsUnits(request.Object));

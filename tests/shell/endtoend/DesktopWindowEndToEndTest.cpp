@@ -114,7 +114,7 @@ protected:
     }
     static QPushButton* Button(QWidget& table, const QString& name) { return ButtonOf(table, name); }
     void AddNetwork(TFrame_ViewTableManager& table) {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"),
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
         Button(table, QStringLiteral("BitBtn_Add"))->click();
         RunMainWindowEvents();
@@ -248,7 +248,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
 
     // Escape in the name field cancels: nothing is added.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             auto* name = window.Widget().findChild<TFrame_ViewFieldString*>();
             ASSERT_NE(name, nullptr);
             Press(name->Edit_FieldValue, Qt::Key_Escape);
@@ -262,7 +262,7 @@ TEST_F(DesktopWindow, ReturnAppliesEscapeCancelsAndMessagesShowWhole) {
     // A mask too small for the address: the message shows whole, also when the dialog is widened; Return
     // in the name field applies a valid entry.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             auto* network = window.Widget().findChild<TFrame_ViewFieldIPNetworkAndSubnet*>();
             auto* name = window.Widget().findChild<TFrame_ViewFieldString*>();
             ASSERT_TRUE(network && name);
@@ -403,11 +403,9 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     table->FrameTable()->SelectObjectRow(
         dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
-            TFrame_ViewFieldSpinEdit* systemAddress = nullptr;
-            for (QWidget* control : window.Widget().findChildren<QWidget*>())
-                if (auto* frame = dynamic_cast<TFrame_ViewFieldSpinEdit*>(control))
-                    systemAddress = frame;
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
+            auto* systemAddress =
+                window.Widget().findChild<TFrame_ViewFieldSpinEdit*>(QStringLiteral("Frame_SystemAddress"));
             ASSERT_NE(systemAddress, nullptr);
             EXPECT_EQ(systemAddress->SpinEdit->Value(), 0);
             EXPECT_FALSE(systemAddress->IsValid()) << "below the form's minimum of 1";

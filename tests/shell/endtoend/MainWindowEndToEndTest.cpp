@@ -177,7 +177,7 @@ protected:
     // Add, then OK in the edit form; the name the form offered.
     QString AddNetwork(TFrame_ViewTableManager& table) {
         QString offered;
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [&offered](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [&offered](TModalWindow& window) {
             if (auto* name = window.Widget().findChild<TFrame_ViewFieldString*>())
                 offered = name->Text();
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-new"));
@@ -276,7 +276,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     const QByteArray beforeCancel = FileBytes(a);
     table->FrameTable()->SelectObjectRow(networks->GetItem(1));
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             const TNetworkForm form(window);
             ASSERT_TRUE(form.Complete());
             EXPECT_EQ(form.Name->Edit_FieldValue->text(), "RadioNetwork2");
@@ -302,7 +302,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 
     // 2b. Edit it again: a new name, network and mask reach the file in one write.
     {
-        const TNextModal edit(QStringLiteral("Form_ViewGenericEdit"), [](TModalWindow& window) {
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
             const TNetworkForm form(window);
             ASSERT_TRUE(form.Complete());
             form.TypeName(QStringLiteral("Plant B"));

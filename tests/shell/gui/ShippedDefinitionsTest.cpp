@@ -101,13 +101,13 @@ protected:
         EXPECT_EQ(list ? list->Count() : -1, count) << node->text(0).toStdString();
         shown.last() += " (table)";
     }
-    // The dialog a table's Add opens: the unit tables' own, else the definition's generic edit form.
+    // The dialog a table's Add opens: the unit tables' own, else the radio network form.
     static QString AddFormName(const TFrame_ViewTableManager& table) {
         if (dynamic_cast<const TFrame_ViewSensitivityBlocks*>(&table))
             return QStringLiteral("Form_ViewSensitivityBlock");
         if (dynamic_cast<const TFrame_ViewUpdateFailures*>(&table))
             return QStringLiteral("Form_ViewUpdateFailure");
-        return QStringLiteral("Form_ViewGenericEdit");
+        return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
     TProgramSandbox Sandbox;

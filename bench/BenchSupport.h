@@ -1,0 +1,24 @@
+// What the benchmarks share: the unit count of their projects and the timing helpers.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <vector>
+
+// The units of a benchmark project: 250, or BENCH_UNITS for a quick try.
+inline int BenchUnitCount() {
+    const int units = qEnvironmentVariableIntValue("BENCH_UNITS");
+    return units > 0 ? units : 250;
+}
+
+inline double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+inline double MsSince(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}

@@ -1,0 +1,13 @@
+// The application shell's windows as the model finds them by class name.
+#pragma once
+
+// Registers the shell's pages, dialogs and row items in the view class registry, so that the model's
+// objects that name them (the units page, the destination rows, the unit type and IP device selection
+// dialogs, the project, network settings and radio address views, the radio network edit dialog) make
+// them. The registries go with the model's scope.
+class TShellGuiRegistrations {
+public:
+    TShellGuiRegistrations();
+    TShellGuiRegistrations(const TShellGuiRegistrations&) = delete;
+    TShellGuiRegistrations& operator=(const TShellGuiRegistrations&) = delete;
+};
