@@ -4,6 +4,12 @@
 #include <QLabel>
 #include <QPainter>
 
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
+    auto* box = MakeControl<QCheckBox>(parent, name, bounds);
+    box->setText(caption);
+    return box;
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);

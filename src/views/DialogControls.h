@@ -3,6 +3,7 @@
 
 #include "ScreenScale.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,9 @@ template <class W> W* MakeControl(QWidget* parent, const QString& name, const QR
                          ScaleValue(designBounds.width()), ScaleValue(designBounds.height()));
     return control;
 }
+
+// A check box with its name and caption, at the design bounds scaled to the screen.
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds);
 
 // A label with its name and text, sized to the text, at the design position scaled to the screen.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);

@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::uint32_t DefaultGatewayAddress = 0xC0A8017B; // 192.168.1.123
 
-QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
-    auto* box = MakeControl<QCheckBox>(parent, name, bounds);
-    box->setText(caption);
-    return box;
-}
-
 TFrame_IPAddress* MakeAddressFrame(QObject* owner, QWidget* parent, const QString& name, int left, int top) {
     auto* frame = TFrame_Base::MakeFrame<TFrame_IPAddress>(owner, parent);
     frame->setObjectName(name);

@@ -26,8 +26,8 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewProject, TFrame_View)
 
 namespace {
 
-constexpr int kDesignWidth = 614;
-constexpr int kDesignHeight = 525;
+constexpr int kProjectFrameWidth = 614;
+constexpr int kProjectFrameHeight = 525;
 constexpr int kProjectNameLimit = 50;
 constexpr int kBubbleHeight = 100;
 constexpr int kBubbleWidth = 200;
@@ -42,12 +42,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     auto* button = MakeControl<QPushButton>(parent, name, bounds);
     button->setText(caption);
     return button;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
-    auto* box = MakeControl<QCheckBox>(parent, name, bounds);
-    box->setText(caption);
-    return box;
 }
 
 bool IsEnter(const QKeyEvent& key) {
@@ -70,7 +64,7 @@ TFrame_ViewProject::~TFrame_ViewProject() {
 }
 
 void TFrame_ViewProject::BuildControls() {
-    resize(ScaleValue(kDesignWidth), ScaleValue(kDesignHeight));
+    resize(ScaleValue(kProjectFrameWidth), ScaleValue(kProjectFrameHeight));
     Panel_ProjectInfoTop = MakeControl<QFrame>(this, QStringLiteral("Panel_ProjectInfoTop"), {0, 0, 614, 41});
     Image_ProjectInfoLogoTop =
         MakeControl<QLabel>(Panel_ProjectInfoTop, QStringLiteral("Image_ProjectInfoLogoTop"), {8, 4, 33, 33});

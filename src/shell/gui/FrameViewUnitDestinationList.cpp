@@ -17,8 +17,8 @@ namespace {
 
 // A unit about to leave its list.
 constexpr std::int32_t vnListItemRemoving = 1502;
-constexpr int kDesignWidth = 520;
-constexpr int kDesignHeight = 300;
+constexpr int kDestinationListWidth = 520;
+constexpr int kDestinationListHeight = 300;
 constexpr int ColumnWidths[TFrame_ViewUnitDestinationList::ColumnCount] = {139, 71, 102, 95, 101};
 
 } // namespace
@@ -26,7 +26,7 @@ constexpr int ColumnWidths[TFrame_ViewUnitDestinationList::ColumnCount] = {139, 
 // ---- TFrame_ViewList ----
 
 TFrame_ViewList::TFrame_ViewList() {
-    resize(ScaleValue(kDesignWidth), ScaleValue(kDesignHeight));
+    resize(ScaleValue(kDestinationListWidth), ScaleValue(kDestinationListHeight));
     auto* grid = TFrame_Base::MakeFrame<TFrame_DrawGrid>(this, this);
     grid->setObjectName(QStringLiteral("Frame_Table"));
     AttachDrawGridEvents(grid);
