@@ -83,9 +83,10 @@ std::unique_ptr<QFile> OpenBeside(const QString& fileName) {
         name += u'~';
         auto file = std::make_unique<QFile>(name);
         if (!file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            const QString reason = SystemReason();
             if (QFileInfo::exists(name))
                 continue;
-            RaiseFileCreateError(fileName, file->errorString());
+            RaiseFileCreateError(fileName, reason);
         }
         // Another save's clean-up may have removed the file before it was locked: then take another name.
         struct stat status {};

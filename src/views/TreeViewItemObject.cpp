@@ -460,7 +460,11 @@ void TTreeViewProjectNode::ViewNotify(const TViewNotification& record) {
         const bool justSaved = FUnsaved && !modified;
         const bool shown = FSaveIconEnd.isValid();
         FUnsaved = modified;
-        FSaveIconEnd = justSaved ? Now().addMSecs(FInterval) : QDateTime();
+        // A repeated notice after the save keeps the icon for the rest of its interval.
+        if (justSaved)
+            FSaveIconEnd = Now().addMSecs(FInterval);
+        else if (modified)
+            FSaveIconEnd = QDateTime();
         // The navigator draws the icon when it paints the node.
         if ((shown || justSaved) && FNode && FNode->treeWidget())
             FNode->treeWidget()->viewport()->update();
