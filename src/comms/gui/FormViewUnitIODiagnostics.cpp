@@ -33,9 +33,10 @@ const TClassRef& TForm_ViewUnitZ8UZDiagnostics::ClassRef() {
     static const TClassRef ref(QStringLiteral("TForm_ViewUnitZ8UZDiagnostics"),
                                &TForm_ViewUnitIODiagnostics::ClassRef());
     static const bool hasMakers = [] {
-        ref.SetFactory<TFormViewInstanceMaker>(
-            std::function<TFormViewInstanceMaker>([]() -> TForm_View* { return new TForm_ViewUnitZ8UZDiagnostics; }));
-        ref.SetFactory<TUnitIODiagnosticsRunner>(std::function<TUnitIODiagnosticsRunner>(&ShowUnitIODiagnostics));
+        ref.SetFactory<TFormViewInstanceMaker>(std::function<TFormViewInstanceMaker>(
+            []() -> TForm_View* { return new TForm_ViewUnitZ8UZDiagnostics; }));
+        ref.SetFactory<TUnitIODiagnosticsRunner>(
+            std::function<TUnitIODiagnosticsRunner>(&ShowUnitIODiagnostics));
         return true;
     }();
     (void)hasMakers;
@@ -69,14 +70,14 @@ void TForm_ViewUnitIODiagnostics::BuildControls() {
     FStatusPanel = new QLabel(Inputs_Status);
     Inputs_Status->addWidget(FStatusPanel, 1);
 
-    Panel_Buttons = MakeControl<QFrame>(this, QStringLiteral("Panel_Buttons"), {0, 0, 400, kIODiagButtonPanelHeight});
+    Panel_Buttons =
+        MakeControl<QFrame>(this, QStringLiteral("Panel_Buttons"), {0, 0, 400, kIODiagButtonPanelHeight});
     BitBtn_Reset = MakeControl<QPushButton>(Panel_Buttons, QStringLiteral("BitBtn_Reset"), {8, 8, 75, 25});
     BitBtn_Reset->setText(QStringLiteral("&Reset"));
     BitBtn_Update = MakeControl<QPushButton>(Panel_Buttons, QStringLiteral("BitBtn_Update"), {88, 8, 75, 25});
     BitBtn_Update->setText(QStringLiteral("&Update"));
-    CheckBox_Continuous =
-        MakeCheckBox(Panel_Buttons, QStringLiteral("CheckBox_Continuous"), QStringLiteral("Continuous"),
-                     {172, 12, 90, 17});
+    CheckBox_Continuous = MakeCheckBox(Panel_Buttons, QStringLiteral("CheckBox_Continuous"),
+                                       QStringLiteral("Continuous"), {172, 12, 90, 17});
     BitBtn_Done = MakeControl<QPushButton>(Panel_Buttons, QStringLiteral("BitBtn_Done"), {317, 8, 75, 25});
     BitBtn_Done->setText(QStringLiteral("&Done"));
     SetAnchors(BitBtn_Done, TAnchors(akTop | akRight));
@@ -194,9 +195,8 @@ void TForm_ViewUnitZ8UZDiagnostics::CreateForObject(QObject* parent, TObject* ob
     setWindowTitle(QStringLiteral("IO Diagnostics"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    Label_UpdateReminder =
-        MakeLabel(Panel_Buttons, QStringLiteral("Label_UpdateReminder"),
-                  QStringLiteral("Press Update to refresh data ..."), 280, 13);
+    Label_UpdateReminder = MakeLabel(Panel_Buttons, QStringLiteral("Label_UpdateReminder"),
+                                     QStringLiteral("Press Update to refresh data ..."), 280, 13);
     Label_UpdateReminder->hide();
     BitBtn_Reset->hide();
     PageControl_DiagWindows = new QTabWidget(ScrollBox_Content);

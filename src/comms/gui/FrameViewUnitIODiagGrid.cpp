@@ -70,10 +70,11 @@ void TFrame_ViewUnitIODiagGrid::BuildMenu() {
     PopupMenu_DrawGrid->setObjectName(QStringLiteral("PopupMenu_DrawGrid"));
     for (const char* name : {"Add", "Edit", "Delete", "Move Up", "Move Down"}) {
         const QString caption = QString::fromLatin1(name);
-        MakeMenuItem(QStringLiteral("pum_") + QString(caption).remove(QLatin1Char(' ')), caption, false, [] {});
+        MakeMenuItem(QStringLiteral("pum_") + QString(caption).remove(QLatin1Char(' ')), caption, false,
+                     [] {});
     }
-    pum_SetValue = MakeMenuItem(QStringLiteral("pum_SetValue"), QStringLiteral("Set Value (F2 - Enter to Send)"),
-                                true, [this] {
+    pum_SetValue = MakeMenuItem(QStringLiteral("pum_SetValue"),
+                                QStringLiteral("Set Value (F2 - Enter to Send)"), true, [this] {
                                     if (IsUpdating() || FMenuRow < 0)
                                         return;
                                     Frame_Table->DrawGrid()->FocusCell(FMenuCol, FMenuRow);
@@ -196,8 +197,8 @@ bool TFrame_ViewUnitIODiagGrid::EditFixedCellUnderMouse() {
     int block = 0;
     const int col = Frame_Table->MouseCol();
     const int row = Frame_Table->MouseRow();
-    if (IsUpdating() || !FItem || !FItem->CellOf(col, row, kind, index, block) || !FItem->Blocks()[block].Custom ||
-        (kind != ckAddress && kind != ckCount))
+    if (IsUpdating() || !FItem || !FItem->CellOf(col, row, kind, index, block) ||
+        !FItem->Blocks()[block].Custom || (kind != ckAddress && kind != ckCount))
         return false;
     Frame_Table->DrawGridEditCell(col, row);
     return true;

@@ -161,18 +161,12 @@ TIOBlockRecords TGridViewUnitZ8UZ::BuiltInBlocks() {
         std::int32_t Count;
     };
     static constexpr TBuiltIn kBlocks[] = {
-        {"Digital Inputs", 10001, 8},
-        {"Digital Outputs", 1, 8},
-        {"Pulsed Outputs", 46001, 4},
-        {"Pulsed Inputs", 36001, 4},
-        {"Analogue Inputs (mA)", 38001, 4},
-        {"Analogue Setpoint States (mA)", 10009, 4},
-        {"Analogue Inputs (V)", 38017, 4},
-        {"Analogue Setpoint States (V)", 10017, 4},
-        {"Supply Voltages (V)", 38009, 4},
-        {"Supply Setpoint States", 10013, 4},
-        {"Pulsed Input Rates (Hz)", 38025, 4},
-        {"Analogue Outputs", 48001, 2},
+        {"Digital Inputs", 10001, 8},          {"Digital Outputs", 1, 8},
+        {"Pulsed Outputs", 46001, 4},          {"Pulsed Inputs", 36001, 4},
+        {"Analogue Inputs (mA)", 38001, 4},    {"Analogue Setpoint States (mA)", 10009, 4},
+        {"Analogue Inputs (V)", 38017, 4},     {"Analogue Setpoint States (V)", 10017, 4},
+        {"Supply Voltages (V)", 38009, 4},     {"Supply Setpoint States", 10013, 4},
+        {"Pulsed Input Rates (Hz)", 38025, 4}, {"Analogue Outputs", 48001, 2},
     };
     TIOBlockRecords blocks;
     for (const TBuiltIn& block : kBlocks)
@@ -208,7 +202,9 @@ QString TGridViewUnitZ8UZ::ValueText(const TIOBlockRecord& block, int index) con
     const TIOAddressRestrictionRange* range = RangeOf(block.Address);
     switch (range ? range->Type() : DT_DFloat) {
     case DT_Bit:
-        return value.Value == 0 ? QStringLiteral("OFF") : value.Value == 3 ? QStringLiteral("-") : QStringLiteral("ON");
+        return value.Value == 0   ? QStringLiteral("OFF")
+               : value.Value == 3 ? QStringLiteral("-")
+                                  : QStringLiteral("ON");
     case DT_Word:
     case DT_DWord:
         return ShortestText(value.Value);
@@ -386,9 +382,9 @@ void TGridViewUnitZ8UZ::EditValue(TDrawGrid* grid, int gridRow, int column, int 
     } else {
         const double truncated = std::trunc(current);
         const int start = int(std::clamp<double>(truncated, minValue, maxValue));
-        editor = CreateSpinEditorWithRange([](QWidget* owner) { return new TSpinEditTempZ8UZDiagnostics(owner); },
-                                           this, start, grid, gridRow, column, CurrentLine(), half, closed,
-                                           minValue, maxValue);
+        editor = CreateSpinEditorWithRange(
+            [](QWidget* owner) { return new TSpinEditTempZ8UZDiagnostics(owner); }, this, start, grid,
+            gridRow, column, CurrentLine(), half, closed, minValue, maxValue);
     }
     editor->setToolTip(IOValueEditorHint);
 }

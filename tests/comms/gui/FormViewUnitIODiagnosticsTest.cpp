@@ -16,17 +16,18 @@
 
 namespace {
 
-const QStringList GeneralReads{"reg-read 10001 8", "reg-read 1 8",     "reg-read 46001 4", "reg-read 36001 4",
-                               "reg-read 38001 4", "reg-read 10009 4", "reg-read 38017 4", "reg-read 10017 4",
-                               "reg-read 38009 4", "reg-read 10013 4", "reg-read 38025 4", "reg-read 48001 2"};
+const QStringList GeneralReads{"reg-read 10001 8", "reg-read 1 8",     "reg-read 46001 4",
+                               "reg-read 36001 4", "reg-read 38001 4", "reg-read 10009 4",
+                               "reg-read 38017 4", "reg-read 10017 4", "reg-read 38009 4",
+                               "reg-read 10013 4", "reg-read 38025 4", "reg-read 48001 2"};
 
 class IODiagnosticsWindowTest : public IODiagnosticsTest {
 protected:
     void SetUp() override {
         IODiagnosticsTest::SetUp();
         SetModule([](SimulatedD8Settings& module) {
-            module.Registers = {{10001, "1"}, {10002, "0"}, {2, "1"}, {3, "~"}, {46001, "1200"},
-                                {38001, "12.25"}, {48001, "4.5"}, {48003, "#"}};
+            module.Registers = {{10001, "1"},    {10002, "0"},     {2, "1"},       {3, "~"},
+                                {46001, "1200"}, {38001, "12.25"}, {48001, "4.5"}, {48003, "#"}};
         });
     }
 };
@@ -49,11 +50,12 @@ TEST_F(IODiagnosticsWindowTest, TheWindowHasItsTabsButtonsAndTexts) {
     EXPECT_EQ(Window->CurrentFrame(), &Frame(0));
     QStringList moduleBlocks;
     for (const TIOBlockRecord& block : Item(1).Blocks())
-        moduleBlocks.append(QStringLiteral("%1 %2 %3").arg(block.Description).arg(block.Address).arg(block.Count));
-    EXPECT_EQ(moduleBlocks, (QStringList{"DO 21 16", "DI 10021 16", "Error 10039 1", "Detect 10040 1",
-                                         "PinRate 30021 4", "PinCount 30025 4", "ErrorCount 30037 1",
-                                         "ErrorCode 30038 1", "LostLinkCount 30039 1", "ModuleType 30040 1",
-                                         "PO 40029 8", "Custom 1 0"}))
+        moduleBlocks.append(
+            QStringLiteral("%1 %2 %3").arg(block.Description).arg(block.Address).arg(block.Count));
+    EXPECT_EQ(moduleBlocks,
+              (QStringList{"DO 21 16", "DI 10021 16", "Error 10039 1", "Detect 10040 1", "PinRate 30021 4",
+                           "PinCount 30025 4", "ErrorCount 30037 1", "ErrorCode 30038 1",
+                           "LostLinkCount 30039 1", "ModuleType 30040 1", "PO 40029 8", "Custom 1 0"}))
         << "the description's blocks, then Custom";
     QStringList menu;
     for (QAction* item : Frame().PopupMenu()->actions())
@@ -146,7 +148,8 @@ TEST_F(IODiagnosticsWindowTest, OneOnABitOutputWritesItsChannel) {
     PressOnGrid(Qt::Key_0, QStringLiteral("0"));
     PressOnGrid(Qt::Key_R, QStringLiteral("r"));
     Settle();
-    EXPECT_EQ(Commands().mid(2), QStringList{"reg-read 10001 8"}) << "0 on an input does nothing; R refreshes";
+    EXPECT_EQ(Commands().mid(2), QStringList{"reg-read 10001 8"})
+        << "0 on an input does nothing; R refreshes";
 }
 
 TEST_F(IODiagnosticsWindowTest, ARegisterWithoutChannelWritesNothingAndShowsNothing) {
@@ -221,7 +224,8 @@ TEST_F(IODiagnosticsWindowTest, TheUnitsDiagnosticsConnectReadOnceShowValuesAndD
     TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
     TNextModal window(QStringLiteral("Form_ViewUnitZ8UZDiagnostics"), [&](TModalWindow& shown) {
         auto& form = static_cast<TForm_ViewUnitZ8UZDiagnostics&>(shown.Widget());
-        EXPECT_TRUE(WaitUntil([&] { return CommandsStartingWith("reg-read").size() >= GeneralReads.size(); }, 10000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return CommandsStartingWith("reg-read").size() >= GeneralReads.size(); }, 10000));
         EXPECT_TRUE(WaitUntil([&] { return !form.IsUpdating(); }, 10000));
         firstReads = CommandsStartingWith("reg-read");
         QEvent activate(QEvent::WindowActivate);
@@ -241,7 +245,8 @@ TEST_F(IODiagnosticsWindowTest, TheUnitsDiagnosticsConnectReadOnceShowValuesAndD
     ASSERT_TRUE(window.Acted());
     EXPECT_EQ(firstReads, GeneralReads) << "the first activation reads once";
     EXPECT_EQ(readsAfterActivation, GeneralReads.size()) << "a later activation reads nothing";
-    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 3000)) << "closing disconnects";
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 3000))
+        << "closing disconnects";
 }
 
 TEST_F(IODiagnosticsWindowTest, CancelInTheConnectDialogShowsNoWindow) {

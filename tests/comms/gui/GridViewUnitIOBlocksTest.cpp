@@ -26,7 +26,8 @@ protected:
     QString Text(int column, int row) const { return Blocks->CellText(column, row); }
     // One block at the address with the values.
     void OneBlock(std::int32_t address, const TRegReadValueStateArray& values, int count = -1) {
-        Blocks->SetBlocks({{QStringLiteral("B"), address, count < 0 ? int(values.size()) : count, true, values}});
+        Blocks->SetBlocks(
+            {{QStringLiteral("B"), address, count < 0 ? int(values.size()) : count, true, values}});
     }
 
     // Counts the row notifications the grid sends to its frame.
@@ -57,8 +58,8 @@ protected:
 
 TEST_F(IOBlockGridTest, BlocksTakeRowsOfEightValuesBehindTheHeader) {
     Blocks->SetBlocks({{QStringLiteral("Empty"), 10001, 0, false, {}},
-                     {QStringLiteral("Bits"), 1, 9, false, {}},
-                     {QStringLiteral("Wide"), 46001, 9, false, {}}});
+                       {QStringLiteral("Bits"), 1, 9, false, {}},
+                       {QStringLiteral("Wide"), 46001, 9, false, {}}});
     EXPECT_EQ(Blocks->ValuesPerRow(), 8);
     EXPECT_EQ(Blocks->RowsOfBlock(0), 1) << "Count 0 still takes a row";
     EXPECT_EQ(Blocks->RowsOfBlock(1), 2);
@@ -79,7 +80,8 @@ TEST_F(IOBlockGridTest, BlocksTakeRowsOfEightValuesBehindTheHeader) {
     QStringList captions;
     for (int column = 0; column < 11; ++column)
         captions.append(Blocks->GetColumnTitle(column, column));
-    EXPECT_EQ(captions, (QStringList{"Description", "Address", "Count", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Description", "Address", "Count", "1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 TEST_F(IOBlockGridTest, TheGeneralTabHoldsTheBuiltInBlocksThenCustom) {
@@ -107,7 +109,10 @@ TEST_F(IOBlockGridTest, CellsShowValuesByTheirRangeTypeAndState) {
     };
     const TCase cases[] = {
         {"bits", 1, {Valid(0), Valid(1), Valid(2), Valid(3)}, {"OFF", "ON", "ON", "-"}},
-        {"states", 40001, {NoValue(1), NoValue(2), NoValue(3), NoValue(4), NoValue(5)}, {"-", "-", "-", "-", "x"}},
+        {"states",
+         40001,
+         {NoValue(1), NoValue(2), NoValue(3), NoValue(4), NoValue(5)},
+         {"-", "-", "-", "-", "x"}},
         {"words", 40001, {Valid(65535), Valid(0)}, {"65535", "0"}},
         {"dwords", 46001, {Valid(2147483647)}, {"2147483647"}},
         {"dfloats", 48001, {Valid(12.5), Valid(-0.125)}, {LocalNumber("12.50"), LocalNumber("-0.13")}},
@@ -223,8 +228,8 @@ TEST_F(IOBlockGridTest, AValueEditorCoversTheRightHalfOfItsCellWithItsHint) {
     EXPECT_EQ(editor->toolTip(), "Press Enter to Send");
     EXPECT_EQ(editor->MaxValue(), 1);
     const QRect cell = Grid().CellRect(col, row);
-    const QPoint cellMiddle = Grid().viewport()->mapTo(editor->parentWidget(), cell.topLeft()) +
-                              QPoint(cell.width() / 2, 0);
+    const QPoint cellMiddle =
+        Grid().viewport()->mapTo(editor->parentWidget(), cell.topLeft()) + QPoint(cell.width() / 2, 0);
     EXPECT_EQ(editor->geometry().topLeft(), cellMiddle);
     EXPECT_EQ(editor->width(), cell.width() / 2);
 }
