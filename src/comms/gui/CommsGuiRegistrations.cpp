@@ -2,6 +2,7 @@
 
 #include "comms/gui/FormViewUnitConnect.h"
 #include "comms/gui/FormViewUnitIODiagnostics.h"
+#include "comms/gui/FormViewUnitMonitorComms.h"
 #include "comms/gui/FormViewUnitTerminal.h"
 #include "definitions/ClassListRegisterer.h"
 
@@ -9,4 +10,5 @@ TCommsGuiRegistrations::TCommsGuiRegistrations() {
     RegisterViewClass(TForm_ViewUnitConnect::ClassRef());
     RegisterViewClass(TForm_ViewUnitTerminal::ClassRef());
     RegisterViewClass(TForm_ViewUnitZ8UZDiagnostics::ClassRef());
+    RegisterViewClass(TForm_ViewUnitMonitorComms::ClassRef());
 }

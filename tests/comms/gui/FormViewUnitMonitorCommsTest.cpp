@@ -1,0 +1,203 @@
+#include "comms/gui/FormViewUnitMonitorComms.h"
+
+#include "LiveWindowTestSupport.h"
+#include "comms/gui/FormViewUnitConnect.h"
+#include "definitions/XMLReferenceFrameView.h"
+#include "shell/support/ModalWindow.h"
+#include "shell/support/Screenshots.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// Node 9 asks node 5 (the unit "Remote", system address 11930) for an Ack; node 5 answers.
+const QString TxRequest = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 00 09 00 05 00 00");
+const QString RxAck = QStringLiteral("13:05:10 Rx 1: F12 -80 (7) 00 40 2E 9A 00 05 00 09 00 00");
+
+class MonitorWindowTest : public LiveWindowTest {
+protected:
+    void SetUp() override {
+        LiveWindowTest::SetUp();
+        SimulatedD8Settings module = Module.Settings();
+        module.MonitorLines = {TxRequest, RxAck};
+        module.MonitorLinePauseMs = 300;
+        Module.SetSettings(module);
+    }
+    void TearDown() override {
+        Window.reset();
+        LiveWindowTest::TearDown();
+    }
+    TXMLRefUnitMonitorCommForm* Definition() const {
+        auto* frame = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
+            QStringLiteral(R"(Views[@ID="D8M"]/UnitFrameView[@ID="Default"])"), false);
+        return frame ? frame->MonitorComms() : nullptr;
+    }
+    static void ConnectInDialog(TModalWindow& dialog) {
+        dialog.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+        dialog.Enter(QStringLiteral("Edit_Password"), ModulePassword);
+        dialog.Click(QStringLiteral("BitBtn_OK"));
+    }
+    // The window for Remote, connected in the dialog and shown, its monitor started at once.
+    void OpenWindow() {
+        Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+        Window->SetMonitorDefinition(Definition());
+        Window->SetStartDelay(10);
+        TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+        Window->PrepareMonitor();
+        ASSERT_EQ(Window->ModalResult(), mrOk);
+        Window->show();
+        ASSERT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor message"), 5000));
+    }
+    bool WaitForLines(int count) const {
+        return WaitUntil([&] { return Messages() >= count; }, 5000);
+    }
+    int Messages() const {
+        int count = 0;
+        for (int row = 0; row < Window->Lines().Count(); ++row)
+            count += Window->Lines().Message(row) ? 1 : 0;
+        return count;
+    }
+    static void Pause(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    std::unique_ptr<TForm_ViewUnitMonitorComms> Window;
+};
+
+TEST_F(MonitorWindowTest, TheDefinitionNamesTheWindowAndTheSystemAddressField) {
+    ASSERT_NE(Definition(), nullptr);
+    EXPECT_EQ(Definition()->TypeName(), "TForm_ViewUnitMonitorComms");
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    EXPECT_EQ(Window->UnitSystemAddress(), -1) << "no definition";
+    Window->SetMonitorDefinition(Definition());
+    EXPECT_EQ(Window->UnitSystemAddress(), 11930);
+    EXPECT_EQ(Window->windowTitle(), "Monitor Communications");
+    EXPECT_EQ(Window->cbSendRecFilter->currentText(), "Sent & Received");
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring ON");
+    EXPECT_EQ(Window->Panel_Capture->text(), "Capture OFF");
+}
+
+TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
+    OpenWindow();
+    ASSERT_TRUE(WaitForLines(2));
+    const QStringList transcript = Module.Transcript();
+    const qsizetype pipe = transcript.indexOf("telnet: tty-pipe /dev/ttyS2");
+    ASSERT_GE(pipe, 0);
+    EXPECT_EQ(transcript.mid(pipe, 3), (QStringList{"telnet: tty-pipe /dev/ttyS2", "telnet: tx monitor message",
+                                                    "telnet: rx monitor message"}));
+    const TMonitorLinesModel& lines = Window->Lines();
+    const int last = lines.Count() - 1;
+    EXPECT_EQ(lines.Message(last)->Direction(), TMonitorCommsObject::DirRx);
+    EXPECT_TRUE(lines.Text(last).contains("Ack")) << lines.Text(last).toStdString();
+    EXPECT_EQ(lines.Message(last)->Colour(), lines.Message(last - 1)->Colour()) << "the Ack takes its request's colour";
+    EXPECT_TRUE(Window->gbRadioPacketInfo->isVisibleTo(Window.get())) << "the last line's details";
+    EXPECT_EQ(Window->gbRadioPacketInfo->title(), "Rx Ack Radio Packet Information");
+    EXPECT_EQ(Window->leDestMAC->text(), "00:00:FF:AF:00:05");
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-traffic"));
+    Window->hide();
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "hiding stops the monitor";
+}
+
+TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
+    OpenWindow();
+    ASSERT_TRUE(WaitForLines(2));
+    Window->cbSendRecFilter->setCurrentIndex(1);
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor none"), 5000));
+}
+
+TEST_F(MonitorWindowTest, ReceivedChunksBecomeLines) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetUpdating(false);
+    struct TCase {
+        const char* Name;
+        QString Chunk;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {"a chunk without a break completes a line", QStringLiteral("abc"), {"abc"}},
+        {"bytes 200, 128, 255 and 7", QString(QChar(200)) + QChar(128) + QChar(255) + QChar(7), {"[$C8][$80][$FF]<bel>"}},
+        {"leading and trailing breaks go", QStringLiteral("\r\n\r\nx\r\ny\r\n  "), {"x", "y"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->ClearDisplay();
+        Window->AppendReceived(nullptr, c.Chunk);
+        EXPECT_EQ(Window->LineTexts(), c.Lines);
+    }
+}
+
+TEST_F(MonitorWindowTest, MonitoringOffLosesTheTrafficBetween) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    Window->ToggleMonitoring();
+    Window->AppendReceived(nullptr, TxRequest + "\r\n");
+    Window->ToggleMonitoring();
+    EXPECT_EQ(Window->LineTexts(), (QStringList{"Monitor Stop", "Monitor Start"}));
+    EXPECT_EQ(Window->btn_Monitor->text(), "Turn Monitoring OFF");
+}
+
+TEST_F(MonitorWindowTest, AnEarlierSelectionStopsFollowing) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    Window->AppendReceived(nullptr, QStringLiteral("a\r\nb\r\n"));
+    Window->lbTermWindow->setCurrentIndex(Window->Lines().index(0));
+    Window->AppendReceived(nullptr, QStringLiteral("c\r\n"));
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), 0);
+    Window->lbTermWindow->setCurrentIndex(Window->Lines().index(Window->Lines().Count() - 1));
+    Window->AppendReceived(nullptr, QStringLiteral("d\r\n"));
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), Window->Lines().Count() - 1);
+}
+
+TEST_F(MonitorWindowTest, TheLineAfterTheCapDropsTheOldestWithItsMessage) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    QString chunk;
+    for (int i = 0; i < 50; ++i)
+        chunk += TxRequest + QStringLiteral("\r\n");
+    for (int i = 0; i < TForm_ViewUnitMonitorComms::MaxLines / 50 + 1; ++i)
+        Window->AppendReceived(nullptr, chunk);
+    EXPECT_LE(Window->Lines().Count(), TForm_ViewUnitMonitorComms::MaxLines + 50);
+    EXPECT_NE(Window->Lines().Message(0), nullptr);
+}
+
+TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetUpdating(false);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("capture.txt"));
+    FUi.QueueFileName(true, path);
+    Window->ToggleCapture();
+    ASSERT_TRUE(Window->IsCapturing());
+    Window->AppendReceived(nullptr, TxRequest + QStringLiteral("\r\nnot a message\r\n"));
+    Window->ToggleCapture();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\xEF\xBB\xBF" + TxRequest.toUtf8() + "\r\nnot a message\r\n");
+    const TScriptedUiServices::TRequest& save = FUi.Requests().last();
+    EXPECT_EQ(save.FileRequest.Title, "Save Text File");
+    EXPECT_EQ(save.FileRequest.Filter, "Log Files (*.txt)|*.txt|All Files (*.*)|*.*") << "no stray bracket";
+    Window->ClearDisplay();
+    FUi.QueueFileName(true, path);
+    Window->LoadCapture();
+    const QStringList lines = Window->LineTexts();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), "Load From File. (" + path + ")");
+    EXPECT_EQ(lines.at(2), "not a message");
+    EXPECT_EQ(lines.at(3), "End (" + path + ")");
+}
+
+} // namespace
