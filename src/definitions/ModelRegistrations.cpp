@@ -4,6 +4,7 @@
 #include "ScriptEngine.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceField.h"
+#include "XMLRefUnitMonitorCommForm.h"
 #include "XMLReferenceFrameView.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceScriptInterface.h"

@@ -1,5 +1,7 @@
 #include "XMLReferenceFrameView.h"
 
+#include "XMLRefUnitMonitorCommForm.h"
+
 #include "XMLReferenceProg.h"
 #include "XMLReferenceTranslation.h"
 
@@ -160,4 +162,8 @@ TXMLReferenceTreeView* AsXMLReferenceTreeView(TObject* object) {
 
 TXMLReferenceUnitFrameView* AsXMLReferenceUnitFrameView(TObject* object) {
     return dynamic_cast<TXMLReferenceUnitFrameView*>(object);
+}
+
+TXMLRefUnitMonitorCommForm* AsXMLRefUnitMonitorCommForm(TObject* object) {
+    return dynamic_cast<TXMLRefUnitMonitorCommForm*>(object);
 }

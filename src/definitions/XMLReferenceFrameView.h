@@ -7,7 +7,6 @@
 
 class TXMLRefProg;
 class TXMLReferenceFormView;
-class TXMLRefUnitMonitorCommForm;
 class TXMLReferenceTranslationList;
 
 class TXMLReferenceFrameViewBase : public TXMLReferenceGUIViewBaseWithOverride {
@@ -84,14 +83,15 @@ public:
     bool HasSubClassFieldRef() const { return FHasSubClassFieldRef; }
     TXMLReferenceTranslationList* SubClassTrans() const { return FSubClassTrans; }
     TXMLRefProg* Prog() const { return FProg; }
-    TXMLRefUnitMonitorCommForm* MonitorComms() const { return FMonitorComms; }
+    // Waits for the monitor window's own definition class; a form view until then.
+    TXMLReferenceFormView* MonitorComms() const { return FMonitorComms; }
 
 private:
     QString FSubClassFieldRef;
     bool FHasSubClassFieldRef = false;
     TXMLReferenceTranslationList* FSubClassTrans = nullptr;
     TXMLRefProg* FProg = nullptr;
-    TXMLRefUnitMonitorCommForm* FMonitorComms = nullptr;
+    TXMLReferenceFormView* FMonitorComms = nullptr;
 };
 
 class TXMLReferenceFormViewBase : public TXMLReferenceGUIViewBaseWithOverride {
@@ -111,13 +111,6 @@ public:
 
 private:
     TXMLReferenceObjectArray FViews;
-};
-
-// "MonitorComms" of a unit frame: the monitor window's definition; its "Type" names the window class.
-class TXMLRefUnitMonitorCommForm : public TXMLReferenceFormView {
-    T_DECLARE_CLASS(TXMLRefUnitMonitorCommForm)
-public:
-    using TXMLReferenceFormView::TXMLReferenceFormView;
 };
 
 class TXMLReferenceViewGroup : public TXMLReferenceGUIViewBaseWithOverride {

@@ -11,9 +11,6 @@
 #include "UnitClassD8IOs.h"
 #include "UnitClassD8Parts.h"
 #include "UnitViewInterfaces.h"
-#include "definitions/XMLReferenceBaseObject.h"
-#include "platform/UiServices.h"
-
 #include "UnitsObject.h"
 #include "UpdateFailureObject.h"
 #include "VTQDeviceDescriptionObject.h"
@@ -701,26 +698,6 @@ void TUnitD8Base::ShowIODiagnostics(QObject* ownerView) {
     const auto* run = windowClass ? windowClass->InheritedFactory<TUnitIODiagnosticsRunner>() : nullptr;
     if (run && *run)
         (*run)(*this, ownerView);
-}
-
-int TUnitD8Base::ShowMonitorComms(QObject* owner, TObject* definition) {
-    const TClassRef* windowClass = FindRegisteredClass(QStringLiteral("TForm_ViewUnitMonitorComms"));
-    const auto* form = dynamic_cast<const TXMLReferenceObject*>(definition);
-    const TClassRef* named = form ? FindRegisteredClass(form->TypeName()) : nullptr;
-    if (named && named->InheritsFrom(windowClass))
-        windowClass = named;
-    const std::unique_ptr<QObject> created(CreateFormViewOfClass(owner, windowClass));
-    auto* window = dynamic_cast<IUnitMonitorWindow*>(created.get());
-    if (!window)
-        return mrNone;
-    window->SetMonitorDefinition(definition);
-    window->PrepareMonitor();
-    const int result = window->ModalResult();
-    if (result == mrOk)
-        window->ShowModal();
-    else if (result == mrAbort)
-        TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect to the Device"));
-    return result;
 }
 
 int TUnitD8Base::ShowTerminal(QObject* owner) {

@@ -62,10 +62,6 @@ public:
     int ShowTerminal(QObject* owner) override;
     // The "IO Diagnostics" run of the window class registered by that name; nothing without one.
     void ShowIODiagnostics(QObject* ownerView) override;
-    // "Monitor Communications": the class the definition's "Type" names when it descends from
-    // "TForm_ViewUnitMonitorComms", else that class; shown on OK, "Failed to Connect to the Device" on
-    // Abort. The window's modal result; 0 without a registered window class.
-    int ShowMonitorComms(QObject* owner, TObject* definition) override;
     void AttachProjectNode(TXMLBase* document, const TXmlNode& element) override;
     // A "group" named "D8Config"; a document with another root raises the wrong-file error.
     bool GetConfigRootNode(TXMLBase* document, TXmlNode& root) override;

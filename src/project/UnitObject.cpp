@@ -449,10 +449,6 @@ int TUnitBase::ShowTerminal(QObject*) {
     return 1;
 }
 
-int TUnitBase::ShowMonitorComms(QObject*, TObject*) {
-    return 0;
-}
-
 QObject* TUnitBase::CreateUnitFrame(QObject*, QObject*, TXMLReferenceObject*) {
     return nullptr;
 }

@@ -94,8 +94,6 @@ public:
     virtual void ShowIODiagnostics(QObject* ownerView);
     // The modal result of the terminal window; 1 without one.
     virtual int ShowTerminal(QObject* owner);
-    // The radio traffic window of the "MonitorComms" definition; its modal result, 0 here.
-    virtual int ShowMonitorComms(QObject* owner, TObject* definition);
     // Refuses a name that is blank or another unit's; stores it and tells 1101 (the field) and 1103.
     virtual void SetUnitName(TObject* control, const QString& text);
     virtual void AddMappingNavigatorNodes(QObject* owner, TProjectNavigator& tree, TTreeNode* parentNode);

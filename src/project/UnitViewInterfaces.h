@@ -107,16 +107,3 @@ public:
 // The live I/O diagnostics of a unit, on the metaclass of the window class "TForm_ViewUnitZ8UZDiagnostics":
 // connects through "Connect to Unit", shows the window on OK and disconnects.
 using TUnitIODiagnosticsRunner = void(TUnitBase& unit, QObject* owner);
-
-// The monitor communications window made for a unit (its class named by the unit frame definition's
-// "MonitorComms", "TForm_ViewUnitMonitorComms" at least).
-class IUnitMonitorWindow {
-public:
-    virtual ~IUnitMonitorWindow() = default;
-    // The "MonitorComms" definition; before PrepareMonitor.
-    virtual void SetMonitorDefinition(TObject* definition) = 0;
-    // Connects; the modal result it leaves: 1 shows the window, 3 says the connection failed.
-    virtual void PrepareMonitor() = 0;
-    virtual int ModalResult() const = 0;
-    virtual int ShowModal() = 0;
-};

@@ -3,7 +3,7 @@
 #include "comms/gui/BusyCursor.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "definitions/XMLReferenceFieldView.h"
-#include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"

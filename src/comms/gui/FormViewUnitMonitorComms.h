@@ -3,7 +3,7 @@
 
 #include "comms/EthernetCommsObject.h"
 #include "comms/MonitorCommsObject.h"
-#include "project/UnitViewInterfaces.h"
+#include "project/UnitMonitorWindow.h"
 #include "views/FormView.h"
 
 #include <QAbstractListModel>

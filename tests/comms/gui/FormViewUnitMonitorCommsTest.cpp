@@ -2,7 +2,7 @@
 
 #include "LiveWindowTestSupport.h"
 #include "comms/gui/FormViewUnitConnect.h"
-#include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
 
@@ -40,7 +40,7 @@ protected:
     TXMLRefUnitMonitorCommForm* Definition() const {
         auto* frame = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
             QStringLiteral(R"(Views[@ID="D8M"]/UnitFrameView[@ID="Default"])"), false);
-        return frame ? frame->MonitorComms() : nullptr;
+        return frame ? AsXMLRefUnitMonitorCommForm(frame->MonitorComms()) : nullptr;
     }
     static void ConnectInDialog(TModalWindow& dialog) {
         dialog.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
