@@ -2,6 +2,7 @@
 
 #include "LiveWindowTestSupport.h"
 #include "comms/gui/FormViewUnitConnect.h"
+#include "project/UnitMonitorWindow.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
@@ -198,6 +199,22 @@ TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
     EXPECT_EQ(lines.at(0), "Load From File. (" + path + ")");
     EXPECT_EQ(lines.at(2), "not a message");
     EXPECT_EQ(lines.at(3), "End (" + path + ")");
+}
+
+TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
+    QStringList lines;
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+    TNextModal window(QStringLiteral("Form_ViewUnitMonitorComms"), [&](TModalWindow& shown) {
+        EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor message"), 5000));
+        shown.Click(QStringLiteral("BitBtn_Close"));
+    });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrOk);
+    EXPECT_TRUE(window.Acted());
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 5000));
+    TNextModal cancel(QStringLiteral("Form_ViewUnitConnect"),
+                      [](TModalWindow& dialog) { dialog.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrCancel);
+    EXPECT_TRUE(Boxes().isEmpty());
 }
 
 } // namespace
