@@ -4,8 +4,8 @@
 #include "foundation/IPAddressUtils.h"
 #include "platform/FormatSettings.h"
 #include "platform/SysUtils.h"
-#include "project/NetworkDeviceObject.h"
 #include "project/IPAddressInformationObject.h"
+#include "project/NetworkDeviceObject.h"
 #include "project/UnitObject.h"
 
 #include <QRegularExpression>
@@ -45,7 +45,8 @@ QString RequireToken(QString& rest, const QString& delimiters) {
 
 // A time of day with optional milliseconds in the fixed format ("13:05:09", "13:05:09.250").
 TDateTime ParseTimeStamp(const QString& text) {
-    static const QRegularExpression Time(QStringLiteral("^(\\d{1,2}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d{1,3}))?$"));
+    static const QRegularExpression Time(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d{1,3}))?$"));
     const QRegularExpressionMatch match = Time.match(text);
     TDateTime time = 0;
     if (!match.hasMatch())

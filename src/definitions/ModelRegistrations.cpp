@@ -2,9 +2,9 @@
 
 #include "ProjectModelFunctions.h"
 #include "ScriptEngine.h"
+#include "XMLRefUnitMonitorCommForm.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceField.h"
-#include "XMLRefUnitMonitorCommForm.h"
 #include "XMLReferenceFrameView.h"
 #include "XMLReferenceObjectManagerObject.h"
 #include "XMLReferenceScriptInterface.h"

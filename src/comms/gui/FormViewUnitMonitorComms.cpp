@@ -2,8 +2,8 @@
 
 #include "comms/gui/BusyCursor.h"
 #include "comms/gui/FormViewUnitConnect.h"
-#include "definitions/XMLReferenceFieldView.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
+#include "definitions/XMLReferenceFieldView.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -16,7 +16,6 @@
 #include "views/ScreenScale.h"
 
 #include <QCloseEvent>
-#include <QScopeGuard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -25,6 +24,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -48,14 +48,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), ScaleValue(kMonitorRowHeight)};
     }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        painter->fillRect(option.rect, selected ? option.palette.color(QPalette::Highlight) : kMonitorBackground);
+        painter->fillRect(option.rect,
+                          selected ? option.palette.color(QPalette::Highlight) : kMonitorBackground);
         const TMonitorCommsObject* message = FLines.Message(index.row());
         QColor colour = Qt::white;
         if (message)
-            colour = message->Rest().contains(QLatin1String(" ERROR! "), Qt::CaseInsensitive) ? QColor(Qt::red)
-                                                                                              : message->Colour();
+            colour = message->Rest().contains(QLatin1String(" ERROR! "), Qt::CaseInsensitive)
+                         ? QColor(Qt::red)
+                         : message->Colour();
         if (!colour.isValid())
             colour = Qt::white;
         painter->setPen(colour);
@@ -69,7 +72,7 @@ private:
 
 // Control characters as the list shows them, by code 0 to 31.
 const std::array<const char*, 32> kMonitorControlNames{
-    "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>", "<lf>",
+    "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>",  "<lf>",
     "<vt>",  "<np>",  "<cr>",  "<so>",  "<si>",  "<dle>", "<dc1>", "<dc2>", "<dc3>", "<dc4>", "<nak>",
     "<syn>", "<etb>", "<can>", "<em>",  "<sub>", "<esc>", "<fs>",  "<gs>",  "<rs>",  "<us>"};
 
@@ -227,23 +230,26 @@ void TForm_ViewUnitMonitorComms::BuildDisplayGroup() {
     btn_Monitor->setText(QStringLiteral("Turn Monitoring OFF"));
     MakeLabel(gbDisplay, QStringLiteral("Label_Filter"), QStringLiteral("Filter by:"), 8, 50);
     cbSendRecFilter = MakeControl<QComboBox>(gbDisplay, QStringLiteral("cbSendRecFilter"), {8, 66, 184, 22});
-    cbSendRecFilter->addItems({QStringLiteral("Sent & Received"), QStringLiteral("Sent Only"),
-                               QStringLiteral("Received Only")});
+    cbSendRecFilter->addItems(
+        {QStringLiteral("Sent & Received"), QStringLiteral("Sent Only"), QStringLiteral("Received Only")});
     cbSendRecFilter->setCurrentIndex(0);
-    btn_Capture = MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_Capture"), {8, 122, 200, 25});
+    btn_Capture =
+        MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_Capture"), {8, 122, 200, 25});
     btn_Capture->setText(QStringLiteral("Capture to File"));
     btn_LoadCapture =
         MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_LoadCapture"), {8, 152, 200, 25});
     btn_LoadCapture->setText(QStringLiteral("Load Capture File"));
     btn_Clear = MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_Clear"), {8, 182, 200, 25});
     btn_Clear->setText(QStringLiteral("Clear Display"));
-    BitBtn_Close = MakeControl<QPushButton>(gbCommunications, QStringLiteral("BitBtn_Close"), {8, 212, 200, 25});
+    BitBtn_Close =
+        MakeControl<QPushButton>(gbCommunications, QStringLiteral("BitBtn_Close"), {8, 212, 200, 25});
     BitBtn_Close->setText(QStringLiteral("Close"));
     for (QPushButton* button : {btn_Monitor, btn_Capture, btn_LoadCapture, btn_Clear, BitBtn_Close})
         button->setAutoDefault(false);
     SetButtonModalResult(BitBtn_Close, mrCancel);
     SetCancelButton(BitBtn_Close);
-    connect(btn_Monitor, &QPushButton::clicked, this, [this] { GuardedCall([this] { ToggleMonitoring(); }); });
+    connect(btn_Monitor, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { ToggleMonitoring(); }); });
     connect(btn_Capture, &QPushButton::clicked, this, [this] { GuardedCall([this] { ToggleCapture(); }); });
     connect(btn_LoadCapture, &QPushButton::clicked, this, [this] { GuardedCall([this] { LoadCapture(); }); });
     connect(btn_Clear, &QPushButton::clicked, this, [this] { GuardedCall([this] { ClearDisplay(); }); });
@@ -339,7 +345,8 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
 }
 
 int TForm_ViewUnitMonitorComms::Connect() {
-    const std::unique_ptr<TForm_ViewUnitConnect> dialog(TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
+    const std::unique_ptr<TForm_ViewUnitConnect> dialog(
+        TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
     dialog->SetConnection(FConnection.get());
     dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
     if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
@@ -476,7 +483,8 @@ void TForm_ViewUnitMonitorComms::SelectLast() {
 
 void TForm_ViewUnitMonitorComms::AddLine(const QString& text) {
     const bool follow = FollowsLastLine();
-    if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty() && !FLines->Message(FLines->Count() - 1))
+    if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty() &&
+        !FLines->Message(FLines->Count() - 1))
         FLines->SetText(FLines->Count() - 1, text);
     else
         FLines->Append(text);
@@ -623,7 +631,8 @@ void TForm_ViewUnitMonitorComms::UpdateStatus() {
     else
         paint(Panel_Capture, QStringLiteral("Capture OFF"), palette().color(QPalette::Window));
     btn_Capture->setText(IsCapturing() ? QStringLiteral("End Capture") : QStringLiteral("Capture to File"));
-    btn_Monitor->setText(FMonitoring ? QStringLiteral("Turn Monitoring OFF") : QStringLiteral("Turn Monitoring ON"));
+    btn_Monitor->setText(FMonitoring ? QStringLiteral("Turn Monitoring OFF")
+                                     : QStringLiteral("Turn Monitoring ON"));
 }
 
 QStringList TForm_ViewUnitMonitorComms::LineTexts() const {

@@ -2,8 +2,8 @@
 
 #include "LiveWindowTestSupport.h"
 #include "comms/gui/FormViewUnitConnect.h"
-#include "project/UnitMonitorWindow.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
+#include "project/UnitMonitorWindow.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
 
@@ -21,14 +21,22 @@
 
 namespace {
 
-// Node 9 asks node 5 (the unit "Remote", system address 11930) for an Ack; node 5 answers.
-const QString TxRequest = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 00 09 00 05 00 00");
-const QString RxAck = QStringLiteral("13:05:10 Rx 1: F12 -80 (7) 00 40 2E 9A 00 05 00 09 00 00");
+// The system address as two header words.
+QString SystemWords(std::int32_t address) {
+    return QStringLiteral("%1 %2")
+        .arg(address >> 8, 2, 16, QLatin1Char('0'))
+        .arg(address & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
 
 class MonitorWindowTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         LiveWindowTest::SetUp();
+        // The unit "Remote" (node 5) asks node 9 for an Ack; node 9 answers.
+        const QString system = SystemWords(Remote->GetSystemAddress());
+        TxRequest = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 %1 00 09 00 05 00 00").arg(system);
+        RxAck = QStringLiteral("13:05:10 Rx 1: F12 -80 (7) 00 40 %1 00 05 00 09 00 00").arg(system);
         SimulatedD8Settings module = Module.Settings();
         module.MonitorLines = {TxRequest, RxAck};
         module.MonitorLinePauseMs = 300;
@@ -75,6 +83,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    QString TxRequest;
+    QString RxAck;
     std::unique_ptr<TForm_ViewUnitMonitorComms> Window;
 };
 
@@ -84,7 +94,7 @@ TEST_F(MonitorWindowTest, TheDefinitionNamesTheWindowAndTheSystemAddressField) {
     Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
     EXPECT_EQ(Window->UnitSystemAddress(), -1) << "no definition";
     Window->SetMonitorDefinition(Definition());
-    EXPECT_EQ(Window->UnitSystemAddress(), 11930);
+    EXPECT_EQ(Window->UnitSystemAddress(), Remote->GetSystemAddress());
     EXPECT_EQ(Window->windowTitle(), "Monitor Communications");
     EXPECT_EQ(Window->cbSendRecFilter->currentText(), "Sent & Received");
     EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring ON");
@@ -97,13 +107,15 @@ TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
     const QStringList transcript = Module.Transcript();
     const qsizetype pipe = transcript.indexOf("telnet: tty-pipe /dev/ttyS2");
     ASSERT_GE(pipe, 0);
-    EXPECT_EQ(transcript.mid(pipe, 3), (QStringList{"telnet: tty-pipe /dev/ttyS2", "telnet: tx monitor message",
-                                                    "telnet: rx monitor message"}));
+    EXPECT_EQ(transcript.mid(pipe, 3),
+              (QStringList{"telnet: tty-pipe /dev/ttyS2", "telnet: tx monitor message",
+                           "telnet: rx monitor message"}));
     const TMonitorLinesModel& lines = Window->Lines();
     const int last = lines.Count() - 1;
     EXPECT_EQ(lines.Message(last)->Direction(), TMonitorCommsObject::DirRx);
     EXPECT_TRUE(lines.Text(last).contains("Ack")) << lines.Text(last).toStdString();
-    EXPECT_EQ(lines.Message(last)->Colour(), lines.Message(last - 1)->Colour()) << "the Ack takes its request's colour";
+    EXPECT_EQ(lines.Message(last)->Colour(), lines.Message(last - 1)->Colour())
+        << "the Ack takes its request's colour";
     EXPECT_TRUE(Window->gbRadioPacketInfo->isVisibleTo(Window.get())) << "the last line's details";
     EXPECT_EQ(Window->gbRadioPacketInfo->title(), "Rx Ack Radio Packet Information");
     EXPECT_EQ(Window->leDestMAC->text(), "00:00:FF:AF:00:05");
@@ -130,7 +142,9 @@ TEST_F(MonitorWindowTest, ReceivedChunksBecomeLines) {
     };
     const TCase cases[] = {
         {"a chunk without a break completes a line", QStringLiteral("abc"), {"abc"}},
-        {"bytes 200, 128, 255 and 7", QString(QChar(200)) + QChar(128) + QChar(255) + QChar(7), {"[$C8][$80][$FF]<bel>"}},
+        {"bytes 200, 128, 255 and 7",
+         QString(QChar(200)) + QChar(128) + QChar(255) + QChar(7),
+         {"[$C8][$80][$FF]<bel>"}},
         {"leading and trailing breaks go", QStringLiteral("\r\n\r\nx\r\ny\r\n  "), {"x", "y"}},
     };
     for (const TCase& c : cases) {
@@ -202,7 +216,6 @@ TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
 }
 
 TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
-    QStringList lines;
     TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
     TNextModal window(QStringLiteral("Form_ViewUnitMonitorComms"), [&](TModalWindow& shown) {
         EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor message"), 5000));

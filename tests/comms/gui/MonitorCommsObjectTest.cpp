@@ -11,8 +11,8 @@ namespace {
 
 // Header words: flags, system address 11930 (2E 9A), destination, source, unused.
 QString Header(const char* flags, const char* destination, const char* source) {
-    return QStringLiteral("%1 2E 9A %2 %3 00 00").arg(QLatin1String(flags), QLatin1String(destination),
-                                                       QLatin1String(source));
+    return QStringLiteral("%1 2E 9A %2 %3 00 00")
+        .arg(QLatin1String(flags), QLatin1String(destination), QLatin1String(source));
 }
 
 QString TxLine(const char* flags, const char* destination, const char* source, int sequence = 3,
@@ -21,7 +21,8 @@ QString TxLine(const char* flags, const char* destination, const char* source, i
            Header(flags, destination, source);
 }
 
-QString RxLine(const char* flags, const char* destination, const char* source, const char* frequency = "F12") {
+QString RxLine(const char* flags, const char* destination, const char* source,
+               const char* frequency = "F12") {
     return QStringLiteral("13:05:10 Rx 1: %1 -80 (7) ").arg(QLatin1String(frequency)) +
            Header(flags, destination, source);
 }
@@ -75,7 +76,8 @@ TEST_F(MonitorCommsObjectTest, LinesDecodeIntoTheirParts) {
     EXPECT_EQ(tx->Destination(), 258);
     EXPECT_EQ(tx->Source(), 259);
     EXPECT_EQ(tx->Rest(), "00 80 2E 9A 01 02 01 03 00 00 tail");
-    const auto rx = Message(QStringLiteral("13:05:10.250 Rx 1: F12 -80 (7) ") + Header("00 41", "00 05", "01 03"));
+    const auto rx =
+        Message(QStringLiteral("13:05:10.250 Rx 1: F12 -80 (7) ") + Header("00 41", "00 05", "01 03"));
     EXPECT_EQ(rx->Direction(), TMonitorCommsObject::DirRx);
     EXPECT_EQ(rx->SignalStrength(), "-80");
     EXPECT_EQ(rx->Number(), 7);
@@ -85,16 +87,17 @@ TEST_F(MonitorCommsObjectTest, LinesDecodeIntoTheirParts) {
     EXPECT_EQ(shortRx->Direction(), TMonitorCommsObject::DirRx);
     EXPECT_TRUE(shortRx->Frequency().isEmpty());
     EXPECT_EQ(shortRx->Flags(), 0);
-    const auto oneLetter = Message(QStringLiteral("13:05:12 Tx X 915 [1] (2) ") + Header("00 00", "01 02", "01 03"));
+    const auto oneLetter =
+        Message(QStringLiteral("13:05:12 Tx X 915 [1] (2) ") + Header("00 00", "01 02", "01 03"));
     EXPECT_EQ(oneLetter->Frequency(), "915") << "a one-letter token is followed by the frequency";
 }
 
 TEST_F(MonitorCommsObjectTest, LinesThatAreNoMessagesRaise) {
     const QStringList bad{
-        QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00"),  // nine header words
-        QStringLiteral("13:05:09 Tx F12 [3] (4) 0G 80 2E 9A 01 02 01 03 00 00"), // a bad hex pair
-        QStringLiteral("13:05:09 Mx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00 00"), // no direction
-        QStringLiteral("late Tx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00 00"),     // no time
+        QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00"),       // nine header words
+        QStringLiteral("13:05:09 Tx F12 [3] (4) 0G 80 2E 9A 01 02 01 03 00 00"),    // a bad hex pair
+        QStringLiteral("13:05:09 Mx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00 00"),    // no direction
+        QStringLiteral("late Tx F12 [3] (4) 00 80 2E 9A 01 02 01 03 00 00"),        // no time
         QStringLiteral("13:05:10 Rx 1: F12 -80 (x) 00 80 2E 9A 01 02 01 03 00 00"), // Rx number required
         QStringLiteral("# ls"),
         QString(),
@@ -161,7 +164,9 @@ TEST_F(MonitorCommsObjectTest, LinesArePairedForTheirColours) {
     const TCase cases[] = {
         {"two retries share a colour", {request, retry}, {teal, teal}},
         {"pairs alternate", {request, other}, {teal, aqua}},
-        {"an Ack takes its request's colour", {rxRequest, txAck}, {QColor(192, 192, 192), QColor(192, 192, 192)}},
+        {"an Ack takes its request's colour",
+         {rxRequest, txAck},
+         {QColor(192, 192, 192), QColor(192, 192, 192)}},
         {"a line without message breaks pairing", {request, QString(), retry}, {teal, QColor(), aqua}},
         {"a partner outside the window is not found", {request, other, retry}, {teal, aqua, teal}, 1},
         {"the unit's Rx Ack takes its request's colour", {unitRequest, ackForUnit}, {teal, teal}},
@@ -179,7 +184,7 @@ TEST_F(MonitorCommsObjectTest, APartner101LinesBackIsOutOfReach) {
     lines.append(TxLine("00 80", "00 05", "00 09"));
     const QList<QColor> colours = Coloured(lines);
     EXPECT_EQ(colours.last(), colours.at(lines.size() - 2) == QColor(0, 128, 128) ? QColor(0, 255, 255)
-                                                                                 : QColor(0, 128, 128));
+                                                                                  : QColor(0, 128, 128));
     lines.removeAt(1);
     EXPECT_EQ(Coloured(lines).last(), QColor(0, 128, 128)) << "100 lines back it is found";
 }
