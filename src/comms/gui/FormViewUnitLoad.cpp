@@ -333,9 +333,8 @@ void TForm_ViewUnitLoad::InstallThreadHandlers() {
     thread->SetOnDetail([this](TThreadBase* sender) { ShowStatus(sender); });
     thread->SetOnLoginState([this](TCommsThread* sender) { ShowLoginState(sender); });
     thread->SetOnFtpState([this](TCommsThread*) { ShowFtpProgress(-1); });
-    connect(thread, &TCommsThread::FtpProgress, this, Guarded([this](qint64 position) {
-                ShowFtpProgress(position);
-            }));
+    connect(thread, &TCommsThread::FtpProgress, this,
+            Guarded([this](qint64 position) { ShowFtpProgress(position); }));
     connect(
         thread, &QThread::finished, this, [this] { GuardedCall([this] { TransferFinished(); }); },
         Qt::QueuedConnection);
@@ -561,10 +560,9 @@ std::unique_ptr<TForm_View> MakeTransferDialog(QObject* view, TUnitBase* unit, T
 int ProgramUnitFromView(QObject* view, TUnitBase* unit, TXMLRefProgForm* definition) {
     if (!unit)
         return 0;
-    const std::unique_ptr<TForm_View> form =
-        MakeTransferDialog(view, unit, definition, TForm_View::ClassRef(), unit->ProgramFormClass(),
-                           QStringLiteral("Invalid configuration program form definition"),
-                           &TUnitBase::CreateProgramForm);
+    const std::unique_ptr<TForm_View> form = MakeTransferDialog(
+        view, unit, definition, TForm_View::ClassRef(), unit->ProgramFormClass(),
+        QStringLiteral("Invalid configuration program form definition"), &TUnitBase::CreateProgramForm);
     if (!form)
         return 0;
     form->LoadFromObject();
@@ -577,10 +575,9 @@ int ProgramUnitFromView(QObject* view, TUnitBase* unit, TXMLRefProgForm* definit
 int ShowUnitLoadForm(QObject* view, TUnitBase* unit, TUnitBase* sourceUnit, TXMLRefProgForm* definition) {
     if (!unit)
         return 0;
-    std::unique_ptr<TForm_View> form =
-        MakeTransferDialog(view, unit, definition, TForm_ViewUnitLoad::ClassRef(), unit->LoadFormClass(),
-                           QStringLiteral("Invalid configuration load form definition"),
-                           &TUnitBase::CreateLoadForm);
+    std::unique_ptr<TForm_View> form = MakeTransferDialog(
+        view, unit, definition, TForm_ViewUnitLoad::ClassRef(), unit->LoadFormClass(),
+        QStringLiteral("Invalid configuration load form definition"), &TUnitBase::CreateLoadForm);
     auto* dialog = qobject_cast<TForm_ViewUnitLoad*>(form.get());
     if (!dialog)
         return 0;

@@ -26,7 +26,8 @@ void TForm_ViewUnitVersionSelection::BuildControls() {
     Label1->setText(QStringLiteral("Select Config Version. "));
     Label2 = MakeControl<QLabel>(this, QStringLiteral("Label2"), {16, 32, 368, 32});
     Label2->setWordWrap(true);
-    Label2->setText(QStringLiteral("The file does not exist please select a configuration format to save in. "));
+    Label2->setText(
+        QStringLiteral("The file does not exist please select a configuration format to save in. "));
     ComboBox_SelectConfVersion =
         MakeControl<QComboBox>(this, QStringLiteral("ComboBox_SelectConfVersion"), {16, 70, 368, 23});
     BitBtn_OK = MakeControl<QPushButton>(this, QStringLiteral("BitBtn_OK"), {228, 106, 75, 25});

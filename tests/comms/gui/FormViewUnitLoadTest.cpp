@@ -1,11 +1,11 @@
 #include "comms/gui/FormViewUnitLoad.h"
 
 #include "UnitProjectSandbox.h"
+#include "common/Fixtures.h"
 #include "comms/gui/FormViewUnitProgram.h"
 #include "comms/gui/FormViewUnitVersionSelection.h"
 #include "comms/gui/FrameViewUnitConnection.h"
 #include "comms/support/SimulatedD8Module.h"
-#include "common/Fixtures.h"
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceFrameView.h"
@@ -64,7 +64,8 @@ protected:
     // The simulated module's file with the unit merged in, under the module's own device name.
     static QByteArray ModuleFileOf(TUnitBase& unit, QByteArray text = SimulatedD8ConfigFile()) {
         EXPECT_TRUE(AsUnit(&unit)->MergeIntoDownloadedConfiguration(nullptr, text, unit.GetConfigFormat()));
-        text.replace("<val>" + unit.GetUnitName().toUtf8() + "</val>", "<val>" + ModuleName.toUtf8() + "</val>");
+        text.replace("<val>" + unit.GetUnitName().toUtf8() + "</val>",
+                     "<val>" + ModuleName.toUtf8() + "</val>");
         return text;
     }
     void TearDown() override {
@@ -110,8 +111,9 @@ protected:
     template <class T = TForm_ViewUnitLoad>
     std::unique_ptr<T> MakeDialog(TUnitBase* unit, TUnitBase* source, TXMLRefProgForm* definition) {
         std::unique_ptr<T> dialog(static_cast<T*>(
-            definition ? TForm_View::BuildOfClassForObjectAndDefinition(T::ClassRef(), nullptr, unit, definition)
-                       : TForm_View::BuildOfClassForObject(T::ClassRef(), nullptr, unit)));
+            definition
+                ? TForm_View::BuildOfClassForObjectAndDefinition(T::ClassRef(), nullptr, unit, definition)
+                : TForm_View::BuildOfClassForObject(T::ClassRef(), nullptr, unit)));
         dialog->SetSourceUnit(source);
         dialog->LoadFromObject();
         return dialog;
@@ -216,9 +218,33 @@ TEST_F(LoadUnitTest, ProgramUnitMergesTheUnitIntoTheModulesFileAndResetsIt) {
     EXPECT_TRUE(Remote->IsProgrammed());
     EXPECT_GT(Remote->ResetTime(), 0.0) << "the reset wait started";
     const TConnectionHistory* history = Remote->ConnectionHistory();
-    EXPECT_EQ(history->GetPasswordLastProgrammed(), Remote->FindField(QStringLiteral("Password"))->GetValueStr());
+    EXPECT_EQ(history->GetPasswordLastProgrammed(),
+              Remote->FindField(QStringLiteral("Password"))->GetValueStr());
     EXPECT_EQ(history->GetEthernetIPAddressLastProgrammed(), Ip("127.0.0.1"));
     EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
+}
+
+TEST_F(LoadUnitTest, ProgrammingOverTheRadioRemembersTheGatewayUnit) {
+    // The radio network is 127.0.0.0/16, routed through G1 in the PC's table: the module stays local.
+    Device(Remote, "IPRadio0")->SetIPAddressValue(Ip("127.0.0.1"));
+    ASSERT_EQ(Backend->CreateIpForwardEntry(NetRoute("127.0.0.0", "255.255.0.0", "192.168.0.10", 2, 21)), 0);
+    ASSERT_TRUE(WaitUntil([] { return !PCNetworkMonitor()->TablesValid(); }));
+    auto dialog = MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->WriteForm());
+    dialog->show();
+    TFrame_ViewUnitConnection& frame = *dialog->FrameConnection;
+    frame.rbRadio->setChecked(true);
+    ASSERT_TRUE(WaitUntil([&] { return frame.Label_RadioRoute->isVisible(); }, 3000));
+    frame.ComboBox_RadioGateway->setCurrentIndex(0);
+    ASSERT_TRUE(WaitUntil([&] { return frame.IsInputComplete() && dialog->BitBtn_OK->isEnabled(); }, 3000));
+    ASSERT_EQ(frame.GetRemoteRadioAddress(), Ip("127.0.0.1"));
+    FUi.QueueResult(mrOk);
+    RunTransfer(*dialog, ModulePassword);
+    EXPECT_EQ(dialog->result(), mrOk)
+        << dialog->stProgress->text().toStdString() << Boxes().join('|').toStdString();
+    const TConnectionHistory* history = Remote->ConnectionHistory();
+    EXPECT_EQ(history->GetOpProgLast(), "asRadio");
+    EXPECT_EQ(history->GetRadioGatewayIDLastProg(), Gateway->GetCaption());
+    EXPECT_EQ(history->GetRadioIPGateLastProg(), 0u) << "the gateway unit, not an address";
 }
 
 TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
@@ -237,8 +263,10 @@ TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
     wrongRoot.replace(wrongRoot.lastIndexOf("</group>"), 8, "</config>");
     for (const TCase& c :
          {TCase{"wrong password", {}, {}, QStringLiteral("wrong"), false, "Login Failure"},
-          TCase{"cancel while RETR is held", {QStringLiteral("RETR")}, {}, ModulePassword, true, "User abort"},
-          TCase{"wrong root", {}, wrongRoot, ModulePassword, false, "Read configuration file - Failed - ("}}) {
+          TCase{
+              "cancel while RETR is held", {QStringLiteral("RETR")}, {}, ModulePassword, true, "User abort"},
+          TCase{
+              "wrong root", {}, wrongRoot, ModulePassword, false, "Read configuration file - Failed - ("}}) {
         SCOPED_TRACE(c.Name);
         SimulatedD8Settings settings = Module.Settings();
         settings.HeldCommands = c.Held;
@@ -280,7 +308,8 @@ TEST_F(LoadUnitTest, FreeingTheDialogWhileTheWorkerWaitsInAQuestionEndsTheWorker
     dialog->FrameConnection->Edit_Password->setText(ModulePassword);
     // The worker waits for the dialog's thread (its status, then the change-over question) when it goes.
     dialog->BitBtn_OK->click();
-    ASSERT_TRUE(WaitUntil([&] { return TranscriptText().contains("factory_set_product_2"); }, TransferWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return TranscriptText().contains("factory_set_product_2"); }, TransferWaitMs));
     dialog.reset();
     EXPECT_FALSE(TranscriptText().contains("/bin/factory_set_product_2 D8M"));
 }
@@ -294,7 +323,8 @@ TEST_F(LoadUnitTest, AnAgreedChangeOverRunsForAD8MUnitAndKeepsTheDialogOpen) {
     dialog->show();
     FUi.QueueResult(mrOk);
     RunTransfer(*dialog, ModulePassword);
-    EXPECT_TRUE(TranscriptText().contains("/bin/factory_set_product_2 D8M")) << TranscriptText().toStdString();
+    EXPECT_TRUE(TranscriptText().contains("/bin/factory_set_product_2 D8M"))
+        << TranscriptText().toStdString();
     EXPECT_FALSE(TranscriptText().contains("RETR")) << "nothing is transferred";
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->stProgress->text().startsWith("'Product Reconfiguration'"))
@@ -379,7 +409,8 @@ TEST_F(FileTransferTest, FilesThatCannotBeTransferredAreRefusedWithTheirReason) 
     const QString missing = PathOf("missing.xml");
     for (const TCase& c :
          {TCase{"missing file to load", false, missing, QStringLiteral("File \"%1\" not Found").arg(missing)},
-          TCase{"bad version", true, badVersion, QStringLiteral("This configuration file has a file version error!")},
+          TCase{"bad version", true, badVersion,
+                QStringLiteral("This configuration file has a file version error!")},
           TCase{"unsupported version", true, unsupported, TUnitBase::UnsupportedVersionMessage(0x109)}}) {
         SCOPED_TRACE(c.Name);
         const std::unique_ptr<TUnitBase> unit = NewUnit();
@@ -434,9 +465,9 @@ TEST_F(LoadUnitTest, CaptionsFollowTheFormsProgTypeAndMethodsTheUnitsRadioRole) 
         TXMLRefProgForm* Form;
         const char* Caption;
     };
-    for (const TCase& c : {TCase{"read", Prog()->ReadForm(), "Load Unit"},
-                           TCase{"write", Prog()->WriteForm(), "Program Unit"},
-                           TCase{"none", nullptr, "Load Unit"}}) {
+    for (const TCase& c :
+         {TCase{"read", Prog()->ReadForm(), "Load Unit"}, TCase{"write", Prog()->WriteForm(), "Program Unit"},
+          TCase{"none", nullptr, "Load Unit"}}) {
         SCOPED_TRACE(c.Name);
         const auto dialog = MakeDialog(Remote, nullptr, c.Form);
         EXPECT_EQ(dialog->windowTitle(), c.Caption);
