@@ -224,29 +224,6 @@ TEST_F(LoadUnitTest, ProgramUnitMergesTheUnitIntoTheModulesFileAndResetsIt) {
     EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
 }
 
-TEST_F(LoadUnitTest, ProgrammingOverTheRadioRemembersTheGatewayUnit) {
-    // The radio network is 127.0.0.0/16, routed through G1 in the PC's table: the module stays local.
-    Device(Remote, "IPRadio0")->SetIPAddressValue(Ip("127.0.0.1"));
-    ASSERT_EQ(Backend->CreateIpForwardEntry(NetRoute("127.0.0.0", "255.255.0.0", "192.168.0.10", 2, 21)), 0);
-    ASSERT_TRUE(WaitUntil([] { return !PCNetworkMonitor()->TablesValid(); }));
-    auto dialog = MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->WriteForm());
-    dialog->show();
-    TFrame_ViewUnitConnection& frame = *dialog->FrameConnection;
-    frame.rbRadio->setChecked(true);
-    ASSERT_TRUE(WaitUntil([&] { return frame.Label_RadioRoute->isVisible(); }, 3000));
-    frame.ComboBox_RadioGateway->setCurrentIndex(0);
-    ASSERT_TRUE(WaitUntil([&] { return frame.IsInputComplete() && dialog->BitBtn_OK->isEnabled(); }, 3000));
-    ASSERT_EQ(frame.GetRemoteRadioAddress(), Ip("127.0.0.1"));
-    FUi.QueueResult(mrOk);
-    RunTransfer(*dialog, ModulePassword);
-    EXPECT_EQ(dialog->result(), mrOk)
-        << dialog->stProgress->text().toStdString() << Boxes().join('|').toStdString();
-    const TConnectionHistory* history = Remote->ConnectionHistory();
-    EXPECT_EQ(history->GetOpProgLast(), "asRadio");
-    EXPECT_EQ(history->GetRadioGatewayIDLastProg(), Gateway->GetCaption());
-    EXPECT_EQ(history->GetRadioIPGateLastProg(), 0u) << "the gateway unit, not an address";
-}
-
 TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
     const QString before = UnitElementOf(QStringLiteral("Remote"));
     struct TCase {

@@ -47,11 +47,19 @@ protected:
         ASSERT_TRUE(Module.Start());
         // The developer settings of the sandbox aim the module ports at the simulated module.
         QFile dev(Sandbox.ProgramPath(QStringLiteral("Tessora.ini._Dev.INI")));
-        ASSERT_TRUE(dev.open(QIODevice::Append));
-        dev.write(QStringLiteral("\n[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
-                      .arg(Module.TelnetPort())
-                      .arg(Module.FtpPort())
-                      .toLatin1());
+        ASSERT_TRUE(dev.open(QIODevice::ReadOnly));
+        QByteArray text = dev.readAll();
+        dev.close();
+        const QByteArray ports = QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
+                                     .arg(Module.TelnetPort())
+                                     .arg(Module.FtpPort())
+                                     .toLatin1();
+        if (text.contains("[Dev]"))
+            text.replace("[Dev]\n", ports);
+        else
+            text.append("\n" + ports);
+        ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dev.write(text);
     }
     TForm_Main& Main() const { return *Sandbox.Main(); }
     TFrame_ViewConfigNavigator& Navigator() const { return *Main().Navigator(); }
