@@ -167,6 +167,7 @@ TEST_F(IODiagnosticsWindowTest, ARegisterWithoutChannelWritesNothingAndShowsNoth
 TEST_F(IODiagnosticsWindowTest, TheTextEditorSendsANumberAndNothingElse) {
     OpenWindow();
     Window->show();
+    EXPECT_TRUE(WaitUntil([this] { return Commands().size() >= GeneralReads.size(); }, 10000));
     Settle();
     EXPECT_EQ(Commands(), GeneralReads) << "the first activation reads";
     LoginLines = Module.Transcript().size();
