@@ -238,6 +238,8 @@ TEST_F(IOBlockGridTest, AValueEditorCoversTheRightHalfOfItsCellWithItsHint) {
 TEST_F(IOBlockGridTest, ADoubleClickOnTheCustomBlocksAddressOpensItsEditor) {
     OpenWindow();
     Window->show();
+    EXPECT_TRUE(WaitUntil([this] { return CommandsStartingWith("reg-read").size() >= 12; }, 10000))
+        << "the first activation reads the general tab";
     Settle();
     const auto doubleClick = [this](int column, int row) {
         const QRect cell = Grid().CellRect(column, row);
