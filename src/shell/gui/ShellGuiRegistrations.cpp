@@ -6,6 +6,8 @@
 #include "FormViewRadioNetworkEdit.h"
 #include "FrameViewNetworkSettings.h"
 #include "FrameViewProject.h"
+#include "FrameViewUnit.h"
+#include "FrameViewUnitD8M.h"
 #include "FrameViewUnitDestinationList.h"
 #include "FrameViewUnits.h"
 #include "ListViewDestination.h"
@@ -20,6 +22,7 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
           &TListViewIPDeviceSelection::ClassRef(), &TFrame_ViewIPDeviceSelection::ClassRef(),
           &TForm_ViewIPDeviceSelection::ClassRef(), &TFrame_ViewProject::ClassRef(),
           &TFrame_ViewNetworkSettings::ClassRef(), &TForm_ViewNetworkObject::ClassRef(),
-          &TForm_ViewNetworkUnitRadio::ClassRef(), &TForm_ViewRadioNetworkEdit::ClassRef()})
+          &TForm_ViewNetworkUnitRadio::ClassRef(), &TForm_ViewRadioNetworkEdit::ClassRef(),
+          &TFrame_ViewUnit::ClassRef(), &TFrame_ViewUnitD8::ClassRef(), &TFrame_ViewUnitD8M::ClassRef()})
         RegisterViewClass(*classRef);
 }
