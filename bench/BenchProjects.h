@@ -37,7 +37,8 @@ inline void AddBenchRadioNetwork(TProject& project, int number) {
     TFieldValueList values;
     values.AddValue(QStringLiteral("NetworkName"), Variant(QStringLiteral("RadioNetwork%1").arg(number)));
     values.AddValue(QStringLiteral("NetworkID"), Variant(QStringLiteral("RadioNet%1").arg(number)));
-    values.AddValue(QStringLiteral("NetworkType"), Variant(BenchFieldText(first, QStringLiteral("NetworkType"))));
+    values.AddValue(QStringLiteral("NetworkType"),
+                    Variant(BenchFieldText(first, QStringLiteral("NetworkType"))));
     values.AddValue(QStringLiteral("Locale"), Variant(BenchFieldText(first, QStringLiteral("Locale"))));
     values.AddValue(QStringLiteral("NetworkAddress"), Variant(QStringLiteral("10.%1.0.0").arg(number)));
     values.AddValue(QStringLiteral("NetworkAddressMask"), Variant(QStringLiteral("255.255.255.0")));
@@ -48,8 +49,8 @@ inline void AddBenchRadioNetwork(TProject& project, int number) {
 
 // Writes the project through the model, as File/New and the unit type dialog make it, all units in one
 // batch; false with the reason when the model refuses.
-inline bool GenerateBenchProject(TProgramSandbox& sandbox, const QString& path, int units, int unitsPerNetwork,
-                                 QString& error) {
+inline bool GenerateBenchProject(TProgramSandbox& sandbox, const QString& path, int units,
+                                 int unitsPerNetwork, QString& error) {
     TForm_Main& main = *sandbox.Main();
     try {
         const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),

@@ -4,6 +4,7 @@
 #include "BenchProjects.h"
 #include "BenchSupport.h"
 
+#include "project/UnitObject.h"
 #include "project/XMLProject.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewUnitD8M.h"
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < SelectRounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        navigator.TreeView->setCurrentItem(unitsNode->child(round * (unitsNode->childCount() - 1) / SelectRounds));
+        navigator.TreeView->setCurrentItem(
+            unitsNode->child(round * (unitsNode->childCount() - 1) / SelectRounds));
         window->repaint();
         selects.push_back(MsSince(clock));
     }
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
         changes.push_back(MsSince(clock));
     }
     std::printf("units %d\n", units);
-    std::printf("select a unit node until its frame is painted: median %.1f ms (goal 200 ms)\n", Median(selects));
+    std::printf("select a unit node until its frame is painted: median %.1f ms (goal 200 ms)\n",
+                Median(selects));
     std::printf("choose another radio network until the file is written: median %.1f ms (goal 500 ms)\n",
                 Median(changes));
     return 0;

@@ -65,7 +65,8 @@ void TFrame_ViewUnit::ObjectAssigned() {
 void TFrame_ViewUnit::RefreshAddresses() {
     SetLabelText(Label_UnitAddress, QString::number(Unit()->UnitAddress()));
     const std::int32_t broadcast = Unit()->BroadcastAddress();
-    SetLabelText(Label_BroadcastAddress, broadcast > 0 ? QString::number(broadcast) : QStringLiteral("Disabled"));
+    SetLabelText(Label_BroadcastAddress,
+                 broadcast > 0 ? QString::number(broadcast) : QStringLiteral("Disabled"));
 }
 
 void TFrame_ViewUnit::RefreshAll() {

@@ -170,7 +170,8 @@ void TFrame_ViewUnitBase::BuildControls() {
     GroupBox_Notes = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Notes"), {8, 325, 545, 268});
     GroupBox_Notes->setTitle(QStringLiteral("Notes"));
     GroupBox_Notes->setMinimumSize(ScaleValue(517), ScaleValue(125));
-    Memo_Notes = MakeControl<QPlainTextEdit>(GroupBox_Notes, QStringLiteral("Memo_Notes"), {16, 24, 513, 228});
+    Memo_Notes =
+        MakeControl<QPlainTextEdit>(GroupBox_Notes, QStringLiteral("Memo_Notes"), {16, 24, 513, 228});
     Memo_Notes->setMinimumSize(ScaleValue(485), ScaleValue(93));
     Memo_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_Notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -190,8 +191,8 @@ void TFrame_ViewUnitBase::BuildDetails() {
     UnitDetails_GroupBox->setTitle(QStringLiteral("Unit Details"));
     Panel_UnitTypeLabel = MakeCaptionPanel(UnitDetails_GroupBox, QStringLiteral("Panel_UnitTypeLabel"),
                                            QStringLiteral("Unit Type"), {16, 24, 120, 21});
-    Panel_UnitType = MakeControl<QFrame>(UnitDetails_GroupBox, QStringLiteral("Panel_UnitType"),
-                                         {140, 24, 389, 21});
+    Panel_UnitType =
+        MakeControl<QFrame>(UnitDetails_GroupBox, QStringLiteral("Panel_UnitType"), {140, 24, 389, 21});
     Panel_UnitType->setFrameShape(QFrame::Panel);
     Panel_UnitType->setFrameShadow(QFrame::Sunken);
     Label_UnitType = MakeControl<QLabel>(Panel_UnitType, QStringLiteral("Label_UnitType"), {6, 2, 377, 17});
@@ -218,15 +219,15 @@ void TFrame_ViewUnitBase::BuildCommunications() {
                                            QStringLiteral("Programmed"), {148, 28, 97, 17});
     Label_ResetCountDown = MakeLabel(box, QStringLiteral("Label_ResetCountDown"), QString(), 260, 28);
     Label_ResetCountDown->hide();
-    LoadUnit_BitBtn =
-        MakeUnitButton(box, QStringLiteral("LoadUnit_BitBtn"), QStringLiteral("&Load Unit"), {16, 56, 120, 25});
+    LoadUnit_BitBtn = MakeUnitButton(box, QStringLiteral("LoadUnit_BitBtn"), QStringLiteral("&Load Unit"),
+                                     {16, 56, 120, 25});
     LoadUnit_BitBtn->setToolTip(QStringLiteral("Read Configuration From Unit"));
     MonitorSerialComms_BitBtn = MakeUnitButton(box, QStringLiteral("MonitorSerialComms_BitBtn"),
                                                QStringLiteral("Monitor Comms"), {16, 88, 120, 25});
     BitBtn_IODiagnostics = MakeUnitButton(box, QStringLiteral("BitBtn_IODiagnostics"),
                                           QStringLiteral("IO Diagnostics"), {148, 88, 120, 25});
-    BitBtn_Terminal =
-        MakeUnitButton(box, QStringLiteral("BitBtn_Terminal"), QStringLiteral("Terminal"), {280, 88, 120, 25});
+    BitBtn_Terminal = MakeUnitButton(box, QStringLiteral("BitBtn_Terminal"), QStringLiteral("Terminal"),
+                                     {280, 88, 120, 25});
     BitBtn_TerminalNonModal = MakeUnitButton(box, QStringLiteral("BitBtn_TerminalNonModal"),
                                              QStringLiteral("Terminal Test"), {412, 88, 120, 25});
     BitBtn_TerminalNonModal->hide();
@@ -239,7 +240,8 @@ void TFrame_ViewUnitBase::BuildCommunications() {
 }
 
 void TFrame_ViewUnitBase::ConnectClick(QPushButton* button, void (TFrame_ViewUnitBase::*action)()) {
-    connect(button, &QPushButton::clicked, this, [this, action] { GuardedCall([this, action] { (this->*action)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, action] { GuardedCall([this, action] { (this->*action)(); }); });
 }
 
 void TFrame_ViewUnitBase::BeforeCreate() {

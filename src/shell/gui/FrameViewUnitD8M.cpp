@@ -9,9 +9,9 @@
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/Exceptions.h"
+#include "foundation/IPAddressUtils.h"
 #include "foundation/IniUnit.h"
 #include "foundation/StringTableLookup.h"
-#include "foundation/IPAddressUtils.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/FieldDynamic.h"
@@ -67,8 +67,8 @@ const QString kRadioEditWarning = QStringLiteral(
     "mapped to/from this module.\r\n\r\nContinue?");
 
 QString TemporaryQueryPath(const QString& id) {
-    return "/TessoraDef/Views[@ID=\"Global\"]/ProjectViews/ObjQueries[@ID=\"temporary\"]/ObjQuery[@ID=\"" + id +
-           "\"]";
+    return "/TessoraDef/Views[@ID=\"Global\"]/ProjectViews/ObjQueries[@ID=\"temporary\"]/ObjQuery[@ID=\"" +
+           id + "\"]";
 }
 
 // The definitions' temporary query over the unit, run with the network ID as "NetworkID" when given.
@@ -77,8 +77,8 @@ std::unique_ptr<TConfigObjListQuery> RunUnitQuery(QObject* owner, TUnitBase* uni
     TXMLReferenceBase* views = GetViewDefinitions();
     if (!views)
         throw Exception("Query '" + id + "' not found");
-    std::unique_ptr<TConfigObjListQuery> query =
-        TQueryViewBase::BuildFromPath<TConfigObjListQuery>(unit, views, views->Node(), TemporaryQueryPath(id));
+    std::unique_ptr<TConfigObjListQuery> query = TQueryViewBase::BuildFromPath<TConfigObjListQuery>(
+        unit, views, views->Node(), TemporaryQueryPath(id));
     TQueryParams params;
     if (networkID)
         params.Add(QStringLiteral("NetworkID"), *networkID);
@@ -110,8 +110,8 @@ QFont LinkFont(QFont font, bool hovered) {
 } // namespace
 
 QStringList UnitIdentificationFieldNames() {
-    return {QStringLiteral("Username"), QStringLiteral("Password"),    QStringLiteral("Owner"),
-            QStringLiteral("Contact"),  QStringLiteral("Description"), QStringLiteral("Location"),
+    return {QStringLiteral("Username"),      QStringLiteral("Password"),    QStringLiteral("Owner"),
+            QStringLiteral("Contact"),       QStringLiteral("Description"), QStringLiteral("Location"),
             QStringLiteral("Config Version")};
 }
 
@@ -139,12 +139,12 @@ bool AddRadioNetworkTypeValues(TFieldValueList& values, int networkType, const Q
 TFrame_ViewUnitD8M::TFrame_ViewUnitD8M() {
     resize(width(), ScaleValue(kD8MFrameHeight));
     BitBtn_Terminal->hide();
-    Label_EthernetAddress = MakeLabel(UnitDetails_GroupBox, QStringLiteral("Label_EthernetAddress"), QString(),
-                                      16, 84);
+    Label_EthernetAddress =
+        MakeLabel(UnitDetails_GroupBox, QStringLiteral("Label_EthernetAddress"), QString(), 16, 84);
     Label_EthernetAddress->installEventFilter(this);
     BuildRadioGroup();
-    ConnectClick(BitBtn_IODiagnostics,
-                 static_cast<void (TFrame_ViewUnitBase::*)()>(&TFrame_ViewUnitD8M::BitBtn_IODiagnosticsClick));
+    ConnectClick(BitBtn_IODiagnostics, static_cast<void (TFrame_ViewUnitBase::*)()>(
+                                           &TFrame_ViewUnitD8M::BitBtn_IODiagnosticsClick));
     // The monitor window comes with the radio monitor; until then there is nothing to open.
     MonitorSerialComms_BitBtn->setEnabled(false);
     setFocusPolicy(Qt::ClickFocus);
@@ -159,7 +159,8 @@ TFrame_ViewUnitD8M::~TFrame_ViewUnitD8M() {
 void TFrame_ViewUnitD8M::BuildRadioGroup() {
     const int distance = ScaleValue(kRadioGroupHeight + kRadioGroupGap);
     for (QObject* child : children())
-        if (auto* control = qobject_cast<QWidget*>(child); control && control->y() >= ScaleValue(kRadioGroupTop))
+        if (auto* control = qobject_cast<QWidget*>(child);
+            control && control->y() >= ScaleValue(kRadioGroupTop))
             control->move(control->x(), control->y() + distance);
     GroupBox_RadioNetwork = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_RadioNetwork"),
                                                    {8, kRadioGroupTop, 545, kRadioGroupHeight});
@@ -168,7 +169,8 @@ void TFrame_ViewUnitD8M::BuildRadioGroup() {
     Panel_RadioNetworkSelection =
         MakeControl<QFrame>(box, QStringLiteral("Panel_RadioNetworkSelection"), {16, 20, 513, 27});
     Panel_RadioNetworkSelection->setFrameShape(QFrame::NoFrame);
-    Label_RadioIPAddress = MakeLabel(box, QStringLiteral("Label_RadioIPAddress"), QStringLiteral("IP Address"), 16, 58);
+    Label_RadioIPAddress =
+        MakeLabel(box, QStringLiteral("Label_RadioIPAddress"), QStringLiteral("IP Address"), 16, 58);
     Edit_IPAddress = MakeControl<QLineEdit>(box, QStringLiteral("Edit_IPAddress"), {100, 54, 121, 21});
     Label_RadioNetworkMask =
         MakeLabel(box, QStringLiteral("Label_RadioNetworkMask"), QStringLiteral("Network Mask"), 236, 58);
@@ -180,7 +182,8 @@ void TFrame_ViewUnitD8M::BuildRadioGroup() {
     }
     Edit_IPAddress->setCursor(Qt::PointingHandCursor);
     Edit_IPAddress->installEventFilter(this);
-    BitBtn_RadioIPEdit = MakeControl<QPushButton>(box, QStringLiteral("BitBtn_RadioIPEdit"), {456, 52, 73, 25});
+    BitBtn_RadioIPEdit =
+        MakeControl<QPushButton>(box, QStringLiteral("BitBtn_RadioIPEdit"), {456, 52, 73, 25});
     BitBtn_RadioIPEdit->setText(QStringLiteral("Edit"));
     Label_RadioIPNote = MakeLabel(box, QStringLiteral("Label_RadioIPNote"), QString(), 16, 82);
     CheckBox_RadioGatewayEnabled = MakeCheckBox(box, QStringLiteral("CheckBox_RadioGatewayEnabled"),
@@ -195,8 +198,9 @@ void TFrame_ViewUnitD8M::ObjectAssigned() {
     TFrame_ViewUnitBase::ObjectAssigned();
     FUnitD8Base = AsUnitD8Base(Obj());
     FUnitD8M = AsUnitD8M(Obj());
-    TNetworkDevice* ethernet =
-        Unit() && Unit()->Interfaces() ? Unit()->Interfaces()->FindDeviceByID(QStringLiteral("eth0")) : nullptr;
+    TNetworkDevice* ethernet = Unit() && Unit()->Interfaces()
+                                   ? Unit()->Interfaces()->FindDeviceByID(QStringLiteral("eth0"))
+                                   : nullptr;
     FEthernetDevice = TObjectRef(ethernet);
 }
 
@@ -328,8 +332,9 @@ void TFrame_ViewUnitD8M::RefreshRadioAddress() {
 
 QString TFrame_ViewUnitD8M::EthernetLinkAddress() const {
     TNetworkDevice* ethernet = EthernetDevice();
-    return ethernet && ethernet->GetIPEnabled() && !ethernet->GetDHCPServiceUse() ? ethernet->GetIPAddressStr()
-                                                                                   : QString();
+    return ethernet && ethernet->GetIPEnabled() && !ethernet->GetDHCPServiceUse()
+               ? ethernet->GetIPAddressStr()
+               : QString();
 }
 
 void TFrame_ViewUnitD8M::RefreshEthernetLabel() {
@@ -341,7 +346,8 @@ void TFrame_ViewUnitD8M::RefreshEthernetLabel() {
             text = "Ethernet IP Address:   " + ethernet->GetIPAddressStr();
     }
     SetLabelText(Label_EthernetAddress, text);
-    Label_EthernetAddress->setCursor(EthernetLinkAddress().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    Label_EthernetAddress->setCursor(EthernetLinkAddress().isEmpty() ? Qt::ArrowCursor
+                                                                     : Qt::PointingHandCursor);
 }
 
 bool TFrame_ViewUnitD8M::CommitFieldEdit() {
@@ -422,8 +428,8 @@ void TFrame_ViewUnitD8M::ApplyRadioNetwork(QObject*) {
 }
 
 void TFrame_ViewUnitD8M::BitBtn_RadioIPEditClick() {
-    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, kRadioEditWarning, mbOK | mbCancel, mrCancel) !=
-        mrOk)
+    if (TUiServices::Instance().MessageBox(TMsgDlgType::Warning, kRadioEditWarning, mbOK | mbCancel,
+                                           mrCancel) != mrOk)
         return;
     if (TNetworkDevice* radio = RadioDevice())
         ShowRadioIPDialog(radio, this);
@@ -444,7 +450,8 @@ void TFrame_ViewUnitD8M::CheckBox_RadioGatewayEnabledClick() {
 void TFrame_ViewUnitD8M::ShowAsLink(QWidget* control, bool hovered) {
     control->setFont(LinkFont(control->font(), hovered));
     QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, hovered ? QColor(Qt::blue) : QPalette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     hovered ? QColor(Qt::blue) : QPalette().color(QPalette::WindowText));
     palette.setColor(QPalette::Text, hovered ? QColor(Qt::blue) : QPalette().color(QPalette::Text));
     control->setPalette(palette);
 }

@@ -120,7 +120,9 @@ protected:
         EXPECT_TRUE(edit.Acted());
         RunEvents();
     }
-    TFrame_ViewUnitD8M* ShowUnit(int index = 0) { return Show<TFrame_ViewUnitD8M>(UnitsNode()->child(index)); }
+    TFrame_ViewUnitD8M* ShowUnit(int index = 0) {
+        return Show<TFrame_ViewUnitD8M>(UnitsNode()->child(index));
+    }
     static QComboBox* NetworkCombo(TFrame_ViewUnitD8M& frame) {
         auto* editor = dynamic_cast<TFrame_ViewFieldComboBox*>(frame.NetworkSelectionEditor());
         EXPECT_NE(editor, nullptr);
@@ -165,7 +167,8 @@ protected:
     }
     // Mesh reads every second from one unit to another: 120 messages per minute each.
     static void AddReads(TUnitD8M& from, TUnitD8M& to, int count) {
-        const TIPDeviceDestination radio{to.GetCaption(), to.Radio()->GetIPAddress(), to.Radio()->GetCaption()};
+        const TIPDeviceDestination radio{to.GetCaption(), to.Radio()->GetIPAddress(),
+                                         to.Radio()->GetCaption()};
         for (int i = 1; i <= count; ++i)
             from.Mappings()
                 ->BlockReadMeshList()
@@ -190,7 +193,8 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     TFrame_ViewUnitD8M* frame = ShowUnit();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Label_Unit->text(), unit->GetUnitName());
-    EXPECT_TRUE(frame->Label_UnitType->text().endsWith(" (D8 Mesh)")) << frame->Label_UnitType->text().toStdString();
+    EXPECT_TRUE(frame->Label_UnitType->text().endsWith(" (D8 Mesh)"))
+        << frame->Label_UnitType->text().toStdString();
     EXPECT_TRUE(frame->GroupBox_RadioNetwork->isVisible());
     EXPECT_EQ(frame->Edit_IPAddress->text(), "192.168.50.1");
     EXPECT_FALSE(frame->BitBtn_Terminal->isVisible()) << "hidden until Shift+Ctrl+F8";
@@ -221,7 +225,9 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     AddNetwork();
     frame = ShowUnit();
     ASSERT_NE(frame, nullptr);
-    Network(2)->FindField(QStringLiteral("NetworkAddressMask"))->SetValueStr(QStringLiteral("255.255.255.255"));
+    Network(2)
+        ->FindField(QStringLiteral("NetworkAddressMask"))
+        ->SetValueStr(QStringLiteral("255.255.255.255"));
     Sandbox.Ui.Clear();
     ChooseNetwork(*frame, 2, mrYes);
     EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Error),
@@ -242,7 +248,8 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
         const TNextModal dialog(QStringLiteral("Form_ViewNetworkUnitRadio"), [](TModalWindow& window) {
             auto* radio = qobject_cast<TForm_ViewNetworkUnitRadio*>(&window.Widget());
             ASSERT_NE(radio, nullptr);
-            radio->Frame_IPConfig->Frame_IPAddress->SetAddress(ParseIPAddress(QStringLiteral("192.168.51.9")));
+            radio->Frame_IPConfig->Frame_IPAddress->SetAddress(
+                ParseIPAddress(QStringLiteral("192.168.51.9")));
             EXPECT_TRUE(radio->CheckEntries());
             SaveScreenshot(window.Widget(), QStringLiteral("unit-view-radio-address"));
             window.Click(QStringLiteral("BitBtn_OK"));
@@ -315,7 +322,8 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     for (int click = 0; click < 3; ++click)
         frame->LoadUnit_BitBtn->click();
     RunEvents();
-    EXPECT_EQ(WarningsContaining(QStringLiteral("configuration with a configuration in a connected module")), 1);
+    EXPECT_EQ(WarningsContaining(QStringLiteral("configuration with a configuration in a connected module")),
+              1);
     EXPECT_EQ(operations.Loads, 1);
     EXPECT_TRUE(frame.isNull()) << "the old unit's frame is freed";
     ASSERT_EQ(Project()->Units()->Count(), 2);
@@ -326,7 +334,8 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     EXPECT_EQ(item->Object(), unit) << "the node shows the new unit";
 
     // 3. Heavy traffic: Cancel on the question programs nothing, Yes programs.
-    auto* other = AsUnitD8M(Project()->Units()->AddUnit(Project()->Units()->CreateUnit(QStringLiteral("D8M"))));
+    auto* other =
+        AsUnitD8M(Project()->Units()->AddUnit(Project()->Units()->CreateUnit(QStringLiteral("D8M"))));
     ASSERT_NE(other, nullptr);
     AddReads(*AsUnitD8M(unit), *other, 3);
     frame = ShowUnit();
@@ -355,7 +364,8 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     QString offered;
     {
         const TNextModal dialog(QStringLiteral("Form_UnitAddressChange"), [&offered](TModalWindow& window) {
-            auto* selector = window.Find<TFrame_ListItemSelector>(QStringLiteral("Frame_ListItemSelectorAddress"));
+            auto* selector =
+                window.Find<TFrame_ListItemSelector>(QStringLiteral("Frame_ListItemSelectorAddress"));
             ASSERT_NE(selector, nullptr);
             offered = selector->Edit()->text();
             window.Click(QStringLiteral("BitBtn_OK"));
