@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kAddressRowsHeight = 56;
 
-QLabel* MakeAddressCaption(QWidget* parent, const QString& name, const QString& caption, int top) {
-    auto* panel = MakeControl<QLabel>(parent, name, {16, top, 120, 21});
-    panel->setText(caption);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setContentsMargins(ScaleValue(4), 0, 0, 0);
-    return panel;
-}
-
 QPushButton* MakeEllipsisButton(QWidget* parent, const QString& name, int top) {
     auto* button = MakeControl<QPushButton>(parent, name, {140, top, 25, 21});
     button->setText(QStringLiteral("..."));
@@ -38,12 +29,12 @@ TFrame_ViewUnit::TFrame_ViewUnit() {
     UnitDetails_GroupBox->setTitle(QStringLiteral("Device Name"));
     GrowDetailsBox(kAddressRowsHeight);
     QGroupBox* box = UnitDetails_GroupBox;
-    Panel_UnitAddressLabel =
-        MakeAddressCaption(box, QStringLiteral("Panel_UnitAddressLabel"), QStringLiteral("Unit Address"), 80);
+    Panel_UnitAddressLabel = MakeCaptionPanel(box, QStringLiteral("Panel_UnitAddressLabel"),
+                                              QStringLiteral("Unit Address"), {16, 80, 120, 21});
     BitBtn_UnitAddress = MakeEllipsisButton(box, QStringLiteral("BitBtn_UnitAddress"), 80);
     Label_UnitAddress = MakeLabel(box, QStringLiteral("Label_UnitAddress"), QString(), 176, 84);
-    Panel_BroadcastAddressLabel = MakeAddressCaption(box, QStringLiteral("Panel_BroadcastAddressLabel"),
-                                                     QStringLiteral("Broadcast Address"), 108);
+    Panel_BroadcastAddressLabel = MakeCaptionPanel(box, QStringLiteral("Panel_BroadcastAddressLabel"),
+                                                   QStringLiteral("Broadcast Address"), {16, 108, 120, 21});
     BitBtn_BroadcastAddress = MakeEllipsisButton(box, QStringLiteral("BitBtn_BroadcastAddress"), 108);
     Label_BroadcastAddress = MakeLabel(box, QStringLiteral("Label_BroadcastAddress"), QString(), 176, 112);
     connect(BitBtn_UnitAddress, &QPushButton::clicked, this,
@@ -76,26 +67,14 @@ void TFrame_ViewUnit::RefreshAll() {
     TFrame_ViewUnitBase::RefreshAll();
 }
 
-void TFrame_ViewUnit::ViewNotify(const TViewNotification& record) {
-    if (!Unit())
-        return;
-    if (record.Kind == vnObjectChanged || record.Obj != Unit()) {
-        TFrame_ViewUnitBase::ViewNotify(record);
-        return;
-    }
-    switch (record.Kind) {
-    case vnValueChanged:
-        RefreshAllUpdating();
-        break;
-    case vnNameChanged:
-        RunUpdating([this] { RefreshName(); });
-        break;
+void TFrame_ViewUnit::UnitNotify(int kind) {
+    switch (kind) {
     case vnUnitSetting1:
     case vnUnitSetting2:
         RunUpdating([this] { RefreshAddresses(); });
         break;
     default:
-        break;
+        TFrame_ViewUnitBase::UnitNotify(kind);
     }
 }
 

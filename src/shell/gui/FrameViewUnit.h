@@ -13,7 +13,6 @@ public:
 
     void ObjectAssigned() override;
     void RefreshAll() override;
-    void ViewNotify(const TViewNotification& record) override;
 
     void BitBtn_UnitAddressClick();
     void BitBtn_BroadcastAddressClick();
@@ -25,6 +24,10 @@ public:
     QLabel* Panel_BroadcastAddressLabel = nullptr;
     QPushButton* BitBtn_BroadcastAddress = nullptr;
     QLabel* Label_BroadcastAddress = nullptr;
+
+protected:
+    // 1150 and 1151 refresh the addresses.
+    void UnitNotify(int kind) override;
 };
 
 // "Write Configuration" and "Read Configuration"; reading, monitoring and the summary are hidden.

@@ -51,15 +51,6 @@ QPushButton* MakeUnitButton(QWidget* parent, const QString& name, const QString&
     return button;
 }
 
-QLabel* MakeCaptionPanel(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
-    auto* panel = MakeControl<QLabel>(parent, name, bounds);
-    panel->setText(caption);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setContentsMargins(ScaleValue(4), 0, 0, 0);
-    return panel;
-}
-
 // Runs the step; a failure only ends it.
 template <class F> void UnitViewQuietly(F&& step) {
     try {
@@ -117,6 +108,16 @@ TUnitModuleOperations& UnitModuleOperations() {
 
 void ResetUnitModuleOperations() {
     UnitModuleOperations() = TUnitModuleOperations{DefaultProgramUnit, DefaultLoadIntoNewUnit};
+}
+
+QLabel* TFrame_ViewUnitBase::MakeCaptionPanel(QWidget* parent, const QString& name, const QString& caption,
+                                              const QRect& bounds) {
+    auto* panel = MakeControl<QLabel>(parent, name, bounds);
+    panel->setText(caption);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setContentsMargins(ScaleValue(4), 0, 0, 0);
+    return panel;
 }
 
 // ---- cookies ----
@@ -375,19 +376,7 @@ void TFrame_ViewUnitBase::ViewNotify(const TViewNotification& record) {
         PostWindowMessage(this, vnObjectChanged);
     }
     if (record.Obj == FUnit) {
-        switch (record.Kind) {
-        case vnValueChanged:
-            RefreshAllUpdating();
-            break;
-        case vnNameChanged:
-            RunUpdating([this] { RefreshName(); });
-            break;
-        case vnUnitTimedPeriod:
-            RunUpdating([this] { RefreshResetCountDown(); });
-            break;
-        default:
-            break;
-        }
+        UnitNotify(record.Kind);
         return;
     }
     if (record.Obj && record.Obj == FRadioDevice.Get()) {
@@ -397,6 +386,22 @@ void TFrame_ViewUnitBase::ViewNotify(const TViewNotification& record) {
     if (const auto* object = dynamic_cast<const TObjectBasic*>(record.Obj);
         record.Kind == vnValueChanged && object && object->IsChildOf(FUnit))
         RefreshAllUpdating();
+}
+
+void TFrame_ViewUnitBase::UnitNotify(int kind) {
+    switch (kind) {
+    case vnValueChanged:
+        RefreshAllUpdating();
+        break;
+    case vnNameChanged:
+        RunUpdating([this] { RefreshName(); });
+        break;
+    case vnUnitTimedPeriod:
+        RunUpdating([this] { RefreshResetCountDown(); });
+        break;
+    default:
+        break;
+    }
 }
 
 bool TFrame_ViewUnitBase::event(QEvent* event) {

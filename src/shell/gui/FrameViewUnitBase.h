@@ -134,6 +134,11 @@ protected:
     // The unit's type name with the definition's product suffix.
     QString UnitTypeText() const;
     void RefreshProgrammedBox();
+    // A record of the unit itself: 1101 refreshes everything, 1103 the name, 1154 the reset countdown.
+    virtual void UnitNotify(int kind);
+    // A raised panel with its caption, as the rows of the details box start.
+    static QLabel* MakeCaptionPanel(QWidget* parent, const QString& name, const QString& caption,
+                                    const QRect& bounds);
     // Runs the button's action under the error guard.
     void ConnectClick(QPushButton* button, void (TFrame_ViewUnitBase::*action)());
 

@@ -84,18 +84,7 @@ protected:
     QTreeWidgetItem* UnitsNode() const { return ChildNamed(ProjectNode(), QStringLiteral("Units")); }
     QString FileText() const { return Utf16FileText(Path); }
 
-    template <class T> T* Show(QTreeWidgetItem* node) {
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return nullptr;
-        Navigator().TreeView->setCurrentItem(node);
-        RunEvents();
-        for (auto* frame : Main().ScrollBox_View->findChildren<T*>())
-            if (frame->isVisible())
-                return frame;
-        ADD_FAILURE() << "no such frame shows for " << node->text(0).toStdString();
-        return nullptr;
-    }
+    template <class T> T* Show(QTreeWidgetItem* node) { return ShowNodeFrame<T>(Main(), node); }
     // "Add a New Unit" on the units page with the type of that name.
     void AddUnitOfType(const QString& typeName) {
         auto* page = Show<TFrame_ViewUnits>(UnitsNode());
