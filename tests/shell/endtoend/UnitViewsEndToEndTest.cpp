@@ -365,4 +365,16 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     RunEvents();
     EXPECT_FALSE(offered.isEmpty());
     EXPECT_EQ(group->Label_UnitAddress->text(), offered);
+
+    // 5. "Delete Unit" clicked twice asks once and takes the group and its frame away.
+    const QPointer<TFrame_ViewUnit> groupFrame = group;
+    Sandbox.Ui.Clear();
+    Sandbox.Ui.QueueResult(mrYes);
+    group->DeleteUnit_BitBtn->click();
+    group->DeleteUnit_BitBtn->click();
+    RunEvents();
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Confirmation),
+              QStringList({"Are you sure you want to delete unit '" + groupName + "' from this project?"}));
+    EXPECT_EQ(Project()->Units()->Count(), 2);
+    EXPECT_TRUE(groupFrame.isNull());
 }
