@@ -255,13 +255,22 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     RunEvents();
     EXPECT_TRUE(FileText().contains(">1</GatewayMode>"));
 
-    // 7. Shift+Ctrl+F8 shows "Terminal".
+    // 7. "IO Diagnostics" asks how to reach the module first; Cancel opens nothing.
+    {
+        const TNextModal connect(QStringLiteral("Form_ViewUnitConnect"),
+                                 [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+        frame->BitBtn_IODiagnostics->click();
+        EXPECT_TRUE(connect.Acted());
+    }
+    RunEvents();
+
+    // 8. Shift+Ctrl+F8 shows "Terminal".
     QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier);
     QCoreApplication::sendEvent(frame, &f8);
     EXPECT_TRUE(frame->BitBtn_Terminal->isVisible());
     SaveScreenshot(Main(), QStringLiteral("unit-view-d8m-moved"));
 
-    // 8. Reopened: name, network, radio address and gateway mode are back.
+    // 9. Reopened: name, network, radio address and gateway mode are back.
     Reopen();
     ASSERT_NE(Project(), nullptr);
     ASSERT_EQ(Project()->Units()->Count(), 1);
