@@ -1046,7 +1046,11 @@ bool TUnitBase::ConfirmDeleteReferenced(TUnits& units) {
                                                   "Are you sure you want to delete unit '" + GetUnitName() +
                                                       "' from this project?",
                                                   mbYes | mbNo, mrNo) == mrYes;
-    const TUnitList& owners = referring->Owners();
+    // The referring units in the order of the unit list.
+    TUnitList owners;
+    for (int i = 0; i < units.Count(); ++i)
+        if (TUnitBase* each = units.GetUnit(i); referring->Owners().IndexOf(each) >= 0)
+            owners.Add(each);
     const QString text = "You may delete this unit (" + GetUnitName() +
                          ")! however any references to this unit from " +
                          (owners.Count() == 1 ? QStringLiteral("unit ") : QStringLiteral("units ")) +

@@ -53,7 +53,7 @@ protected:
 const QString Warning = QString::number(int(TMsgDlgType::Warning)) + " ";
 const QString Question = QString::number(int(TMsgDlgType::Confirmation)) + " ";
 
-TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsAndDecide) {
+TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsInListOrderAndDecide) {
     const struct {
         char Unit;
         int Answer;
@@ -67,11 +67,11 @@ TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsAndDecide) {
          "with relevant IP Addresses.",
          true},
         {'B', mrCancel,
-         "You may delete this unit (B)! however any references to this unit from units 'D', 'C' will be "
+         "You may delete this unit (B)! however any references to this unit from units 'C', 'D' will be "
          "replaced with relevant IP Addresses.",
          false},
         {'B', mrOk,
-         "You may delete this unit (B)! however any references to this unit from units 'D', 'C' will be "
+         "You may delete this unit (B)! however any references to this unit from units 'C', 'D' will be "
          "replaced with relevant IP Addresses.",
          true},
     };
