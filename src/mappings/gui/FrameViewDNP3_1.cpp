@@ -162,10 +162,15 @@ void TFrame_ViewDNP3_1::LoadFromObject() {
     Frame_ViewFieldComboBoxConType->SetOnChange([this](QObject* sender) { ConnectionTypeChanged(sender); });
     PageControl_DNP3->setCurrentIndex(0);
     TFrame_ViewCustom::LoadFromObject();
+    TWinControlArray captioned;
     for (TFrame_ViewFieldDynamic* frame : FFieldFrames) {
         frame->LoadFromObject();
         frame->RegisterViewedObject();
+        captioned.append(frame);
     }
+    AlignFieldFrameLabels(captioned);
+    Frame_ViewFieldCheckBoxDNP3Enabled->CheckBox->adjustSize();
+    Frame_ViewFieldCheckBoxDNP3Enabled->AdjustLayout();
     RefreshAll();
 }
 

@@ -52,8 +52,7 @@ TFrame_ViewFieldComboBox* FirstComboFrame(QWidget& window) {
 // The register frame of a dialog.
 struct TDnp3PointForm {
     explicit TDnp3PointForm(QWidget& window)
-        : Register(window.findChild<TFrame_ViewFieldIOSelector*>()),
-          Polling(FirstComboFrame(window)),
+        : Register(window.findChild<TFrame_ViewFieldIOSelector*>()), Polling(FirstComboFrame(window)),
           Apply(window.findChild<QPushButton*>(QStringLiteral("BitBtn_OK"))) {}
     void Type(const QString& text) const {
         TComboBox_IOSelector* selector = Register->Selector();
@@ -145,9 +144,11 @@ TEST_F(Dnp3Points, ABinaryInputAddedInItsTableLandsInTheModuleFile) {
         EXPECT_EQ(form.Description(), "");
         EXPECT_EQ(form.LabelColour(), QColor(Qt::blue));
         ASSERT_TRUE(form.Apply->isEnabled());
+        SaveScreenshot(*form.Apply->window(), QStringLiteral("dnp3-binary-input-new"));
         form.Apply->click();
     }));
     ASSERT_EQ(Outstation().BinaryInputs()->Count(), 1);
+    SaveScreenshot(*table, QStringLiteral("dnp3-binary-inputs-table"));
     EXPECT_EQ(ModuleTable(QStringLiteral("BinaryInput")),
               "<table name=\"BinaryInput\" lock=\"replace\" ncols=\"2\" maxrows=\"1000\">\n"
               "        <tr>\n"

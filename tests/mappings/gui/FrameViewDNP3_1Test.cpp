@@ -78,6 +78,7 @@ TEST_F(Dnp3Settings, TheConnectionTypeDecidesThePortsAndWhetherTheMasterAddressM
     EXPECT_FALSE(frame->Frame_ViewFieldSpinEditInitUDPPort->isHidden());
 
     ChooseType(*frame, 2);
+    SaveScreenshot(*frame, QStringLiteral("dnp3-settings"));
     EXPECT_FALSE(frame->Frame_ViewFieldSpinEditMasterPort->isHidden());
     EXPECT_TRUE(frame->Frame_ViewFieldSpinEditInitUDPPort->isHidden());
     EXPECT_TRUE(use->isHidden());

@@ -26,7 +26,7 @@ namespace {
 // The dialog's controls.
 struct TExpansionForm {
     explicit TExpansionForm(TModalWindow& window)
-        : Name(window.Find<QLineEdit>(QStringLiteral("Edit_Name"))),
+        : Window(window), Name(window.Find<QLineEdit>(QStringLiteral("Edit_Name"))),
           DeviceID(window.Find<TSpinEdit>(QStringLiteral("SpinEdit_DeviceID"))),
           Type(window.Find<QComboBox>(QStringLiteral("ComboBox_VTQType"))),
           Message(window.Find<QLabel>(QStringLiteral("Label_Message"))),
@@ -34,6 +34,7 @@ struct TExpansionForm {
     // The message shown, empty while hidden.
     QString Shown() const { return Message->isVisible() ? Message->text() : QString(); }
 
+    TModalWindow& Window;
     QLineEdit* Name;
     TSpinEdit* DeviceID;
     QComboBox* Type;
@@ -132,6 +133,7 @@ TEST_F(ExpansionModules, TheAddDialogProposesTheFirstFreeIDItsNameAndTheFirstTyp
         EXPECT_EQ(form.Type->currentText(), ExpansionTypeDisplayName(QStringLiteral("VTQ11")));
         EXPECT_EQ(form.Type->itemText(2), ExpansionTypeDisplayName(QStringLiteral("VTQ13")));
         EXPECT_EQ(form.Type->count(), 3);
+        SaveScreenshot(form.Window.Widget(), QStringLiteral("expansion-module-new"));
         Apply(form);
     }));
     ASSERT_EQ(Modules().Count(), 3);
@@ -320,6 +322,7 @@ TEST_F(ExpansionModules, TheTipShowsWhileNeitherPortRunsTheExpansionProtocol) {
     EXPECT_TRUE(table->TipLabel()->isVisible());
     EXPECT_EQ(table->TipLabel()->text(),
               "Expansion I/O requires RS485 (or RS232) Operating Mode to be 'KAVRO I/O'");
+    SaveScreenshot(*table, QStringLiteral("expansion-modules-table"));
     SetModes(0, 2);
     EXPECT_FALSE(table->TipLabel()->isVisible());
     SetModes(1, 0);
