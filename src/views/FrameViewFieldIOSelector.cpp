@@ -202,18 +202,7 @@ QString TFrame_ViewFieldIOSelector::GetValueText() {
 }
 
 bool TFrame_ViewFieldIOSelector::WriteValue() {
-    if (!FSelector)
-        return false;
-    const std::int32_t value = FSelector->GetRegister();
-    if (TFieldByte* byte = FieldByte()) {
-        byte->SetAsByte(std::uint8_t(value));
-        byte->CommitChange(this);
-    } else if (TFieldInteger* integer = FieldInteger()) {
-        integer->SetAsInteger(value);
-        integer->CommitChange(this);
-    }
-    FireChanged();
-    return true;
+    return FSelector ? WriteIntValue(FSelector->GetRegister()) : false;
 }
 
 // ---- checks ----

@@ -3,7 +3,6 @@
 #include "platform/XmlDom.h"
 #include "project/ProjectObject.h"
 #include "project/UnitsObject.h"
-#include "project/XMLConfig.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/support/MainWindowSteps.h"
@@ -61,13 +60,7 @@ bool Dnp3Views::SelectNode(const QStringList& path) {
 }
 
 QString Dnp3Views::ModuleFile() const {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = 259;
-    QByteArray text;
-    EXPECT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, text, format));
-    return QString::fromUtf8(text);
+    return UnitModuleFile(*Unit, 259);
 }
 
 QStringList Dnp3Views::ModuleTexts(const QString& path) const {

@@ -14,6 +14,7 @@
 #include "project/gui/FrameViewVTQDescriptionList.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/support/MainWindowSteps.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,14 +94,8 @@ protected:
     }
     // The module file's rows of a DNP3 table, each row's cells joined with ",".
     QStringList ModuleRows(const QString& table) const {
-        TXMLConfigFormat format;
-        InitXMLConfigFormat(format);
-        format.Valid = true;
-        format.Version = 259;
-        QByteArray text;
-        EXPECT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, text, format));
         TXmlDocument document;
-        document.LoadFromText(QString::fromUtf8(text));
+        document.LoadFromText(UnitModuleFile(*Unit, 259));
         QStringList rows;
         for (const TXmlNode& row : document.DocumentElement().SelectNodes(
                  "group[@name='DNP3']/group[@name='Outstation']/table[@name='" + table + "']/tr")) {
