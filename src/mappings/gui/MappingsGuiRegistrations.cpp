@@ -1,3 +1,8 @@
 #include "mappings/gui/MappingsGuiRegistrations.h"
 
-TMappingsGuiRegistrations::TMappingsGuiRegistrations() = default;
+#include "definitions/ClassListRegisterer.h"
+#include "mappings/gui/FrameViewDNP3_1.h"
+
+TMappingsGuiRegistrations::TMappingsGuiRegistrations() {
+    RegisterViewClass(TFrame_ViewDNP3_1::ClassRef(), &TXMLReferenceFrameDNP3_1::ClassRef());
+}

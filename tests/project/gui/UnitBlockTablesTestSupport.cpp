@@ -6,6 +6,7 @@
 #include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/support/MainWindowSteps.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -93,13 +94,7 @@ QStringList UnitBlockTables::Column(TFrame_ViewTableManager& table, int column) 
 }
 
 QString UnitBlockTables::ModuleFile() const {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = 257;
-    QByteArray text;
-    EXPECT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, text, format));
-    return QString::fromUtf8(text);
+    return UnitModuleFile(*Unit, 257);
 }
 
 QStringList UnitBlockTables::ProjectFileTexts(const QString& path) const {
