@@ -10,12 +10,17 @@
 #include "mappings/gui/ModbusMappingRows.h"
 
 TMappingsGuiRegistrations::TMappingsGuiRegistrations() {
-    for (const TClassRef* viewClass :
-         {&TFrame_ViewModbusTCP::ClassRef(), &TFrame_ViewModbusTCPMappings::ClassRef(),
-          &TListViewModbusMapping::ClassRef(), &TListViewModbusMappingData::ClassRef(),
-          &TListViewModbusRTUMapping2::ClassRef(), &TListViewModbusRTUMapping2Data::ClassRef(),
-          &TForm_ViewModbusTCPMapping::ClassRef(), &TForm_ViewModbusTCPMappingD8::ClassRef(),
-          &TFrame_ViewSerial::ClassRef(), &TFrame_ViewRS232::ClassRef(), &TFrame_ViewRS485::ClassRef(),
-          &TFrame_ViewSerialModbusRTUMaster::ClassRef(), &TFrame_ViewSerialModbusTCPKavro::ClassRef()})
-        RegisterViewClass(*viewClass);
+    RegisterViewClass(TFrame_ViewModbusTCP::ClassRef());
+    RegisterViewClass(TFrame_ViewModbusTCPMappings::ClassRef());
+    RegisterViewClass(TListViewModbusMapping::ClassRef());
+    RegisterViewClass(TListViewModbusMappingData::ClassRef());
+    RegisterViewClass(TListViewModbusRTUMapping2::ClassRef());
+    RegisterViewClass(TListViewModbusRTUMapping2Data::ClassRef());
+    RegisterViewClass(TForm_ViewModbusTCPMapping::ClassRef());
+    RegisterViewClass(TForm_ViewModbusTCPMappingD8::ClassRef());
+    RegisterViewClass(TFrame_ViewSerial::ClassRef());
+    RegisterViewClass(TFrame_ViewRS232::ClassRef());
+    RegisterViewClass(TFrame_ViewRS485::ClassRef());
+    RegisterViewClass(TFrame_ViewSerialModbusRTUMaster::ClassRef());
+    RegisterViewClass(TFrame_ViewSerialModbusTCPKavro::ClassRef());
 }
