@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QTabWidget>
 
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewModbusTCP, TFrame_View)
@@ -36,19 +35,6 @@ TSpinEdit* ModbusFrameSpin(QWidget* parent, const QString& name, const QRect& bo
     spin->SetMinValue(minimum);
     spin->SetMaxValue(maximum);
     return spin;
-}
-
-// Exit, or Enter, runs the commit.
-std::unique_ptr<TControlEvents> ModbusFrameCommitEvents(QWidget* control,
-                                                        const std::function<void()>& commit) {
-    auto events = std::make_unique<TControlEvents>(control);
-    events->OnExit = commit;
-    events->OnKeyDown = [commit](QKeyEvent* event) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            commit();
-        return false;
-    };
-    return events;
 }
 
 } // namespace
@@ -96,7 +82,7 @@ void TFrame_ViewModbusTCP::BuildClientPage() {
     SpinEdit_ScanRate = ModbusFrameSpin(scanRate, QStringLiteral("SpinEdit_ScanRate"),
                                         {80, 8, 73, ModbusFrameSpinHeight}, 1, 65535);
     MakeLabel(scanRate, QStringLiteral("Label_ScanRateUnits"), QStringLiteral("ms"), 160, 11);
-    FScanRateEvents = ModbusFrameCommitEvents(SpinEdit_ScanRate, [this] { SpinEdit_ScanRateExit(); });
+    FScanRateEvents = CommitOnExitOrEnter(SpinEdit_ScanRate, [this] { SpinEdit_ScanRateExit(); });
     PageControl_Client =
         MakeControl<QTabWidget>(TabSheet_Client, QStringLiteral("PageControl_Client"), {4, 38, 626, 410});
     SetAlign(scanRate, TAlign::alTop);
@@ -135,7 +121,7 @@ void TFrame_ViewModbusTCP::BuildServerPage() {
     MakeLabel(TabSheet_Server, QStringLiteral("Label_DeviceIDNote"),
               QStringLiteral("This Device ID parameter is shared by Modbus TCP and RTU configurations "), 8,
               72);
-    FDeviceIDEvents = ModbusFrameCommitEvents(SpinEdit_DeviceID, [this] { SpinEdit_DeviceIDExit(); });
+    FDeviceIDEvents = CommitOnExitOrEnter(SpinEdit_DeviceID, [this] { SpinEdit_DeviceIDExit(); });
 }
 
 void TFrame_ViewModbusTCP::CreateForObject(QObject* parent, TObject* object) {

@@ -10,7 +10,6 @@
 #include "views/FieldFrameControls.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -100,13 +99,7 @@ void TFrame_ViewSerial::BuildControls() {
     MakeLabel(Panel_Slave, QStringLiteral("Label_DeviceIDNote"),
               QStringLiteral("This Device ID parameter is shared by Modbus TCP and RTU configurations "), 90,
               27);
-    FDeviceIDEvents = std::make_unique<TControlEvents>(SpinEdit_DeviceID);
-    FDeviceIDEvents->OnExit = [this] { CommitDeviceID(); };
-    FDeviceIDEvents->OnKeyDown = [this](QKeyEvent* event) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            CommitDeviceID();
-        return false;
-    };
+    FDeviceIDEvents = CommitOnExitOrEnter(SpinEdit_DeviceID, [this] { CommitDeviceID(); });
 
     Panel_Top->setFrameShape(QFrame::NoFrame);
     Panel_Protocol->setFrameShape(QFrame::NoFrame);

@@ -28,6 +28,17 @@ const QString SerialSettingsMaxConnections = QStringLiteral("MaxConnections");
 
 } // namespace
 
+std::unique_ptr<TControlEvents> CommitOnExitOrEnter(QWidget* control, const std::function<void()>& commit) {
+    auto events = std::make_unique<TControlEvents>(control);
+    events->OnExit = commit;
+    events->OnKeyDown = [commit](QKeyEvent* event) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            commit();
+        return false;
+    };
+    return events;
+}
+
 // ---- base ----
 
 TFrame_ViewSerialModbusTCPBase::TFrame_ViewSerialModbusTCPBase() {
@@ -56,17 +67,10 @@ TSerialSettingRow& TFrame_ViewSerialModbusTCPBase::AddRow(const QString& name, c
     row.Units = MakeLabel(FGroupBox, "Label_" + name + "Units", units, 310, 0);
     row.Units->setVisible(!units.isEmpty());
     row.Advanced = advanced;
-    row.Events = std::make_shared<TControlEvents>(row.SpinEdit);
-    row.Events->OnExit = [this, name] {
+    row.Events = CommitOnExitOrEnter(row.SpinEdit, [this, name] {
         if (TSerialSettingRow* found = FindRow(name); found && !IsUpdating())
             CommitRow(*found);
-    };
-    row.Events->OnKeyDown = [this, name](QKeyEvent* event) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            if (TSerialSettingRow* found = FindRow(name))
-                CommitRow(*found);
-        return false;
-    };
+    });
     FRows.append(row);
     return FRows.last();
 }

@@ -17,6 +17,9 @@ class TSerialModbus;
 class TSerialModbusTCPBase;
 class TSpinEdit;
 
+// Events that run the commit when the control is left or Enter goes down in it.
+std::unique_ptr<TControlEvents> CommitOnExitOrEnter(QWidget* control, const std::function<void()>& commit);
+
 // One setting: its caption, spin edit and units, shown always or with "Advanced"; the spin edit commits on
 // exit or Enter when its value differs from the field.
 struct TSerialSettingRow {
