@@ -268,7 +268,10 @@ bool TFrame_DrawGrid::IsRecordRow(int row) const {
     if (const TGridViewItem* item = GridItem()) {
         const TConfigObjTableView* table = item->ResultTable();
         const int index = row - item->FixedRowCount();
-        return table && index >= 0 && index < table->Count();
+        // An item without a result table answers for its rows itself.
+        if (!table)
+            return index >= 0 && row < item->GetRowCount();
+        return index >= 0 && index < table->Count();
     }
     const TListViewItem* item = RowItemAt(row);
     return item && !item->IsHeading();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewMapping, TForm_View)
@@ -125,7 +126,9 @@ void TForm_ViewMapping::BuildMappingPage() {
     Frame_IPAddress->move(ScaleValue(392), ScaleValue(22));
     MakeLabel(page, QStringLiteral("Label_MappingName"), QStringLiteral("Name"), 8, 52);
     Edit_MappingName = MakeControl<QLineEdit>(page, QStringLiteral("Edit_MappingName"), {8, 68, 377, 22});
-    Edit_MappingName->setMaxLength(kMappingNameLimit);
+    // Typing and pasting stop at the limit; a longer text set otherwise shows the error.
+    Edit_MappingName->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(kMappingNameLimit)), Edit_MappingName));
     MakeLabel(page, QStringLiteral("Label_UpdateTime"), QStringLiteral("Update Time  (hh:mm:ss)"), 8, 96);
     Frame_UpdateTime = TFrame_Base::MakeFrame<TFrame_TimeHMS>(this, page);
     Frame_UpdateTime->setObjectName(QStringLiteral("Frame_UpdateTime"));
@@ -225,8 +228,14 @@ void TForm_ViewMapping::BuildSelectors() {
 }
 
 void TForm_ViewMapping::ConnectHandlers() {
-    connect(ComboBox_MappingType, &QComboBox::activated, this, Guarded([this] { ComboBox_MappingTypeChange(); }));
-    connect(ComboBox_Destination, &QComboBox::activated, this, Guarded([this] { ComboBox_DestinationChange(); }));
+    connect(ComboBox_MappingType, &QComboBox::currentIndexChanged, this, Guarded([this] {
+                if (!IsUpdating())
+                    ComboBox_MappingTypeChange();
+            }));
+    connect(ComboBox_Destination, &QComboBox::currentIndexChanged, this, Guarded([this] {
+                if (!IsUpdating())
+                    ComboBox_DestinationChange();
+            }));
     connect(CheckBox_Acknowledge, &QCheckBox::clicked, this, Guarded([this] { CheckBox_AcknowledgeClick(); }));
     connect(CheckBox_MappingEnabled, &QCheckBox::clicked, this,
             Guarded([this] { CheckBox_MappingEnabledClick(); }));
@@ -271,12 +280,14 @@ void TForm_ViewMapping::Start() {
     Frame_UpdateTime->SetSeconds(600);
     Frame_ResponseTime->SetSeconds(15);
     Panel_ResponseTime->move(CheckBox_Acknowledge->pos() - QPoint(0, ScaleValue(16)));
-    for (int kind : kMappingKinds) {
-        QString text;
-        MappingKindCaption(kind, text);
-        ComboBox_MappingType->addItem(text, kind);
-    }
-    ComboBox_MappingType->setCurrentIndex(-1);
+    RunUpdating([this] {
+        for (int kind : kMappingKinds) {
+            QString text;
+            MappingKindCaption(kind, text);
+            ComboBox_MappingType->addItem(text, kind);
+        }
+        ComboBox_MappingType->setCurrentIndex(-1);
+    });
     FSingle = std::make_unique<TIOAssociationSingle>();
     FBlockRead = std::make_unique<TIOAssociationBlock>();
     FBlockRead->SetMappingKind(6);
@@ -320,8 +331,10 @@ void TForm_ViewMapping::LoadDestinations() {
     FDestinations = units->BuildDestinationList(FUnit, true, false, true, false, 3);
     FDestinations->SortRadioFirst();
     FDestinations->SetComboBox(FComboItems.get());
-    FDestinations->ComboBoxInit();
-    ComboBox_Destination->setCurrentIndex(-1);
+    RunUpdating([this] {
+        FDestinations->ComboBoxInit();
+        ComboBox_Destination->setCurrentIndex(-1);
+    });
 }
 
 void TForm_ViewMapping::LoadSelectors() {
@@ -345,7 +358,7 @@ void TForm_ViewMapping::RefreshFromMapping() {
     if (!FMapping) {
         CheckBox_COSEnabled->setChecked(true);
         if (ComboBox_MappingType->currentIndex() < 0)
-            ComboBox_MappingType->setCurrentIndex(0);
+            RunUpdating([this] { ComboBox_MappingType->setCurrentIndex(0); });
         return;
     }
     RunUpdating([this] {
@@ -383,7 +396,7 @@ void TForm_ViewMapping::RefreshFromMapping() {
 }
 
 void TForm_ViewMapping::SelectDestinationRow(int row) {
-    ComboBox_Destination->setCurrentIndex(row);
+    RunUpdating([&] { ComboBox_Destination->setCurrentIndex(row); });
 }
 
 void TForm_ViewMapping::ShowMappingDestination() {
@@ -453,6 +466,7 @@ void TForm_ViewMapping::ApplyType() {
     Frame_IOAssociation->setVisible(item != nullptr);
     const bool reads = MappingKindReads(kind);
     Label_FailReg->setText(reads ? QStringLiteral("Read Failed register") : QStringLiteral("Acknowledge Failed register"));
+    Label_FailReg->adjustSize();
     if (reads) {
         CheckBox_Acknowledge->hide();
         GroupBox_ChangeOfState->hide();

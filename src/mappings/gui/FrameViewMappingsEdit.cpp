@@ -178,11 +178,15 @@ void TListViewMapping::DrawTextCell(QWidget* grid, int gridRow, const TDisplayPr
                                                                     : properties);
         return;
     case 13:
-        DrawRowRegisterCell(*this, mapping->GetForceReg(), grid, properties, state, rect);
+    case 14: {
+        // No register (0) is no undescribed register.
+        const std::int32_t reg = fieldId == 13 ? mapping->GetForceReg() : mapping->GetFailReg();
+        if (reg > 0)
+            DrawRowRegisterCell(*this, reg, grid, properties, state, rect);
+        else
+            DrawCellText(QString::number(reg), grid, textRect, properties);
         return;
-    case 14:
-        DrawRowRegisterCell(*this, mapping->GetFailReg(), grid, properties, state, rect);
-        return;
+    }
     case 15:
         if (!Unit())
             DrawCellText(QStringLiteral("ERROR"), grid, textRect, CopyCellProperties(properties, true));
@@ -213,11 +217,14 @@ int TListViewMapping::CompareColumn(TListViewItem* other, int fieldId) {
 // ---- frame ----
 
 TFrame_ViewMappingsEdit::TFrame_ViewMappingsEdit() {
-    QWidget* panel = findChild<QWidget*>(QStringLiteral("Panel_Control"));
-    BitBtn_GuessDestinationUnits = new QPushButton(panel ? panel : this);
+    // The table's buttons stand in one row: the resolve button follows the move buttons.
+    auto* moveDown = findChild<QPushButton*>(QStringLiteral("BitBtn_MoveDown"));
+    QWidget* panel = moveDown ? moveDown->parentWidget() : this;
+    BitBtn_GuessDestinationUnits = new QPushButton(panel);
     BitBtn_GuessDestinationUnits->setObjectName(QStringLiteral("BitBtn_GuessDestinationUnits"));
     BitBtn_GuessDestinationUnits->setText(QStringLiteral("Resolve Destination IP Addresses"));
-    BitBtn_GuessDestinationUnits->setGeometry(ScaleValue(175), ScaleValue(60), ScaleValue(194), ScaleValue(25));
+    const int left = moveDown ? moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap) : ScaleValue(175);
+    BitBtn_GuessDestinationUnits->setGeometry(left, moveDown ? moveDown->y() : 0, ScaleValue(194), ScaleValue(25));
     BitBtn_GuessDestinationUnits->hide();
     connect(BitBtn_GuessDestinationUnits, &QPushButton::clicked, this,
             Guarded([this] { BitBtn_GuessDestinationUnitsClick(); }));
@@ -240,8 +247,8 @@ void TFrame_ViewMappingsEdit::ObjectAssigned() {
     FUnit = FContainer ? FContainer->GetUnit() : nullptr;
 }
 
-void TFrame_ViewMappingsEdit::RegisterViewedObjects() {
-    TFrame_ViewTableManager::RegisterViewedObjects();
+void TFrame_ViewMappingsEdit::RegisterViewedObject() {
+    TFrame_ViewTableManager::RegisterViewedObject();
     if (FUnits)
         RegistrationManager().Watch(FUnits);
     if (FContainer)
@@ -380,25 +387,27 @@ void TFrame_ViewMappingsEdit::BuildRadioEditors() {
     FreeRadioEditors();
     TObjectBasic* unit = AsObjectBasic(FUnit);
     auto* add = findChild<QPushButton*>(QStringLiteral("BitBtn_Add"));
-    auto* edit = findChild<QPushButton*>(QStringLiteral("BitBtn_Edit"));
-    if (!unit || !add || !edit)
+    if (!unit || !add)
         return;
     QWidget* panel = add->parentWidget();
-    const int left = BitBtn_GuessDestinationUnits->geometry().right() + 1 + ScaleValue(kMappingsEditorGap);
-    const int step = edit->y() - add->y();
+    int left = BitBtn_GuessDestinationUnits->geometry().right() + 1 + ScaleValue(kMappingsEditorGap);
     TWinControlArray frames;
+    QWidget* previous = BitBtn_GuessDestinationUnits;
     for (const char* name : kMappingsRadioFields) {
         TFieldDynamic* field = unit->FindField(QString::fromLatin1(name));
         auto* frame = field ? qobject_cast<QWidget*>(field->CreateFrameView(this)) : nullptr;
         if (!frame)
             continue;
         frame->setParent(panel);
-        frame->move(left, add->y() + int(FRadioEditors.size()) * step);
+        frame->move(left, add->y() + (add->height() - frame->height()) / 2);
         frame->show();
         FRadioEditors.append(frame);
         if (TFrame_ViewFieldDynamic* fieldFrame = AsFieldFrame(frame))
             fieldFrame->RefreshAll();
         frames.append(frame);
+        left = frame->geometry().right() + 1 + ScaleValue(kMappingsEditorGap);
+        setTabOrder(previous, frame);
+        previous = frame;
     }
     AlignFieldFrameLabels(frames);
 }

@@ -91,7 +91,7 @@ public:
 
     void ObjectAssigned() override;
     void AfterConstruction() override;
-    void RegisterViewedObjects() override;
+    void RegisterViewedObject() override;
     void UnregisterViewedObjects() override;
     void BuildRows() override;
     void Add() override;
