@@ -106,7 +106,8 @@ void TForm_ViewMapping::BuildControls() {
     BitBtn_Cancel = MakeControl<QPushButton>(this, QStringLiteral("BitBtn_Cancel"), {750, 498, 75, 25});
     BitBtn_Cancel->setText(QStringLiteral("Cancel"));
     SetCancelButton(BitBtn_Cancel);
-    Panel_ForceScrollBars = MakeControl<QFrame>(this, QStringLiteral("Panel_ForceScrollBars"), {750, 498, 75, 25});
+    Panel_ForceScrollBars =
+        MakeControl<QFrame>(this, QStringLiteral("Panel_ForceScrollBars"), {750, 498, 75, 25});
     Panel_ForceScrollBars->lower();
     SetAnchors(BitBtn_OK, TAnchors(akLeft) | akBottom);
     SetAnchors(BitBtn_Cancel, TAnchors(akRight) | akBottom);
@@ -118,9 +119,11 @@ void TForm_ViewMapping::BuildControls() {
 void TForm_ViewMapping::BuildMappingPage() {
     QWidget* page = TabSheet_Mapping;
     MakeLabel(page, QStringLiteral("Label_MappingType"), QStringLiteral("Mapping Type"), 8, 8);
-    ComboBox_MappingType = MakeControl<QComboBox>(page, QStringLiteral("ComboBox_MappingType"), {8, 24, 145, 22});
+    ComboBox_MappingType =
+        MakeControl<QComboBox>(page, QStringLiteral("ComboBox_MappingType"), {8, 24, 145, 22});
     MakeLabel(page, QStringLiteral("Label_Destination"), QStringLiteral("Destination"), 168, 8);
-    ComboBox_Destination = MakeControl<QComboBox>(page, QStringLiteral("ComboBox_Destination"), {168, 24, 217, 22});
+    ComboBox_Destination =
+        MakeControl<QComboBox>(page, QStringLiteral("ComboBox_Destination"), {168, 24, 217, 22});
     Frame_IPAddress = TFrame_Base::MakeFrame<TFrame_IPAddress>(this, page);
     Frame_IPAddress->setObjectName(QStringLiteral("Frame_IPAddress"));
     Frame_IPAddress->move(ScaleValue(392), ScaleValue(22));
@@ -134,13 +137,13 @@ void TForm_ViewMapping::BuildMappingPage() {
     Frame_UpdateTime->setObjectName(QStringLiteral("Frame_UpdateTime"));
     Frame_UpdateTime->move(ScaleValue(8), ScaleValue(112));
     Frame_UpdateTime->setToolTip(QStringLiteral("Trigger mapping after this amount of time."));
-    CheckBox_Acknowledge =
-        MakeCheckBox(page, QStringLiteral("CheckBox_Acknowledge"), QStringLiteral("Acknowledge"), {392, 112, 120, 17});
+    CheckBox_Acknowledge = MakeCheckBox(page, QStringLiteral("CheckBox_Acknowledge"),
+                                        QStringLiteral("Acknowledge"), {392, 112, 120, 17});
     Panel_ResponseTime = MakeControl<QFrame>(page, QStringLiteral("Panel_ResponseTime"), {392, 96, 300, 44});
-    Panel_ResponseTime->setToolTip(
-        QStringLiteral("A communication failure is flagged if a response is not recieved in this time frame."));
-    MakeLabel(Panel_ResponseTime, QStringLiteral("Label_ResponseTime"), QStringLiteral("Response Time (hh:mm:ss)"), 0,
-              0);
+    Panel_ResponseTime->setToolTip(QStringLiteral(
+        "A communication failure is flagged if a response is not recieved in this time frame."));
+    MakeLabel(Panel_ResponseTime, QStringLiteral("Label_ResponseTime"),
+              QStringLiteral("Response Time (hh:mm:ss)"), 0, 0);
     Frame_ResponseTime = TFrame_Base::MakeFrame<TFrame_TimeHMS>(this, Panel_ResponseTime);
     Frame_ResponseTime->setObjectName(QStringLiteral("Frame_ResponseTime"));
     Frame_ResponseTime->move(0, ScaleValue(16));
@@ -151,7 +154,8 @@ void TForm_ViewMapping::BuildMappingPage() {
     SpinEdit_IOCount->SetMinValue(1);
     SpinEdit_IOCount->SetMaxValue(1024);
     SpinEdit_IOCount->SetValue(1);
-    Label_IOCountToLarge = MakeLabel(page, QStringLiteral("Label_IOCountToLarge"), QStringLiteral("To many IO"), 88, 168);
+    Label_IOCountToLarge =
+        MakeLabel(page, QStringLiteral("Label_IOCountToLarge"), QStringLiteral("To many IO"), 88, 168);
     SetTextColour(Label_IOCountToLarge, ErrorTextColour());
     Label_IOCountToLarge->hide();
     CheckBox_MappingEnabled = MakeCheckBox(page, QStringLiteral("CheckBox_MappingEnabled"),
@@ -162,9 +166,11 @@ void TForm_ViewMapping::BuildMappingPage() {
                                       QStringLiteral("Warning: Mapping will be disabled"), 296, 168);
     SetTextColour(Label_MappingDisabled, ErrorTextColour());
     Label_MappingDisabled->hide();
-    Label_FailReg = MakeLabel(page, QStringLiteral("Label_FailReg"), QStringLiteral("Mapping Failed Register"), 520, 8);
+    Label_FailReg =
+        MakeLabel(page, QStringLiteral("Label_FailReg"), QStringLiteral("Mapping Failed Register"), 520, 8);
     Label_FailReg->setToolTip(QStringLiteral("Register set if mapping fails"));
-    BitBtn_FailRegister = MakeControl<QPushButton>(page, QStringLiteral("BitBtn_FailRegister"), {770, 22, 25, 23});
+    BitBtn_FailRegister =
+        MakeControl<QPushButton>(page, QStringLiteral("BitBtn_FailRegister"), {770, 22, 25, 23});
     BitBtn_FailRegister->setText(QStringLiteral("..."));
     Frame_IOAssociation = TFrame_Base::MakeFrame<TFrame_ViewIOAssociation>(this, page);
     Frame_IOAssociation->setObjectName(QStringLiteral("Frame_IOAssociation"));
@@ -179,21 +185,26 @@ void TForm_ViewMapping::BuildAdvancedPage() {
     Frame_OffsetTime->setObjectName(QStringLiteral("Frame_OffsetTime"));
     Frame_OffsetTime->move(ScaleValue(8), ScaleValue(24));
     Frame_OffsetTime->setToolTip(QStringLiteral("Add an additional delay to mapping transmission."));
-    Label_ForceReg =
-        MakeLabel(page, QStringLiteral("Label_ForceReg"), QStringLiteral("Force Mapping Transmit Register"), 8, 72);
+    Label_ForceReg = MakeLabel(page, QStringLiteral("Label_ForceReg"),
+                               QStringLiteral("Force Mapping Transmit Register"), 8, 72);
     Label_ForceReg->setToolTip(QStringLiteral("Set this register to trigger this mapping."));
-    BitBtn_ForceRegister = MakeControl<QPushButton>(page, QStringLiteral("BitBtn_ForceRegister"), {500, 70, 25, 23});
+    BitBtn_ForceRegister =
+        MakeControl<QPushButton>(page, QStringLiteral("BitBtn_ForceRegister"), {500, 70, 25, 23});
     BitBtn_ForceRegister->setText(QStringLiteral("..."));
-    CheckBox_Invert = MakeCheckBox(page, QStringLiteral("CheckBox_Invert"), QStringLiteral("Invert"), {8, 104, 97, 17});
+    CheckBox_Invert =
+        MakeCheckBox(page, QStringLiteral("CheckBox_Invert"), QStringLiteral("Invert"), {8, 104, 97, 17});
     CheckBox_Invert->setToolTip(QStringLiteral("Invert mapped register value(s)"));
-    GroupBox_ChangeOfState = MakeControl<QGroupBox>(page, QStringLiteral("GroupBox_ChangeOfState"), {8, 132, 249, 97});
+    GroupBox_ChangeOfState =
+        MakeControl<QGroupBox>(page, QStringLiteral("GroupBox_ChangeOfState"), {8, 132, 249, 97});
     GroupBox_ChangeOfState->setTitle(QStringLiteral("Change of State"));
     GroupBox_ChangeOfState->setToolTip(QStringLiteral("Trigger mapping on change of state."));
     CheckBox_COSEnabled = MakeCheckBox(GroupBox_ChangeOfState, QStringLiteral("CheckBox_COSEnabled"),
                                        QStringLiteral("Enable"), {12, 20, 97, 17});
-    CheckBox_COSResetTimerEnable = MakeCheckBox(GroupBox_ChangeOfState, QStringLiteral("CheckBox_COSResetTimerEnable"),
-                                                QStringLiteral("Reset Update Timer"), {12, 44, 150, 17});
-    CheckBox_COSResetTimerEnable->setToolTip(QStringLiteral("Restart update timer count down on change of state."));
+    CheckBox_COSResetTimerEnable =
+        MakeCheckBox(GroupBox_ChangeOfState, QStringLiteral("CheckBox_COSResetTimerEnable"),
+                     QStringLiteral("Reset Update Timer"), {12, 44, 150, 17});
+    CheckBox_COSResetTimerEnable->setToolTip(
+        QStringLiteral("Restart update timer count down on change of state."));
     MakeLabel(GroupBox_ChangeOfState, QStringLiteral("Label_COSDelay"), QStringLiteral("Delay (s)"), 12, 70);
     SpinEdit_COSDelay =
         MakeControl<TSpinEdit>(GroupBox_ChangeOfState, QStringLiteral("SpinEdit_COSDelay"), {80, 66, 57, 22});
@@ -236,19 +247,23 @@ void TForm_ViewMapping::ConnectHandlers() {
                 if (!IsUpdating())
                     ComboBox_DestinationChange();
             }));
-    connect(CheckBox_Acknowledge, &QCheckBox::clicked, this, Guarded([this] { CheckBox_AcknowledgeClick(); }));
+    connect(CheckBox_Acknowledge, &QCheckBox::clicked, this,
+            Guarded([this] { CheckBox_AcknowledgeClick(); }));
     connect(CheckBox_MappingEnabled, &QCheckBox::clicked, this,
             Guarded([this] { CheckBox_MappingEnabledClick(); }));
     connect(Edit_MappingName, &QLineEdit::textChanged, this, Guarded([this] { CheckApply(); }));
     connect(SpinEdit_IOCount, &QSpinBox::valueChanged, this, Guarded([this] { SpinEdit_IOCountChange(); }));
-    connect(BitBtn_FailRegister, &QPushButton::clicked, this, Guarded([this] { BitBtn_FailRegisterClick(); }));
-    connect(BitBtn_ForceRegister, &QPushButton::clicked, this, Guarded([this] { BitBtn_ForceRegisterClick(); }));
+    connect(BitBtn_FailRegister, &QPushButton::clicked, this,
+            Guarded([this] { BitBtn_FailRegisterClick(); }));
+    connect(BitBtn_ForceRegister, &QPushButton::clicked, this,
+            Guarded([this] { BitBtn_ForceRegisterClick(); }));
     connect(BitBtn_Cancel, &QPushButton::clicked, this, Guarded([this] { BitBtn_CancelClick(); }));
     connect(BitBtn_OK, &QPushButton::clicked, this, Guarded([this] { BitBtn_OKClick(); }));
     for (TFrame_TimeHMS* frame : {Frame_UpdateTime, Frame_OffsetTime, Frame_ResponseTime})
         frame->SetOnChange([this](QObject*) { CheckApply(); });
     Frame_IPAddress->SetOnChange([this](QObject*) { CheckApply(); });
-    Frame_IOAssociation->SetOnCellPrompt([this](QObject*, const QString& text) { Label_Prompt->setText(text); });
+    Frame_IOAssociation->SetOnCellPrompt(
+        [this](QObject*, const QString& text) { Label_Prompt->setText(text); });
 }
 
 void TForm_ViewMapping::CreateForObject(QObject* parent, TObject* object) {
@@ -315,8 +330,8 @@ void TForm_ViewMapping::LoadFromObject() {
         FUsesReleased = true;
     }
     LoadDestinations();
-    for (TIOAssociationBase* association :
-         std::initializer_list<TIOAssociationBase*>{FSingle.get(), FBlockRead.get(), FBlockWrite.get(), FRandom.get()})
+    for (TIOAssociationBase* association : std::initializer_list<TIOAssociationBase*>{
+             FSingle.get(), FBlockRead.get(), FBlockWrite.get(), FRandom.get()})
         association->SetLocalUnit(FUnit);
     LoadSelectors();
     RefreshFromMapping();
@@ -345,7 +360,8 @@ void TForm_ViewMapping::LoadSelectors() {
         ComboBox_CFSelection->SetRestrictionRanges(FUnit->GetMappingFailRegisterRanges());
         ComboBox_CFSelection->RebuildRegisterList();
         ComboBox_ForceRegSelection->SetRestrictionRanges(FUnit->GetForceMappingRanges());
-        ComboBox_ForceRegSelection->SetRegisterList(FUnit->GetRegisterDescriptions({tIOB_DigIn, tIOB_DigOut}, true));
+        ComboBox_ForceRegSelection->SetRegisterList(
+            FUnit->GetRegisterDescriptions({tIOB_DigIn, tIOB_DigOut}, true));
         ComboBox_ForceRegSelection->RebuildRegisterList();
         ComboBox_CFSelection->SetRegister(0);
         ComboBox_ForceRegSelection->SetRegister(0);
@@ -382,10 +398,14 @@ void TForm_ViewMapping::RefreshFromMapping() {
         ComboBox_CFSelection->SetRegister(FMapping->GetFailReg());
         ComboBox_ForceRegSelection->SetRegister(FMapping->GetForceReg());
         const int kind = FMapping->GetKind();
-        TIOAssociationBlock* block = kind == 2 || kind == 5 ? FBlockWrite.get() : kind == 3 || kind == 6 ? FBlockRead.get() : nullptr;
+        TIOAssociationBlock* block = kind == 2 || kind == 5   ? FBlockWrite.get()
+                                     : kind == 3 || kind == 6 ? FBlockRead.get()
+                                                              : nullptr;
         if (block) {
-            block->SetBlock(FMapping->GetLocalRegister(0), FMapping->GetRemoteRegister(0), FMapping->GetRegisterCount());
-            SpinEdit_IOCount->SetValue(FItems[block == FBlockWrite.get() ? kItemBlockWrite : kItemBlockRead]->RowCount());
+            block->SetBlock(FMapping->GetLocalRegister(0), FMapping->GetRemoteRegister(0),
+                            FMapping->GetRegisterCount());
+            SpinEdit_IOCount->SetValue(
+                FItems[block == FBlockWrite.get() ? kItemBlockWrite : kItemBlockRead]->RowCount());
         } else if (auto* scatter = dynamic_cast<TMappingGatherScatter*>(FMapping)) {
             TRegisterPairs pairs;
             for (const TIntegerIDFieldPair& pair : scatter->GetPairs())
@@ -409,11 +429,13 @@ void TForm_ViewMapping::ShowMappingDestination() {
     if (FMapping->HasDestinationReference()) {
         const QString unitID = FMapping->GetDestinationReference();
         const bool own = FUnit && FMapping->GetDestinationUnit() == FUnit;
-        FDestinations->SetFilterText(FMapping->IsMesh() && !own ? FMapping->GetDestinationIPDeviceID() : QString());
+        FDestinations->SetFilterText(FMapping->IsMesh() && !own ? FMapping->GetDestinationIPDeviceID()
+                                                                : QString());
         if (own)
             FDestinations->SetFilterText(FMapping->GetDestinationIPDeviceID());
         FDestinations->ComboBoxInit();
-        SelectDestinationRow(FindDestinationIndex(*FComboItems, unitID, false, FMapping->GetDestinationIPDeviceID()));
+        SelectDestinationRow(
+            FindDestinationIndex(*FComboItems, unitID, false, FMapping->GetDestinationIPDeviceID()));
         return;
     }
     SelectDestinationRow(FindIPAddressEnterIndex(*FComboItems));
@@ -425,9 +447,9 @@ int TForm_ViewMapping::SelectedKind() const {
 }
 
 int TForm_ViewMapping::SelectedDestinationKind() const {
-    const IDestinationRow* row =
-        FComboItems ? dynamic_cast<const IDestinationRow*>(FComboItems->ItemObject(ComboBox_Destination->currentIndex()))
-                    : nullptr;
+    const IDestinationRow* row = FComboItems ? dynamic_cast<const IDestinationRow*>(FComboItems->ItemObject(
+                                                   ComboBox_Destination->currentIndex()))
+                                             : nullptr;
     return row ? row->DestinationKind() : 0;
 }
 
@@ -465,7 +487,8 @@ void TForm_ViewMapping::ApplyType() {
     }
     Frame_IOAssociation->setVisible(item != nullptr);
     const bool reads = MappingKindReads(kind);
-    Label_FailReg->setText(reads ? QStringLiteral("Read Failed register") : QStringLiteral("Acknowledge Failed register"));
+    Label_FailReg->setText(reads ? QStringLiteral("Read Failed register")
+                                 : QStringLiteral("Acknowledge Failed register"));
     Label_FailReg->adjustSize();
     if (reads) {
         CheckBox_Acknowledge->hide();
@@ -491,9 +514,9 @@ void TForm_ViewMapping::ComboBox_DestinationChange() {
     const int kind = SelectedDestinationKind();
     const bool typed = kind == IDestinationRow::dkAddressEnter || kind == IDestinationRow::dkIPAddressEnter;
     Frame_IPAddress->SetEditEnabled(typed);
-    const IDestinationRow* row =
-        FComboItems ? dynamic_cast<const IDestinationRow*>(FComboItems->ItemObject(ComboBox_Destination->currentIndex()))
-                    : nullptr;
+    const IDestinationRow* row = FComboItems ? dynamic_cast<const IDestinationRow*>(FComboItems->ItemObject(
+                                                   ComboBox_Destination->currentIndex()))
+                                             : nullptr;
     if (kind == IDestinationRow::dkLocalHost) {
         Frame_IPAddress->SetAddress(kMappingLocalHost);
         FDestinationUnit = FUnit;
@@ -502,7 +525,8 @@ void TForm_ViewMapping::ComboBox_DestinationChange() {
     else {
         FDestinationUnit = AsUnitBase(row->DestinationUnit());
         TIPAddressInformation* interfaces = FDestinationUnit ? FDestinationUnit->Interfaces() : nullptr;
-        if (TNetworkDevice* device = interfaces ? interfaces->FindDeviceByID(row->DestinationDeviceID()) : nullptr)
+        if (TNetworkDevice* device =
+                interfaces ? interfaces->FindDeviceByID(row->DestinationDeviceID()) : nullptr)
             Frame_IPAddress->SetAddress(device->GetIPAddress());
     }
     for (auto& item : FItems)
@@ -562,7 +586,8 @@ void TForm_ViewMapping::BitBtn_ForceRegisterClick() {
     std::int32_t chosen = -1;
     const TIOAddressRestrictionRangeArray ranges =
         SortRestrictionRangesByDirection(ComboBox_ForceRegSelection->RestrictionRanges(), true);
-    if (FUnit->SelectIORegisterInRanges(this, 1, ranges, chosen, ComboBox_ForceRegSelection->GetRegister()) != 1)
+    if (FUnit->SelectIORegisterInRanges(this, 1, ranges, chosen, ComboBox_ForceRegSelection->GetRegister()) !=
+        1)
         return;
     ComboBox_ForceRegSelection->SetRegister(chosen);
     CheckApply();
@@ -602,7 +627,8 @@ bool TForm_ViewMapping::CheckApply() {
     const bool gridShown = !Frame_IOAssociation->isHidden();
     const bool fits = !gridShown || Frame_IOAssociation->CountFits();
     const bool associationValid = !gridShown || (fits && Frame_IOAssociation->IsValid());
-    const bool timesValid = Frame_UpdateTime->IsValid() && Frame_OffsetTime->IsValid() && Frame_ResponseTime->IsValid();
+    const bool timesValid =
+        Frame_UpdateTime->IsValid() && Frame_OffsetTime->IsValid() && Frame_ResponseTime->IsValid();
     const bool valid = SelectedKind() != 0 && ComboBox_Destination->currentIndex() >= 0 && timesValid &&
                        associationValid && nameValid && failValid && forceValid;
     Label_IOCountToLarge->setVisible(gridShown && !fits);
@@ -611,7 +637,8 @@ bool TForm_ViewMapping::CheckApply() {
 }
 
 void TForm_ViewMapping::BitBtn_OKClick() {
-    if (SelectedDestinationKind() == IDestinationRow::dkIPAddressEnter && Frame_IPAddress->GetAddress() == kMappingLocalHost) {
+    if (SelectedDestinationKind() == IDestinationRow::dkIPAddressEnter &&
+        Frame_IPAddress->GetAddress() == kMappingLocalHost) {
         SelectDestinationRow(0);
         ComboBox_DestinationChange();
     }
@@ -629,9 +656,10 @@ void TForm_ViewMapping::Apply() {
     TIPDeviceDestination destination;
     destination.IPAddress = Frame_IPAddress->GetAddress();
     if (destinationKind != IDestinationRow::dkLocalHost && !typedAddress) {
-        const IDestinationRow* row = FComboItems ? dynamic_cast<const IDestinationRow*>(
-                                                       FComboItems->ItemObject(ComboBox_Destination->currentIndex()))
-                                                 : nullptr;
+        const IDestinationRow* row = FComboItems
+                                         ? dynamic_cast<const IDestinationRow*>(
+                                               FComboItems->ItemObject(ComboBox_Destination->currentIndex()))
+                                         : nullptr;
         if (!row)
             throw EApplication(QStringLiteral("Please select a destination unit"));
         destination.UnitID = row->DestinationUnitID();
@@ -654,7 +682,8 @@ void TForm_ViewMapping::Apply() {
     const int response = Frame_ResponseTime->GetSeconds();
     TIORegs pairs;
     for (const TRegisterPair& pair : FRandom->Pairs())
-        pairs.append(TIntegerIDFieldPair{TIntegerIDRecord{pair.Local, {}}, TIntegerIDRecord{pair.Remote, {}}});
+        pairs.append(
+            TIntegerIDFieldPair{TIntegerIDRecord{pair.Local, {}}, TIntegerIDRecord{pair.Remote, {}}});
     TIOAssociationBlock& write = *FBlockWrite;
     TIOAssociationBlock& read = *FBlockRead;
     if (!FMapping) {
@@ -667,30 +696,31 @@ void TForm_ViewMapping::Apply() {
             throw EApplication(QStringLiteral("This mapping type is not supported"));
         list->CheckNotFull();
         if (kind == 5)
-            FContainer->BlockWriteMeshList()->AddMapping(this, invert, enabled, destination, failReg, forceReg,
-                                                         write.GetCount(), write.RemoteRegister(),
-                                                         write.LocalRegister(), name, cosDelay, cosReset, cosEnabled,
-                                                         offset, update, ack);
+            FContainer->BlockWriteMeshList()->AddMapping(this, invert, enabled, destination, failReg,
+                                                         forceReg, write.GetCount(), write.RemoteRegister(),
+                                                         write.LocalRegister(), name, cosDelay, cosReset,
+                                                         cosEnabled, offset, update, ack);
         else if (kind == 6)
             FContainer->BlockReadMeshList()->AddMapping(this, invert, enabled, destination, failReg, forceReg,
-                                                        read.GetCount(), read.RemoteRegister(), read.LocalRegister(),
-                                                        name, response, offset, update);
+                                                        read.GetCount(), read.RemoteRegister(),
+                                                        read.LocalRegister(), name, response, offset, update);
         else
-            FContainer->GatherScatterMeshList()->AddMapping(this, invert, enabled, destination, failReg, forceReg,
-                                                            pairs, name, cosDelay, cosReset, cosEnabled, offset,
-                                                            update, ack);
+            FContainer->GatherScatterMeshList()->AddMapping(this, invert, enabled, destination, failReg,
+                                                            forceReg, pairs, name, cosDelay, cosReset,
+                                                            cosEnabled, offset, update, ack);
     } else {
         if (FMapping->IsMesh() && FMapping->GetKind() == kind) {
             if (auto* blockWrite = dynamic_cast<TMappingBlockWrite*>(FMapping))
-                blockWrite->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg, write.GetCount(),
-                                          write.RemoteRegister(), write.LocalRegister(), name, cosDelay, cosReset,
-                                          cosEnabled, offset, update, ack);
+                blockWrite->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg,
+                                          write.GetCount(), write.RemoteRegister(), write.LocalRegister(),
+                                          name, cosDelay, cosReset, cosEnabled, offset, update, ack);
             else if (auto* blockRead = dynamic_cast<TMappingBlockRead*>(FMapping))
-                blockRead->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg, read.GetCount(),
-                                         read.RemoteRegister(), read.LocalRegister(), name, response, offset, update);
+                blockRead->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg,
+                                         read.GetCount(), read.RemoteRegister(), read.LocalRegister(), name,
+                                         response, offset, update);
             else if (auto* scatter = dynamic_cast<TMappingGatherScatter*>(FMapping))
-                scatter->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg, pairs, name, cosDelay,
-                                       cosReset, cosEnabled, offset, update, ack);
+                scatter->SetValuesMesh(this, invert, enabled, destination, failReg, forceReg, pairs, name,
+                                       cosDelay, cosReset, cosEnabled, offset, update, ack);
         }
         RestoreRegisterUses();
     }

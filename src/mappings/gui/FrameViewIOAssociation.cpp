@@ -16,7 +16,8 @@ TFrame_ViewIOAssociation::TFrame_ViewIOAssociation(QObject* owner, QWidget* pare
     FPopup->setObjectName(QStringLiteral("PopupMenu_DrawGrid"));
     FPopupAdd = FPopup->addAction(QStringLiteral("Add"), this, Guarded([this] { Popup_AddClick(); }));
     FPopupAdd->setObjectName(QStringLiteral("Popup_Add"));
-    FPopupDelete = FPopup->addAction(QStringLiteral("Delete"), this, Guarded([this] { Popup_DeleteClick(); }));
+    FPopupDelete =
+        FPopup->addAction(QStringLiteral("Delete"), this, Guarded([this] { Popup_DeleteClick(); }));
     FPopupDelete->setObjectName(QStringLiteral("Popup_Delete"));
     FPopupEdit = FPopup->addAction(QStringLiteral("Edit - F2"), this, Guarded([this] { Popup_EditClick(); }));
     FPopupEdit->setObjectName(QStringLiteral("Popup_Edit"));
@@ -32,8 +33,8 @@ void TFrame_ViewIOAssociation::AfterConstruction() {
         GuardedCall([&] { KeyDown(key); });
     };
     auto mouseDown = grid->OnMouseDown;
-    grid->OnMouseDown = [this, mouseDown](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                                          int x, int y) {
+    grid->OnMouseDown = [this, mouseDown](QObject* sender, Qt::MouseButton button,
+                                          Qt::KeyboardModifiers shift, int x, int y) {
         if (mouseDown)
             mouseDown(sender, button, shift, x, y);
         GuardedCall([&] { MouseDown(button, x, y); });

@@ -54,7 +54,8 @@ QString MappingsColumnTitle(int fieldId) {
                                          "Reg Count",
                                          "Local Reg",
                                          "Remot Reg"};
-    return fieldId >= 0 && fieldId < int(std::size(titles)) ? QString::fromLatin1(titles[fieldId]) : QString();
+    return fieldId >= 0 && fieldId < int(std::size(titles)) ? QString::fromLatin1(titles[fieldId])
+                                                            : QString();
 }
 
 int MappingsListPosition(TMapping2* mapping) {
@@ -191,12 +192,14 @@ void TListViewMapping::DrawTextCell(QWidget* grid, int gridRow, const TDisplayPr
         if (!Unit())
             DrawCellText(QStringLiteral("ERROR"), grid, textRect, CopyCellProperties(properties, true));
         else
-            DrawCellText(Unit()->GetRegisterDisplayName(mapping->GetLocalRegister(0)), grid, textRect, properties);
+            DrawCellText(Unit()->GetRegisterDisplayName(mapping->GetLocalRegister(0)), grid, textRect,
+                         properties);
         return;
     case 16: {
         const std::int32_t remote = mapping->GetRemoteRegister(0);
         TUnitBase* destination = mapping->GetDestinationUnit();
-        DrawCellText(destination ? destination->GetRegisterDisplayName(remote) : "Reg " + QString::number(remote),
+        DrawCellText(destination ? destination->GetRegisterDisplayName(remote)
+                                 : "Reg " + QString::number(remote),
                      grid, textRect, properties);
         return;
     }
@@ -223,8 +226,10 @@ TFrame_ViewMappingsEdit::TFrame_ViewMappingsEdit() {
     BitBtn_GuessDestinationUnits = new QPushButton(panel);
     BitBtn_GuessDestinationUnits->setObjectName(QStringLiteral("BitBtn_GuessDestinationUnits"));
     BitBtn_GuessDestinationUnits->setText(QStringLiteral("Resolve Destination IP Addresses"));
-    const int left = moveDown ? moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap) : ScaleValue(175);
-    BitBtn_GuessDestinationUnits->setGeometry(left, moveDown ? moveDown->y() : 0, ScaleValue(194), ScaleValue(25));
+    const int left =
+        moveDown ? moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap) : ScaleValue(175);
+    BitBtn_GuessDestinationUnits->setGeometry(left, moveDown ? moveDown->y() : 0, ScaleValue(194),
+                                              ScaleValue(25));
     BitBtn_GuessDestinationUnits->hide();
     connect(BitBtn_GuessDestinationUnits, &QPushButton::clicked, this,
             Guarded([this] { BitBtn_GuessDestinationUnitsClick(); }));

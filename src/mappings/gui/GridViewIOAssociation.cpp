@@ -55,7 +55,8 @@ TRegisterPairs AssocWithoutLaterDuplicates(const TRegisterPairs& pairs) {
 // ---- records ----
 
 bool TErrorStatus::HasError() const {
-    return std::any_of(Errors.begin(), Errors.end(), [](const TErrorRecord& record) { return record.Kind == 2; });
+    return std::any_of(Errors.begin(), Errors.end(),
+                       [](const TErrorRecord& record) { return record.Kind == 2; });
 }
 
 void TErrorStatus::Clear() {
@@ -122,7 +123,9 @@ void TIOAssociationSingle::Reset() {
 
 static bool AssocCheckRegisters(std::int32_t local, std::int32_t remote, int count, QString* message) {
     for (int k = 0; k < count; ++k) {
-        const QString failure = local + k < 0 ? kAssocLocalNotSet : remote + k < 0 ? kAssocRemoteNotSet : QString();
+        const QString failure = local + k < 0    ? kAssocLocalNotSet
+                                : remote + k < 0 ? kAssocRemoteNotSet
+                                                 : QString();
         if (!failure.isEmpty()) {
             if (message)
                 *message = failure;
@@ -403,9 +406,11 @@ QString TIOAssociationBaseView::GetCellHint(int gridRow, int fieldId) {
 
 void TIOAssociationBaseView::BuildFieldIDs() {
     TGridViewItem::BuildFieldIDs();
-    for (int field : {fidLocalType, fidLocalAddress, fidLocalName, fidRemoteType, fidRemoteAddress, fidRemoteName})
+    for (int field :
+         {fidLocalType, fidLocalAddress, fidLocalName, fidRemoteType, fidRemoteAddress, fidRemoteName})
         AddFieldID(0, field, {});
-    for (int field : {fidLocalType, fidLocalName, fidLocalAddress, fidRemoteType, fidRemoteName, fidRemoteAddress})
+    for (int field :
+         {fidLocalType, fidLocalName, fidLocalAddress, fidRemoteType, fidRemoteName, fidRemoteAddress})
         AddFieldID(1, field, {});
 }
 
@@ -488,7 +493,8 @@ void TIOAssociationBaseView::DrawTextCell(QWidget* grid, int gridRow, const TDis
     const bool unset = local ? view.Register < 1 : view.Register < 0;
     if (fieldId == fidLocalType || fieldId == fidRemoteType) {
         if (!unset)
-            DrawIORegisterTypeIcon(view.Description.RegType, false, grid, properties, state, GetTextRect(rect));
+            DrawIORegisterTypeIcon(view.Description.RegType, false, grid, properties, state,
+                                   GetTextRect(rect));
         return;
     }
     TDisplayProperties shown = properties;
@@ -537,11 +543,12 @@ void TIOAssociationBaseView::OpenDropDown(QWidget* grid, int gridRow, const TDis
         return;
     const bool writing = FAssociation->IsWriting();
     const bool allKinds = local == writing;
-    const TIOTypeBroadArray kinds = allKinds
-                                        ? TIOTypeBroadArray{tIOB_DigIn, tIOB_AnalogueIn, tIOB_DigOut, tIOB_AnalogueOut}
-                                        : TIOTypeBroadArray{tIOB_DigOut, tIOB_AnalogueOut};
+    const TIOTypeBroadArray kinds =
+        allKinds ? TIOTypeBroadArray{tIOB_DigIn, tIOB_AnalogueIn, tIOB_DigOut, tIOB_AnalogueOut}
+                 : TIOTypeBroadArray{tIOB_DigOut, tIOB_AnalogueOut};
     TComboBoxIODropDown* combo = CreateIODropDownEditor(drawGrid, this, gridRow, properties, column);
-    combo->setObjectName(local ? QStringLiteral("ComboBox_LocalRegister") : QStringLiteral("ComboBox_RemoteRegister"));
+    combo->setObjectName(local ? QStringLiteral("ComboBox_LocalRegister")
+                               : QStringLiteral("ComboBox_RemoteRegister"));
     combo->setMaxVisibleItems(DropDownLines);
     combo->SetRegisterList(RemoveFloatSecondHalves(unit->GetRegisterDescriptions(kinds, true)));
     const std::int32_t current = local ? LocalRegisterAt(gridRow - 1) : RemoteRegisterAt(gridRow - 1);
@@ -552,20 +559,20 @@ void TIOAssociationBaseView::OpenDropDown(QWidget* grid, int gridRow, const TDis
     ShowComboEditor(shown, drawGrid, combo, properties);
 }
 
-void TIOAssociationBaseView::OpenRemoteSpinEdit(QWidget* grid, int gridRow, const TDisplayProperties& properties,
-                                                int column) {
+void TIOAssociationBaseView::OpenRemoteSpinEdit(QWidget* grid, int gridRow,
+                                                const TDisplayProperties& properties, int column) {
     TDrawGrid* drawGrid = AsDrawGrid(grid);
     if (!drawGrid)
         return;
     TSpinEditTemp* editor = CreateSpinEditorWithRange(
-        {}, this, std::max(0, RemoteRegisterAt(gridRow - 1)), drawGrid, gridRow, column, CurrentLine(), properties,
-        [this](QObject*) { EditorClosed(); }, 0, 49999);
+        {}, this, std::max(0, RemoteRegisterAt(gridRow - 1)), drawGrid, gridRow, column, CurrentLine(),
+        properties, [this](QObject*) { EditorClosed(); }, 0, 49999);
     editor->setObjectName(QStringLiteral("SpinEdit_RemoteRegister"));
     SetActiveEditor(editor);
 }
 
-void TIOAssociationBaseView::EditCell(QWidget* grid, int gridRow, const TDisplayProperties& properties, int column,
-                                      int fieldId) {
+void TIOAssociationBaseView::EditCell(QWidget* grid, int gridRow, const TDisplayProperties& properties,
+                                      int column, int fieldId) {
     if (!FAssociation || !CanEditField(gridRow, fieldId))
         return;
     const int row = gridRow - 1;
@@ -753,7 +760,8 @@ void TIOAssociationBlockView::ValidateBlockSide(int row, bool local) {
         if (!mine.InRange || mine.Range != first.Range)
             view.Status.Add(2, QStringLiteral("This address may not be included in this mapping"));
     } else
-        view.Status.Add(2, row == 0 ? QStringLiteral("Invalid addresss") : QStringLiteral("Invalid start addresss"));
+        view.Status.Add(2, row == 0 ? QStringLiteral("Invalid addresss")
+                                    : QStringLiteral("Invalid start addresss"));
 }
 
 void TIOAssociationBlockView::ValidateLocal(int row) {
@@ -844,7 +852,8 @@ void TIOAssociationRandomView::RemoveDuplicateRows() {
     TRegAssociationArray kept;
     for (const TRegAssociation& row : FRows)
         if (std::none_of(kept.begin(), kept.end(), [&](const TRegAssociation& other) {
-                return other.Local.Register == row.Local.Register && other.Remote.Register == row.Remote.Register;
+                return other.Local.Register == row.Local.Register &&
+                       other.Remote.Register == row.Remote.Register;
             }))
             kept.append(row);
     FRows = kept;

@@ -255,7 +255,8 @@ protected:
 private:
     bool IsLocalField(int fieldId) const { return fieldId <= fidLocalName; }
     void OpenSelectorDialog(int row, bool local);
-    void OpenDropDown(QWidget* grid, int gridRow, const TDisplayProperties& properties, int column, bool local);
+    void OpenDropDown(QWidget* grid, int gridRow, const TDisplayProperties& properties, int column,
+                      bool local);
     void OpenRemoteSpinEdit(QWidget* grid, int gridRow, const TDisplayProperties& properties, int column);
     int SelectorCount(int row);
 

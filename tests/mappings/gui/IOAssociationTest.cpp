@@ -29,19 +29,16 @@ TEST_F(MappingEditors, ABlockFitsByTheRegistersOfItsFirstValue) {
         int Values;
         bool Fits;
         bool InRange; // the catalogue's floating-point range holds 20 values
-    } cases[] = {{40001, 64, true, true},
-                 {40001, 65, false, true},
-                 {1, 1000, true, true},
-                 {48001, 20, true, true},
-                 {48001, 32, true, false},
-                 {48001, 33, false, false}};
+    } cases[] = {{40001, 64, true, true}, {40001, 65, false, true}, {1, 1000, true, true},
+                 {48001, 20, true, true}, {48001, 32, true, false}, {48001, 33, false, false}};
     for (const auto& each : cases) {
         TBlockCase block(UnitA, UnitB);
         block.Item->SetLocalRegister(0, each.First);
         block.Item->SetRemoteRegister(0, each.First);
         block.Item->SetRowCount(each.Values);
         EXPECT_EQ(block.Item->RowCount(), each.Values) << each.First;
-        EXPECT_EQ(block.Item->MaxRows() >= block.Block.GetCount(), each.Fits) << each.First << " x " << each.Values;
+        EXPECT_EQ(block.Item->MaxRows() >= block.Block.GetCount(), each.Fits)
+            << each.First << " x " << each.Values;
         EXPECT_EQ(block.Item->IsValid(), each.InRange) << each.First << " x " << each.Values;
     }
     TBlockCase floats(UnitA, UnitB);
@@ -67,7 +64,8 @@ TEST_F(MappingEditors, ABlockOutsideTheCatalogueReportsItsRowsWithTheTypos) {
     block.Item->SetRemoteRegister(0, 40001);
     block.Item->SetRowCount(2);
     EXPECT_FALSE(block.Item->IsValid());
-    EXPECT_EQ(block.Item->GetCellHint(1, TIOAssociationBaseView::fidLocalAddress), "Error:   Invalid addresss");
+    EXPECT_EQ(block.Item->GetCellHint(1, TIOAssociationBaseView::fidLocalAddress),
+              "Error:   Invalid addresss");
     EXPECT_EQ(block.Item->GetCellHint(2, TIOAssociationBaseView::fidLocalAddress),
               "Error:   Invalid start addresss");
     EXPECT_EQ(block.Item->GetCellHint(1, TIOAssociationBaseView::fidRemoteAddress), "");

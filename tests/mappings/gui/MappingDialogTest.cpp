@@ -9,6 +9,7 @@
 #include "mappings/gui/GridViewIOAssociation.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
+#include "shell/gui/FormMain.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddress.h"
@@ -143,9 +144,10 @@ void ChooseDestinationKind(TForm_ViewMapping& form, int kind) {
     ADD_FAILURE() << "no destination entry of kind " << kind;
 }
 
-TMappingBlockWriteMesh* AddWrite(TUnitD8M& unit, const QString& name, const TIPDeviceDestination& destination) {
-    return unit.Mappings()->BlockWriteMeshList()->AddMapping(nullptr, false, true, destination, 0, 0, 2, 1, 1, name,
-                                                             1, false, false, 0, 600, false);
+TMappingBlockWriteMesh* AddWrite(TUnitD8M& unit, const QString& name,
+                                 const TIPDeviceDestination& destination) {
+    return unit.Mappings()->BlockWriteMeshList()->AddMapping(nullptr, false, true, destination, 0, 0, 2, 1, 1,
+                                                             name, 1, false, false, 0, 600, false);
 }
 
 } // namespace
@@ -233,8 +235,9 @@ TEST_F(MappingEditors, AFullListRefusesTheNewMappingAndKeepsTheDialogOpen) {
     });
     Press(*table, QStringLiteral("BitBtn_Add"));
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(Errors(), QStringList{"Maximum number of mappings (200) Reached\r\n\r\nCan not add a mapping of this "
-                                    "mapping type"});
+    EXPECT_EQ(Errors(),
+              QStringList{"Maximum number of mappings (200) Reached\r\n\r\nCan not add a mapping of this "
+                          "mapping type"});
     EXPECT_EQ(UnitA->Mappings()->BlockWriteMeshList()->Count(), 200);
 }
 
@@ -264,8 +267,46 @@ TEST_F(MappingEditors, ClosingAnEditWithoutApplyCountsTheRegistersBackOnce) {
 
 TEST_F(MappingEditors, APlainMappingShowsNoTypeAndCannotBeApplied) {
     std::unique_ptr<TMappingBlockWrite> plain = TObjectBasic::BuildWithParent<TMappingBlockWrite>(nullptr);
-    std::unique_ptr<TForm_ViewMapping> form(TForm_View::BuildForObject<TForm_ViewMapping>(nullptr, plain.get()));
+    std::unique_ptr<TForm_ViewMapping> form(
+        TForm_View::BuildForObject<TForm_ViewMapping>(nullptr, plain.get()));
     EXPECT_EQ(form->ComboBox_MappingType->currentIndex(), -1);
     EXPECT_FALSE(form->ComboBox_MappingType->isEnabled());
     EXPECT_FALSE(form->BitBtn_OK->isEnabled());
+}
+
+TEST_F(MappingEditors, TheTableShowsBrokenReferencesAndOffersTheResolutionWhileNeeded) {
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Lost"), {QStringLiteral("NO-SUCH-UNIT"), 0, {}}), nullptr);
+    TNetworkDevice* radio = UnitB->Interfaces()->FindDeviceByKind(NetworkDeviceRadio, 0);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Typed"), {{}, radio->GetIPAddress(), {}}), nullptr);
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 3), (QStringList{"Lost", "Typed"}));
+    EXPECT_EQ(Column(*table, 4), (QStringList{"ERROR", radio->GetIPAddressStr()}));
+    EXPECT_EQ(Column(*table, 6).first(), "1") << "the plain number without a destination unit";
+    EXPECT_FALSE(table->BitBtn_GuessDestinationUnits->isHidden());
+    table->BitBtn_GuessDestinationUnits->click();
+    RunMappingEvents();
+    EXPECT_TRUE(table->BitBtn_GuessDestinationUnits->isHidden());
+    EXPECT_EQ(Column(*table, 4), (QStringList{"ERROR", "B"}));
+    EXPECT_EQ(UseCount(*UnitB, 1), 1) << "the resolved mapping counts its registers";
+}
+
+TEST_F(MappingEditors, TheProjectReopensWithItsMappings) {
+    TNetworkDevice* radio = UnitB->Interfaces()->FindDeviceByKind(NetworkDeviceRadio, 0);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Kept"),
+                       {UnitB->GetCaption(), radio->GetIPAddress(), QStringLiteral("IPRadio0")}),
+              nullptr);
+    Main().M_ProjectCloseClick();
+    RunMappingEvents();
+    UnitA = UnitB = nullptr;
+    Sandbox.Ui.QueueFileName(true, ProjectPath);
+    Main().M_ProjectOpen->trigger();
+    RunMappingEvents();
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 3), QStringList{"Kept"});
+    EXPECT_EQ(Column(*table, 4), QStringList{"B"});
+    EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
 }

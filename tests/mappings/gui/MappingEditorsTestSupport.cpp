@@ -70,7 +70,8 @@ TForm_Main& MappingEditors::Main() const {
 
 TFrame_ViewMappingsEdit* MappingEditors::ShowMappings(const QString& unitName) {
     QTreeWidget* tree = Main().Navigator()->TreeView;
-    for (QTreeWidgetItem* found : tree->findItems(QStringLiteral("Mappings"), Qt::MatchExactly | Qt::MatchRecursive)) {
+    for (QTreeWidgetItem* found :
+         tree->findItems(QStringLiteral("Mappings"), Qt::MatchExactly | Qt::MatchRecursive)) {
         if (found->parent()->text(0) != unitName)
             continue;
         EXPECT_EQ(found->parent()->indexOfChild(found), 0) << "the first child of the unit";
