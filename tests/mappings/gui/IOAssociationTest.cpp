@@ -173,3 +173,35 @@ TEST_F(MappingEditors, ThePopupFollowsTheItemAndTheCell) {
     EXPECT_EQ(random.GetCount(), 2);
     frame->ClearGridItem();
 }
+
+TEST_F(MappingEditors, TheFirstBlockRowEditsThroughTheSelectorWithTheSidesDirections) {
+    QWidget host;
+    auto* frame = TFrame_Base::MakeFrame<TFrame_ViewIOAssociation>(&host, &host);
+    const struct {
+        int Kind;
+        int Column;
+        const char* Direction;
+    } cases[] = {{5, 1, "direction 0"}, {5, 4, "direction 2"}, {6, 1, "direction 2"}, {6, 4, "direction 0"}};
+    for (const auto& each : cases) {
+        TBlockCase block(UnitA, UnitB);
+        block.Block.SetMappingKind(each.Kind);
+        block.Item->SetLocalRegister(0, 40001);
+        block.Item->SetRemoteRegister(0, 40001);
+        block.Item->SetRowCount(2);
+        frame->SetGridItem(block.Item.get());
+        frame->Invalidate();
+        TForm_ViewUnitIOSelector::Calls.clear();
+        TForm_ViewUnitIOSelector::Result = 1;
+        TForm_ViewUnitIOSelector::Selected = 30001;
+        frame->EditCell(1, each.Column);
+        EXPECT_EQ(TForm_ViewUnitIOSelector::Calls, (QStringList{each.Direction, "count 2"})) << each.Kind;
+        const bool local = each.Column == 1;
+        EXPECT_EQ(local ? block.Block.LocalRegister() : block.Block.RemoteRegister(), 30001) << each.Kind;
+        EXPECT_EQ(block.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidLocalAddress), "Press F2 to edit ...");
+        EXPECT_EQ(block.Item->GetFieldPrompt(2, TIOAssociationBaseView::fidLocalAddress), "");
+        frame->ClearGridItem();
+    }
+    TBlockCase alone(UnitA, nullptr);
+    EXPECT_EQ(alone.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidRemoteAddress), "Press F2 to edit ...");
+    EXPECT_EQ(alone.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidRemoteName), "");
+}
