@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "objectmodel/BaseObject.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
 #include "objectmodel/ErrorListObject.h"
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
@@ -107,6 +108,8 @@ protected:
             return QStringLiteral("Form_ViewSensitivityBlock");
         if (dynamic_cast<const TFrame_ViewUpdateFailures*>(&table))
             return QStringLiteral("Form_ViewUpdateFailure");
+        if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
+            return QStringLiteral("Form_ViewMapping");
         return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
@@ -143,6 +146,7 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     EXPECT_TRUE(shown.contains("System Radio Networks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Sensitivity Blocks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Fail Safe Blocks (table)")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Mappings (table)")) << shown.join(", ").toStdString();
 
     QStringList missing;
     CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetObjectDefinitions()), missing);
