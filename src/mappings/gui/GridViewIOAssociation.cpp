@@ -900,20 +900,6 @@ void TIOAssociationRandomView::StoreRows() {
     random->SetPairs(pairs);
 }
 
-void TIOAssociationRandomView::SetLocalRegister(int row, std::int32_t registerNumber) {
-    if (row < 0 || row >= FRows.size())
-        return;
-    FRows[row].Local.SetRegister(registerNumber);
-    StoreRows();
-}
-
-void TIOAssociationRandomView::SetRemoteRegister(int row, std::int32_t registerNumber) {
-    if (row < 0 || row >= FRows.size())
-        return;
-    FRows[row].Remote.SetRegister(registerNumber);
-    StoreRows();
-}
-
 void TIOAssociationRandomView::SetRowCount(int count) {
     const int rows = std::max(1, count);
     while (FRows.size() > rows)

@@ -309,8 +309,6 @@ class TIOAssociationRandomView : public TIOAssociationBaseView {
     T_DECLARE_CLASS(TIOAssociationRandomView)
 public:
     int MaxRows() const override { return 32; }
-    void SetLocalRegister(int row, std::int32_t registerNumber) override;
-    void SetRemoteRegister(int row, std::int32_t registerNumber) override;
     void SetRowCount(int count) override;
     int RegistersInRow(int row) override;
     void ValidateLocal(int row) override;
