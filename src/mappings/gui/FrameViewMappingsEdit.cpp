@@ -220,19 +220,25 @@ int TListViewMapping::CompareColumn(TListViewItem* other, int fieldId) {
 // ---- frame ----
 
 TFrame_ViewMappingsEdit::TFrame_ViewMappingsEdit() {
-    // The table's buttons stand in one row: the resolve button follows the move buttons.
-    auto* moveDown = findChild<QPushButton*>(QStringLiteral("BitBtn_MoveDown"));
-    QWidget* panel = moveDown ? moveDown->parentWidget() : this;
-    BitBtn_GuessDestinationUnits = new QPushButton(panel);
+    BitBtn_GuessDestinationUnits = new QPushButton(this);
     BitBtn_GuessDestinationUnits->setObjectName(QStringLiteral("BitBtn_GuessDestinationUnits"));
     BitBtn_GuessDestinationUnits->setText(QStringLiteral("Resolve Destination IP Addresses"));
-    const int left =
-        moveDown ? moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap) : ScaleValue(175);
-    BitBtn_GuessDestinationUnits->setGeometry(left, moveDown ? moveDown->y() : 0, ScaleValue(194),
+    BitBtn_GuessDestinationUnits->setGeometry(ScaleValue(175), ScaleValue(60), ScaleValue(194),
                                               ScaleValue(25));
     BitBtn_GuessDestinationUnits->hide();
     connect(BitBtn_GuessDestinationUnits, &QPushButton::clicked, this,
             Guarded([this] { BitBtn_GuessDestinationUnitsClick(); }));
+}
+
+void TFrame_ViewMappingsEdit::PlaceResolveButton() {
+    // The table's buttons stand in one row: the resolve button follows the move buttons.
+    auto* moveDown = findChild<QPushButton*>(QStringLiteral("BitBtn_MoveDown"));
+    if (!moveDown)
+        return;
+    BitBtn_GuessDestinationUnits->setParent(moveDown->parentWidget());
+    BitBtn_GuessDestinationUnits->move(moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap),
+                                       moveDown->y());
+    setTabOrder(moveDown, BitBtn_GuessDestinationUnits);
 }
 
 void TFrame_ViewMappingsEdit::CreateForObject(QObject* parent, TObject* object) {
@@ -242,6 +248,7 @@ void TFrame_ViewMappingsEdit::CreateForObject(QObject* parent, TObject* object) 
 
 void TFrame_ViewMappingsEdit::AfterConstruction() {
     TFrame_ViewTableManager::AfterConstruction();
+    PlaceResolveButton();
     BuildRadioEditors();
 }
 

@@ -108,6 +108,7 @@ protected:
     void CreateForObject(QObject* parent, TObject* object) override;
 
 private:
+    void PlaceResolveButton();
     void Recount();
     void ShowResolveButton();
     void FreeRadioEditors();
