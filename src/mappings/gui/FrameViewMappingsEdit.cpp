@@ -239,6 +239,8 @@ void TFrame_ViewMappingsEdit::PlaceResolveButton() {
     BitBtn_GuessDestinationUnits->move(moveDown->geometry().right() + 1 + ScaleValue(kMappingsEditorGap),
                                        moveDown->y());
     setTabOrder(moveDown, BitBtn_GuessDestinationUnits);
+    // A new parent hides the button: shown again by the count.
+    ShowResolveButton();
 }
 
 void TFrame_ViewMappingsEdit::CreateForObject(QObject* parent, TObject* object) {
