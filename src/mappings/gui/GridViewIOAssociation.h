@@ -211,6 +211,8 @@ public:
 
     // ---- overrides ----
     int GetRowCount() const override { return RowCount() + 1; }
+    // The item answers for its rows itself, without a result table.
+    bool HasRecordRow(int gridRow) const override { return gridRow >= 1 && gridRow < GetRowCount(); }
     void BuildFieldIDs() override;
     QString GetColumnTitle(int fieldId, int column) override;
     QString GetCellText(int gridRow, int fieldId) override;

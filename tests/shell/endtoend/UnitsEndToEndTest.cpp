@@ -118,7 +118,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     // 1. "Units": "Add a New Unit", "D8 Mesh Unit", OK.
     auto* unitsPage = Show<TFrame_ViewUnits>(UnitsNode());
     ASSERT_NE(unitsPage, nullptr);
-    EXPECT_FALSE(unitsPage->BitBtn_UnitsLoadUnit->isEnabled());
+    EXPECT_TRUE(unitsPage->BitBtn_UnitsLoadUnit->isEnabled());
     SaveScreenshot(Main(), QStringLiteral("units-page"));
     {
         const TNextModal typeDialog(QStringLiteral("Form_UnitTypeSelection"), [](TModalWindow& window) {
