@@ -1,9 +1,11 @@
 #include "mappings/gui/MappingsGuiRegistrations.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "mappings/gui/FormViewMapping.h"
 #include "mappings/gui/FormViewModbusTCPMapping.h"
 #include "mappings/gui/FormViewModbusTCPMappingD8.h"
 #include "mappings/gui/FrameViewDNP3_1.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
 #include "mappings/gui/FrameViewModbusTCP.h"
 #include "mappings/gui/FrameViewModbusTCPMappings.h"
 #include "mappings/gui/FrameViewSerial.h"
@@ -25,4 +27,10 @@ TMappingsGuiRegistrations::TMappingsGuiRegistrations() {
     RegisterViewClass(TFrame_ViewRS485::ClassRef());
     RegisterViewClass(TFrame_ViewSerialModbusRTUMaster::ClassRef());
     RegisterViewClass(TFrame_ViewSerialModbusTCPKavro::ClassRef());
+    for (const TClassRef* viewClass :
+         {&TForm_ViewMapping::ClassRef(), &TFrame_ViewMappingsEdit::ClassRef(), &TListViewMapping::ClassRef(),
+          &TListViewMappingBlockWrite::ClassRef(), &TListViewMappingBlockRead::ClassRef(),
+          &TListViewMappingGatherScatter::ClassRef(), &TListViewMappingBlockWriteData::ClassRef(),
+          &TListViewMappingBlockReadData::ClassRef(), &TListViewMappingGatherScatterData::ClassRef()})
+        RegisterViewClass(*viewClass);
 }

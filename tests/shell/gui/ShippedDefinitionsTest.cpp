@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "mappings/DNP3Objects.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ErrorListObject.h"
 #include "project/ProjectObject.h"
@@ -113,6 +114,8 @@ protected:
             return QStringLiteral("Form_ViewVTQDecriptionEdit");
         if (AsDNP3PointCfgList(table.GetViewedObject()))
             return QStringLiteral("Form_ViewGenericEdit");
+        if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
+            return QStringLiteral("Form_ViewMapping");
         return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
@@ -152,6 +155,7 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     for (const char* node : {"Expansion (table)", "DNP3", "Binary Inputs (table)", "Binary Outputs (table)",
                              "Counters (table)", "Analogue Inputs (table)", "Analogue Outputs (table)"})
         EXPECT_TRUE(shown.contains(node)) << node << ": " << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Mappings (table)")) << shown.join(", ").toStdString();
 
     QStringList missing;
     CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetObjectDefinitions()), missing);
