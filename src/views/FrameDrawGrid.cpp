@@ -268,7 +268,8 @@ bool TFrame_DrawGrid::IsRecordRow(int row) const {
     if (const TGridViewItem* item = GridItem()) {
         const TConfigObjTableView* table = item->ResultTable();
         const int index = row - item->FixedRowCount();
-        return table && index >= 0 && index < table->Count();
+        // Without a result table the item answers for its rows itself.
+        return table ? index >= 0 && index < table->Count() : index >= 0 && row < item->GetRowCount();
     }
     const TListViewItem* item = RowItemAt(row);
     return item && !item->IsHeading();

@@ -22,7 +22,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewUnitIOSelector, TFrame_ViewUnitGeneric)
 namespace {
 
 constexpr int kSelectorInfoHeight = 22;
-constexpr int kSelectorRowHeight = 20;
+constexpr int kSelectorRowHeight = 24;
 
 } // namespace
 
