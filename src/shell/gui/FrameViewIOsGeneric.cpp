@@ -34,6 +34,10 @@ void TFrame_ViewIOsGeneric::CreateForObject(QObject* parent, TObject* object) {
     SetAlign(FUserIOsConfig, TAlign::alClient);
 }
 
+TFrame_ViewUserIOsConfig* TFrame_ViewIOsGeneric::UserIOsConfig() const {
+    return FUserIOsConfig;
+}
+
 void TFrame_ViewIOsGeneric::ObjectAssigned() {
     TFrame_View::ObjectAssigned();
     FIOs = AsIOs(Obj());

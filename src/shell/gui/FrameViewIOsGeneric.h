@@ -24,7 +24,7 @@ public:
 
     TIOs* IOs() const { return FIOs; }
     TUnitBase* Unit() const { return FUnit; }
-    TFrame_ViewUserIOsConfig* UserIOsConfig() const { return FUserIOsConfig; }
+    TFrame_ViewUserIOsConfig* UserIOsConfig() const;
 
     QPushButton* BitBtn_EditIONames = nullptr;
 

@@ -230,6 +230,10 @@ void TFrame_ViewUnitIOSelector::CreateForObject(QObject* parent, TObject* object
     ShowMessage();
 }
 
+void TFrame_ViewUnitIOSelector::SetPages(TFrame_ViewUnitIOSelectors* pages) {
+    FPages = pages;
+}
+
 void TFrame_ViewUnitIOSelector::SetIgnoreUsed(bool ignore) {
     FGridItem->SetIgnoreUsed(ignore);
 }

@@ -119,7 +119,7 @@ public:
     bool AllowUsed() const { return FAllowUsed; }
     void SetAllowUsed(bool allow) { FAllowUsed = allow; }
     void SetIgnoreUsed(bool ignore);
-    void SetPages(TFrame_ViewUnitIOSelectors* pages) { FPages = pages; }
+    void SetPages(TFrame_ViewUnitIOSelectors* pages);
     TGridViewUnitIOSelection* GridItem() const { return FGridItem.get(); }
 
     TFrame_DrawGrid* Frame_DrawGrid = nullptr;

@@ -195,6 +195,10 @@ TFrame_ViewUnitIOSelector* TFrame_ViewUnitIOSelectors::CurrentPage() const {
     return FPages.value(PageControl->ActivePageIndex());
 }
 
+TFrame_ViewUnitIOSelector* TFrame_ViewUnitIOSelectors::Page(int index) const {
+    return FPages.value(index);
+}
+
 std::int32_t TFrame_ViewUnitIOSelectors::GetSelectedRegister() const {
     const TFrame_ViewUnitIOSelector* page = CurrentPage();
     return page ? page->GetSelectedRegister() : -1;

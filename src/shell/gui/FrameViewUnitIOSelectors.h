@@ -73,7 +73,7 @@ public:
     std::int32_t GetSelectedRegister() const;
     bool IsSelectionValid() const;
     TFrame_ViewUnitIOSelector* CurrentPage() const;
-    TFrame_ViewUnitIOSelector* Page(int index) const { return FPages.value(index); }
+    TFrame_ViewUnitIOSelector* Page(int index) const;
     int PageCount() const { return int(FPages.size()); }
 
     // A page's selection changed, or the tab did.
