@@ -1,5 +1,6 @@
 // Times the "I/O Selector" over every local range of a D8M unit: made, its pages added, the start selected,
 // shown and painted, 20 times. Goal: median 300 ms.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
@@ -29,21 +30,10 @@ constexpr double GoalMs = 300;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TProgramSandbox sandbox;
-    TForm_Main* main = sandbox.Ready() ? sandbox.Start() : nullptr;
-    if (!main) {
-        std::printf("the program did not start\n");
+    TForm_Main* main = StartBenchProgram(sandbox, 1024, 700);
+    if (!main)
         return 1;
-    }
-    main->show();
-    QApplication::processEvents();
-    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
-        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-        window.Click(QStringLiteral("BitBtn_OK"));
-    });
-    sandbox.Ui.QueueFileName(true, sandbox.WorkPath(QStringLiteral("bench.cdb")));
-    std::unique_ptr<TProject> project =
-        CreateNewProject(main->Definitions()->ObjectDefinitions(), main->Definitions()->ViewDefinitions(),
-                         main->SaveDialog_Project, main, QString());
+    std::unique_ptr<TProject> project = NewBenchProject(sandbox, *main);
     TUnitD8M* unit = project ? AsUnitD8M(project->Units()->AddNewUnit(QStringLiteral("D8M"))) : nullptr;
     if (!unit) {
         std::printf("the project could not be made\n");

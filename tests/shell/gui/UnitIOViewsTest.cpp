@@ -461,6 +461,19 @@ TEST_F(UserIONames, TheDialogChecksTheAddressAndTheName) {
     EXPECT_TRUE(Cells(TGridViewUnitIOUserConfig::colName).isEmpty());
 }
 
+TEST_F(UserIONames, EditIONamesOpensTheSelectorOverTheLocalRanges) {
+    const TNextModal dialog(QStringLiteral("Form_ViewUnitIOSelector"), [&](TModalWindow& window) {
+        auto* pages = window.Find<TFrame_ViewUnitIOSelectors>(QStringLiteral("Frame_ViewUnitIOSelectors"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->PageCount(), LocalRanges().size());
+        EXPECT_TRUE(pages->AllowUsed());
+        EXPECT_FALSE(pages->IgnoreUsed());
+        window.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    FFrame->BitBtn_EditIONames->click();
+    EXPECT_TRUE(dialog.Acted());
+}
+
 TEST_F(UserIONames, TheIconColumnIsAsWideAsItsIconAndSortsByAddress) {
     TIOArray points = IOs().Points();
     ASSERT_GE(points.size(), 3);
