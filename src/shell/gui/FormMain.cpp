@@ -133,13 +133,13 @@ QList<QIcon> IOTypeImages() {
         bool Bit;
         bool Used;
     };
-    const TKind kinds[] = {{1, QColor(0, 128, 0), true, false},     {2, QColor(192, 0, 0), true, false},
-                           {3, QColor(128, 0, 128), false, false},  {4, QColor(160, 64, 160), false, false},
-                           {5, QColor(0, 128, 128), true, false},   {6, QColor(96, 128, 0), true, false},
-                           {7, QColor(128, 128, 0), true, false},   {9, QColor(64, 0, 128), true, false},
-                           {10, QColor(0, 96, 192), false, false},  {11, QColor(192, 96, 0), false, false},
-                           {12, QColor(128, 0, 64), false, false},  {16, QColor(96, 96, 96), true, false},
-                           {21, QColor(192, 96, 0), false, true},   {22, QColor(128, 0, 64), false, true},
+    const TKind kinds[] = {{1, QColor(0, 128, 0), true, false},    {2, QColor(192, 0, 0), true, false},
+                           {3, QColor(128, 0, 128), false, false}, {4, QColor(160, 64, 160), false, false},
+                           {5, QColor(0, 128, 128), true, false},  {6, QColor(96, 128, 0), true, false},
+                           {7, QColor(128, 128, 0), true, false},  {9, QColor(64, 0, 128), true, false},
+                           {10, QColor(0, 96, 192), false, false}, {11, QColor(192, 96, 0), false, false},
+                           {12, QColor(128, 0, 64), false, false}, {16, QColor(96, 96, 96), true, false},
+                           {21, QColor(192, 96, 0), false, true},  {22, QColor(128, 0, 64), false, true},
                            {23, QColor(192, 0, 0), true, true}};
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);

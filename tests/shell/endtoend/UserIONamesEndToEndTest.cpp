@@ -71,7 +71,8 @@ protected:
         TXmlDocument document;
         document.LoadFromFile(ProjectPath);
         QStringList texts;
-        for (const TXmlNode& node : document.DocumentElement().SelectNodes("DB/Units/Unit[@name='U']/" + path))
+        for (const TXmlNode& node :
+             document.DocumentElement().SelectNodes("DB/Units/Unit[@name='U']/" + path))
             texts.append(node.NodeValue());
         return texts;
     }
@@ -120,14 +121,15 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
         bool selectorShown = false;
         const TNextModal dialog(QStringLiteral("Form_ViewUserIOConfig"), [&](TModalWindow& window) {
             {
-                const TNextModal selector(QStringLiteral("Form_ViewUnitIOSelector"), [&](TModalWindow& inner) {
-                    selectorShown = true;
-                    EXPECT_EQ(inner.Caption(), "I/O Selector");
-                    inner.Enter(QStringLiteral("Edit_Address"), named->GetName());
-                    EXPECT_TRUE(inner.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
-                    SaveScreenshot(inner.Widget(), QStringLiteral("io-selector-find"));
-                    inner.Click(QStringLiteral("BitBtn_OK"));
-                });
+                const TNextModal selector(
+                    QStringLiteral("Form_ViewUnitIOSelector"), [&](TModalWindow& inner) {
+                        selectorShown = true;
+                        EXPECT_EQ(inner.Caption(), "I/O Selector");
+                        inner.Enter(QStringLiteral("Edit_Address"), named->GetName());
+                        EXPECT_TRUE(inner.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
+                        SaveScreenshot(inner.Widget(), QStringLiteral("io-selector-find"));
+                        inner.Click(QStringLiteral("BitBtn_OK"));
+                    });
                 window.Click(QStringLiteral("BitBtn_SelectIORegister"));
             }
             EXPECT_EQ(window.Find<TSpinEdit>(QStringLiteral("SpinEdit_Addr"))->Value(), registerNumber);
@@ -143,7 +145,8 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     }
     EXPECT_EQ(Cells(*table, TGridViewUnitIOUserConfig::colName), QStringList{"Pump Run"});
     EXPECT_EQ(Cells(*table, TGridViewUnitIOUserConfig::colDefaultName), QStringList{defaultName});
-    EXPECT_EQ(Cells(*table, TGridViewUnitIOUserConfig::colAddress), QStringList{QString::number(registerNumber)});
+    EXPECT_EQ(Cells(*table, TGridViewUnitIOUserConfig::colAddress),
+              QStringList{QString::number(registerNumber)});
     SaveScreenshot(Main(), QStringLiteral("io-names-table"));
 
     // Another register's default name is refused.
@@ -179,7 +182,8 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     // The thermocouple node: "Type K" and 500.
     auto* thermocouple = Show<TFrame_ViewUnitThermocouple>(QStringLiteral("Thermocouple"));
     ASSERT_NE(thermocouple, nullptr);
-    thermocouple->ComboBox_Type->setCurrentIndex(thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
+    thermocouple->ComboBox_Type->setCurrentIndex(
+        thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
     Main().activateWindow();
     thermocouple->SpinEdit_ErrorValue->setFocus();
     thermocouple->SpinEdit_ErrorValue->selectAll();
@@ -200,7 +204,8 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     Main().M_FileClick();
     QAction* recent = nullptr;
     for (QAction* action : Main().M_File->actions())
-        if (action->data().isValid() && action->data().toInt() == 0 && action != Main().MenuItem_BeforeRecentFiles)
+        if (action->data().isValid() && action->data().toInt() == 0 &&
+            action != Main().MenuItem_BeforeRecentFiles)
             recent = recent ? recent : action;
     ASSERT_NE(recent, nullptr);
     recent->trigger();

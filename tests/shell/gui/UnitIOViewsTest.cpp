@@ -21,6 +21,7 @@
 #include "views/FieldFrameControls.h"
 #include "views/FrameDrawGrid.h"
 #include "views/GridsOverride.h"
+#include "views/ScreenScale.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QtMath>
 
 #include <memory>
 
@@ -186,6 +188,23 @@ TEST_F(UnitIOViews, AClickSelectsTheRunFromItsRowAndTheRowScrollsToTheTop) {
     });
     EXPECT_EQ(selector->ShowModal(), mrOk);
     EXPECT_EQ(selector->GetSelectedRegister(), 40003);
+}
+
+TEST_F(UnitIOViews, APageRescalesItsRowHeightAndColumnWidthsOnce) {
+    ScreenScale::SetFactor(1.5);
+    auto selector = NewSelector();
+    selector->AddRangePages({&FixtureRange()});
+    TFrame_ViewUnitIOSelector* page = selector->Frame_ViewUnitIOSelectors->CurrentPage();
+    ScreenScale::Reset();
+    ASSERT_NE(page, nullptr);
+    const TDrawGrid* grid = page->Frame_DrawGrid->DrawGrid();
+    EXPECT_EQ(grid->DefaultRowHeight(), 36);
+    EXPECT_EQ(grid->ColWidth(TGridViewUnitIOSelection::colIcon), 33);
+    EXPECT_EQ(grid->ColWidth(TGridViewUnitIOSelection::colName),
+              qCeil(1.5 * TFrame_ViewUnitIOSelector::NameColumnWidth));
+    EXPECT_EQ(grid->ColWidth(TGridViewUnitIOSelection::colAddress), 96);
+    page->Rescale(nullptr);
+    EXPECT_EQ(grid->ColWidth(TGridViewUnitIOSelection::colAddress), 96) << "once";
 }
 
 // ---- find ----
@@ -491,6 +510,15 @@ TEST_F(UserIONames, TheIconColumnIsAsWideAsItsIconAndSortsByAddress) {
     const QStringList addresses = Cells(TGridViewUnitIOUserConfig::colAddress);
     ASSERT_EQ(addresses.size(), 2);
     EXPECT_GT(addresses[0].toInt(), addresses[1].toInt());
+
+    // Delete asks, then clears the selected register's name everywhere.
+    const QStringList names = Cells(TGridViewUnitIOUserConfig::colName);
+    grid->DrawGrid()->SetRow(1);
+    FUi.QueueResult(mrOk);
+    ButtonOf(Table(), QStringLiteral("BitBtn_Delete"))->click();
+    EXPECT_EQ(Cells(TGridViewUnitIOUserConfig::colName), QStringList{names[1]});
+    EXPECT_EQ(IOs().GetRegisterName(addresses[0].toInt()),
+              IOs().GetDefaultRegisterName(addresses[0].toInt()));
 }
 
 } // namespace
