@@ -319,6 +319,10 @@ protected:
 };
 
 TEST_F(UnitLaunchersTest, WithoutTheDialogClassesNothingIsShown) {
+    // Stand-ins without makers take the place of the program's dialogs of these names.
+    for (const TClassRef* formClass : {&TForm_ViewUnitIOSelector::ClassRef(), &TForm_ViewUnitLoad::ClassRef(),
+                                       &TForm_ViewUnitProgram::ClassRef()})
+        RegisterViewClass(*formClass);
     TUnitD8M* unit = AddUnit(QStringLiteral("U"));
     std::int32_t selected = 7;
     EXPECT_EQ(unit->SelectIORegister(nullptr, 1, true, true, IODirIn, AllDataTypes(), false, 1, selected),
