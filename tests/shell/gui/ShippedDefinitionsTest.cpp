@@ -14,6 +14,7 @@
 #include "project/gui/FrameViewSensitivityBlocks.h"
 #include "project/gui/FrameViewUpdateFailures.h"
 #include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "views/FrameViewTableManager.h"
 
@@ -107,6 +108,8 @@ protected:
             return QStringLiteral("Form_ViewSensitivityBlock");
         if (dynamic_cast<const TFrame_ViewUpdateFailures*>(&table))
             return QStringLiteral("Form_ViewUpdateFailure");
+        if (dynamic_cast<const TFrame_ViewUserIOsConfig*>(&table))
+            return QStringLiteral("Form_ViewUserIOConfig");
         return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
