@@ -1146,6 +1146,7 @@ std::unique_ptr<QObject> TUnitBase::CreateIOSelectorForm(QObject* owner, int cou
     dialog->SetIgnoreUsedRegisters(!usedRegisters);
     dialog->AddTypePages(types, direction, inputsFirst, sort, usedRegisters);
     dialog->SetSelectionCount(count);
+    dialog->SetCurrentRegister(start);
     dialog->SelectRange(count, start);
     return form;
 }
@@ -1175,6 +1176,7 @@ int TUnitBase::SelectIORegisterInRanges(QObject* owner, int count,
     dialog->SetIgnoreUsedRegisters(false);
     dialog->AddRangePages(ranges);
     dialog->SetSelectionCount(count);
+    dialog->SetCurrentRegister(start);
     dialog->SelectRange(count, start);
     const int result = dialog->ShowModal();
     if (result == mrOk)
@@ -1192,6 +1194,7 @@ void TUnitBase::ShowIONamesEditor(QObject* ownerFrame) {
     const TRangeGetter ranges = LocalRangeGetter();
     dialog->AddRangePages(ranges ? ranges() : TIOAddressRestrictionRangeArray());
     dialog->SetSelectionCount(1);
+    dialog->SetCurrentRegister(1);
     dialog->SelectRange(1, 1);
     dialog->ShowModal();
 }

@@ -4,12 +4,19 @@
 #include "FormViewIPDeviceSelection.h"
 #include "FormViewNetworkUnitRadio.h"
 #include "FormViewRadioNetworkEdit.h"
+#include "FormViewUnitIOSelector.h"
+#include "FormViewUserIOConfig.h"
+#include "FrameViewIOsD8.h"
 #include "FrameViewNetworkSettings.h"
 #include "FrameViewProject.h"
 #include "FrameViewUnit.h"
 #include "FrameViewUnitD8M.h"
 #include "FrameViewUnitDestinationList.h"
+#include "FrameViewUnitIOSelector.h"
+#include "FrameViewUnitIOSelectors.h"
+#include "FrameViewUnitThermocouple.h"
 #include "FrameViewUnits.h"
+#include "FrameViewUserIOsConfig.h"
 #include "ListViewDestination.h"
 #include "definitions/ClassListRegisterer.h"
 
@@ -34,6 +41,17 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TForm_ViewRadioNetworkEdit::ClassRef(),
                                       &TFrame_ViewUnit::ClassRef(),
                                       &TFrame_ViewUnitD8::ClassRef(),
-                                      &TFrame_ViewUnitD8M::ClassRef()})
+                                      &TFrame_ViewUnitD8M::ClassRef(),
+                                      &TFrame_ViewUnitGeneric::ClassRef(),
+                                      &TFrame_ViewUnitThermocouple::ClassRef(),
+                                      &TForm_ViewUnitIOSelector::ClassRef(),
+                                      &TFrame_ViewUnitIOSelectors::ClassRef(),
+                                      &TFrame_ViewUnitIOSelector::ClassRef(),
+                                      &TGridViewUnitIOSelection::ClassRef(),
+                                      &TFrame_ViewIOsGeneric::ClassRef(),
+                                      &TFrame_ViewIOsD8::ClassRef(),
+                                      &TFrame_ViewUserIOsConfig::ClassRef(),
+                                      &TGridViewUnitIOUserConfig::ClassRef(),
+                                      &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
 }

@@ -12,7 +12,9 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
+namespace BlockTableStandIns {
 T_DEFINE_CLASS(TForm_ViewUnitIOSelector, TObject)
+} // namespace BlockTableStandIns
 
 void RunEvents() {
     for (int i = 0; i < 3; ++i)

@@ -18,6 +18,7 @@
 #include "project/gui/FrameViewVTQDescriptionList.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/FrameViewTableManager.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,8 @@ protected:
             return QStringLiteral("Form_ViewGenericEdit");
         if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
             return QStringLiteral("Form_ViewMapping");
+        if (dynamic_cast<const TFrame_ViewUserIOsConfig*>(&table))
+            return QStringLiteral("Form_ViewUserIOConfig");
         return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
