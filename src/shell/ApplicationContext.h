@@ -6,6 +6,7 @@
 #include "definitions/ModelRegistrations.h"
 #include "definitions/gui/ModelGuiRegistrations.h"
 #include "foundation/IniUnit.h"
+#include "mappings/gui/MappingsGuiRegistrations.h"
 #include "project/ProjectRegistrations.h"
 #include "project/gui/ProjectGuiRegistrations.h"
 #include "shell/gui/ShellGuiRegistrations.h"
@@ -49,6 +50,7 @@ private:
     TViewsRegistrations FViews;
     TCommsGuiRegistrations FCommsGui;
     TProjectGuiRegistrations FProjectGui;
+    TMappingsGuiRegistrations FMappingsGui;
     TShellGuiRegistrations FShellGui;
     TIniUnitScope FSettings;
 };

@@ -1,0 +1,3 @@
+#include "mappings/gui/MappingsGuiRegistrations.h"
+
+TMappingsGuiRegistrations::TMappingsGuiRegistrations() = default;
