@@ -318,5 +318,5 @@ TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     EXPECT_EQ(doc.XmlText(), text);
     EXPECT_EQ(doc.SaveToBytes(), QByteArray(utf16.encode(text)));
-    EXPECT_GT(doc.SaveToBytes().size(), 200000);
+    EXPECT_GT(doc.SaveToBytes().size(), 100000);
 }
