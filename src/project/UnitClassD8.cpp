@@ -693,6 +693,13 @@ TUnitD8* AsUnitD8(TObject* object) {
     return dynamic_cast<TUnitD8*>(object);
 }
 
+void TUnitD8Base::ShowIODiagnostics(QObject* ownerView) {
+    const TClassRef* windowClass = FindRegisteredClass(QStringLiteral("TForm_ViewUnitZ8UZDiagnostics"));
+    const auto* run = windowClass ? windowClass->InheritedFactory<TUnitIODiagnosticsRunner>() : nullptr;
+    if (run && *run)
+        (*run)(*this, ownerView);
+}
+
 int TUnitD8Base::ShowTerminal(QObject* owner) {
     const std::unique_ptr<QObject> form(
         CreateFormViewOfClass(owner, FindRegisteredClass(QStringLiteral("TForm_ViewUnitTerminal"))));

@@ -60,6 +60,8 @@ public:
     // The "Terminal Communications" window, made by its class name, connected, and shown only when that
     // left its result at OK; the window's modal result, 0 when no such window class is registered.
     int ShowTerminal(QObject* owner) override;
+    // The "IO Diagnostics" run of the window class registered by that name; nothing without one.
+    void ShowIODiagnostics(QObject* ownerView) override;
     void AttachProjectNode(TXMLBase* document, const TXmlNode& element) override;
     // A "group" named "D8Config"; a document with another root raises the wrong-file error.
     bool GetConfigRootNode(TXMLBase* document, TXmlNode& root) override;

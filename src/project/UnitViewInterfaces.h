@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+class QObject;
+class TUnitBase;
+
 // A destination row of the mapping editors (a list view item of the view framework).
 class IDestinationRow {
 public:
@@ -100,3 +103,7 @@ public:
     virtual int ModalResult() const = 0;
     virtual int ShowModal() = 0;
 };
+
+// The live I/O diagnostics of a unit, on the metaclass of the window class "TForm_ViewUnitZ8UZDiagnostics":
+// connects through "Connect to Unit", shows the window on OK and disconnects.
+using TUnitIODiagnosticsRunner = void(TUnitBase& unit, QObject* owner);

@@ -265,11 +265,8 @@ void TFrame_DrawGrid::Invalidate() {
 bool TFrame_DrawGrid::IsRecordRow(int row) const {
     if (row < FDrawGrid->FixedRows())
         return false;
-    if (const TGridViewItem* item = GridItem()) {
-        const TConfigObjTableView* table = item->ResultTable();
-        const int index = row - item->FixedRowCount();
-        return table && index >= 0 && index < table->Count();
-    }
+    if (const TGridViewItem* item = GridItem())
+        return item->HasRecordRow(row);
     const TListViewItem* item = RowItemAt(row);
     return item && !item->IsHeading();
 }

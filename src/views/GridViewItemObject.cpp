@@ -96,6 +96,10 @@ void TGridViewItem::SetRowCount(int count) {
     FRowCount = count;
 }
 
+bool TGridViewItem::HasRecordRow(int gridRow) const {
+    return FResultTable && ResultRow(gridRow) >= 0 && ResultRow(gridRow) < FResultTable->Count();
+}
+
 // ---- rows ----
 
 void TGridViewItem::ReloadRows() {

@@ -49,6 +49,8 @@ public:
     virtual int MeasureColumnWidth(QWidget* grid, int line, bool includeHeading, int column);
     virtual int MeasureFieldColumnWidth(QWidget* grid, int line, bool includeHeading,
                                         TXMLReferenceFieldDef* column);
+    // Whether the grid row shows a record: a row of the result table here.
+    virtual bool HasRecordRow(int gridRow) const;
 
     // ---- rows ----
     // A new result table filled with the items of the viewed list, each through AddRow.
