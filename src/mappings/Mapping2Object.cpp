@@ -352,7 +352,7 @@ void TMapping2::SetDestinationAddress(std::int32_t address) {
 // ---- TMapping2: navigation ----
 
 TMappings2* TMapping2::GetMappings() const {
-    const TObjectBasic* list = AsObjectBasic(Parent());
+    const TObjectBasic* list = ParentObject();
     return list ? AsMappings2(list->Parent()) : nullptr;
 }
 

@@ -99,6 +99,22 @@ TStringArray ReadCommaList(TTessoraINI& ini, const QString& section, const QStri
 
 } // namespace
 
+TUnitSettingsReadScope::TUnitSettingsReadScope() {
+    TTessoraINI* ini = TessoraINI();
+    if (!ini || ini->IniFile() || !QFileInfo(ini->GetPath()).isReadable())
+        return;
+    try {
+        FOpened = ini->OpenIniFile();
+    } catch (const Exception&) {
+        // Each unit opens it again and reports the failure, as without the scope.
+    }
+}
+
+TUnitSettingsReadScope::~TUnitSettingsReadScope() {
+    if (TTessoraINI* ini = FOpened ? TessoraINI() : nullptr)
+        ini->CloseIniFile();
+}
+
 // ---- construction ----
 
 TUnitBase::TUnitBase() = default;
