@@ -190,18 +190,20 @@ TEST_F(MappingEditors, TheFirstBlockRowEditsThroughTheSelectorWithTheSidesDirect
         block.Item->SetRowCount(2);
         frame->SetGridItem(block.Item.get());
         frame->Invalidate();
-        TForm_ViewUnitIOSelector::Calls.clear();
-        TForm_ViewUnitIOSelector::Result = 1;
-        TForm_ViewUnitIOSelector::Selected = 30001;
+        TMappingEditorsIOSelector::Calls.clear();
+        TMappingEditorsIOSelector::Result = 1;
+        TMappingEditorsIOSelector::Selected = 30001;
         frame->EditCell(1, each.Column);
-        EXPECT_EQ(TForm_ViewUnitIOSelector::Calls, (QStringList{each.Direction, "count 2"})) << each.Kind;
+        EXPECT_EQ(TMappingEditorsIOSelector::Calls, (QStringList{each.Direction, "count 2"})) << each.Kind;
         const bool local = each.Column == 1;
         EXPECT_EQ(local ? block.Block.LocalRegister() : block.Block.RemoteRegister(), 30001) << each.Kind;
-        EXPECT_EQ(block.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidLocalAddress), "Press F2 to edit ...");
+        EXPECT_EQ(block.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidLocalAddress),
+                  "Press F2 to edit ...");
         EXPECT_EQ(block.Item->GetFieldPrompt(2, TIOAssociationBaseView::fidLocalAddress), "");
         frame->ClearGridItem();
     }
     TBlockCase alone(UnitA, nullptr);
-    EXPECT_EQ(alone.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidRemoteAddress), "Press F2 to edit ...");
+    EXPECT_EQ(alone.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidRemoteAddress),
+              "Press F2 to edit ...");
     EXPECT_EQ(alone.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidRemoteName), "");
 }

@@ -14,7 +14,10 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-T_DEFINE_CLASS(TForm_ViewUnitIOSelector, TObject)
+const TClassRef& TMappingEditorsIOSelector::ClassRef() {
+    static const TClassRef ref(QStringLiteral("TForm_ViewUnitIOSelector"), &TObject::ClassRef());
+    return ref;
+}
 
 void RunMappingEvents() {
     for (int i = 0; i < 3; ++i)
@@ -26,10 +29,10 @@ void RunMappingEvents() {
 void MappingEditors::SetUp() {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    TForm_ViewUnitIOSelector::ClassRef().SetFactory<TFormViewMaker>(
-        [](const TFormViewRequest&) -> QObject* { return new TForm_ViewUnitIOSelector; });
-    RegisterViewClass(TForm_ViewUnitIOSelector::ClassRef());
-    TForm_ViewUnitIOSelector::Calls.clear();
+    TMappingEditorsIOSelector::ClassRef().SetFactory<TFormViewMaker>(
+        [](const TFormViewRequest&) -> QObject* { return new TMappingEditorsIOSelector; });
+    RegisterViewClass(TMappingEditorsIOSelector::ClassRef());
+    TMappingEditorsIOSelector::Calls.clear();
     Main().resize(1200, 760);
     Main().show();
     RunMappingEvents();
@@ -59,9 +62,9 @@ void MappingEditors::SetUp() {
 }
 
 void MappingEditors::TearDown() {
-    TForm_ViewUnitIOSelector::ClassRef().SetFactory<TFormViewMaker>({});
-    TForm_ViewUnitIOSelector::Result = 2;
-    TForm_ViewUnitIOSelector::Selected = -1;
+    TMappingEditorsIOSelector::ClassRef().SetFactory<TFormViewMaker>({});
+    TMappingEditorsIOSelector::Result = 2;
+    TMappingEditorsIOSelector::Selected = -1;
 }
 
 TForm_Main& MappingEditors::Main() const {

@@ -15,12 +15,13 @@
 class TFrame_ViewMappingsEdit;
 
 // The register selection dialog as a stand-in: answers as told.
-class TForm_ViewUnitIOSelector : public QObject, public TObject, public IIOSelectorDialog {
-    T_DECLARE_CLASS(TForm_ViewUnitIOSelector)
+class TMappingEditorsIOSelector : public QObject, public TObject, public IIOSelectorDialog {
+    T_DECLARE_CLASS(TMappingEditorsIOSelector)
 public:
     void SetAllowUsedRegisters(bool) override {}
     void SetIgnoreUsedRegisters(bool) override {}
     void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
+    void SetCurrentRegister(std::int32_t) override {}
     void AddTypePages(const TDataTypeArray&, std::uint8_t direction, bool, bool, bool) override {
         Calls.append(QStringLiteral("direction %1").arg(direction));
     }

@@ -27,6 +27,7 @@ public:
     void SetAllowUsedRegisters(bool) override {}
     void SetIgnoreUsedRegisters(bool) override {}
     void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
+    void SetCurrentRegister(std::int32_t) override {}
     void AddTypePages(const TDataTypeArray&, std::uint8_t, bool, bool, bool) override {}
     void AddRangePages(const TIOAddressRestrictionRangeArray&) override {}
     void SelectRange(int, std::int32_t) override {}
