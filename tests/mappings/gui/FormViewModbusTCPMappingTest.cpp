@@ -27,7 +27,7 @@ protected:
             return nullptr;
         if (!frame->CheckBox_Client->isChecked())
             frame->CheckBox_Client->click();
-        RunModbusFrameEvents();
+        RunMainWindowEvents();
         return frame->ClientMappingsFrame();
     }
     // Adds through the client grid's Add with the action on the dialog.
@@ -143,7 +143,7 @@ TEST_F(ModbusMappingDialog, APortDialogShowsNeitherAddressNorTimeout) {
     TFrame_ViewSerial* port = ShowPort(QStringLiteral("RS232"));
     ASSERT_NE(port, nullptr);
     port->ComboBox_OperatingMode->setCurrentIndex(1);
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     ASSERT_NE(port->MappingsFrame(), nullptr);
     EXPECT_TRUE(
         PressWithDialog(*port->MappingsFrame(), QStringLiteral("BitBtn_Add"), [](TModbusMappingForm& form) {
@@ -171,13 +171,13 @@ TEST_F(ModbusMappingDialog, TheLocalSelectDialogSetsTheLocalRegister) {
         EXPECT_EQ(form.Dialog->CheckedGroup(), -1) << "10001 is no output type";
         form.ClickType(QStringLiteral("RegisterOutputs"));
         const std::int32_t local = FirstValidRegister(*form.Dialog->ComboBox_LocalRegister, 2);
-        TModbusFramesIOSelector::Result = 1;
-        TModbusFramesIOSelector::Selected = local;
+        TMappingsIOSelector::Result = 1;
+        TMappingsIOSelector::Selected = local;
         form.Dialog->SpinEdit_IOCount->SetValue(2);
         form.Window.Click(QStringLiteral("BitBtn_LocalRegister"));
         EXPECT_EQ(form.Dialog->ComboBox_LocalRegister->GetRegister(), local);
         EXPECT_TRUE(form.Dialog->BitBtn_OK->isEnabled());
         form.Window.Click(QStringLiteral("BitBtn_Cancel"));
     }));
-    EXPECT_TRUE(TModbusFramesIOSelector::Calls.contains(QStringLiteral("count 2")));
+    EXPECT_TRUE(TMappingsIOSelector::Calls.contains(QStringLiteral("count 2")));
 }

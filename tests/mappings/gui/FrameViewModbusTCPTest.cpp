@@ -40,7 +40,7 @@ protected:
         TFrame_ViewModbusTCP* frame = ShowModbus();
         if (frame && !frame->CheckBox_Client->isChecked()) {
             frame->CheckBox_Client->click();
-            RunModbusFrameEvents();
+            RunMainWindowEvents();
         }
         return frame;
     }
@@ -63,7 +63,7 @@ TEST_F(ModbusTCPFrame, ClearingTheMasterBoxHidesTheClientPageAndShowsTheServerPa
     EXPECT_EQ(frame->CheckBox_Client->text(), "Modbus Master TCP Client && RTU Master");
 
     frame->CheckBox_Client->click();
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(Modbus().GetClientEnabled());
     EXPECT_TRUE(TabShown(frame->PageControl_Modbus, frame->TabSheet_Client));
     EXPECT_EQ(frame->PageControl_Modbus->currentWidget(), frame->TabSheet_Client);
@@ -73,7 +73,7 @@ TEST_F(ModbusTCPFrame, ClearingTheMasterBoxHidesTheClientPageAndShowsTheServerPa
     SaveScreenshot(*frame, QStringLiteral("modbus-settings-client"));
 
     frame->CheckBox_Client->click();
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     EXPECT_FALSE(Modbus().GetClientEnabled());
     EXPECT_FALSE(TabShown(frame->PageControl_Modbus, frame->TabSheet_Client));
     EXPECT_EQ(frame->PageControl_Modbus->currentWidget(), frame->TabSheet_Server);
@@ -187,7 +187,7 @@ TEST_F(ModbusTCPFrame, NumericColumnsSortAsNumbersAndMovesResortByPosition) {
     TModbusTCPMappingBase* last = Client().MappingAt(2);
     table.FrameTable()->SelectObjectRow(last);
     table.findChild<QPushButton*>(QStringLiteral("BitBtn_MoveUp"))->click();
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Client().MappingAt(1), last);
     EXPECT_EQ(Column(table, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Column(table, 5), (QStringList{"10", "2", "9"}));

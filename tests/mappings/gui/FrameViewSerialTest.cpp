@@ -48,7 +48,7 @@ TEST_F(SerialFrames, TheRTUMasterModeEnablesTheSettingsAndShowsItsSettingsAndGri
     EXPECT_FALSE(frame->Panel_Slave->isVisibleTo(frame));
 
     frame->ComboBox_OperatingMode->setCurrentIndex(1);
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(RS232().GetOperatingMode(), TSerial::ModeRTUMaster);
     for (QComboBox* combo :
          {frame->ComboBox_BaudRate, frame->ComboBox_DataFormat, frame->ComboBox_FlowControl})
@@ -70,7 +70,7 @@ TEST_F(SerialFrames, TheSlaveModeShowsOnlyTheDeviceIDWhichTheModbusFrameShares) 
     TFrame_ViewSerial* frame = ShowPort(QStringLiteral("RS232"));
     ASSERT_NE(frame, nullptr);
     frame->ComboBox_OperatingMode->setCurrentIndex(3);
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(frame->Panel_Slave->isVisibleTo(frame));
     EXPECT_FALSE(frame->RTUMasterFrame()->isVisibleTo(frame));
     EXPECT_FALSE(frame->ExpansionIOFrame()->isVisibleTo(frame));
@@ -169,7 +169,7 @@ TEST_F(SerialFrames, AnRTUMappingAddedInThePortGridLandsInThePortTable) {
     TFrame_ViewSerial* frame = ShowPort(QStringLiteral("RS232"));
     ASSERT_NE(frame, nullptr);
     frame->ComboBox_OperatingMode->setCurrentIndex(1);
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     std::int32_t local = -1;
     EXPECT_TRUE(
         PressWithDialog(*frame->MappingsFrame(), QStringLiteral("BitBtn_Add"), [&](TModbusMappingForm& form) {

@@ -190,11 +190,11 @@ TEST_F(MappingEditors, TheFirstBlockRowEditsThroughTheSelectorWithTheSidesDirect
         block.Item->SetRowCount(2);
         frame->SetGridItem(block.Item.get());
         frame->Invalidate();
-        TMappingEditorsIOSelector::Calls.clear();
-        TMappingEditorsIOSelector::Result = 1;
-        TMappingEditorsIOSelector::Selected = 30001;
+        TMappingsIOSelector::Calls.clear();
+        TMappingsIOSelector::Result = 1;
+        TMappingsIOSelector::Selected = 30001;
         frame->EditCell(1, each.Column);
-        EXPECT_EQ(TMappingEditorsIOSelector::Calls, (QStringList{each.Direction, "count 2"})) << each.Kind;
+        EXPECT_EQ(TMappingsIOSelector::Calls, (QStringList{each.Direction, "count 2"})) << each.Kind;
         const bool local = each.Column == 1;
         EXPECT_EQ(local ? block.Block.LocalRegister() : block.Block.RemoteRegister(), 30001) << each.Kind;
         EXPECT_EQ(block.Item->GetFieldPrompt(1, TIOAssociationBaseView::fidLocalAddress),

@@ -61,7 +61,7 @@ void PickRegister(TForm_ViewMapping& form, int column, std::int32_t registerNumb
     combo->setCurrentIndex(index);
     combo->CloseEditor();
     combo->setObjectName({});
-    RunMappingEvents();
+    RunMainWindowEvents();
 }
 
 void SetIOCount(TForm_ViewMapping& form, int count) {
@@ -189,7 +189,7 @@ TEST_F(MappingEditors, TheDialogFollowsTheTypeAndChecksItsInputOnEveryChange) {
         spin->setValue(7);
         spin->WriteLive();
         spin->CloseEditor();
-        RunMappingEvents();
+        RunMainWindowEvents();
         EXPECT_EQ(form.Frame_IOAssociation->AssociationItem()->RemoteRegisterAt(0), 7);
         EXPECT_FALSE(form.Frame_IOAssociation->PreparePopup(4, 1)) << "no remote unit";
 
@@ -286,7 +286,7 @@ TEST_F(MappingEditors, TheTableShowsBrokenReferencesAndOffersTheResolutionWhileN
     EXPECT_EQ(Column(*table, 6).first(), "1") << "the plain number without a destination unit";
     EXPECT_FALSE(table->BitBtn_GuessDestinationUnits->isHidden());
     table->BitBtn_GuessDestinationUnits->click();
-    RunMappingEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(table->BitBtn_GuessDestinationUnits->isHidden());
     EXPECT_EQ(Column(*table, 4), (QStringList{"ERROR", "B"}));
     EXPECT_EQ(UseCount(*UnitB, 1), 1) << "the resolved mapping counts its registers";
@@ -299,11 +299,11 @@ TEST_F(MappingEditors, TheProjectReopensWithItsMappings) {
                        {UnitB->GetCaption(), radio->GetIPAddress(), QStringLiteral("IPRadio0")}),
               nullptr);
     Main().M_ProjectCloseClick();
-    RunMappingEvents();
+    RunMainWindowEvents();
     UnitA = UnitB = nullptr;
     Sandbox.Ui.QueueFileName(true, ProjectPath);
     Main().M_ProjectOpen->trigger();
-    RunMappingEvents();
+    RunMainWindowEvents();
     TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Column(*table, 3), QStringList{"Kept"});

@@ -14,39 +14,15 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-const TClassRef& TMappingEditorsIOSelector::ClassRef() {
-    static const TClassRef ref(QStringLiteral("TForm_ViewUnitIOSelector"), &TObject::ClassRef());
-    return ref;
-}
-
-void RunMappingEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void MappingEditors::SetUp() {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    TMappingEditorsIOSelector::ClassRef().SetFactory<TFormViewMaker>(
-        [](const TFormViewRequest&) -> QObject* { return new TMappingEditorsIOSelector; });
-    RegisterViewClass(TMappingEditorsIOSelector::ClassRef());
-    TMappingEditorsIOSelector::Calls.clear();
+    TMappingsIOSelector::Install();
     Main().resize(1200, 760);
     Main().show();
-    RunMappingEvents();
+    RunMainWindowEvents();
     ProjectPath = Sandbox.WorkPath(QStringLiteral("mappings.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, ProjectPath);
-        Main().M_New->trigger();
-    }
-    RunMappingEvents();
+    ASSERT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, ProjectPath));
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
     TUnits* units = project->Units();
@@ -58,13 +34,11 @@ void MappingEditors::SetUp() {
     UnitB->SetUnitName(nullptr, QStringLiteral("B"));
     UnitA->SaveToProject(true, true);
     UnitB->SaveToProject(true, true);
-    RunMappingEvents();
+    RunMainWindowEvents();
 }
 
 void MappingEditors::TearDown() {
-    TMappingEditorsIOSelector::ClassRef().SetFactory<TFormViewMaker>({});
-    TMappingEditorsIOSelector::Result = 2;
-    TMappingEditorsIOSelector::Selected = -1;
+    TMappingsIOSelector::Uninstall();
 }
 
 TForm_Main& MappingEditors::Main() const {
@@ -79,7 +53,7 @@ TFrame_ViewMappingsEdit* MappingEditors::ShowMappings(const QString& unitName) {
             continue;
         EXPECT_EQ(found->parent()->indexOfChild(found), 0) << "the first child of the unit";
         tree->setCurrentItem(found);
-        RunMappingEvents();
+        RunMainWindowEvents();
         for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewMappingsEdit*>())
             if (table->isVisible())
                 return table;
@@ -92,7 +66,7 @@ void MappingEditors::Press(TFrame_ViewTableManager& table, const QString& button
     auto* found = table.findChild<QPushButton*>(button);
     ASSERT_NE(found, nullptr) << button.toStdString();
     found->click();
-    RunMappingEvents();
+    RunMainWindowEvents();
 }
 
 QStringList MappingEditors::Column(TFrame_ViewTableManager& table, int column) {

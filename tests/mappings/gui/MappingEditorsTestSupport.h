@@ -4,6 +4,8 @@
 
 #include "shell/support/ShellTestSupport.h"
 
+#include "IOSelectorStandIn.h"
+
 #include "project/UnitClassD8.h"
 #include "project/UnitViewInterfaces.h"
 #include "views/FrameViewTableManager.h"
@@ -13,27 +15,6 @@
 #include <gtest/gtest.h>
 
 class TFrame_ViewMappingsEdit;
-
-// The register selection dialog as a stand-in: answers as told.
-class TMappingEditorsIOSelector : public QObject, public TObject, public IIOSelectorDialog {
-    T_DECLARE_CLASS(TMappingEditorsIOSelector)
-public:
-    void SetAllowUsedRegisters(bool) override {}
-    void SetIgnoreUsedRegisters(bool) override {}
-    void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
-    void SetCurrentRegister(std::int32_t) override {}
-    void AddTypePages(const TDataTypeArray&, std::uint8_t direction, bool, bool, bool) override {
-        Calls.append(QStringLiteral("direction %1").arg(direction));
-    }
-    void AddRangePages(const TIOAddressRestrictionRangeArray&) override {}
-    void SelectRange(int, std::int32_t) override {}
-    int ShowModal() override { return Result; }
-    std::int32_t GetSelectedRegister() const override { return Selected; }
-
-    static inline QStringList Calls;
-    static inline int Result = 2;
-    static inline std::int32_t Selected = -1;
-};
 
 class MappingEditors : public testing::Test {
 protected:
@@ -59,5 +40,3 @@ protected:
     TUnitD8M* UnitA = nullptr;
     TUnitD8M* UnitB = nullptr;
 };
-
-void RunMappingEvents();

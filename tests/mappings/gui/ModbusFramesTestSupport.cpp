@@ -21,18 +21,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-const TClassRef& TModbusFramesIOSelector::ClassRef() {
-    static const TClassRef ref(QStringLiteral("TForm_ViewUnitIOSelector"), &TObject::ClassRef());
-    return ref;
-}
-
-void RunModbusFrameEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 std::int32_t FirstValidRegister(TComboBox_IOSelector& selector, int count) {
     const std::int32_t kept = selector.GetRegister();
     std::int32_t found = -1;
@@ -70,37 +58,23 @@ void TModbusMappingForm::ClickType(const QString& name) const {
 void ModbusFrames::SetUp() {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);
-    TModbusFramesIOSelector::ClassRef().SetFactory<TFormViewMaker>(
-        [](const TFormViewRequest&) -> QObject* { return new TModbusFramesIOSelector; });
-    RegisterViewClass(TModbusFramesIOSelector::ClassRef());
-    TModbusFramesIOSelector::Calls.clear();
+    TMappingsIOSelector::Install();
     Main().resize(1100, 760);
     Main().show();
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     ProjectPath = Sandbox.WorkPath(QStringLiteral("modbus.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, ProjectPath);
-        Main().M_New->trigger();
-    }
-    RunModbusFrameEvents();
+    ASSERT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, ProjectPath));
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
     Unit = AsUnitD8M(project->Units()->AddNewUnit(QStringLiteral("D8M")));
     ASSERT_NE(Unit, nullptr);
     Unit->SetUnitName(nullptr, QStringLiteral("U"));
     Unit->SaveToProject(true, true);
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
 }
 
 void ModbusFrames::TearDown() {
-    TModbusFramesIOSelector::ClassRef().SetFactory<TFormViewMaker>({});
-    TModbusFramesIOSelector::Result = 2;
-    TModbusFramesIOSelector::Selected = -1;
+    TMappingsIOSelector::Uninstall();
 }
 
 TForm_Main& ModbusFrames::Main() const {
@@ -114,7 +88,7 @@ QWidget* ModbusFrames::ShowNode(const QString& nodeText) {
     if (found.size() != 1)
         return nullptr;
     tree->setCurrentItem(found.first());
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     for (auto* frame : Main().ScrollBox_View->findChildren<TFrame_View*>())
         if (frame->isVisible() && (qobject_cast<TFrame_ViewModbusTCP*>(frame) ||
                                    (qobject_cast<TFrame_ViewSerial*>(frame) &&
@@ -170,7 +144,7 @@ bool ModbusFrames::PressWithDialog(TFrame_ViewModbusTCPMappings& table, const QS
     EXPECT_NE(found, nullptr) << button.toStdString();
     if (found)
         found->click();
-    RunModbusFrameEvents();
+    RunMainWindowEvents();
     return dialog.Acted();
 }
 

@@ -4,6 +4,8 @@
 
 #include "shell/support/ShellTestSupport.h"
 
+#include "IOSelectorStandIn.h"
+
 #include "mappings/gui/FormViewModbusTCPMapping.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitViewInterfaces.h"
@@ -19,25 +21,6 @@ class TFrame_ViewModbusTCPMappings;
 class TFrame_ViewSerial;
 class TModbusTCP;
 class TSerial;
-
-// The register selection dialog as a stand-in, answering as told.
-class TModbusFramesIOSelector : public QObject, public TObject, public IIOSelectorDialog {
-    T_DECLARE_CLASS(TModbusFramesIOSelector)
-public:
-    void SetAllowUsedRegisters(bool) override {}
-    void SetIgnoreUsedRegisters(bool) override {}
-    void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
-    void SetCurrentRegister(std::int32_t) override {}
-    void AddTypePages(const TDataTypeArray&, std::uint8_t, bool, bool, bool) override {}
-    void AddRangePages(const TIOAddressRestrictionRangeArray&) override {}
-    void SelectRange(int, std::int32_t) override {}
-    int ShowModal() override { return Result; }
-    std::int32_t GetSelectedRegister() const override { return Selected; }
-
-    static inline QStringList Calls;
-    static inline int Result = 2;
-    static inline std::int32_t Selected = -1;
-};
 
 // The mapping dialog's controls.
 struct TModbusMappingForm {
@@ -79,6 +62,5 @@ protected:
     TUnitD8M* Unit = nullptr;
 };
 
-void RunModbusFrameEvents();
 // The first register offered by the selector that passes its checks with the count; -1 when none.
 std::int32_t FirstValidRegister(TComboBox_IOSelector& selector, int count);

@@ -72,7 +72,7 @@ protected:
             return nullptr;
         EXPECT_EQ(found.first()->parent()->text(0), "IO");
         tree->setCurrentItem(found.first());
-        RunEvents();
+        RunMainWindowEvents();
         for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewVTQDescriptionList*>())
             if (table->isVisible())
                 return table;
@@ -109,7 +109,7 @@ protected:
     void SetModes(int rs232, int rs485) {
         Unit->RS232()->SetOperatingModeNotify(nullptr, rs232);
         Unit->RS485()->SetOperatingModeNotify(nullptr, rs485);
-        RunEvents();
+        RunMainWindowEvents();
     }
 };
 

@@ -64,5 +64,3 @@ protected:
     QString ProjectPath;
     TUnitD8M* Unit = nullptr;
 };
-
-void RunEvents();
