@@ -1,5 +1,6 @@
 // Times the "IP Address List" page of a 250-unit D8M project in the main window: its first show (frame,
 // rows and first paint) and one sort by a column. Goals: first show 300 ms, sort 100 ms.
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
@@ -50,22 +51,10 @@ TFrame_ViewUnitDestinationList* ShownTable(TForm_Main& main) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TProgramSandbox sandbox;
-    TForm_Main* main = sandbox.Ready() ? sandbox.Start() : nullptr;
-    if (!main) {
-        std::printf("the program did not start\n");
+    TForm_Main* main = StartBenchProgram(sandbox, 1280, 800);
+    if (!main)
         return 1;
-    }
-    main->resize(1280, 800);
-    main->show();
-    QApplication::processEvents();
-    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
-        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-        window.Click(QStringLiteral("BitBtn_OK"));
-    });
-    sandbox.Ui.QueueFileName(true, sandbox.WorkPath(QStringLiteral("bench.cdb")));
-    std::unique_ptr<TProject> created =
-        CreateNewProject(main->Definitions()->ObjectDefinitions(), main->Definitions()->ViewDefinitions(),
-                         main->SaveDialog_Project, main, QString());
+    std::unique_ptr<TProject> created = NewBenchProject(sandbox, *main);
     for (int i = 0; created && i < UnitCount; ++i)
         created->Units()->AddNewUnit(QStringLiteral("D8M"));
     if (!created || created->Units()->Count() != UnitCount) {

@@ -1,16 +1,9 @@
 // Times the read of a D8M module's configuration into a unit against the simulated module, once writing
 // each answer in one segment and once writing the echo and the answer apart as common daemons do.
+#include "BenchUnit.h"
 #include "comms/CommsThreadD8.h"
 #include "comms/DeviceConversation.h"
 #include "comms/support/SimulatedD8Module.h"
-#include "definitions/ClassListRegisterer.h"
-#include "definitions/XMLApp.h"
-#include "platform/ScriptedUiServices.h"
-#include "project/ProjectObject.h"
-#include "project/UnitObject.h"
-#include "project/UnitsObject.h"
-#include "project/XMLProject.h"
-#include "shell/ApplicationContext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -76,21 +69,8 @@ double MedianRead(const SimulatedD8Module& module, TUnitBase& unit) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    TApplicationContext context;
-    TXMLApp objects(nullptr);
-    TXMLApp views(nullptr);
-    objects.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraO.XML"));
-    objects.CreateReferenceManager();
-    views.LoadFromFile(QStringLiteral(TESSORA_DATA "/TessoraV.XML"));
-    views.CreateReferenceManager();
-    SetApplicationDefinitionDocuments(&objects, &views);
-    TScriptedUiServices ui;
-    TUiServicesScope uiScope(ui);
-
-    auto project = TProject::Build<TProject>(&objects, QStringLiteral("Bench"), &views);
-    project->CreateDocument(nullptr);
-    project->InitNewDocument();
-    const std::unique_ptr<TUnitBase> unit = project->Units()->CreateUnit(QStringLiteral("D8M"));
+    const TBenchUnit bench;
+    TUnitBase* const unit = &bench.Unit();
 
     double medians[2] = {};
     for (const bool split : {false, true}) {
@@ -109,6 +89,5 @@ int main(int argc, char** argv) {
     std::printf("fixed waits %d ms; goals: one segment below %.1f ms, split writes below %.1f ms (%s)\n",
                 FixedWaitsMs, 1.2 * FixedWaitsMs, 1.2 * medians[0],
                 medians[0] < 1.2 * FixedWaitsMs && medians[1] < 1.2 * medians[0] ? "met" : "missed");
-    SetApplicationDefinitionDocuments(nullptr, nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 // the open project holds. BENCH_UNITS overrides the sizes (a comma list); BENCH_DIR keeps the generated
 // projects there and reuses them. Goals: at 250 units the first open under 1 s and the save under 20 ms;
 // at 1,000 units the save under 40 ms; under 250 KB per unit.
+#include "BenchProjects.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/XMLApp.h"
@@ -71,67 +72,8 @@ QList<int> UnitCounts() {
     return counts.isEmpty() ? QList<int>{50, 250, 1000} : counts;
 }
 
-QString FieldText(TObjectBasic* object, const QString& name) {
-    TFieldDynamic* field = object ? object->FindField(name) : nullptr;
-    return field ? field->GetValueStr() : QString();
-}
-
-// A further radio network of the project's country, made the default one, so the next units get their
-// radio addresses there: one network holds about 254 units.
-void AddRadioNetwork(TProject& project, int number) {
-    TNetworkList* list = project.GetNetworkList();
-    if (!list || list->Count() == 0)
-        throw Exception(QStringLiteral("the project has no radio network"));
-    auto* first = AsObjectBasic(list->GetItem(0));
-    for (int i = 0; i < list->Count(); ++i)
-        if (TFieldDynamic* flag = AsObjectBasic(list->GetItem(i))->FindField(QStringLiteral("default")))
-            flag->SetValueStr(QStringLiteral("0"));
-    TFieldValueList values;
-    values.AddValue(QStringLiteral("NetworkName"), Variant(QStringLiteral("RadioNetwork%1").arg(number)));
-    values.AddValue(QStringLiteral("NetworkID"), Variant(QStringLiteral("RadioNet%1").arg(number)));
-    values.AddValue(QStringLiteral("NetworkType"), Variant(FieldText(first, QStringLiteral("NetworkType"))));
-    values.AddValue(QStringLiteral("Locale"), Variant(FieldText(first, QStringLiteral("Locale"))));
-    values.AddValue(QStringLiteral("NetworkAddress"), Variant(QStringLiteral("10.%1.0.0").arg(number)));
-    values.AddValue(QStringLiteral("NetworkAddressMask"), Variant(QStringLiteral("255.255.255.0")));
-    values.AddValue(QStringLiteral("SystemAddress"), Variant(project.SystemAddress()));
-    values.AddValue(QStringLiteral("default"), Variant(1));
-    list->AddItemWithValueList(nullptr, values, true);
-}
-
-// Writes the project through the model, as File/New and the unit type dialog make it, all units in one
-// batch; false with the reason when the model refuses.
 bool GenerateProject(TProgramSandbox& sandbox, const QString& path, int units, QString& error) {
-    TForm_Main& main = *sandbox.Main();
-    try {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        sandbox.Ui.QueueFileName(true, path);
-        std::unique_ptr<TProject> project =
-            CreateNewProject(main.Definitions()->ObjectDefinitions(), main.Definitions()->ViewDefinitions(),
-                             main.SaveDialog_Project, &main, QString());
-        if (!project) {
-            error = QStringLiteral("no project was created");
-            return false;
-        }
-        TUnits::TBatch batch(*project->Units());
-        for (int i = 0; i < units; ++i) {
-            if (i > 0 && i % UnitsPerNetwork == 0)
-                AddRadioNetwork(*project, i / UnitsPerNetwork);
-            if (!project->Units()->AddNewUnit(QStringLiteral("D8M"))) {
-                error = QStringLiteral("unit %1 was not added").arg(i + 1);
-                return false;
-            }
-        }
-        batch.Commit();
-        project->SaveIfPending();
-        return project->Units()->Count() == units;
-    } catch (const std::exception& e) {
-        error = ExceptionMessage(e);
-        return false;
-    }
+    return GenerateBenchProject(sandbox, path, units, UnitsPerNetwork, error);
 }
 
 int CountNodes(const QTreeWidgetItem* node) {

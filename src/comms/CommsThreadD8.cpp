@@ -242,8 +242,10 @@ bool TCommsThreadD8::QueryItem(const char* path, bool checkUnknown) {
 void TCommsThreadD8::QueryDevice() {
     if (Terminated() || !TelnetIsConnected())
         return;
-    if (!QueryIdentity() || Terminated() || !QueryByProduct() || Terminated() || !CheckTypeOfUnit() ||
-        Terminated() || !QueryVersions() || Terminated())
+    if (!QueryIdentity() || Terminated() || !QueryByProduct() || Terminated())
+        return;
+    // An agreed change-over only changes the product: the module's type cannot fit the unit yet.
+    if ((!FChangeOverNeeded && !CheckTypeOfUnit()) || Terminated() || !QueryVersions() || Terminated())
         return;
     QueryNames();
 }

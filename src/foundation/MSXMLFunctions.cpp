@@ -98,24 +98,16 @@ QString GetXMLNodePath(const IXMLNode& node, bool alwaysIndex) {
 }
 
 IXMLNode FindChildNodeFrom(const IXMLNode& node, const QString& name, int startIndex, bool caseSensitive) {
-    IXMLNode child = node.ChildAt(std::max(startIndex, 0));
-    for (; child; child = child.NextSibling())
-        if (SameNodeName(child.NodeName(), name, caseSensitive))
-            return child;
-    return {};
+    return node.FindChild(name, startIndex, caseSensitive);
 }
 
 IXMLNodeArray FindChildNodes(const IXMLNode& node, const QString& name, int startIndex, bool caseSensitive) {
     IXMLNodeArray found;
-    for (IXMLNode child = node.ChildAt(std::max(startIndex, 0)); child; child = child.NextSibling())
-        if (SameNodeName(child.NodeName(), name, caseSensitive))
-            found.append(child);
+    for (IXMLNode& child : node.FindChildren(name, startIndex, caseSensitive))
+        found.append(std::move(child));
     return found;
 }
 
 IXMLNode FindAttributeNode(const IXMLNode& node, const QString& name, bool caseSensitive) {
-    for (const IXMLNode& attribute : node.Attributes())
-        if (SameNodeName(attribute.NodeName(), name, caseSensitive))
-            return attribute;
-    return {};
+    return node.FindAttribute(name, caseSensitive);
 }

@@ -697,7 +697,10 @@ IXMLNode TXMLBase::FindNamedChild(const IXMLNode& node, const QString& tag, bool
 IXMLNode TXMLBase::FindChildWithAttribute(const IXMLNode& node, const QString& tag, bool tagCaseSensitive,
                                           bool attributeNameCaseSensitive, int startIndex,
                                           const QString& attributeName, const QString& value) {
-    for (const IXMLNode& child : GetChildElementsByName(node, tag, tagCaseSensitive, startIndex)) {
+    for (IXMLNode child = node.FindChild(tag, startIndex, tagCaseSensitive); child;
+         child = child.NextSibling()) {
+        if (!child.NameIs(tag, tagCaseSensitive))
+            continue;
         const IXMLNode attribute = FindAttribute(child, attributeName, attributeNameCaseSensitive);
         if (!attribute.IsNull() && attribute.NodeValue() == value)
             return child;

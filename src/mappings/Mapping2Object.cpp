@@ -1,6 +1,7 @@
 #include "Mapping2Object.h"
 
 #include "Mappings2Object.h"
+#include "definitions/ClassListRegisterer.h"
 #include "foundation/Exceptions.h"
 #include "foundation/MappingKindCaption.h"
 #include "foundation/XMLBase.h"
@@ -86,6 +87,30 @@ void TMapping2::CreateWithParent(TObject* parent) {
     SetFieldsFormRecord(true);
     CreateFields();
     FUpdatePeriod->ResetToDefault();
+    NameViewClasses();
+}
+
+void TMapping2::NameViewClasses() {
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewMapping")));
+    QString rowClass;
+    switch (GetKind()) {
+    case 2:
+    case 5:
+        rowClass = QStringLiteral("TListViewMappingBlockWrite");
+        break;
+    case 3:
+    case 6:
+        rowClass = QStringLiteral("TListViewMappingBlockRead");
+        break;
+    case 4:
+    case 7:
+        rowClass = QStringLiteral("TListViewMappingGatherScatter");
+        break;
+    default:
+        return;
+    }
+    SetListViewItemClass(FindRegisteredClass(rowClass));
+    SetListViewDataItemClass(FindRegisteredClass(rowClass + QStringLiteral("Data")));
 }
 
 TFieldBoolean* TMapping2::AddBooleanField(const QString& name, bool defaultValue) {
@@ -327,7 +352,7 @@ void TMapping2::SetDestinationAddress(std::int32_t address) {
 // ---- TMapping2: navigation ----
 
 TMappings2* TMapping2::GetMappings() const {
-    const TObjectBasic* list = AsObjectBasic(Parent());
+    const TObjectBasic* list = ParentObject();
     return list ? AsMappings2(list->Parent()) : nullptr;
 }
 

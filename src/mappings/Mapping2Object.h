@@ -141,6 +141,8 @@ protected:
     // The columns in device order, then the fields that are no columns.
     void CreateFields() override;
     // Hooks of CreateFields, at their column places.
+    // The editor form and the row classes of the kind, by name.
+    void NameViewClasses();
     virtual void CreateAckField();
     virtual void CreateTimingFields();
     virtual void CreateRegisterFields();

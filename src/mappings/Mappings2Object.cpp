@@ -312,6 +312,11 @@ TMappings2::~TMappings2() {
 void TMappings2::CreateForUnit(TObject* unit) {
     CreateWithParent(unit);
     SetName(QStringLiteral("Mappings2"));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewMapping")));
+    SetFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewMappingsEdit")));
+    SetListFrameViewClass(FindRegisteredClass(QStringLiteral("TFrame_ViewMappingsEdit")));
+    SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewMapping")));
+    SetAddFormClass(FindRegisteredClass(QStringLiteral("TForm_ViewMapping")));
 }
 
 void TMappings2::SetList(int index, std::unique_ptr<TMappingList> list) {

@@ -260,7 +260,13 @@ void TModbusTCPMappingBase::SetResponseTimeout(std::int32_t value) {
 
 void TModbusTCPMappingBase::InitClassRefs() {
     SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewModbusTCPMapping")));
-    FRowClass = FindRegisteredClass(QStringLiteral("TListViewModbusMapping"));
+    SetRowClasses(QStringLiteral("TListViewModbusMapping"));
+}
+
+void TModbusTCPMappingBase::SetRowClasses(const QString& headingClassName) {
+    FRowClass = FindRegisteredClass(headingClassName);
+    SetListViewItemClass(FRowClass);
+    SetListViewDataItemClass(FindRegisteredClass(headingClassName + QStringLiteral("Data")));
 }
 
 TFieldInteger* TModbusTCPMappingBase::AddIntegerColumn(const QString& name, const QString& tag,
@@ -435,7 +441,7 @@ void TModbusRTUMapping2::SetResponseTimeout(std::int32_t) {}
 
 void TModbusRTUMapping2::InitClassRefs() {
     TModbusTCPMappingBase::InitClassRefs();
-    SetRowClass(FindRegisteredClass(QStringLiteral("TListViewModbusRTUMapping2")));
+    SetRowClasses(QStringLiteral("TListViewModbusRTUMapping2"));
 }
 
 void TModbusRTUMapping2::CreateResponseTimeoutField() {}

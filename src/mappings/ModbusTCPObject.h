@@ -155,7 +155,8 @@ protected:
                                     std::int32_t maximum, std::int32_t defaultValue);
     TFieldInteger* ResponseTimeoutField() const { return FResponseTimeout; }
     void SetResponseTimeoutField(TFieldInteger* field) { FResponseTimeout = field; }
-    void SetRowClass(const TClassRef* rowClass) { FRowClass = rowClass; }
+    // The grid's heading class by its name and its data row class, named so with "Data" appended.
+    void SetRowClasses(const QString& headingClassName);
 
 private:
     const TClassRef* FRowClass = nullptr;

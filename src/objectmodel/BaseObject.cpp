@@ -138,7 +138,8 @@ void TObjectBasic::Create() {
 void TObjectBasic::CreateWithParent(TObject* parent) {
     Create();
     FParent = parent;
-    if (const auto* basic = AsObjectBasic(parent))
+    FParentObject = AsObjectBasic(parent);
+    if (const TObjectBasic* basic = FParentObject)
         SetDefinitionDocuments(basic->FObjectDefinitions, basic->FViewDefinitions);
     FHasErrorList = true;
 }
@@ -667,14 +668,14 @@ bool TObjectBasic::IsSelected() {
         return EvaluateSelectors(FObjectDefinition->Selector());
     if (!FSelectorName.isEmpty())
         return EvaluateNamedSelector(FSelectorName);
-    auto* parent = AsObjectBasic(FParent);
+    auto* parent = FParentObject;
     return !parent || parent->IsSelected();
 }
 
 bool TObjectBasic::EvaluateNamedSelector(const QString& name) {
     if (FObjectDefinition)
         return EvaluateSelectors(FObjectDefinition->FindSelectorByID(name));
-    auto* parent = AsObjectBasic(FParent);
+    auto* parent = FParentObject;
     return !parent || parent->EvaluateNamedSelector(name);
 }
 
@@ -1090,7 +1091,7 @@ TObjectBasic* TObjectBase::FindObject(const QString& path) {
         return this;
     TObjectBasic* target = nullptr;
     QString remainder;
-    if (FollowPathStep(first, rest, AsObjectBasic(Parent()), target, remainder))
+    if (FollowPathStep(first, rest, ParentObject(), target, remainder))
         return target ? target->FindObject(remainder) : nullptr;
     int index = -1;
     TObjectBase* child = FChildren ? FChildren->FindByName(0, first, index) : nullptr;

@@ -224,6 +224,8 @@ public:
 
     // ---- identity and ancestry ----
     TObject* Parent() const { return FParent; }
+    // The parent when it is a configuration object, else nil (AsObjectBasic of Parent, kept).
+    TObjectBasic* ParentObject() const { return FParentObject; }
     const QString& Name() const { return FName; }
     void SetName(const QString& name) { FName = name; }
     const QString& TypeKey() const { return FTypeKey; }
@@ -391,6 +393,7 @@ private:
     void MoveBy(int step);
 
     TObject* FParent = nullptr;
+    TObjectBasic* FParentObject = nullptr;
     QString FName;
     QString FTypeKey;
     QString FCaption;

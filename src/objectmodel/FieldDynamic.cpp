@@ -312,7 +312,7 @@ TObjectBase* TFieldDynamic::GetParentConfigObject() const {
 TXMLBase* TFieldDynamic::GetXMLDatabase() const {
     if (TXMLBase* own = TObjectBasic::GetXMLDatabase())
         return own;
-    const TObjectBasic* parent = AsObjectBasic(Parent());
+    const TObjectBasic* parent = ParentObject();
     return parent ? parent->GetXMLDatabase() : nullptr;
 }
 
@@ -342,7 +342,7 @@ void TFieldDynamic::InitFromCfgData(TXMLBase*, const TXmlNode& node, const TXMLC
 }
 
 TObjectBasic* TFieldDynamic::FindObject(const QString& path) {
-    TObjectBasic* parent = AsObjectBasic(Parent());
+    TObjectBasic* parent = ParentObject();
     return parent ? parent->FindObject(path) : nullptr;
 }
 
@@ -356,7 +356,7 @@ TFieldDynamic* TFieldDynamic::FindField(const QString& path) {
         return target ? target->FindField(remainder) : nullptr;
     if (!rest.isEmpty())
         return nullptr;
-    TObjectBasic* parent = AsObjectBasic(Parent());
+    TObjectBasic* parent = ParentObject();
     return parent ? parent->FindField(path) : nullptr;
 }
 
@@ -459,7 +459,7 @@ QRect TFieldDynamic::CellTextRect(const QRect& rect) {
 // ---- project file ----
 
 TXmlNode TFieldDynamic::ParentProjectNode() const {
-    const TObjectBasic* parent = AsObjectBasic(Parent());
+    const TObjectBasic* parent = ParentObject();
     return parent ? parent->XMLNode() : TXmlNode();
 }
 

@@ -7,8 +7,11 @@
 
 #include <QRect>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class QPainter;
 class TCalcFieldParamList;
@@ -44,6 +47,29 @@ public:
 private:
     TRefusedStoredValues* FOuter;
     QList<TRefusedStoredValue> FValues;
+};
+
+// A handler of a field event that most fields never set: unset it costs one pointer, the function is made
+// when one is assigned.
+template <class TFunction> class TFieldHandler {
+public:
+    TFieldHandler() = default;
+    template <class F> TFieldHandler& operator=(F&& handler) {
+        TFunction function(std::forward<F>(handler));
+        FFunction = function ? std::make_unique<TFunction>(std::move(function)) : nullptr;
+        return *this;
+    }
+    TFieldHandler& operator=(std::nullptr_t) {
+        FFunction.reset();
+        return *this;
+    }
+    explicit operator bool() const { return FFunction != nullptr; }
+    template <class... TArgs> decltype(auto) operator()(TArgs&&... arguments) const {
+        return (*FFunction)(std::forward<TArgs>(arguments)...);
+    }
+
+private:
+    std::unique_ptr<TFunction> FFunction;
 };
 
 // Every value of a configuration object. The kinds derive from it and store the typed value; this class
@@ -242,15 +268,15 @@ public:
     void SetReferenceTag(const QString& tag) { FReferenceTag = tag; }
     TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
 
-    TFieldEvent OnGetValue;
-    TFieldEvent OnCalcValue;
-    TFieldTextEvent OnCheckText;
-    TFieldTextEvent OnSetText;
-    TFieldFormatTextEvent OnFormatCfgText;
-    TFieldEvent OnBeforeCfgWrite;
-    TIPAddressIDLookupEvent OnIPAddressIDLookup;
-    TFormatCfgIntegerEvent OnFormatCfgInteger;
-    TLookupChangedEvent OnLookupChanged;
+    TFieldHandler<TFieldEvent> OnGetValue;
+    TFieldHandler<TFieldEvent> OnCalcValue;
+    TFieldHandler<TFieldTextEvent> OnCheckText;
+    TFieldHandler<TFieldTextEvent> OnSetText;
+    TFieldHandler<TFieldFormatTextEvent> OnFormatCfgText;
+    TFieldHandler<TFieldEvent> OnBeforeCfgWrite;
+    TFieldHandler<TIPAddressIDLookupEvent> OnIPAddressIDLookup;
+    TFieldHandler<TFormatCfgIntegerEvent> OnFormatCfgInteger;
+    TFieldHandler<TLookupChangedEvent> OnLookupChanged;
 
 protected:
     void Create() override;

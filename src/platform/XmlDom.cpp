@@ -2,11 +2,14 @@
 
 #include "AnsiCodec.h"
 #include "LockedFile.h"
+#include "SysUtils.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
+#include <QSysInfo>
 
 #include <pugixml.hpp>
 
@@ -75,6 +78,26 @@ public:
 
 private:
     QByteArray& FOut;
+};
+
+// Decodes the printed UTF-8 as QString::fromUtf8 does, appending the UTF-16 code units to a text or, on
+// little-endian hosts, to bytes.
+template <class TOut> class TUtf16Writer final : public pugi::xml_writer {
+public:
+    explicit TUtf16Writer(TOut& out) : FOut(out) {}
+    void write(const void* data, size_t size) override {
+        constexpr qsizetype unit = qsizetype(sizeof(QChar) / sizeof(*FOut.data()));
+        const qsizetype start = FOut.size();
+        FOut.resize(start + FDecoder.requiredSpace(qsizetype(size)) * unit);
+        auto* begin = reinterpret_cast<QChar*>(FOut.data() + start);
+        const QChar* end =
+            FDecoder.appendToBuffer(begin, QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+        FOut.resize(start + (end - begin) * unit);
+    }
+
+private:
+    TOut& FOut;
+    QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
 };
 
 // A copy of the node (with its subtree when deep, else with its attributes only) in the holder.
@@ -319,6 +342,78 @@ TXmlNode TXmlNode::ChildAt(int index) const {
     return c;
 }
 
+namespace {
+
+// The name test of NameIs on the raw name: 1 equal, -1 different, 0 undecided (non-ASCII on both sides).
+int CompareAsciiName(const char* raw, const QString& name, bool caseSensitive) {
+    const auto upper = [](char16_t c) { return c >= 'a' && c <= 'z' ? char16_t(c - 32) : c; };
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        const char16_t c = name.at(i).unicode();
+        if (b == 0)
+            return -1;
+        if (b >= 0x80 && c >= 0x80)
+            return 0;
+        if (b != c && (caseSensitive || upper(b) != upper(c)))
+            return -1;
+    }
+    return raw[size] == 0 ? 1 : -1;
+}
+
+bool RawNameIs(const char* raw, const QString& name, bool caseSensitive) {
+    const int result = CompareAsciiName(raw, name, caseSensitive);
+    if (result != 0)
+        return result > 0;
+    const QString text = FromUtf8(raw);
+    return caseSensitive ? text == name : SameText(text, name);
+}
+
+} // namespace
+
+bool TXmlNode::NameIs(const QString& name, bool caseSensitive) const {
+    if (IsNull())
+        return name.isEmpty();
+    if (IsAttribute())
+        return RawNameIs(pugi::xml_attribute(FAttr).name(), name, caseSensitive);
+    const pugi::xml_node n = Node(FNode);
+    if (n.type() == pugi::node_element || n.type() == pugi::node_pi)
+        return RawNameIs(n.name(), name, caseSensitive);
+    return caseSensitive ? NodeName() == name : SameText(NodeName(), name);
+}
+
+pugi::xml_node_struct* TXmlNode::ChildNodeAt(int index) const {
+    if (index < 0 || IsNull() || IsAttribute())
+        return nullptr;
+    for (pugi::xml_node c = Node(FNode).first_child(); c; c = c.next_sibling())
+        if (!IsHolder(c.internal_object()) && index-- == 0)
+            return c.internal_object();
+    return nullptr;
+}
+
+TXmlNode TXmlNode::FindChild(const QString& name, int startIndex, bool caseSensitive) const {
+    for (pugi::xml_node c(ChildNodeAt(std::max(startIndex, 0))); c; c = c.next_sibling()) {
+        if (IsHolder(c.internal_object()))
+            continue;
+        TXmlNode child(FTree, c.internal_object(), nullptr);
+        if (child.NameIs(name, caseSensitive))
+            return child;
+    }
+    return {};
+}
+
+std::vector<TXmlNode> TXmlNode::FindChildren(const QString& name, int startIndex, bool caseSensitive) const {
+    std::vector<TXmlNode> found;
+    for (pugi::xml_node c(ChildNodeAt(std::max(startIndex, 0))); c; c = c.next_sibling()) {
+        if (IsHolder(c.internal_object()))
+            continue;
+        TXmlNode child(FTree, c.internal_object(), nullptr);
+        if (child.NameIs(name, caseSensitive))
+            found.push_back(std::move(child));
+    }
+    return found;
+}
+
 std::vector<TXmlNode> TXmlNode::ChildNodes() const {
     std::vector<TXmlNode> children;
     for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
@@ -373,6 +468,15 @@ std::vector<TXmlNode> TXmlNode::Attributes() const {
     for (pugi::xml_attribute a = Node(FNode).first_attribute(); a; a = a.next_attribute())
         result.push_back(TXmlNode(FTree, FNode, a.internal_object()));
     return result;
+}
+
+TXmlNode TXmlNode::FindAttribute(const QString& name, bool caseSensitive) const {
+    if (NodeType() != ntElement)
+        return {};
+    for (pugi::xml_attribute a = Node(FNode).first_attribute(); a; a = a.next_attribute())
+        if (RawNameIs(a.name(), name, caseSensitive))
+            return TXmlNode(FTree, FNode, a.internal_object());
+    return {};
 }
 
 TXmlNode TXmlNode::AttributeNode(const QString& name) const {
@@ -643,24 +747,47 @@ void RaiseTooDeep(const QString& fileName, const EXmlTooDeep& error) {
     throw EXmlTooDeep(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error.Message()));
 }
 
-QByteArray TXmlDocument::SaveUtf8() const {
-    QByteArray out = FEncoding == TXmlEncoding::Utf16
-                         ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")
-                         : QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    TByteWriter writer(out);
+QByteArray TXmlDocument::Declaration() const {
+    return FEncoding == TXmlEncoding::Utf16
+               ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")
+               : QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+}
+
+void TXmlDocument::PrintTree(pugi::xml_writer& writer) const {
     const QByteArray indent = Utf8(FIndent);
     const unsigned flags = FIndent.isEmpty() ? pugi::format_raw : pugi::format_indent;
     for (const pugi::xml_node c : FTree->Doc.children())
         if (c != FTree->Holder)
             c.print(writer, indent.constData(), flags, pugi::encoding_utf8);
+}
+
+QByteArray TXmlDocument::SaveUtf8() const {
+    QByteArray out = Declaration();
+    TByteWriter writer(out);
+    PrintTree(writer);
     return out;
 }
 
 QByteArray TXmlDocument::SaveToBytes() const {
     if (FEncoding == TXmlEncoding::Utf8)
         return SaveUtf8();
-    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    return utf16.encode(XmlText());
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(XmlText());
+    }
+    QByteArray out;
+    out.reserve(FLastSaveSize * qsizetype(sizeof(QChar)) + 2);
+    out.append("\xFF\xFE", 2);
+    PrintDecoded(out);
+    return out;
+}
+
+template <class TOut> void TXmlDocument::PrintDecoded(TOut& out) const {
+    TUtf16Writer<TOut> writer(out);
+    const QByteArray declaration = Declaration();
+    writer.write(declaration.constData(), size_t(declaration.size()));
+    PrintTree(writer);
+    FLastSaveSize = out.size() / qsizetype(sizeof(QChar) / sizeof(*out.data()));
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device) const {
@@ -674,5 +801,8 @@ void TXmlDocument::SaveToFile(const QString& fileName) const {
 }
 
 QString TXmlDocument::XmlText() const {
-    return QString::fromUtf8(SaveUtf8());
+    QString text;
+    text.reserve(FLastSaveSize);
+    PrintDecoded(text);
+    return text;
 }

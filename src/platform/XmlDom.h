@@ -14,6 +14,7 @@
 class QIODevice;
 
 namespace pugi {
+class xml_writer;
 struct xml_node_struct;
 struct xml_attribute_struct;
 } // namespace pugi
@@ -88,10 +89,18 @@ public:
     TXmlNode NextSibling() const;
     TXmlNode PreviousSibling() const;
     bool HasChildNodes() const { return !FirstChild().IsNull(); }
+    // Whether NodeName equals the name, ASCII letters in either case unless caseSensitive (SameText).
+    bool NameIs(const QString& name, bool caseSensitive) const;
+    // The first child from the child index on whose NodeName equals the name (as NameIs); nil when none.
+    TXmlNode FindChild(const QString& name, int startIndex, bool caseSensitive) const;
+    // Every such child, in document order.
+    std::vector<TXmlNode> FindChildren(const QString& name, int startIndex, bool caseSensitive) const;
 
     int AttributeCount() const;
     TXmlNode AttributeAt(int index) const;
     std::vector<TXmlNode> Attributes() const;
+    // The first attribute whose name equals the name (as NameIs), or nil.
+    TXmlNode FindAttribute(const QString& name, bool caseSensitive) const;
     // The first attribute with exactly this name, or nil.
     TXmlNode AttributeNode(const QString& name) const;
     // The text of the first attribute with exactly this name; empty when there is none.
@@ -128,6 +137,8 @@ private:
     bool IsHolder(pugi::xml_node_struct* node) const;
     // A handle to the node, or to its next (forward) or previous neighbour when it is the hidden holder.
     TXmlNode SkipHolder(pugi::xml_node_struct* node, bool forward) const;
+    // The child at the index, the hidden holder not counted; null when there is none.
+    pugi::xml_node_struct* ChildNodeAt(int index) const;
 
     std::shared_ptr<TXmlTree> FTree;
     pugi::xml_node_struct* FNode = nullptr; // for an attribute: its owner element
@@ -192,8 +203,16 @@ private:
     void LoadBuffer(const QByteArray& bytes, int encoding);
     void ReplaceTree(std::shared_ptr<TXmlTree> tree);
     QByteArray SaveUtf8() const;
+    QByteArray Declaration() const;
+    // Prints the tree but the holder in the output form, as UTF-8.
+    void PrintTree(pugi::xml_writer& writer) const;
 
     std::shared_ptr<TXmlTree> FTree;
     TXmlEncoding FEncoding = TXmlEncoding::Utf8;
     QString FIndent = QStringLiteral("  ");
+    // Prints the declaration and the tree as UTF-16 code units appended to a QString or QByteArray.
+    template <class TOut> void PrintDecoded(TOut& out) const;
+
+    // The characters of the last output, reserved for the next one.
+    mutable qsizetype FLastSaveSize = 0;
 };

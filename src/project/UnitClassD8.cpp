@@ -671,6 +671,10 @@ QObject* TUnitD8::CreateUnitFrame(QObject* parent, QObject*, TXMLReferenceObject
     return CreateFrameViewOfClass(parent, FindRegisteredClass(QStringLiteral("TFrame_ViewUnitD8")));
 }
 
+QObject* TUnitD8BroadcastGroup::CreateUnitFrame(QObject* parent, QObject*, TXMLReferenceObject*) {
+    return CreateFrameViewOfClass(parent, FindRegisteredClass(QStringLiteral("TFrame_ViewUnit")));
+}
+
 // ---- casts ----
 
 TUnitD8Class* AsUnitD8Class(TObject* object) {

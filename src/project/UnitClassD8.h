@@ -26,6 +26,10 @@ class TUnitD8Class : public TUnit {
 // Device type "D8B": a unit without parts and without a module configuration file.
 class TUnitD8BroadcastGroup : public TUnitD8Class {
     T_DECLARE_CLASS(TUnitD8BroadcastGroup)
+public:
+    // A "TFrame_ViewUnit" for the group.
+    QObject* CreateUnitFrame(QObject* parent, QObject* owner, TXMLReferenceObject* definition) override;
+
 protected:
     void CreateForType(TObject* owner, const QString& typeText) override;
 };

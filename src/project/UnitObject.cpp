@@ -99,6 +99,22 @@ TStringArray ReadCommaList(TTessoraINI& ini, const QString& section, const QStri
 
 } // namespace
 
+TUnitSettingsReadScope::TUnitSettingsReadScope() {
+    TTessoraINI* ini = TessoraINI();
+    if (!ini || ini->IniFile() || !QFileInfo(ini->GetPath()).isReadable())
+        return;
+    try {
+        FOpened = ini->OpenIniFile();
+    } catch (const Exception&) {
+        // Each unit opens it again and reports the failure, as without the scope.
+    }
+}
+
+TUnitSettingsReadScope::~TUnitSettingsReadScope() {
+    if (TTessoraINI* ini = FOpened ? TessoraINI() : nullptr)
+        ini->CloseIniFile();
+}
+
 // ---- construction ----
 
 TUnitBase::TUnitBase() = default;
@@ -1046,7 +1062,11 @@ bool TUnitBase::ConfirmDeleteReferenced(TUnits& units) {
                                                   "Are you sure you want to delete unit '" + GetUnitName() +
                                                       "' from this project?",
                                                   mbYes | mbNo, mrNo) == mrYes;
-    const TUnitList& owners = referring->Owners();
+    // The referring units in the order of the unit list.
+    TUnitList owners;
+    for (int i = 0; i < units.Count(); ++i)
+        if (TUnitBase* each = units.GetUnit(i); referring->Owners().IndexOf(each) >= 0)
+            owners.Add(each);
     const QString text = "You may delete this unit (" + GetUnitName() +
                          ")! however any references to this unit from " +
                          (owners.Count() == 1 ? QStringLiteral("unit ") : QStringLiteral("units ")) +
@@ -1142,6 +1162,7 @@ std::unique_ptr<QObject> TUnitBase::CreateIOSelectorForm(QObject* owner, int cou
     dialog->SetIgnoreUsedRegisters(!usedRegisters);
     dialog->AddTypePages(types, direction, inputsFirst, sort, usedRegisters);
     dialog->SetSelectionCount(count);
+    dialog->SetCurrentRegister(start);
     dialog->SelectRange(count, start);
     return form;
 }
@@ -1171,6 +1192,7 @@ int TUnitBase::SelectIORegisterInRanges(QObject* owner, int count,
     dialog->SetIgnoreUsedRegisters(false);
     dialog->AddRangePages(ranges);
     dialog->SetSelectionCount(count);
+    dialog->SetCurrentRegister(start);
     dialog->SelectRange(count, start);
     const int result = dialog->ShowModal();
     if (result == mrOk)
@@ -1188,6 +1210,7 @@ void TUnitBase::ShowIONamesEditor(QObject* ownerFrame) {
     const TRangeGetter ranges = LocalRangeGetter();
     dialog->AddRangePages(ranges ? ranges() : TIOAddressRestrictionRangeArray());
     dialog->SetSelectionCount(1);
+    dialog->SetCurrentRegister(1);
     dialog->SelectRange(1, 1);
     dialog->ShowModal();
 }

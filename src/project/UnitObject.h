@@ -39,6 +39,19 @@ using TUnitMaker = std::unique_ptr<TUnitBase>(TObject* owner, const QString& typ
 // One of the shared register range lists' getters; callers take it from the unit, then call it.
 using TRangeGetter = TIOAddressRestrictionRangeArray (*)();
 
+// Keeps the settings INI open while it lives when it was not open and its file is readable, so that the
+// units made meanwhile (a project's load) read their settings from one opening instead of one each.
+class TUnitSettingsReadScope {
+public:
+    TUnitSettingsReadScope();
+    ~TUnitSettingsReadScope();
+    TUnitSettingsReadScope(const TUnitSettingsReadScope&) = delete;
+    TUnitSettingsReadScope& operator=(const TUnitSettingsReadScope&) = delete;
+
+private:
+    bool FOpened = false;
+};
+
 // One unit (module) of a project: a configuration object made from its type's definition plus the
 // identity fields declared here, bound to its "Unit" element of the project file. The family classes add
 // the parts of a real module (interfaces, I/O list, mappings, ports and tables).

@@ -81,6 +81,8 @@ public:
     // Used registers play no part in judging a selection.
     virtual void SetIgnoreUsedRegisters(bool ignore) = 0;
     virtual void SetSelectionCount(int count) = 0;
+    // The register the edited item already has on every page: its own use does not count against it.
+    virtual void SetCurrentRegister(std::int32_t registerNumber) = 0;
     // One page per range of the unit's I/O list whose data type is in the set and whose direction
     // matches; rangeChoice picks which of the list's ranges are offered.
     virtual void AddTypePages(const TDataTypeArray& types, std::uint8_t direction, bool inputsFirst,

@@ -20,6 +20,7 @@
 #include "platform/UiServices.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -346,6 +347,12 @@ void TUnits::LoadFromXML(bool withChildren) {
 }
 
 void TUnits::LoadUnits(TXMLProject* document) {
+    const TUnitSettingsReadScope settings;
+    // The IDs of the units loaded so far, so that only a repeated one is looked for.
+    QSet<QString> ids;
+    for (int i = 0; i < Count(); ++i)
+        if (const TUnitBase* unit = GetUnit(i))
+            ids.insert(unit->GetCaption());
     for (const TXmlNode& element :
          TXMLBase::GetChildElementsByName(XMLNode(), QStringLiteral("Unit"), false, 0)) {
         TXMLProjUnitBaseNodes nodes;
@@ -356,7 +363,9 @@ void TUnits::LoadUnits(TXMLProject* document) {
             TUnitBase::BuildOfClassForType(UnitClassFromTypeName(typeText), this, typeText);
         unit->AttachProjectNode(document, element);
         unit->LoadFromProject(true);
-        GiveOwnIDIfTaken(*unit);
+        if (ids.contains(unit->GetCaption()))
+            GiveOwnIDIfTaken(*unit);
+        ids.insert(unit->GetCaption());
         AddItem(std::move(unit));
     }
     for (int i = 0; i < Count(); ++i)

@@ -155,7 +155,8 @@ void TVTQDeviceDescription::CreateWithParent(TObject* parent) {
     TObjectBase::CreateWithParent(parent);
     CreateFields();
     SetFormViewClass(FindRegisteredClass(QStringLiteral("TForm_ViewVTQDecriptionEdit")));
-    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewVTQDescription")));
+    SetListViewItemClass(FindRegisteredClass(QStringLiteral("TListViewVTQDescriptionHeading")));
+    SetListViewDataItemClass(FindRegisteredClass(QStringLiteral("TListViewVTQDescription")));
 }
 
 void TVTQDeviceDescription::CreateFields() {

@@ -10,6 +10,16 @@ const QColor& ErrorTextColour() {
     return colour;
 }
 
+const QColor& NoteTextColour() {
+    static const QColor colour(Qt::blue);
+    return colour;
+}
+
+const QColor& WarningTextColour() {
+    static const QColor colour(255, 128, 0);
+    return colour;
+}
+
 const QColor& WindowTextColour() {
     static const QColor colour(Qt::black);
     return colour;

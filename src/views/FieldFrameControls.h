@@ -14,6 +14,9 @@ class QWidget;
 const QColor& ErrorTextColour();
 const QColor& WindowTextColour();
 const QColor& GrayTextColour();
+// Notes and hints: blue; warnings: orange (255, 128, 0).
+const QColor& NoteTextColour();
+const QColor& WarningTextColour();
 
 // The control's text colour (labels and edits alike).
 void SetTextColour(QWidget* control, const QColor& colour);

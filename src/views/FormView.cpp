@@ -78,6 +78,13 @@ TForm_View* TForm_View::BuildOfClassForObject(const TClassRef& classRef, QObject
     return Construct(NewOfClass(classRef), [&](TForm_View& f) { f.CreateForObject(parent, object); });
 }
 
+TForm_View* TForm_View::BuildOfClassForObjectAndDefinition(const TClassRef& classRef, QObject* parent,
+                                                           TObject* object,
+                                                           TXMLReferenceGUIViewBaseWithOverride* definition) {
+    return Construct(NewOfClass(classRef),
+                     [&](TForm_View& f) { f.CreateForObjectAndDefinition(parent, object, definition); });
+}
+
 TForm_View* TForm_View::BuildOfClassForObjects(const TClassRef& classRef, QObject* parent,
                                                const TObjectArray& objects, TObject* object,
                                                TXMLReferenceGUIViewBaseWithOverride* definition) {

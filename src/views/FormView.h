@@ -72,6 +72,10 @@ public:
     }
     // The same through a class reference; a class without its own instance maker raises.
     static TForm_View* BuildOfClassForObject(const TClassRef& classRef, QObject* parent, TObject* object);
+    // CreateForObjectAndDefinition through a class reference.
+    static TForm_View* BuildOfClassForObjectAndDefinition(const TClassRef& classRef, QObject* parent,
+                                                          TObject* object,
+                                                          TXMLReferenceGUIViewBaseWithOverride* definition);
     // The objects shape the model calls: CreateForObjects, and with a definition the definition steps of
     // CreateForObjectsAndDefinition.
     static TForm_View* BuildOfClassForObjects(const TClassRef& classRef, QObject* parent,

@@ -182,7 +182,8 @@ bool TFrame_ViewFieldDynamic::HasTableQuery() const {
 
 void TFrame_ViewFieldDynamic::ViewNotify(const TViewNotification& record) {
     const TObject* sender = record.Obj;
-    if (!sender)
+    // A field that is being destroyed can no longer be read.
+    if (!sender || record.Kind == vnObjectDestroying)
         return;
     const bool mine = sender == FFieldDynamic || sender == NamedQuery() || sender == ProjectQuery() ||
                       sender == TableQuery() || sender == FOverrideFlagField;

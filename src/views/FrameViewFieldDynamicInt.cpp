@@ -99,6 +99,18 @@ std::int32_t TFrame_ViewFieldDynamicInt::RandomValueInRange() const {
     return std::int32_t(generator->bounded(qint64(2147483647)));
 }
 
+bool TFrame_ViewFieldDynamicInt::WriteIntValue(std::int32_t value) {
+    if (FFieldByte) {
+        FFieldByte->SetAsByte(std::uint8_t(value));
+        FFieldByte->CommitChange(this);
+    } else if (FFieldInteger) {
+        FFieldInteger->SetAsInteger(value);
+        FFieldInteger->CommitChange(this);
+    }
+    FireChanged();
+    return true;
+}
+
 // ---- uniqueness ----
 
 TObjectListBase* TFrame_ViewFieldDynamicInt::ContainerList() const {

@@ -59,6 +59,8 @@ public:
     TFieldByte* FieldByte() const { return FFieldByte; }
 
 protected:
+    // Writes the value into the byte or integer field, commits it and reports the change; true.
+    bool WriteIntValue(std::int32_t value);
     // The object list the frame adds to or edits within; nil for any other container.
     TObjectListBase* ContainerList() const;
     // The configuration object the field belongs to, which a uniqueness search passes over.

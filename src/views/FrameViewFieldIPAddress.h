@@ -59,6 +59,9 @@ public:
     Variant GetValue() override;
     QString GetValueText() override;
 
+    // Sets the Use box as a click would, unless the frame is updating.
+    void SetUseChecked(bool checked);
+
     TFieldIPAddress* IPField() const { return FIPField; }
     TFieldIPAddressMask* MaskField() const { return FMaskField; }
     TXMLRefFrameViewFieldIPAddress* IPDefinition() const { return FIPDefinition; }
@@ -70,8 +73,6 @@ protected:
     void SetIPField(TFieldIPAddress* field) { FIPField = field; }
     void ShowSourceAddress();
     void ShowOwnAddress();
-    // Sets the Use box as a click would, unless the frame is updating.
-    void SetUseChecked(bool checked);
     void IPAddressChanged();
     void CheckBox_NotNullClick();
 

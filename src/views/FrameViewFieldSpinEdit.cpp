@@ -146,16 +146,7 @@ QString TFrame_ViewFieldSpinEdit::GetValueText() {
 }
 
 bool TFrame_ViewFieldSpinEdit::WriteValue() {
-    const std::int32_t value = GetSpinEditClampedValue(SpinEdit);
-    if (TFieldByte* byte = FieldByte()) {
-        byte->SetAsByte(std::uint8_t(value));
-        byte->CommitChange(this);
-    } else if (TFieldInteger* integer = FieldInteger()) {
-        integer->SetAsInteger(value);
-        integer->CommitChange(this);
-    }
-    FireChanged();
-    return true;
+    return WriteIntValue(GetSpinEditClampedValue(SpinEdit));
 }
 
 // ---- events ----

@@ -175,16 +175,9 @@ void TFrame_ViewTableManager::BuildFromDefinition() {
     const TXMLReferenceFrameViewTableManager* definition = TableDefinition();
     if (!definition)
         return;
-    const QString caption = definition->Caption();
-    FLabelCaption->setText(caption);
-    FPanelHeading->setFrameShape(QFrame::NoFrame);
-    FPanelHeading->setVisible(!caption.isEmpty());
-    AlignChildControls(this);
+    ShowHeading(definition->Caption());
     FButtonDefault->setVisible(definition->DisplayDefault());
-    FButtonMoveUp->setVisible(definition->AllowRowMove());
-    FButtonMoveDown->setVisible(definition->AllowRowMove());
-    FPumMoveUp->setVisible(definition->AllowRowMove());
-    FPumMoveDown->setVisible(definition->AllowRowMove());
+    ShowMoveButtons(definition->AllowRowMove());
     if (TXMLRefGridViewDesc* description = definition->GridViewDesc()) {
         FGridItem = TListViewItem::BuildForObject<TGridViewItem>(this, description, Obj());
         FGridItem->ReloadRows();
@@ -210,6 +203,30 @@ bool TFrame_ViewTableManager::ApplyDefinitionSort() {
 
 // ---- rows ----
 
+void TFrame_ViewTableManager::AdoptGridItem(std::unique_ptr<TGridViewItem> item) {
+    FFrameTable->ClearGridItem();
+    FGridItem = std::move(item);
+    if (!FGridItem)
+        return;
+    FFrameTable->SetGridItem(FGridItem.get());
+    FFrameTable->SetSortOnHeadingClick(true);
+    FMoveResorts = FGridItem->IsNumbered();
+}
+
+void TFrame_ViewTableManager::ShowHeading(const QString& caption) {
+    FLabelCaption->setText(caption);
+    FPanelHeading->setFrameShape(QFrame::NoFrame);
+    FPanelHeading->setVisible(!caption.isEmpty());
+    AlignChildControls(this);
+}
+
+void TFrame_ViewTableManager::ShowMoveButtons(bool show) {
+    for (QPushButton* button : {FButtonMoveUp, FButtonMoveDown})
+        button->setVisible(show);
+    for (QAction* item : {FPumMoveUp, FPumMoveDown})
+        item->setVisible(show);
+}
+
 void TFrame_ViewTableManager::BuildRows() {
     BuildHeading();
     AddObjectArrayRows(FFrameTable);
@@ -229,7 +246,7 @@ void TFrame_ViewTableManager::Repaint() {
 void TFrame_ViewTableManager::UpdateCommandButtons() {
     const bool record = !SelectedObjects().isEmpty();
     // Without a grid view Edit adds when no row is current.
-    const bool edit = record || !FGridItem;
+    const bool edit = record || !GridViewDesc();
     for (const char* name : {"BitBtn_Edit", "pum_Edit"})
         SetCommandEnabled(QString::fromLatin1(name), edit);
     for (const char* name : {"BitBtn_Delete", "BitBtn_MoveUp", "BitBtn_MoveDown", "BitBtn_Default",

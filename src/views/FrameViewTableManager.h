@@ -71,6 +71,12 @@ public:
 protected:
     void Create(QObject* owner) override;
     void resizeEvent(QResizeEvent* event) override;
+    // For tables without a grid view definition: the grid item made in code becomes the table's (rows,
+    // selection, sorting by a heading click).
+    void AdoptGridItem(std::unique_ptr<TGridViewItem> item);
+    // The heading panel with the caption, without bevel.
+    void ShowHeading(const QString& caption);
+    void ShowMoveButtons(bool show);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -97,7 +97,9 @@ void TGridViewItem::SetRowCount(int count) {
 }
 
 bool TGridViewItem::HasRecordRow(int gridRow) const {
-    return FResultTable && ResultRow(gridRow) >= 0 && ResultRow(gridRow) < FResultTable->Count();
+    const int index = ResultRow(gridRow);
+    // Without a result table the item answers for its rows itself.
+    return FResultTable ? index >= 0 && index < FResultTable->Count() : index >= 0 && gridRow < GetRowCount();
 }
 
 // ---- rows ----

@@ -226,6 +226,26 @@ void TDrawGrid::ScrollToCell(int col, int row) {
     }
 }
 
+int TDrawGrid::TopRow() const {
+    int top = 0;
+    const int scrolled = verticalScrollBar()->value();
+    for (int r = FFixedRows; r < RowCount(); ++r) {
+        if (top >= scrolled)
+            return r;
+        top += FRowHeights[r] + GridLineWidth();
+    }
+    return std::max(FFixedRows, RowCount() - 1);
+}
+
+void TDrawGrid::SetTopRow(int row) {
+    int top = 0;
+    for (int r = FFixedRows; r < std::min(row, RowCount()); ++r)
+        top += FRowHeights[r] + GridLineWidth();
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(top);
+    viewport()->update();
+}
+
 void TDrawGrid::UpdateScrollBars() {
     int width = 0;
     for (int w : FColWidths)

@@ -82,6 +82,10 @@ public:
     int TextHeight(const QString& text) const;
     // Scrolls the cell into view.
     void ScrollToCell(int col, int row);
+    // The first scrollable row at the top of the scrolled area.
+    int TopRow() const;
+    // Scrolls so that the row is the first below the fixed rows, as far as the scroll range allows.
+    void SetTopRow(int row);
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;

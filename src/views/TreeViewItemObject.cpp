@@ -614,8 +614,8 @@ void TTreeViewUnitNode::SetDefinition(TXMLReferenceTreeView* definition) {
 }
 
 QObject* TTreeViewUnitNode::CreateFrameView(QWidget* parent) {
-    TObjectBase* unit = ObjectBase();
-    return unit ? unit->CreateFrameView(parent) : nullptr;
+    auto* unit = dynamic_cast<TUnitBase*>(Object());
+    return unit ? unit->CreateUnitFrame(parent, parent, FDefinition) : nullptr;
 }
 
 void TTreeViewUnitNode::DeleteUnit() {

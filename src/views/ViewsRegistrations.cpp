@@ -4,6 +4,7 @@
 #include "FormViewGenericEdit.h"
 #include "FrameViewFieldCheckBox.h"
 #include "FrameViewFieldComboBox.h"
+#include "FrameViewFieldIOSelector.h"
 #include "FrameViewFieldIPAddress.h"
 #include "FrameViewFieldIPAddressAndSubnet.h"
 #include "FrameViewFieldIPAddressLookupAndBoolean.h"
@@ -110,6 +111,7 @@ const QList<TFieldViewClassRow>& FieldViewClassRows() {
         {&TFrame_ViewFieldCheckBox::ClassRef(), &TXMLReferenceCheckBoxView::ClassRef()},
         {&TFrame_ViewFieldComboBox::ClassRef(), &TXMLRefFrameViewFieldComboBox::ClassRef()},
         {&TFrame_ViewFieldMACAddress::ClassRef(), nullptr},
+        {&TFrame_ViewFieldIOSelector::ClassRef(), &TXMLRefFieldViewIOSelector::ClassRef()},
         {&TViewFieldDynamic::ClassRef(), &TXMLReferenceFieldView::ClassRef()},
         {&TViewFieldInteger::ClassRef(), nullptr},
         {&TTableIPAddressOverrideView::ClassRef(), nullptr},

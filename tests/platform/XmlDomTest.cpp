@@ -1,10 +1,12 @@
 #include "platform/XmlDom.h"
 #include "common/Printers.h"
 #include "platform/LockedFile.h"
+#include "platform/SysUtils.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -237,4 +239,84 @@ TEST(LockedFile, OpeningForWritingNeverTruncates) {
     EXPECT_EQ(reader.ReadAll(), QByteArray("keep me"));
     TLockedFile secondReader(name, TLockedFile::ReadOnly);
     EXPECT_THROW(reader.Replace("x"), EFCreateError);
+}
+
+TEST(XmlDom, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R Attr=\"1\" \xC3\xA4ttr=\"2\"><UnitID/><Unit/><Gr\xC3\xB6\xC3\x9F"
+                                      "e/>t<!--c--><?Pi d?><Unit/></R>")
+                              .DocumentElement();
+    const struct {
+        const char* name;
+        bool caseSensitive;
+        int startIndex;
+        int found; // child index, -1 for none
+    } cases[] = {
+        {"Unit", true, 0, 1},
+        {"unit", true, 0, -1},
+        {"UNIT", false, 0, 1},
+        {"unit", false, 2, 6},
+        {"UnitI", false, 0, -1},
+        {"UnitIDs", false, 0, -1},
+        {"GR\xC3\xB6\xC3\x9F"
+         "E",
+         false, 0, 2},
+        {"GR\xC3\x96\xC3\x9F"
+         "E",
+         false, 0, -1},
+        {"Gr\xC3\xB6"
+         "sse",
+         false, 0, -1},
+        {"#TEXT", false, 0, 3},
+        {"#text", true, 0, 3},
+        {"#comment", true, 0, 4},
+        {"pi", false, 0, 5},
+        {"Pi", true, 0, 5},
+        {"", true, 0, -1},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const TXmlNode found = root.FindChild(name, c.startIndex, c.caseSensitive);
+        EXPECT_EQ(found, c.found < 0 ? TXmlNode() : root.ChildAt(c.found))
+            << c.name << ' ' << c.caseSensitive;
+        // The same answer as comparing the names the DOM gives.
+        for (int i = 0; i < root.ChildCount(); ++i) {
+            const QString actual = root.ChildAt(i).NodeName();
+            const bool same = c.caseSensitive ? actual == name : SameText(actual, name);
+            EXPECT_EQ(root.ChildAt(i).NameIs(name, c.caseSensitive), same) << c.name << " at " << i;
+        }
+    }
+    EXPECT_EQ(root.FindChildren(QStringLiteral("unit"), 0, false).size(), 2u);
+    EXPECT_EQ(root.FindChildren(QStringLiteral("unit"), 2, false).size(), 1u);
+    EXPECT_EQ(root.FindAttribute(QStringLiteral("ATTR"), false), root.AttributeAt(0));
+    EXPECT_TRUE(root.FindAttribute(QStringLiteral("ATTR"), true).IsNull());
+    EXPECT_EQ(root.FindAttribute(QString::fromUtf8("\xC3\xA4TTR"), false), root.AttributeAt(1));
+    EXPECT_TRUE(root.FindAttribute(QString::fromUtf8("\xC3\x84TTR"), false).IsNull());
+    EXPECT_TRUE(root.ChildAt(3).FindAttribute(QStringLiteral("Attr"), true).IsNull());
+    // The hidden holder of removed nodes is no child.
+    root.ChildAt(0).Remove();
+    EXPECT_TRUE(doc.DocumentNode().FindChild(QString(), 0, true).IsNull());
+    EXPECT_EQ(doc.DocumentNode().FindChildren(QStringLiteral("r"), 0, false), std::vector<TXmlNode>{root});
+}
+
+// The UTF-16 output is the UTF-8 output decoded as a whole: characters of one to four bytes and invalid
+// bytes fall on every offset of the printer's pieces.
+TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
+    QByteArray body("<R>");
+    for (int i = 0; i < 3000; ++i)
+        body += "<A n=\"" + QByteArray(i % 7, 'x') + "\xC3\xA4\">" + QByteArray(i % 5, 'y') +
+                "\xE2\x82\xAC\xF0\x9F\x98\x80" +
+                (i % 11 == 0 ? QByteArray("\xFF\xC3 \xE2\x82") : QByteArray()) + "</A>";
+    body += "</R>";
+    TXmlDocument doc;
+    doc.LoadFromBytes(body);
+    const QByteArray utf8 = doc.SaveToBytes();
+    doc.SetEncoding(TXmlEncoding::Utf16);
+    QByteArray declared = utf8;
+    declared.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+    const QString text = QString::fromUtf8(declared);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    EXPECT_EQ(doc.XmlText(), text);
+    EXPECT_EQ(doc.SaveToBytes(), QByteArray(utf16.encode(text)));
+    EXPECT_GT(doc.SaveToBytes().size(), 100000);
 }

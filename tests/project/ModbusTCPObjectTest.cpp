@@ -537,7 +537,7 @@ TEST_F(ModbusMappingsTest, TheMappingGridShowsTheListsMappingsThroughTheViewHook
         }));
     QObject groupBox;
     TModbusRTUMappings2& port = *FUnit->RS232()->RTUMappings();
-    EXPECT_EQ(port.CreateMappingsFrame(&groupBox), nullptr) << "no frame class registered";
+    // A class of the registered name takes the program's frame's place.
     RegisterViewClass(frame);
     EXPECT_EQ(port.CreateMappingsFrame(&groupBox), &made);
     EXPECT_EQ(objects, TObjectArray{port.GetItem(0)});

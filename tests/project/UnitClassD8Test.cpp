@@ -30,6 +30,9 @@
 #include "common/Raised.h"
 
 #include <QFile>
+#include <QObject>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -488,7 +491,11 @@ TEST_F(D8UnitTest, NavigatorNodesAndTheUnitFrameComeThroughTheViewHooks) {
     frame.SetFactory<TFrameViewObjectsMaker>(std::function<TFrameViewObjectsMaker>(record));
     inputs.SetFactory<TFrameViewObjectsMaker>(std::function<TFrameViewObjectsMaker>(record));
     QObject groupBox;
-    EXPECT_EQ(unit->CreateUnitFrame(&groupBox, nullptr, nullptr), nullptr) << "no frame class registered";
+    {
+        const std::unique_ptr<QObject> programFrame(unit->CreateUnitFrame(nullptr, nullptr, nullptr));
+        ASSERT_NE(programFrame, nullptr) << "the program's frame class is registered";
+        EXPECT_STREQ(programFrame->metaObject()->className(), "TFrame_ViewUnitD8M");
+    }
     RegisterViewClass(frame);
     RegisterViewClass(inputs);
 

@@ -15,7 +15,10 @@
 #include "common/Raised.h"
 
 #include <QFile>
+#include <QObject>
+
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 
@@ -88,7 +91,11 @@ TEST_F(UnitObjectTest, ABroadcastGroupHasTheBaseFieldsAndNoParts) {
     EXPECT_EQ(unit->GetResetBootTime(), 0);
     EXPECT_FALSE(unit->IsRadioUnit());
     EXPECT_EQ(unit->ShowTerminal(nullptr), 1);
-    EXPECT_EQ(unit->CreateUnitFrame(nullptr, nullptr, nullptr), nullptr);
+    {
+        const std::unique_ptr<QObject> frame(unit->CreateUnitFrame(nullptr, nullptr, nullptr));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_STREQ(frame->metaObject()->className(), "TFrame_ViewUnit") << "a group's frame";
+    }
     TXmlNode root;
     EXPECT_FALSE(unit->GetConfigRootNode(project->GetXMLProject(), root));
     EXPECT_EQ(unit->GetConfigFormat().Version, 0);

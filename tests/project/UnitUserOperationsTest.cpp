@@ -53,7 +53,7 @@ protected:
 const QString Warning = QString::number(int(TMsgDlgType::Warning)) + " ";
 const QString Question = QString::number(int(TMsgDlgType::Confirmation)) + " ";
 
-TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsAndDecide) {
+TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsInListOrderAndDecide) {
     const struct {
         char Unit;
         int Answer;
@@ -67,11 +67,11 @@ TEST_F(UnitDeleteTest, TheQuestionsNameTheReferringUnitsAndDecide) {
          "with relevant IP Addresses.",
          true},
         {'B', mrCancel,
-         "You may delete this unit (B)! however any references to this unit from units 'D', 'C' will be "
+         "You may delete this unit (B)! however any references to this unit from units 'C', 'D' will be "
          "replaced with relevant IP Addresses.",
          false},
         {'B', mrOk,
-         "You may delete this unit (B)! however any references to this unit from units 'D', 'C' will be "
+         "You may delete this unit (B)! however any references to this unit from units 'C', 'D' will be "
          "replaced with relevant IP Addresses.",
          true},
     };
@@ -252,6 +252,9 @@ public:
         Calls.append(QStringLiteral("ignore %1").arg(ignore));
     }
     void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
+    void SetCurrentRegister(std::int32_t registerNumber) override {
+        Calls.append(QStringLiteral("current %1").arg(registerNumber));
+    }
     void AddTypePages(const TDataTypeArray& types, std::uint8_t direction, bool inputsFirst, bool sort,
                       bool rangeChoice) override {
         QStringList codes;
@@ -316,6 +319,10 @@ protected:
 };
 
 TEST_F(UnitLaunchersTest, WithoutTheDialogClassesNothingIsShown) {
+    // Stand-ins without makers take the place of the program's dialogs of these names.
+    for (const TClassRef* formClass : {&TForm_ViewUnitIOSelector::ClassRef(), &TForm_ViewUnitLoad::ClassRef(),
+                                       &TForm_ViewUnitProgram::ClassRef()})
+        RegisterViewClass(*formClass);
     TUnitD8M* unit = AddUnit(QStringLiteral("U"));
     std::int32_t selected = 7;
     EXPECT_EQ(unit->SelectIORegister(nullptr, 1, true, true, IODirIn, AllDataTypes(), false, 1, selected),
@@ -368,7 +375,7 @@ TEST_F(UnitLaunchersTest, EachLauncherSetsUpTheDialogInOrder) {
              return unit->SelectIORegister(nullptr, 2, true, true, IODirOut, types, false, 40001, out);
          },
          {"allow 1", "ignore 1", "types " + bitAndWord + " direction 2 inputs 1 sort 1 choice 0", "count 2",
-          "select 2 from 40001", "show", "freed"},
+          "current 40001", "select 2 from 40001", "show", "freed"},
          mrOk,
          40005},
         {"select used, cancelled",
@@ -377,7 +384,7 @@ TEST_F(UnitLaunchersTest, EachLauncherSetsUpTheDialogInOrder) {
              return unit->SelectIORegister(nullptr, 1, false, false, IODirIn, types, true, 3, out);
          },
          {"allow 1", "ignore 0", "types " + bitAndWord + " direction 1 inputs 0 sort 0 choice 1", "count 1",
-          "select 1 from 3", "show", "freed"},
+          "current 3", "select 1 from 3", "show", "freed"},
          mrCancel,
          -7},
         {"ranges",
@@ -385,7 +392,7 @@ TEST_F(UnitLaunchersTest, EachLauncherSetsUpTheDialogInOrder) {
          [&](std::int32_t& out) {
              return unit->SelectIORegisterInRanges(nullptr, 3, local.mid(0, 2), out, 10001);
          },
-         {"allow 1", "ignore 0", "ranges " + localFirsts.mid(0, 2).join(','), "count 3",
+         {"allow 1", "ignore 0", "ranges " + localFirsts.mid(0, 2).join(','), "count 3", "current 10001",
           "select 3 from 10001", "show", "freed"},
          mrOk,
          40005},
@@ -395,8 +402,8 @@ TEST_F(UnitLaunchersTest, EachLauncherSetsUpTheDialogInOrder) {
              unit->ShowIONamesEditor(nullptr);
              return -1;
          },
-         {"allow 1", "ignore 0", "ranges " + localFirsts.join(','), "count 1", "select 1 from 1", "show",
-          "freed"},
+         {"allow 1", "ignore 0", "ranges " + localFirsts.join(','), "count 1", "current 1", "select 1 from 1",
+          "show", "freed"},
          -1,
          -7},
     };
@@ -419,7 +426,7 @@ TEST_F(UnitLaunchersTest, EachLauncherSetsUpTheDialogInOrder) {
     EXPECT_EQ(
         TForm_ViewUnitIOSelector::Calls,
         QStringList({"allow 1", "ignore 1", "types " + bitAndWord + " direction 0 inputs 1 sort 0 choice 0",
-                     "count 4", "select 4 from 30001"}))
+                     "count 4", "current 30001", "select 4 from 30001"}))
         << "not shown";
     form.reset();
     EXPECT_EQ(TForm_ViewUnitIOSelector::Calls.last(), "freed");

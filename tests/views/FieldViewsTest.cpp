@@ -38,6 +38,7 @@ TEST_F(FieldViews, EachRegisteredNameBuildsItsClassAndReadsItsElementWithItsDefi
         {"TFrame_ViewFieldCheckBox", "TXMLReferenceCheckBoxView"},
         {"TFrame_ViewFieldComboBox", "TXMLRefFrameViewFieldComboBox"},
         {"TFrame_ViewFieldMACAddress", ""},
+        {"TFrame_ViewFieldIOSelector", "TXMLRefFieldViewIOSelector"},
         {"TViewFieldDynamic", "TXMLReferenceFieldView"},
         {"TViewFieldInteger", ""},
         {"TTableIPAddressOverrideView", ""},

@@ -2,7 +2,8 @@
 #pragma once
 
 // Registers the windows that the units open by class name ("TForm_ViewUnitTerminal",
-// "TForm_ViewUnitConnect") in the view class registry. The registries go with the model's scope.
+// "TForm_ViewUnitConnect", the load dialog "TForm_ViewUnitLoad" with its definition class and
+// "TForm_ViewUnitProgram") in the view class registry. The registries go with the model's scope.
 class TCommsGuiRegistrations {
 public:
     TCommsGuiRegistrations();

@@ -1,7 +1,7 @@
 // The frame in which the user says how a module is reached: method, login and the method's inputs.
 #pragma once
 
-#include "comms/ComObjectInspect.h"
+#include "comms/UsbNetworkAdapter.h"
 #include "views/FrameView.h"
 
 #include <QPointer>

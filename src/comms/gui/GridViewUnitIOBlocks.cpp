@@ -40,7 +40,7 @@ bool IsValid(const TIOBlockRecord& block, int index) {
     return index >= 0 && index < block.Values.size() && block.Values[index].State == 0;
 }
 
-bool IsEnter(int key) {
+bool IsIOBlockEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
@@ -422,7 +422,7 @@ void TGridViewUnitZ8UZ::EditorCommitted(QObject* editor) {
 TSpinEditTempZ8UZDiagnostics::TSpinEditTempZ8UZDiagnostics(QWidget* owner) : TSpinEditTemp(owner) {}
 
 void TSpinEditTempZ8UZDiagnostics::keyPressEvent(QKeyEvent* event) {
-    if (IsEnter(event->key()) && GetLive()) {
+    if (IsIOBlockEnter(event->key()) && GetLive()) {
         interpretText();
         SetValue(std::clamp(Value(), MinValue(), MaxValue()));
         CommitEditor(*this);
@@ -444,7 +444,7 @@ void TSpinEditTempZ8UZDiagnostics::focusOutEvent(QFocusEvent* event) {
 TEditTempZ8UZDebug::TEditTempZ8UZDebug(QWidget* owner) : TEditTemp(owner) {}
 
 void TEditTempZ8UZDebug::keyPressEvent(QKeyEvent* event) {
-    if (IsEnter(event->key()) && GetLive()) {
+    if (IsIOBlockEnter(event->key()) && GetLive()) {
         CommitEditor(*this);
         EndLive();
         return;

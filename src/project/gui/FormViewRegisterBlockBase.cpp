@@ -23,8 +23,7 @@ constexpr int MaxCount = 5000;
 } // namespace
 
 const QColor& RegisterNoteColour() {
-    static const QColor colour(Qt::blue);
-    return colour;
+    return NoteTextColour();
 }
 
 TForm_ViewRegisterBlockBase::TForm_ViewRegisterBlockBase() {

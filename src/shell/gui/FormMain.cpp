@@ -102,13 +102,50 @@ QIcon ShapeIcon(int size, const QColor& colour, int bars) {
     return QIcon(pixmap);
 }
 
-// Digital in, digital out, analogue in, analogue out, pulse.
+// A register kind's picture: a dot for bits, a square for values; a used register's carries a dark corner.
+QIcon IOTypeIcon(const QColor& colour, bool bit, bool used) {
+    constexpr int size = 16;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    if (bit)
+        painter.drawEllipse(3, 3, 10, 10);
+    else
+        painter.drawRect(3, 3, 10, 10);
+    if (used) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(9, 9, 7, 7);
+    }
+    return QIcon(pixmap);
+}
+
+// The I/O image list as the register kinds index it: 1 digital inputs, 2 digital outputs, 3 pulse counts,
+// 4 pulse rates, 5 set-point bits, 6 and 7 status bits, 9 counter bits, 10 analogue inputs, 11 analogue
+// outputs, 12 pulsed outputs, 16 module bits; 21, 22 and 23 the used analogue, pulsed and digital outputs.
 QList<QIcon> IOTypeImages() {
-    const QColor colours[] = {QColor(0, 128, 0), QColor(192, 0, 0), QColor(0, 96, 192), QColor(192, 96, 0),
-                              QColor(128, 0, 128)};
-    QList<QIcon> images;
-    for (const QColor& colour : colours)
-        images.append(ShapeIcon(16, colour, 0));
+    struct TKind {
+        int Index;
+        QColor Colour;
+        bool Bit;
+        bool Used;
+    };
+    const TKind kinds[] = {{1, QColor(0, 128, 0), true, false},    {2, QColor(192, 0, 0), true, false},
+                           {3, QColor(128, 0, 128), false, false}, {4, QColor(160, 64, 160), false, false},
+                           {5, QColor(0, 128, 128), true, false},  {6, QColor(96, 128, 0), true, false},
+                           {7, QColor(128, 128, 0), true, false},  {9, QColor(64, 0, 128), true, false},
+                           {10, QColor(0, 96, 192), false, false}, {11, QColor(192, 96, 0), false, false},
+                           {12, QColor(128, 0, 64), false, false}, {16, QColor(96, 96, 96), true, false},
+                           {21, QColor(192, 96, 0), false, true},  {22, QColor(128, 0, 64), false, true},
+                           {23, QColor(192, 0, 0), true, true}};
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    QList<QIcon> images(24, QIcon(blank));
+    for (const TKind& kind : kinds)
+        images[kind.Index] = IOTypeIcon(kind.Colour, kind.Bit, kind.Used);
     return images;
 }
 

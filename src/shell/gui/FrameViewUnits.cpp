@@ -1,7 +1,9 @@
 #include "FrameViewUnits.h"
 
+#include "comms/gui/FormViewUnitLoad.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLReferenceProg.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IniUnit.h"
 #include "project/UnitsObject.h"
@@ -33,10 +35,10 @@ void TFrame_ViewUnits::BuildControls() {
     BitBtn_UnitsLoadUnit = MakeControl<QPushButton>(
         GroupBox_CreateUnits, QStringLiteral("BitBtn_UnitsLoadUnit"), {172, 28, 137, 29});
     BitBtn_UnitsLoadUnit->setText(QStringLiteral("Load a New Unit"));
-    // Reading a module into a new unit arrives with the load dialog.
-    BitBtn_UnitsLoadUnit->setEnabled(false);
     connect(BitBtn_AddUnit, &QPushButton::clicked, this,
             [this] { GuardedCall([this] { BitBtn_AddUnitClick(); }); });
+    connect(BitBtn_UnitsLoadUnit, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { BitBtn_UnitsLoadUnitClick(); }); });
 }
 
 void TFrame_ViewUnits::FindUnitFrameView() {
@@ -55,6 +57,15 @@ void TFrame_ViewUnits::FindUnitFrameView() {
 void TFrame_ViewUnits::BitBtn_AddUnitClick() {
     if (FUnits)
         FUnits->NewUnitFromTypeSelection(this);
+}
+
+void TFrame_ViewUnits::BitBtn_UnitsLoadUnitClick() {
+    if (!FUnits)
+        return;
+    const auto* frameView = dynamic_cast<const TXMLReferenceUnitFrameView*>(FUnitFrameView);
+    TXMLRefProg* prog = frameView ? frameView->Prog() : nullptr;
+    CreateD8MUnitFromDevice(this, FUnits, prog ? prog->ReadForm() : nullptr);
+    RefreshAllUpdating();
 }
 
 void TFrame_ViewUnits::ViewNotify(const TViewNotification&) {

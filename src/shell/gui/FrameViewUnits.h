@@ -18,6 +18,9 @@ public:
 
     // "Add a New Unit": the unit type dialog, then a unit of the chosen type.
     void BitBtn_AddUnitClick();
+    // "Load a New Unit": a D8M unit read from a module with the load dialog of the unit frame view's
+    // programming entry.
+    void BitBtn_UnitsLoadUnitClick();
     void ViewNotify(const TViewNotification& record) override;
     void RefreshAll() override {}
 

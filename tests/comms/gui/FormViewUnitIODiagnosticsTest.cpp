@@ -167,6 +167,7 @@ TEST_F(IODiagnosticsWindowTest, ARegisterWithoutChannelWritesNothingAndShowsNoth
 TEST_F(IODiagnosticsWindowTest, TheTextEditorSendsANumberAndNothingElse) {
     OpenWindow();
     Window->show();
+    EXPECT_TRUE(WaitUntil([&] { return Commands().size() >= GeneralReads.size(); }, 10000));
     Settle();
     EXPECT_EQ(Commands(), GeneralReads) << "the first activation reads";
     LoginLines = Module.Transcript().size();
@@ -186,6 +187,8 @@ TEST_F(IODiagnosticsWindowTest, TheTextEditorSendsANumberAndNothingElse) {
     typeAndEnter(QStringLiteral("abc"));
     EXPECT_TRUE(Commands().isEmpty());
     typeAndEnter(LocalNumber("2.5"));
+    EXPECT_TRUE(WaitUntil([&] { return Commands().size() >= 2; }, 10000));
+    Settle();
     EXPECT_EQ(Commands(), (QStringList{"io-write real_aot 1 1 2.5", "reg-read 48001 2"}));
 }
 

@@ -176,8 +176,9 @@ TEST_F(IOBlockGridTest, ValueEditorsExistOnlyForOutputRangesWithinTheirEnd) {
             continue;
         EXPECT_EQ(text, c.Text);
         EXPECT_EQ(minValue, 0);
-        if (!c.Text)
+        if (!c.Text) {
             EXPECT_EQ(maxValue, c.Max);
+        }
     }
 }
 
@@ -232,6 +233,27 @@ TEST_F(IOBlockGridTest, AValueEditorCoversTheRightHalfOfItsCellWithItsHint) {
         Grid().viewport()->mapTo(editor->parentWidget(), cell.topLeft()) + QPoint(cell.width() / 2, 0);
     EXPECT_EQ(editor->geometry().topLeft(), cellMiddle);
     EXPECT_EQ(editor->width(), cell.width() / 2);
+}
+
+TEST_F(IOBlockGridTest, ADoubleClickOnTheCustomBlocksAddressOpensItsEditor) {
+    OpenWindow();
+    Window->show();
+    EXPECT_TRUE(WaitUntil([this] { return CommandsStartingWith("reg-read").size() >= 12; }, 10000))
+        << "the first activation reads the general tab";
+    Settle();
+    const auto doubleClick = [this](int column, int row) {
+        const QRect cell = Grid().CellRect(column, row);
+        Frame().Frame_Table->DrawGridMouseDown(Qt::LeftButton, {}, cell.center().x(), cell.center().y());
+        Grid().OnDblClick(&Grid());
+    };
+    doubleClick(ckAddress, Item().FirstRowOfBlock(DigitalOutputsBlock));
+    EXPECT_EQ(Frame().findChild<TSpinEditTemp*>(), nullptr) << "a built-in block keeps its address";
+    doubleClick(ckAddress, Item().FirstRowOfBlock(CustomBlockIndex));
+    auto* editor = Frame().findChild<TSpinEditTemp*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(std::pair(editor->MinValue(), editor->MaxValue()), std::pair(1, 65535));
+    editor->SetValue(46004);
+    EXPECT_EQ(Item().Blocks()[CustomBlockIndex].Address, 46003);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "common/Printers.h"
 #include "common/Raised.h"
-#include "comms/ComObjectInspect.h"
 #include "comms/PCNetworkTools.h"
 #include "comms/PcNetTestSupport.h"
+#include "comms/UsbNetworkAdapter.h"
 #include "comms/netns/NamespaceSupport.h"
 #include "platform/netlink/NetlinkPcNetBackend.h"
 

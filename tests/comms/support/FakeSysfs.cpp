@@ -1,6 +1,6 @@
 #include "FakeSysfs.h"
 
-#include "comms/ComObjectInspect.h"
+#include "comms/UsbNetworkAdapter.h"
 
 #include <QDir>
 #include <QFile>

@@ -168,7 +168,7 @@ TEST_F(SensitivityBlocks, ANewBlockLandsInTheTableTheProjectAndTheModuleFile) {
     EXPECT_EQ(Column(*table, 0), QStringList({"1", "2", "3"}));
     EXPECT_EQ(Column(*table, 1).last(), "30501");
     EXPECT_EQ(Column(*table, 3).last(), "3.052% (1000)");
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(ProjectFileTexts("KAVROMesh/Sensitivity/tr[3]/*"), QStringList({"30501", "1", "1000"}));
     EXPECT_TRUE(ModuleFile().contains("    <table name=\"Sensitivity\" lock=\"replace\" ncols=\"3\" "
                                       "maxrows=\"50\">\n"

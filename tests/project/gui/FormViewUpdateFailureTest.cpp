@@ -160,7 +160,7 @@ TEST_F(FailSafeBlocks, AnAnalogueOutputTakesPercentOrInvalid) {
     EXPECT_EQ(cells.at(0), "40010");
     EXPECT_EQ(cells.at(5), "1");
     EXPECT_EQ(cells.at(6), "0");
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(ProjectFileTexts("UpdateFailures/tr/FirstRegister"), QStringList({"40010"}));
     EXPECT_EQ(ProjectFileTexts("UpdateFailures/tr/InvalidateOnFail"), QStringList({"1"}));
 }

@@ -6,19 +6,15 @@
 #include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/support/MainWindowSteps.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QTreeWidget>
 
+namespace BlockTableStandIns {
 T_DEFINE_CLASS(TForm_ViewUnitIOSelector, TObject)
-
-void RunEvents() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+} // namespace BlockTableStandIns
 
 void UnitBlockTables::SetUp() {
     ASSERT_TRUE(Sandbox.Ready());
@@ -29,18 +25,9 @@ void UnitBlockTables::SetUp() {
     TForm_ViewUnitIOSelector::Calls.clear();
     Main().resize(1024, 700);
     Main().show();
-    RunEvents();
+    RunMainWindowEvents();
     ProjectPath = Sandbox.WorkPath(QStringLiteral("blocks.cdb"));
-    {
-        const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"),
-                                  [](TModalWindow& window) {
-                                      window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
-                                      window.Click(QStringLiteral("BitBtn_OK"));
-                                  });
-        Sandbox.Ui.QueueFileName(true, ProjectPath);
-        Main().M_New->trigger();
-    }
-    RunEvents();
+    ASSERT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, ProjectPath));
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
     TUnits* units = project->Units();
@@ -48,7 +35,7 @@ void UnitBlockTables::SetUp() {
     ASSERT_NE(Unit, nullptr);
     Unit->SetUnitName(nullptr, QStringLiteral("U"));
     Unit->SaveToProject(true, true);
-    RunEvents();
+    RunMainWindowEvents();
 }
 
 void UnitBlockTables::TearDown() {
@@ -69,7 +56,7 @@ TFrame_ViewTableManager* UnitBlockTables::ShowTable(const QString& nodeText) {
         return nullptr;
     EXPECT_EQ(found.first()->parent()->text(0), "U");
     tree->setCurrentItem(found.first());
-    RunEvents();
+    RunMainWindowEvents();
     for (auto* table : Main().ScrollBox_View->findChildren<TFrame_ViewTableManager*>())
         if (table->isVisible())
             return table;
@@ -81,7 +68,7 @@ void UnitBlockTables::Press(TFrame_ViewTableManager& table, const QString& butto
     auto* found = table.findChild<QPushButton*>(button);
     ASSERT_NE(found, nullptr) << button.toStdString();
     found->click();
-    RunEvents();
+    RunMainWindowEvents();
 }
 
 QStringList UnitBlockTables::Column(TFrame_ViewTableManager& table, int column) {
@@ -93,13 +80,7 @@ QStringList UnitBlockTables::Column(TFrame_ViewTableManager& table, int column) 
 }
 
 QString UnitBlockTables::ModuleFile() const {
-    TXMLConfigFormat format;
-    InitXMLConfigFormat(format);
-    format.Valid = true;
-    format.Version = 257;
-    QByteArray text;
-    EXPECT_TRUE(Unit->MergeIntoDownloadedConfiguration(nullptr, text, format));
-    return QString::fromUtf8(text);
+    return UnitModuleFile(*Unit, 257);
 }
 
 QStringList UnitBlockTables::ProjectFileTexts(const QString& path) const {

@@ -16,13 +16,16 @@
 
 #include <gtest/gtest.h>
 
-// The register selection dialog as a stand-in: logs its set-up and answers as told.
+// The register selection dialog as a stand-in: logs its set-up and answers as told. It takes the place of
+// the program's dialog of the same class name.
+namespace BlockTableStandIns {
 class TForm_ViewUnitIOSelector : public QObject, public TObject, public IIOSelectorDialog {
     T_DECLARE_CLASS(TForm_ViewUnitIOSelector)
 public:
     void SetAllowUsedRegisters(bool) override {}
     void SetIgnoreUsedRegisters(bool) override {}
     void SetSelectionCount(int count) override { Calls.append(QStringLiteral("count %1").arg(count)); }
+    void SetCurrentRegister(std::int32_t) override {}
     void AddTypePages(const TDataTypeArray&, std::uint8_t, bool, bool, bool) override {}
     void AddRangePages(const TIOAddressRestrictionRangeArray& ranges) override {
         Calls.append(QStringLiteral("%1 ranges").arg(ranges.size()));
@@ -37,6 +40,8 @@ public:
     static inline int Result = 2;
     static inline std::int32_t Selected = -1;
 };
+} // namespace BlockTableStandIns
+using BlockTableStandIns::TForm_ViewUnitIOSelector;
 
 class UnitBlockTables : public testing::Test {
 protected:
@@ -59,5 +64,3 @@ protected:
     QString ProjectPath;
     TUnitD8M* Unit = nullptr;
 };
-
-void RunEvents();

@@ -5,11 +5,16 @@
 #include "foundation/ViewRegisterObject.h"
 #include "project/XMLProject.h"
 #include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
 
 // Counts the saves of one project file: the document's change records that leave it unmodified.
 class TSaveCounter : public TObject, public IConfigObjView {
@@ -66,5 +71,20 @@ inline QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text) {
     for (int i = 0; node && i < node->childCount(); ++i)
         if (node->child(i)->text(0) == text)
             return node->child(i);
+    return nullptr;
+}
+
+// Selects the node as a click would; the visible frame of that class it shows, nil (and a test failure)
+// when none shows.
+template <class T> T* ShowNodeFrame(TForm_Main& main, QTreeWidgetItem* node) {
+    EXPECT_NE(node, nullptr);
+    if (!node)
+        return nullptr;
+    main.Navigator()->TreeView->setCurrentItem(node);
+    RunEvents();
+    for (auto* frame : main.ScrollBox_View->findChildren<T*>())
+        if (frame->isVisible())
+            return frame;
+    ADD_FAILURE() << "no such frame shows for " << node->text(0).toStdString();
     return nullptr;
 }

@@ -49,18 +49,7 @@ protected:
     TProject* Project() const { return Navigator().GetSelectedProject(); }
 
     // Selects the node as a click would; the frame of that class it shows.
-    template <class T> T* Show(QTreeWidgetItem* node) {
-        EXPECT_NE(node, nullptr);
-        if (!node)
-            return nullptr;
-        Navigator().TreeView->setCurrentItem(node);
-        RunEvents();
-        for (auto* frame : Main().ScrollBox_View->findChildren<T*>())
-            if (frame->isVisible())
-                return frame;
-        ADD_FAILURE() << "no such frame shows for " << node->text(0).toStdString();
-        return nullptr;
-    }
+    template <class T> T* Show(QTreeWidgetItem* node) { return ShowNodeFrame<T>(Main(), node); }
     QTreeWidgetItem* UnitsNode() const { return ChildNamed(ProjectNode(), QStringLiteral("Units")); }
     // The networks' "NetworkID"s in the file.
     static QStringList NetworkIDsInFile(const QString& path) {
@@ -118,7 +107,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     // 1. "Units": "Add a New Unit", "D8 Mesh Unit", OK.
     auto* unitsPage = Show<TFrame_ViewUnits>(UnitsNode());
     ASSERT_NE(unitsPage, nullptr);
-    EXPECT_FALSE(unitsPage->BitBtn_UnitsLoadUnit->isEnabled());
+    EXPECT_TRUE(unitsPage->BitBtn_UnitsLoadUnit->isEnabled());
     SaveScreenshot(Main(), QStringLiteral("units-page"));
     {
         const TNextModal typeDialog(QStringLiteral("Form_UnitTypeSelection"), [](TModalWindow& window) {

@@ -6,6 +6,8 @@
 #include "definitions/XMLReferenceBaseObject.h"
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
+#include "mappings/DNP3Objects.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ErrorListObject.h"
 #include "project/ProjectObject.h"
@@ -13,8 +15,10 @@
 #include "project/UnitsObject.h"
 #include "project/gui/FrameViewSensitivityBlocks.h"
 #include "project/gui/FrameViewUpdateFailures.h"
+#include "project/gui/FrameViewVTQDescriptionList.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/FrameViewTableManager.h"
 
 #include <QCoreApplication>
@@ -107,6 +111,14 @@ protected:
             return QStringLiteral("Form_ViewSensitivityBlock");
         if (dynamic_cast<const TFrame_ViewUpdateFailures*>(&table))
             return QStringLiteral("Form_ViewUpdateFailure");
+        if (dynamic_cast<const TFrame_ViewVTQDescriptionList*>(&table))
+            return QStringLiteral("Form_ViewVTQDecriptionEdit");
+        if (AsDNP3PointCfgList(table.GetViewedObject()))
+            return QStringLiteral("Form_ViewGenericEdit");
+        if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
+            return QStringLiteral("Form_ViewMapping");
+        if (dynamic_cast<const TFrame_ViewUserIOsConfig*>(&table))
+            return QStringLiteral("Form_ViewUserIOConfig");
         return QStringLiteral("Form_ViewRadioNetworkEdit");
     }
 
@@ -143,6 +155,10 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     EXPECT_TRUE(shown.contains("System Radio Networks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Sensitivity Blocks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Fail Safe Blocks (table)")) << shown.join(", ").toStdString();
+    for (const char* node : {"Expansion (table)", "DNP3", "Binary Inputs (table)", "Binary Outputs (table)",
+                             "Counters (table)", "Analogue Inputs (table)", "Analogue Outputs (table)"})
+        EXPECT_TRUE(shown.contains(node)) << node << ": " << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Mappings (table)")) << shown.join(", ").toStdString();
 
     QStringList missing;
     CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(GetObjectDefinitions()), missing);

@@ -2,6 +2,7 @@
 
 #include "ModalWindow.h"
 #include "platform/ScriptedUiServices.h"
+#include "project/UnitObject.h"
 
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -59,4 +60,14 @@ QPushButton* ButtonOf(QWidget& widget, const QString& name) {
     auto* button = widget.findChild<QPushButton*>(name);
     EXPECT_NE(button, nullptr) << name.toStdString();
     return button;
+}
+
+QString UnitModuleFile(TUnitBase& unit, int formatVersion) {
+    TXMLConfigFormat format;
+    InitXMLConfigFormat(format);
+    format.Valid = true;
+    format.Version = formatVersion;
+    QByteArray text;
+    EXPECT_TRUE(unit.MergeIntoDownloadedConfiguration(nullptr, text, format));
+    return QString::fromUtf8(text);
 }

@@ -9,6 +9,7 @@ class QWidget;
 class TForm_Main;
 class TFrame_ViewTableManager;
 class TScriptedUiServices;
+class TUnitBase;
 
 // Runs the posted events and deferred deletions a user's step leaves behind.
 void RunMainWindowEvents();
@@ -26,3 +27,6 @@ TFrame_ViewTableManager* ShowTableOfNode(TForm_Main& main, const QString& text);
 
 // The push button of that name below the widget; nil and a test failure when missing.
 QPushButton* ButtonOf(QWidget& widget, const QString& name);
+
+// The unit's module configuration file as the unit writes it into an empty file of that format version.
+QString UnitModuleFile(TUnitBase& unit, int formatVersion);

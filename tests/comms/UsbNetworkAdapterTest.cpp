@@ -1,4 +1,4 @@
-#include "comms/ComObjectInspect.h"
+#include "comms/UsbNetworkAdapter.h"
 
 #include "common/Raised.h"
 #include "comms/PcNetTestSupport.h"

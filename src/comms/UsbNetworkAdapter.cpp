@@ -1,4 +1,4 @@
-#include "comms/ComObjectInspect.h"
+#include "comms/UsbNetworkAdapter.h"
 
 #include "foundation/IPAddressUtils.h"
 #include "platform/OSError.h"

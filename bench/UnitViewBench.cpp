@@ -1,0 +1,107 @@
+// Times a unit's frame in the 250-unit project: selecting a unit node until its frame is painted (goal
+// 200 ms) and choosing another radio network until the project file is written (goal 500 ms).
+// BENCH_UNITS overrides the unit count.
+#include "BenchProjects.h"
+#include "BenchSupport.h"
+
+#include "project/UnitObject.h"
+#include "project/XMLProject.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUnitD8M.h"
+#include "views/FrameViewFieldComboBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int SelectRounds = 15;
+constexpr int NetworkRounds = 6;
+constexpr int UnitsPerBenchNetwork = 200;
+
+QTreeWidgetItem* ChildWithText(QTreeWidgetItem* node, const QString& text) {
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == text)
+            return node->child(i);
+    return nullptr;
+}
+
+TFrame_ViewUnitD8M* ShownUnitFrame(TForm_Main& main) {
+    return qobject_cast<TFrame_ViewUnitD8M*>(main.Navigator()->ShownFrame());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TProgramSandbox sandbox(TDefinitionsFrom::Bin);
+    TForm_Main* window = sandbox.Ready() ? sandbox.Start() : nullptr;
+    if (!window) {
+        std::printf("the program did not start\n");
+        return 1;
+    }
+    window->resize(1280, 800);
+    window->show();
+    QApplication::processEvents();
+    const int units = BenchUnitCount();
+    const QString path = sandbox.WorkPath(QStringLiteral("units.cdb"));
+    QString error;
+    if (!GenerateBenchProject(sandbox, path, units, UnitsPerBenchNetwork, error)) {
+        std::printf("the project was not generated: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::unique_ptr<TProject> opened = OpenProject(window->Definitions()->ObjectDefinitions(),
+                                                   window->Definitions()->ViewDefinitions(), path, window);
+    if (!opened) {
+        std::printf("the project did not open\n");
+        return 1;
+    }
+    TFrame_ViewConfigNavigator& navigator = *window->Navigator();
+    TTreeNode* root = navigator.AddProject(opened.release());
+    navigator.TreeView->setCurrentItem(root);
+    QApplication::processEvents();
+    QTreeWidgetItem* unitsNode = ChildWithText(root, QStringLiteral("Units"));
+    if (!unitsNode || unitsNode->childCount() < SelectRounds + 1) {
+        std::printf("the project has too few unit nodes\n");
+        return 1;
+    }
+
+    std::vector<double> selects;
+    for (int round = 0; round < SelectRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        navigator.TreeView->setCurrentItem(
+            unitsNode->child(round * (unitsNode->childCount() - 1) / SelectRounds));
+        window->repaint();
+        selects.push_back(MsSince(clock));
+    }
+
+    TFrame_ViewUnitD8M* frame = ShownUnitFrame(*window);
+    auto* editor = frame ? dynamic_cast<TFrame_ViewFieldComboBox*>(frame->NetworkSelectionEditor()) : nullptr;
+    if (!editor || editor->ComboBox->count() < 2) {
+        std::printf("the unit frame offers no second network\n");
+        return 1;
+    }
+    TXMLProject* document = frame->Unit()->ProjectDocument();
+    std::vector<double> changes;
+    for (int round = 0; round < NetworkRounds; ++round) {
+        const int index = (editor->ComboBox->currentIndex() + 1) % editor->ComboBox->count();
+        sandbox.Ui.QueueResult(mrYes);
+        QElapsedTimer clock;
+        clock.start();
+        editor->ComboBox->setCurrentIndex(index);
+        editor->ComboBox->activated(index);
+        while (document->Modified())
+            QApplication::processEvents();
+        changes.push_back(MsSince(clock));
+    }
+    std::printf("units %d\n", units);
+    std::printf("select a unit node until its frame is painted: median %.1f ms (goal 200 ms)\n",
+                Median(selects));
+    std::printf("choose another radio network until the file is written: median %.1f ms (goal 500 ms)\n",
+                Median(changes));
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "FormViewModbusTCPMappingD8.h"
+
+T_DEFINE_FORM_VIEW_CLASS(TForm_ViewModbusTCPMappingD8, TForm_ViewModbusTCPMapping)

@@ -1,0 +1,520 @@
+#include "comms/gui/FormViewUnitLoad.h"
+
+#include "UnitProjectSandbox.h"
+#include "common/Fixtures.h"
+#include "comms/gui/FormViewUnitProgram.h"
+#include "comms/gui/FormViewUnitVersionSelection.h"
+#include "comms/gui/FrameViewUnitConnection.h"
+#include "comms/support/SimulatedD8Module.h"
+#include "definitions/QueryNetworkFunctions.h"
+#include "definitions/XMLApp.h"
+#include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLReferenceProg.h"
+#include "objectmodel/FieldDynamic.h"
+#include "project/ConnectionHistoryObject.h"
+#include "project/DeviceInfoRec.h"
+#include "shell/support/ModalWindow.h"
+#include "shell/support/Screenshots.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString ModuleName = QStringLiteral("Pump Station 4");
+constexpr int TransferWaitMs = 20000;
+
+// A project of the shipped definitions whose unit "Remote" (Ethernet 127.0.0.1) is a simulated module
+// with its own password; the developer settings aim both module ports at it.
+class LoadUnitTest : public UnitProjectSandbox {
+protected:
+    static inline const QString ModulePassword = QStringLiteral("k3y-of-78");
+
+    void SetUp() override {
+        QByteArray settings = ShippedSettings();
+        settings.replace("LoginTimeout=5000", "LoginTimeout=400");
+        AdjustSettings(settings);
+        LoadCountryAndUnitTypeTables();
+        MakeSandbox(settings, QStringLiteral("Transfers"));
+        SimulatedD8Settings module = Module.Settings();
+        module.Password = ModulePassword;
+        AdjustModule(module);
+        Module.SetSettings(module);
+        ASSERT_TRUE(Module.Start());
+        WriteDeveloperPorts();
+        Gateway = AddUnit(QStringLiteral("G1"), "192.168.0.10", true);
+        Remote = AddUnit(QStringLiteral("Remote"), "127.0.0.1", false);
+        SetRadioAddress(Remote, "10.20.0.5");
+        Remote->SetProductNameID(QStringLiteral("D8M"));
+        Remote->SetRadioType(QStringLiteral("AU915"));
+        Remote->SetLocale(QStringLiteral("AU"));
+        Remote->ConnectionHistory()->SetPasswordLastProgrammed(QStringLiteral("pw-programmed"));
+        Remote->ConnectionHistory()->SetPasswordLastSuccessful(QStringLiteral("pw-successful"));
+        Module.SetFile(SimulatedD8Module::ConfigFile, ModuleFileOf(*Remote));
+        FProject->GetXMLProject()->Save();
+    }
+    // The simulated module's file with the unit merged in, under the module's own device name.
+    static QByteArray ModuleFileOf(TUnitBase& unit, QByteArray text = SimulatedD8ConfigFile()) {
+        EXPECT_TRUE(AsUnit(&unit)->MergeIntoDownloadedConfiguration(nullptr, text, unit.GetConfigFormat()));
+        text.replace("<val>" + unit.GetUnitName().toUtf8() + "</val>",
+                     "<val>" + ModuleName.toUtf8() + "</val>");
+        return text;
+    }
+    void TearDown() override {
+        UnitProjectSandbox::TearDown();
+        CountryTable().clear();
+        UnitTypeTable().clear();
+    }
+    virtual void AdjustSettings(QByteArray&) {}
+    virtual void AdjustModule(SimulatedD8Settings&) {}
+
+    void WriteDeveloperPorts() const {
+        QFile dev(QFileInfo(Settings->Path()).dir().filePath(QStringLiteral("Tessora.ini._Dev.INI")));
+        ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dev.write(QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
+                      .arg(Module.TelnetPort())
+                      .arg(Module.FtpPort())
+                      .toLatin1());
+    }
+    TXMLRefProg* Prog() const {
+        auto* frameView = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
+            QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
+        return frameView ? frameView->Prog() : nullptr;
+    }
+    QString ProjectPath() const { return FProject->GetXMLProject()->FileName(); }
+    // The unit's element as the project file holds it.
+    QString UnitElementOf(const QString& name) const {
+        const QString file = FileText(ProjectPath());
+        const qsizetype at = file.indexOf(QStringLiteral("name=\"%1\"").arg(name));
+        const qsizetype start = file.lastIndexOf(QStringLiteral("<Unit "), at);
+        const qsizetype end = file.indexOf(QStringLiteral("</Unit>"), at);
+        EXPECT_TRUE(at >= 0 && start >= 0 && end > start);
+        return file.mid(start, end - start);
+    }
+    QString TranscriptText() const { return Module.Transcript().join(QLatin1Char('\n')); }
+    QStringList Boxes(qsizetype from = 0) const {
+        QStringList texts;
+        for (const auto& request : FUi.Requests().mid(from))
+            texts.append(request.Text);
+        return texts;
+    }
+
+    // A dialog built as the launchers build it, not shown.
+    template <class T = TForm_ViewUnitLoad>
+    std::unique_ptr<T> MakeDialog(TUnitBase* unit, TUnitBase* source, TXMLRefProgForm* definition) {
+        std::unique_ptr<T> dialog(static_cast<T*>(
+            definition
+                ? TForm_View::BuildOfClassForObjectAndDefinition(T::ClassRef(), nullptr, unit, definition)
+                : TForm_View::BuildOfClassForObject(T::ClassRef(), nullptr, unit)));
+        dialog->SetSourceUnit(source);
+        dialog->LoadFromObject();
+        return dialog;
+    }
+    // In a modal dialog: OK with the password; a transfer that does not close the dialog is cancelled.
+    static void ClickOkAndWait(TModalWindow& window, const QString& password) {
+        TForm_ViewUnitLoad* dialog = DialogOf(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->FrameConnection->Edit_UserName->setText(QStringLiteral("vade"));
+        // Only the simulated module is ever reached.
+        dialog->FrameConnection->ComboEthernetAddr->setEditText(LocalHost);
+        ASSERT_EQ(dialog->FrameConnection->GetTargetAddress(), LocalHost);
+        dialog->FrameConnection->Edit_Password->setText(password);
+        window.Click(QStringLiteral("BitBtn_OK"));
+        EXPECT_TRUE(WaitUntil([&] { return !dialog->TransferRunning(); }, TransferWaitMs));
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "still open: " << dialog->stProgress->text().toStdString();
+            dialog->BitBtn_Cancel->click();
+        }
+    }
+    // OK with the password; waits until the module transfer has ended.
+    static void RunTransfer(TForm_ViewUnitLoad& dialog, const QString& password) {
+        dialog.FrameConnection->Edit_Password->setText(password);
+        dialog.BitBtn_OK->click();
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.TransferRunning(); }, TransferWaitMs));
+    }
+    static TForm_ViewUnitLoad* DialogOf(TModalWindow& window) {
+        return qobject_cast<TForm_ViewUnitLoad*>(&window.Widget());
+    }
+    // A new unit of Remote's type, as Load Unit makes it.
+    std::unique_ptr<TUnitBase> NewUnit() const { return FProject->Units()->CreateUnit(Remote->TypeName()); }
+
+    SimulatedD8Module Module;
+    TUnitBase* Gateway = nullptr;
+    TUnitBase* Remote = nullptr;
+};
+
+TEST_F(LoadUnitTest, LoadUnitReadsTheModuleIntoANewUnitThatReplacesTheOldOne) {
+    QStringList texts;
+    bool barReachedMaximum = false;
+    TNextModal load(QStringLiteral("Form_ViewUnitLoad"), [&](TModalWindow& window) {
+        TForm_ViewUnitLoad* dialog = DialogOf(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(window.Caption(), "Load Unit");
+        QObject::connect(dialog, &TForm_ViewUnitLoad::ProgressShown, dialog,
+                         [&](const QString& text) { texts.append(text); });
+        // The worker's state runs ahead of the bar's updates, so only the bar's own values are compared.
+        QObject::connect(dialog->ProgressBar, &QProgressBar::valueChanged, dialog, [&, dialog](int value) {
+            barReachedMaximum = barReachedMaximum || (value == dialog->ProgressBar->maximum() && value > 0);
+        });
+        ClickOkAndWait(window, ModulePassword);
+    });
+    TLoadedUnit loaded;
+    ASSERT_EQ(LoadUnitIntoNewUnit(nullptr, Remote, loaded, Prog()->ReadForm(), false), mrOk)
+        << Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(load.Acted());
+    ASSERT_NE(loaded.Owned, nullptr);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().startsWith("Login")) << texts.first().toStdString();
+    EXPECT_TRUE(texts.contains("Querying device - Model")) << texts.join('|').toStdString();
+    EXPECT_LT(texts.indexOf("Querying device - Model"), texts.indexOf("Read configuration file"));
+    EXPECT_EQ(texts.last(), "Finished");
+    EXPECT_TRUE(barReachedMaximum) << "the bar reaches its maximum when the file has come";
+
+    TConnectionHistory* history = loaded.Owned->ConnectionHistory();
+    EXPECT_EQ(history->GetPasswordLastProgrammed(), "pw-programmed");
+    EXPECT_EQ(history->GetPasswordLastSuccessful(), "pw-successful");
+    EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
+    EXPECT_EQ(history->GetEthernetIPAddressLastSuccessful(), Ip("127.0.0.1"));
+    EXPECT_FALSE(TranscriptText().contains("STOR"));
+    EXPECT_FALSE(TranscriptText().contains("reset"));
+
+    std::unique_ptr<TUnitBase> replacement = std::move(loaded.Owned);
+    const std::unique_ptr<TUnitBase> old = FProject->Units()->ReplaceUnit(Remote, replacement);
+    ASSERT_EQ(old.get(), Remote);
+    const QString file = FileText(ProjectPath());
+    EXPECT_TRUE(file.contains(ModuleName)) << "the module's device name in A's place";
+    EXPECT_FALSE(file.contains(QStringLiteral("name=\"Remote\"")));
+}
+
+TEST_F(LoadUnitTest, ProgramUnitMergesTheUnitIntoTheModulesFileAndResetsIt) {
+    QByteArray moduleFile = SimulatedD8ConfigFile();
+    moduleFile.replace("</group>\n</group>\n",
+                       "</group>\n  <group name=\"Extra\"><item name=\"Keep\"><val>yes</val></item></group>\n"
+                       "</group>\n");
+    Module.SetFile(SimulatedD8Module::ConfigFile, ModuleFileOf(*Remote, moduleFile));
+    Remote->SetProgrammed(nullptr, false);
+    TNextModal program(QStringLiteral("Form_ViewUnitProgram"), [&](TModalWindow& window) {
+        EXPECT_EQ(window.Caption(), "Program Unit");
+        EXPECT_EQ(window.Find<QLabel>(QStringLiteral("Label_RadioGateway"))->text(),
+                  "Local Module (Gateway IP Address)");
+        ClickOkAndWait(window, ModulePassword);
+    });
+    ASSERT_EQ(ProgramUnitFromView(nullptr, Remote, Prog()->WriteForm()), mrOk)
+        << Boxes().join(QLatin1Char('|')).toStdString();
+    const QString transcript = TranscriptText();
+    ASSERT_TRUE(transcript.contains("STOR"));
+    EXPECT_LT(transcript.indexOf("STOR"), transcript.lastIndexOf("reset"));
+    const QByteArray written = Module.File(SimulatedD8Module::ConfigFile);
+    EXPECT_TRUE(written.contains("<val>Remote</val>")) << written.toStdString();
+    EXPECT_TRUE(written.contains("<item name=\"Keep\">")) << "the module's own element survives";
+    EXPECT_TRUE(Remote->IsProgrammed());
+    EXPECT_GT(Remote->ResetTime(), 0.0) << "the reset wait started";
+    const TConnectionHistory* history = Remote->ConnectionHistory();
+    EXPECT_EQ(history->GetPasswordLastProgrammed(),
+              Remote->FindField(QStringLiteral("Password"))->GetValueStr());
+    EXPECT_EQ(history->GetEthernetIPAddressLastProgrammed(), Ip("127.0.0.1"));
+    EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
+}
+
+TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
+    const QString before = UnitElementOf(QStringLiteral("Remote"));
+    struct TCase {
+        const char* Name;
+        QStringList Held;
+        QByteArray File;
+        QString Password;
+        bool CancelWhileHeld;
+        const char* Status;
+    };
+    const QByteArray moduleText = Module.File(SimulatedD8Module::ConfigFile);
+    QByteArray wrongRoot = moduleText;
+    wrongRoot.replace("<group name=\"D8Config\">", "<config name=\"D8Config\">");
+    wrongRoot.replace(wrongRoot.lastIndexOf("</group>"), 8, "</config>");
+    for (const TCase& c :
+         {TCase{"wrong password", {}, {}, QStringLiteral("wrong"), false, "Login Failure"},
+          TCase{
+              "cancel while RETR is held", {QStringLiteral("RETR")}, {}, ModulePassword, true, "User abort"},
+          TCase{
+              "wrong root", {}, wrongRoot, ModulePassword, false, "Read configuration file - Failed - ("}}) {
+        SCOPED_TRACE(c.Name);
+        SimulatedD8Settings settings = Module.Settings();
+        settings.HeldCommands = c.Held;
+        Module.SetSettings(settings);
+        Module.SetFile(SimulatedD8Module::ConfigFile, c.File.isEmpty() ? moduleText : c.File);
+        const std::unique_ptr<TUnitBase> unit = NewUnit();
+        const QString defaultName = unit->GetUnitName();
+        const auto dialog = MakeDialog(unit.get(), Remote, Prog()->ReadForm());
+        dialog->show();
+        dialog->FrameConnection->Edit_Password->setText(c.Password);
+        dialog->BitBtn_OK->click();
+        if (c.CancelWhileHeld) {
+            ASSERT_TRUE(WaitUntil([&] { return TranscriptText().contains("ftp: RETR"); }, TransferWaitMs));
+            dialog->reject();
+            dialog->close();
+            EXPECT_TRUE(dialog->isVisible()) << "no closing while the module transfer runs";
+            dialog->BitBtn_Cancel->click();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->TransferRunning(); }, TransferWaitMs));
+        EXPECT_TRUE(dialog->stProgress->text().startsWith(QString::fromLatin1(c.Status)))
+            << dialog->stProgress->text().toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->BitBtn_OK->isEnabled()) << "usable again " << Boxes().join('|').toStdString();
+        EXPECT_TRUE(dialog->FrameConnection->Edit_Password->isEnabled());
+        EXPECT_EQ(unit->GetUnitName(), defaultName) << "the new unit back at its defaults";
+        dialog->BitBtn_Cancel->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), mrCancel);
+    }
+    FProject->GetXMLProject()->Save();
+    EXPECT_EQ(UnitElementOf(QStringLiteral("Remote")), before) << "A's element unchanged";
+}
+
+TEST_F(LoadUnitTest, FreeingTheDialogWhileTheWorkerWaitsInAQuestionEndsTheWorker) {
+    SimulatedD8Settings settings = Module.Settings();
+    settings.CfgOverrides.insert(QStringLiteral("identification.ProductName"), QStringLiteral("D8"));
+    Module.SetSettings(settings);
+    auto dialog = MakeDialog(Remote, nullptr, Prog()->WriteForm());
+    dialog->FrameConnection->Edit_Password->setText(ModulePassword);
+    // The worker waits for the dialog's thread (its status, then the change-over question) when it goes.
+    dialog->BitBtn_OK->click();
+    ASSERT_TRUE(
+        WaitUntil([&] { return TranscriptText().contains("factory_set_product_2"); }, TransferWaitMs));
+    dialog.reset();
+    EXPECT_FALSE(TranscriptText().contains("/bin/factory_set_product_2 D8M"));
+}
+
+TEST_F(LoadUnitTest, AnAgreedChangeOverRunsForAD8MUnitAndKeepsTheDialogOpen) {
+    SimulatedD8Settings settings = Module.Settings();
+    settings.CfgOverrides.insert(QStringLiteral("identification.ProductName"), QStringLiteral("D8"));
+    Module.SetSettings(settings);
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = MakeDialog(unit.get(), Remote, Prog()->ReadForm());
+    dialog->show();
+    FUi.QueueResult(mrOk);
+    RunTransfer(*dialog, ModulePassword);
+    EXPECT_TRUE(TranscriptText().contains("/bin/factory_set_product_2 D8M"))
+        << TranscriptText().toStdString();
+    EXPECT_FALSE(TranscriptText().contains("RETR")) << "nothing is transferred";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->stProgress->text().startsWith("'Product Reconfiguration'"))
+        << dialog->stProgress->text().toStdString();
+    dialog->BitBtn_Cancel->click();
+}
+
+class FileTransferTest : public LoadUnitTest {
+protected:
+    void SetUp() override {
+        LoadUnitTest::SetUp();
+        ASSERT_TRUE(Files.isValid());
+    }
+    QString PathOf(const char* name) const { return Files.filePath(QString::fromLatin1(name)); }
+    // The dialog with the file method and the path chosen.
+    std::unique_ptr<TForm_ViewUnitLoad> FileDialog(TUnitBase* unit, TUnitBase* source, TXMLRefProgForm* form,
+                                                   const QString& path) {
+        auto dialog = MakeDialog(unit, source, form);
+        dialog->FrameConnection->rbFile->setChecked(true);
+        dialog->FrameConnection->edEthernetFileName->setText(path);
+        EXPECT_EQ(dialog->FrameConnection->Method(), cmFile);
+        return dialog;
+    }
+    static void WriteFile(const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    TDeviceInfoRec InfoOf(const QString& path) {
+        TDeviceInfoRec info;
+        ReadDeviceInfoFromFile(Remote, path, info, 256);
+        return info;
+    }
+
+    QTemporaryDir Files;
+};
+
+TEST_F(FileTransferTest, ProgrammingANewFileAsksForItsVersion) {
+    const QString path = PathOf("new.xml");
+    const auto dialog = FileDialog(Remote, nullptr, Prog()->WriteForm(), path);
+    {
+        TNextModal version(QStringLiteral("Form_ViewUnitVersionSelection"), [](TModalWindow& window) {
+            EXPECT_EQ(window.Caption(), "Save As Configuration Version");
+            auto* combo = window.Find<QComboBox>(QStringLiteral("ComboBox_SelectConfVersion"));
+            EXPECT_EQ(combo->currentText(), "(Default) Config file version 1.3");
+            window.Click(QStringLiteral("BitBtn_Cancel"));
+        });
+        dialog->BitBtn_OK->click();
+        EXPECT_TRUE(version.Acted());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "Cancel writes nothing";
+    EXPECT_EQ(dialog->result(), 0);
+    TNextModal version(QStringLiteral("Form_ViewUnitVersionSelection"), [](TModalWindow& window) {
+        window.Choose(QStringLiteral("ComboBox_SelectConfVersion"), 0);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    const qsizetype boxes = FUi.Requests().size();
+    dialog->BitBtn_OK->click();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(InfoOf(path).ConfigVersion, 256);
+    EXPECT_EQ(Boxes(boxes), QStringList{"Configuration Transfer Successful"});
+    EXPECT_EQ(dialog->result(), mrOk);
+    EXPECT_EQ(Remote->ConnectionHistory()->GetOpProgLast(), "asFile");
+    EXPECT_EQ(Remote->ConnectionHistory()->GetFileSaveLoadLastSuccessful(), path);
+}
+
+TEST_F(FileTransferTest, FilesThatCannotBeTransferredAreRefusedWithTheirReason) {
+    const QString badVersion = PathOf("bad-version.xml");
+    QByteArray text = SimulatedD8ConfigFile();
+    text.replace("<val>3</val>", "<val>three</val>");
+    WriteFile(badVersion, text);
+    const QString unsupported = PathOf("unsupported.xml");
+    text = SimulatedD8ConfigFile();
+    text.replace("<val>3</val>", "<val>9</val>");
+    WriteFile(unsupported, text);
+    struct TCase {
+        const char* Name;
+        bool Program;
+        QString Path;
+        QString Box;
+    };
+    const QString missing = PathOf("missing.xml");
+    for (const TCase& c :
+         {TCase{"missing file to load", false, missing, QStringLiteral("File \"%1\" not Found").arg(missing)},
+          TCase{"bad version", true, badVersion,
+                QStringLiteral("This configuration file has a file version error!")},
+          TCase{"unsupported version", true, unsupported, TUnitBase::UnsupportedVersionMessage(0x109)}}) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TUnitBase> unit = NewUnit();
+        const QByteArray fileBefore = FileBytes(c.Path);
+        const auto dialog = c.Program ? FileDialog(Remote, nullptr, Prog()->WriteForm(), c.Path)
+                                      : FileDialog(unit.get(), Remote, Prog()->ReadForm(), c.Path);
+        const qsizetype boxes = FUi.Requests().size();
+        dialog->BitBtn_OK->click();
+        EXPECT_EQ(Boxes(boxes), QStringList{c.Box});
+        EXPECT_EQ(dialog->result(), 0) << "stays open";
+        EXPECT_TRUE(dialog->BitBtn_OK->isEnabled());
+        EXPECT_EQ(FileBytes(c.Path), fileBefore);
+    }
+}
+
+TEST_F(FileTransferTest, LoadingAFileFillsTheNewUnit) {
+    const QString path = PathOf("module.xml");
+    WriteFile(path, ModuleFileOf(*Remote));
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+    dialog->BitBtn_OK->click();
+    EXPECT_EQ(dialog->result(), mrOk) << Boxes().join('|').toStdString();
+    EXPECT_EQ(unit->GetUnitName(), ModuleName);
+    EXPECT_EQ(unit->ConnectionHistory()->GetOpProgLast(), "asFile");
+}
+
+// The settings let a D8M unit take files of version word 0.
+class UnversionedFileTest : public FileTransferTest {
+protected:
+    void AdjustSettings(QByteArray& settings) override {
+        settings.replace("ConfigVersionValues=256,257,259", "ConfigVersionValues=256,257,259,0,4112");
+        settings.replace("Config file version 1.3\n", "Config file version 1.3,Unversioned,16.16\n");
+    }
+};
+
+TEST_F(UnversionedFileTest, AFileOfVersionWordZeroIsWrittenInFormat4112) {
+    const QString path = PathOf("unversioned.xml");
+    QByteArray text = SimulatedD8ConfigFile();
+    text.replace("<item name=\"Version_major\"><val>1</val>", "<item name=\"Version_major\"><val>0</val>");
+    text.replace("<item name=\"Version_minor\"><val>3</val>", "<item name=\"Version_minor\"><val>0</val>");
+    WriteFile(path, text);
+    ASSERT_EQ(InfoOf(path).ConfigVersion, 0);
+    const auto dialog = FileDialog(Remote, nullptr, Prog()->WriteForm(), path);
+    dialog->BitBtn_OK->click();
+    EXPECT_EQ(dialog->result(), mrOk) << Boxes().join('|').toStdString();
+    EXPECT_EQ(InfoOf(path).ConfigVersion, 4112);
+}
+
+TEST_F(LoadUnitTest, CaptionsFollowTheFormsProgTypeAndMethodsTheUnitsRadioRole) {
+    struct TCase {
+        const char* Name;
+        TXMLRefProgForm* Form;
+        const char* Caption;
+    };
+    for (const TCase& c :
+         {TCase{"read", Prog()->ReadForm(), "Load Unit"}, TCase{"write", Prog()->WriteForm(), "Program Unit"},
+          TCase{"none", nullptr, "Load Unit"}}) {
+        SCOPED_TRACE(c.Name);
+        const auto dialog = MakeDialog(Remote, nullptr, c.Form);
+        EXPECT_EQ(dialog->windowTitle(), c.Caption);
+        EXPECT_EQ(dialog->ProgramMode(), QString::fromLatin1(c.Caption) == "Program Unit");
+    }
+    EXPECT_EQ(MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->ReadForm())->windowTitle(),
+              "Program Unit");
+    EXPECT_EQ(MakeDialog(Remote, nullptr, nullptr)->FrameConnection->AllowedMethods(), 27);
+    EXPECT_EQ(MakeDialog(Gateway, nullptr, nullptr)->FrameConnection->AllowedMethods(), 11);
+}
+
+TEST_F(LoadUnitTest, FormDefinitionsNamingAnotherClassAreRefused) {
+    TXMLApp forms(nullptr);
+    forms.LoadFromFile(FixturesFolder() + QStringLiteral("/definitions/TransferForms.xml"));
+    forms.CreateReferenceManager();
+    const auto form = [&](const char* id) {
+        return forms.Definitions()->FindOrCreateByPath<TXMLRefProgForm>(
+            QStringLiteral(R"(ProgForm[@ID="%1"])").arg(QString::fromLatin1(id)), true);
+    };
+    const auto raised = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return ExceptionMessage(e);
+        }
+        return QString();
+    };
+    TLoadedUnit loaded;
+    EXPECT_EQ(raised([&] { LoadUnitIntoNewUnit(nullptr, Remote, loaded, form("Connect"), false); }),
+              "Invalid configuration load form definition");
+    EXPECT_EQ(loaded.Unit, nullptr);
+    EXPECT_EQ(raised([&] { ProgramUnitFromView(nullptr, Remote, form("Unknown")); }),
+              "Invalid configuration program form definition");
+    // A load form of the program class and a form naming no class open the dialogs with their ProgType.
+    TNextModal program(QStringLiteral("Form_ViewUnitProgram"),
+                       [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ShowUnitLoadForm(nullptr, Remote, nullptr, form("Program")), mrCancel);
+    EXPECT_EQ(program.Caption(), "Program Unit");
+    TNextModal plain(QStringLiteral("Form_ViewUnitProgram"),
+                     [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ProgramUnitFromView(nullptr, Remote, form("Plain")), mrCancel);
+    EXPECT_EQ(plain.Caption(), "Program Unit");
+}
+
+TEST_F(LoadUnitTest, ALoadedNewUnitIsAddedUnderAUniqueName) {
+    FProject->Units()->AddNewUnit(QStringLiteral("D8M"))->SetUnitName(nullptr, ModuleName);
+    FProject->GetXMLProject()->Save();
+    const QDateTime before = QFileInfo(ProjectPath()).lastModified();
+    TNextModal load(QStringLiteral("Form_ViewUnitLoad"),
+                    [](TModalWindow& window) { ClickOkAndWait(window, ModulePassword); });
+    const qsizetype units = FProject->Units()->Count();
+    TUnitBase* unit = CreateD8MUnitFromDevice(nullptr, FProject->Units(), Prog()->ReadForm());
+    ASSERT_NE(unit, nullptr) << Boxes().join('|').toStdString();
+    EXPECT_EQ(FProject->Units()->Count(), units + 1);
+    EXPECT_EQ(unit->GetUnitName(), ModuleName + " (1)");
+    EXPECT_NE(QFileInfo(ProjectPath()).lastModified(), before);
+    EXPECT_TRUE(FileText(ProjectPath()).contains(ModuleName + " (1)"));
+}
+
+TEST_F(LoadUnitTest, Screenshots) {
+    const auto load = MakeDialog(Remote, nullptr, Prog()->ReadForm());
+    load->show();
+    ASSERT_TRUE(WaitUntil([&] { return load->isVisible(); }));
+    EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(*load, QStringLiteral("load-unit"))));
+    const auto version = std::unique_ptr<TForm_ViewUnitVersionSelection>(
+        TForm_View::BuildForObject<TForm_ViewUnitVersionSelection>(nullptr, Remote));
+    version->LoadFromObject();
+    version->show();
+    ASSERT_TRUE(WaitUntil([&] { return version->isVisible(); }));
+    EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(*version, QStringLiteral("configuration-version"))));
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+#include "MappingEditorsTestSupport.h"
+
+#include "foundation/IPAddressUtils.h"
+#include "foundation/gui/SpinEdit.h"
+#include "mappings/Mappings2Object.h"
+#include "mappings/gui/FormViewMapping.h"
+#include "mappings/gui/FrameViewIOAssociation.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
+#include "mappings/gui/GridViewIOAssociation.h"
+#include "project/IPAddressInformationObject.h"
+#include "project/NetworkDeviceObject.h"
+#include "shell/gui/FormMain.h"
+#include "views/CanvasFunctionsIO.h"
+#include "views/FrameDrawGrid.h"
+#include "views/FrameIPAddress.h"
+#include "views/FrameTimeHMS.h"
+#include "views/GridsOverride.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+TForm_ViewMapping& MappingForm(TModalWindow& window) {
+    auto* form = qobject_cast<TForm_ViewMapping*>(&window.Widget());
+    EXPECT_NE(form, nullptr);
+    return *form;
+}
+
+// The destination entry of the unit's radio interface.
+int RadioEntry(TForm_ViewMapping& form, const QString& unitName) {
+    for (int i = 0; i < form.ComboBox_Destination->count(); ++i) {
+        const QString text = form.ComboBox_Destination->itemText(i);
+        if (text.startsWith(unitName + "  (") && text.contains(QStringLiteral("Radio")))
+            return i;
+    }
+    ADD_FAILURE() << "no radio entry of " << unitName.toStdString();
+    return -1;
+}
+
+// Picks the register in the drop-down of the grid cell (data row 1), as a user does.
+void PickRegister(TForm_ViewMapping& form, int column, std::int32_t registerNumber) {
+    form.Frame_IOAssociation->EditCell(1, column);
+    const bool local = column < 3;
+    auto* combo = form.findChild<TComboBoxIODropDown*>(local ? QStringLiteral("ComboBox_LocalRegister")
+                                                             : QStringLiteral("ComboBox_RemoteRegister"));
+    ASSERT_NE(combo, nullptr);
+    int index = -1;
+    for (int i = 0; i < combo->RegisterList().size(); ++i)
+        if (combo->RegisterList()[i].Register == registerNumber)
+            index = i;
+    QStringList offered;
+    for (const TIORegisterDescription& description : combo->RegisterList())
+        offered.append(QString::number(description.Register));
+    ASSERT_GE(index, 0) << registerNumber << " of " << offered.join(' ').left(600).toStdString();
+    combo->setCurrentIndex(index);
+    combo->CloseEditor();
+    combo->setObjectName({});
+    RunMainWindowEvents();
+}
+
+void SetIOCount(TForm_ViewMapping& form, int count) {
+    form.SpinEdit_IOCount->SetValue(count);
+}
+
+} // namespace
+
+TEST_F(MappingEditors, AWriteMappingFromTheMappingsNodeReachesTheTableTheFilesAndTheUseCounts) {
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    std::uint32_t radioAddress = 0;
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+            TForm_ViewMapping& form = MappingForm(window);
+            EXPECT_EQ(form.windowTitle(), "Mapping");
+            EXPECT_EQ(form.ComboBox_MappingType->currentText(), "Write");
+            EXPECT_FALSE(form.BitBtn_OK->isEnabled());
+            window.Choose(QStringLiteral("ComboBox_Destination"), RadioEntry(form, QStringLiteral("B")));
+            radioAddress = form.Frame_IPAddress->GetAddress();
+            window.Enter(QStringLiteral("Edit_MappingName"), QStringLiteral("To B"));
+            PickRegister(form, 2, 1);
+            PickRegister(form, 5, 1);
+            SetIOCount(form, 4);
+            EXPECT_EQ(form.Frame_IOAssociation->AssociationItem()->RowCount(), 4);
+            EXPECT_TRUE(form.BitBtn_OK->isEnabled());
+            SaveScreenshot(window.Widget(), QStringLiteral("MappingDialog"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        Press(*table, QStringLiteral("BitBtn_Add"));
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Column(*table, 4), QStringList{"B"});
+    EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
+    EXPECT_EQ(Column(*table, 7), QStringList{"4"});
+    SaveScreenshot(*table, QStringLiteral("MappingsTable"));
+    const QString address = IPAddressToStr(radioAddress);
+    const QString row = "<tr><val>1</val><val>To B</val><val>" + address +
+                        "</val><val>0</val><val>0</val><val>600</val><val>0</val><val>1</val><val>1</val>"
+                        "<val>0</val><val>0</val><val>0</val><val>1</val><val>1</val><val>4</val></tr>";
+    const QString module = ModuleFile(*UnitA);
+    EXPECT_TRUE(QString(module).remove(QRegularExpression(QStringLiteral("\\s*\\n\\s*"))).contains(row))
+        << module.toStdString();
+    EXPECT_EQ(ProjectFileTexts(QStringLiteral("A"), QStringLiteral("KAVROMesh/WriteMapping/tr/Name")),
+              QStringList{"To B"});
+    for (std::int32_t reg = 1; reg <= 4; ++reg)
+        EXPECT_EQ(UseCount(*UnitB, reg), 1) << reg;
+
+    table->FrameTable()->DrawGrid()->FocusCell(1, 1);
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+            TForm_ViewMapping& form = MappingForm(window);
+            EXPECT_FALSE(form.ComboBox_MappingType->isEnabled());
+            EXPECT_EQ(UseCount(*UnitB, 1), 0) << "released while the dialog is open";
+            EXPECT_EQ(form.SpinEdit_IOCount->value(), 4);
+            SetIOCount(form, 2);
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        Press(*table, QStringLiteral("BitBtn_Edit"));
+    }
+    EXPECT_EQ(Column(*table, 7), QStringList{"2"});
+    EXPECT_EQ(ProjectFileTexts(QStringLiteral("A"), QStringLiteral("KAVROMesh/WriteMapping/tr/RegCount")),
+              QStringList{"2"});
+    EXPECT_EQ(UseCount(*UnitB, 2), 1);
+    EXPECT_EQ(UseCount(*UnitB, 3), 0);
+    EXPECT_TRUE(ModuleFile(*UnitA)
+                    .remove(QRegularExpression(QStringLiteral("\\s*\\n\\s*")))
+                    .contains(QStringLiteral("<val>1</val><val>1</val><val>2</val></tr>")));
+}
+
+namespace {
+
+// Chooses the first destination entry of the kind.
+void ChooseDestinationKind(TForm_ViewMapping& form, int kind) {
+    for (int i = 0; i < form.ComboBox_Destination->count(); ++i) {
+        form.ComboBox_Destination->setCurrentIndex(i);
+        if (form.SelectedDestinationKind() == kind)
+            return;
+    }
+    ADD_FAILURE() << "no destination entry of kind " << kind;
+}
+
+TMappingBlockWriteMesh* AddWrite(TUnitD8M& unit, const QString& name,
+                                 const TIPDeviceDestination& destination) {
+    return unit.Mappings()->BlockWriteMeshList()->AddMapping(nullptr, false, true, destination, 0, 0, 2, 1, 1,
+                                                             name, 1, false, false, 0, 600, false);
+}
+
+} // namespace
+
+TEST_F(MappingEditors, TheDialogFollowsTheTypeAndChecksItsInputOnEveryChange) {
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+        TForm_ViewMapping& form = MappingForm(window);
+        window.Choose(QStringLiteral("ComboBox_MappingType"), 2);
+        EXPECT_EQ(form.ComboBox_MappingType->currentText(), "Read");
+        EXPECT_EQ(form.Label_FailReg->text(), "Read Failed register");
+        EXPECT_TRUE(form.CheckBox_Acknowledge->isHidden());
+        EXPECT_TRUE(form.GroupBox_ChangeOfState->isHidden());
+        EXPECT_FALSE(form.Panel_ResponseTime->isHidden());
+        EXPECT_TRUE(form.CheckBox_Acknowledge->isChecked());
+        EXPECT_EQ(form.Frame_ResponseTime->GetSeconds(), 15);
+
+        window.Choose(QStringLiteral("ComboBox_MappingType"), 0);
+        EXPECT_EQ(form.Label_FailReg->text(), "Acknowledge Failed register");
+        EXPECT_FALSE(form.CheckBox_Acknowledge->isHidden());
+        EXPECT_TRUE(form.Panel_ResponseTime->isHidden());
+        EXPECT_FALSE(form.CheckBox_Acknowledge->isChecked()) << "the remembered state";
+        form.CheckBox_Acknowledge->click();
+        EXPECT_TRUE(form.ComboBox_CFSelection->isEnabled());
+        form.ComboBox_CFSelection->SetRegister(1);
+        form.CheckBox_Acknowledge->click();
+        EXPECT_FALSE(form.ComboBox_CFSelection->isEnabled());
+        EXPECT_FALSE(form.BitBtn_FailRegister->isEnabled());
+        EXPECT_EQ(form.ComboBox_CFSelection->GetRegister(), 0);
+
+        // An address typed without a unit: the remote register is a number.
+        ChooseDestinationKind(form, IDestinationRow::dkIPAddressEnter);
+        EXPECT_EQ(form.DestinationUnit(), nullptr);
+        PickRegister(form, 2, 1);
+        form.Frame_IOAssociation->EditCell(1, 4);
+        auto* spin = form.findChild<TSpinEditTemp*>(QStringLiteral("SpinEdit_RemoteRegister"));
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(7);
+        spin->WriteLive();
+        spin->CloseEditor();
+        RunMainWindowEvents();
+        EXPECT_EQ(form.Frame_IOAssociation->AssociationItem()->RemoteRegisterAt(0), 7);
+        EXPECT_FALSE(form.Frame_IOAssociation->PreparePopup(4, 1)) << "no remote unit";
+
+        window.Enter(QStringLiteral("Edit_MappingName"), QString(32, QLatin1Char('n')));
+        EXPECT_FALSE(form.BitBtn_OK->isEnabled());
+        EXPECT_EQ(form.Edit_MappingName->toolTip(), "This name is to long");
+        window.Enter(QStringLiteral("Edit_MappingName"), QString(31, QLatin1Char('n')));
+        EXPECT_TRUE(form.BitBtn_OK->isEnabled());
+
+        form.CheckBox_MappingEnabled->click();
+        EXPECT_FALSE(form.Label_MappingDisabled->isHidden());
+        form.CheckBox_MappingEnabled->click();
+
+        form.Frame_IPAddress->SetAddress(0x7F000001);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    Press(*table, QStringLiteral("BitBtn_Add"));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Column(*table, 4), QStringList{"This Unit (A)"});
+    TMapping2* mapping = UnitA->Mappings()->BlockWriteMeshList()->Mapping(0);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_TRUE(mapping->IsLocalDestination());
+    EXPECT_FALSE(mapping->HasDestinationReference());
+    EXPECT_EQ(mapping->GetRemoteRegister(0), 7);
+}
+
+TEST_F(MappingEditors, AFullListRefusesTheNewMappingAndKeepsTheDialogOpen) {
+    const TIPDeviceDestination local{{}, 0x7F000001, {}};
+    for (int i = 0; i < 200; ++i)
+        ASSERT_NE(AddWrite(*UnitA, QStringLiteral("W%1").arg(i), local), nullptr);
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 0).size(), 200);
+    bool stayed = false;
+    const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+        TForm_ViewMapping& form = MappingForm(window);
+        window.Choose(QStringLiteral("ComboBox_Destination"), 0);
+        PickRegister(form, 2, 2);
+        PickRegister(form, 5, 2);
+        window.Click(QStringLiteral("BitBtn_OK"));
+        stayed = window.Widget().isVisible();
+        window.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    Press(*table, QStringLiteral("BitBtn_Add"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Errors(),
+              QStringList{"Maximum number of mappings (200) Reached\r\n\r\nCan not add a mapping of this "
+                          "mapping type"});
+    EXPECT_EQ(UnitA->Mappings()->BlockWriteMeshList()->Count(), 200);
+}
+
+TEST_F(MappingEditors, ClosingAnEditWithoutApplyCountsTheRegistersBackOnce) {
+    const TIPDeviceDestination toB{UnitB->GetCaption(), 0, QStringLiteral("IPRadio0")};
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("W"), toB), nullptr);
+    ASSERT_EQ(UseCount(*UnitB, 1), 1);
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 4), QStringList{"B"});
+    table->FrameTable()->DrawGrid()->FocusCell(1, 1);
+    for (const bool cancel : {false, true}) {
+        const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+            TForm_ViewMapping& form = MappingForm(window);
+            EXPECT_EQ(form.ComboBox_Destination->currentText().left(4), "B  (");
+            EXPECT_EQ(UseCount(*UnitB, 1), 0);
+            if (cancel)
+                window.Click(QStringLiteral("BitBtn_Cancel"));
+            else
+                window.Widget().close();
+        });
+        Press(*table, QStringLiteral("BitBtn_Edit"));
+        EXPECT_EQ(UseCount(*UnitB, 1), 1) << (cancel ? "cancel" : "close");
+        EXPECT_EQ(UseCount(*UnitB, 2), 1);
+    }
+}
+
+TEST_F(MappingEditors, APlainMappingShowsNoTypeAndCannotBeApplied) {
+    std::unique_ptr<TMappingBlockWrite> plain = TObjectBasic::BuildWithParent<TMappingBlockWrite>(nullptr);
+    std::unique_ptr<TForm_ViewMapping> form(
+        TForm_View::BuildForObject<TForm_ViewMapping>(nullptr, plain.get()));
+    EXPECT_EQ(form->ComboBox_MappingType->currentIndex(), -1);
+    EXPECT_FALSE(form->ComboBox_MappingType->isEnabled());
+    EXPECT_FALSE(form->BitBtn_OK->isEnabled());
+}
+
+TEST_F(MappingEditors, TheTableShowsBrokenReferencesAndOffersTheResolutionWhileNeeded) {
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Lost"), {QStringLiteral("NO-SUCH-UNIT"), 0, {}}), nullptr);
+    TNetworkDevice* radio = UnitB->Interfaces()->FindDeviceByKind(NetworkDeviceRadio, 0);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Typed"), {{}, radio->GetIPAddress(), {}}), nullptr);
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 3), (QStringList{"Lost", "Typed"}));
+    EXPECT_EQ(Column(*table, 4), (QStringList{"ERROR", radio->GetIPAddressStr()}));
+    EXPECT_EQ(Column(*table, 6).first(), "1") << "the plain number without a destination unit";
+    EXPECT_FALSE(table->BitBtn_GuessDestinationUnits->isHidden());
+    table->BitBtn_GuessDestinationUnits->click();
+    RunMainWindowEvents();
+    EXPECT_TRUE(table->BitBtn_GuessDestinationUnits->isHidden());
+    EXPECT_EQ(Column(*table, 4), (QStringList{"ERROR", "B"}));
+    EXPECT_EQ(UseCount(*UnitB, 1), 1) << "the resolved mapping counts its registers";
+}
+
+TEST_F(MappingEditors, TheProjectReopensWithItsMappings) {
+    TNetworkDevice* radio = UnitB->Interfaces()->FindDeviceByKind(NetworkDeviceRadio, 0);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Kept"),
+                       {UnitB->GetCaption(), radio->GetIPAddress(), QStringLiteral("IPRadio0")}),
+              nullptr);
+    Main().M_ProjectCloseClick();
+    RunMainWindowEvents();
+    UnitA = UnitB = nullptr;
+    Sandbox.Ui.QueueFileName(true, ProjectPath);
+    Main().M_ProjectOpen->trigger();
+    RunMainWindowEvents();
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Column(*table, 3), QStringList{"Kept"});
+    EXPECT_EQ(Column(*table, 4), QStringList{"B"});
+    EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
+}
