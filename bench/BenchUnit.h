@@ -35,6 +35,7 @@ public:
     TBenchUnit& operator=(const TBenchUnit&) = delete;
 
     TUnitBase& Unit() const { return *FUnit; }
+    TXMLApp& Views() { return FViews; }
 
 private:
     TApplicationContext FContext;

@@ -136,7 +136,7 @@ void TMonitorLinesModel::Append(const QString& text) {
 
 void TMonitorLinesModel::SetText(int row, const QString& text) {
     FLines[std::size_t(row)].Text = text;
-    emit dataChanged(index(row), index(row));
+    Q_EMIT dataChanged(index(row), index(row));
 }
 
 void TMonitorLinesModel::SetMessage(int row, std::unique_ptr<TMonitorCommsObject> message) {

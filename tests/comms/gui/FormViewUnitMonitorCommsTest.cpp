@@ -1,7 +1,9 @@
 #include "comms/gui/FormViewUnitMonitorComms.h"
 
 #include "LiveWindowTestSupport.h"
+#include "comms/PCNetworkTools.h"
 #include "comms/gui/FormViewUnitConnect.h"
+#include "comms/gui/FrameViewUnitConnection.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "project/UnitMonitorWindow.h"
 #include "shell/support/ModalWindow.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -42,13 +45,17 @@ protected:
         module.MonitorLinePauseMs = 300;
         Module.SetSettings(module);
     }
+    // While the monitor runs, its commands' answers are taken for traffic, so each of them waits out its
+    // time-out: shortened once the monitor has started.
+    static void ShortenCommandTimeouts() { Td8TelnetConnection::SetCommandTimeScale(0.05); }
     void TearDown() override {
         Window.reset();
+        Td8TelnetConnection::SetCommandTimeScale(1);
         LiveWindowTest::TearDown();
     }
     TXMLRefUnitMonitorCommForm* Definition() const {
         auto* frame = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
-            QStringLiteral(R"(Views[@ID="D8M"]/UnitFrameView[@ID="Default"])"), false);
+            QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
         return frame ? AsXMLRefUnitMonitorCommForm(frame->MonitorComms()) : nullptr;
     }
     static void ConnectInDialog(TModalWindow& dialog) {
@@ -65,10 +72,19 @@ protected:
         Window->PrepareMonitor();
         ASSERT_EQ(Window->ModalResult(), mrOk);
         Window->show();
-        ASSERT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor message"), 5000));
+        ASSERT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor message")));
+        ShortenCommandTimeouts();
+    }
+    // Processes the window's events until the module has recorded the text.
+    bool TranscriptShows(const QString& text) const {
+        return WaitUntil([&] { return !Module.Transcript().filter(text).isEmpty(); }, 5000);
     }
     bool WaitForLines(int count) const {
-        return WaitUntil([&] { return Messages() >= count; }, 5000);
+        const bool shown = WaitUntil([&] { return Messages() >= count; }, 5000);
+        if (!shown)
+            ADD_FAILURE() << Window->LineTexts().join('|').toStdString() << "\n"
+                          << Module.Transcript().join('|').toStdString();
+        return shown;
     }
     int Messages() const {
         int count = 0;
@@ -102,7 +118,7 @@ TEST_F(MonitorWindowTest, TheDefinitionNamesTheWindowAndTheSystemAddressField) {
 }
 
 TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(WaitForLines(2));
     const QStringList transcript = Module.Transcript();
     const qsizetype pipe = transcript.indexOf("telnet: tty-pipe /dev/ttyS2");
@@ -120,15 +136,23 @@ TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
     EXPECT_EQ(Window->gbRadioPacketInfo->title(), "Rx Ack Radio Packet Information");
     EXPECT_EQ(Window->leDestMAC->text(), "00:00:FF:AF:00:05");
     SaveScreenshot(*Window, QStringLiteral("monitor-comms-traffic"));
+    QElapsedTimer stop;
+    stop.start();
     Window->hide();
-    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "hiding stops the monitor";
+    EXPECT_LT(stop.elapsed(), 1000) << "hiding stops the monitor at once";
+    EXPECT_TRUE(Window->LineTexts().contains("Shutting Down... Please Wait"));
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "the pipe ended";
+    const QStringList stopped = Module.Transcript();
+    EXPECT_TRUE(stopped.contains("telnet: tx monitor none"));
+    EXPECT_TRUE(stopped.contains("telnet: rx monitor none"));
+    EXPECT_EQ(Window->Connection()->IsMonitoring(), 0);
 }
 
 TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(WaitForLines(2));
     Window->cbSendRecFilter->setCurrentIndex(1);
-    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor none"), 5000));
+    EXPECT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor none")));
 }
 
 TEST_F(MonitorWindowTest, ReceivedChunksBecomeLines) {
@@ -180,13 +204,23 @@ TEST_F(MonitorWindowTest, AnEarlierSelectionStopsFollowing) {
 TEST_F(MonitorWindowTest, TheLineAfterTheCapDropsTheOldestWithItsMessage) {
     Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
     Window->SetUpdating(false);
+    QString first = TxRequest;
+    first.replace(QStringLiteral("[3]"), QStringLiteral("[1]"));
+    Window->AppendReceived(nullptr, first + QStringLiteral("\r\n"));
     QString chunk;
     for (int i = 0; i < 50; ++i)
         chunk += TxRequest + QStringLiteral("\r\n");
-    for (int i = 0; i < TForm_ViewUnitMonitorComms::MaxLines / 50 + 1; ++i)
+    for (int i = 0; i < TForm_ViewUnitMonitorComms::MaxLines / 50; ++i)
         Window->AppendReceived(nullptr, chunk);
-    EXPECT_LE(Window->Lines().Count(), TForm_ViewUnitMonitorComms::MaxLines + 50);
-    EXPECT_NE(Window->Lines().Message(0), nullptr);
+    const TMonitorLinesModel& lines = Window->Lines();
+    ASSERT_EQ(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines + 1);
+    ASSERT_NE(lines.Message(0), nullptr);
+    EXPECT_EQ(lines.Message(0)->SequenceNumber(), 1) << "below the cap nothing goes";
+    Window->AppendReceived(nullptr, QStringLiteral("status\r\n"));
+    EXPECT_EQ(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines + 1);
+    ASSERT_NE(lines.Message(0), nullptr);
+    EXPECT_EQ(lines.Message(0)->SequenceNumber(), 3) << "the oldest line went with its message";
+    EXPECT_EQ(lines.Text(lines.Count() - 1), "status");
 }
 
 TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
@@ -218,7 +252,8 @@ TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
 TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
     TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
     TNextModal window(QStringLiteral("Form_ViewUnitMonitorComms"), [&](TModalWindow& shown) {
-        EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: rx monitor message"), 5000));
+        EXPECT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor message")));
+        ShortenCommandTimeouts();
         shown.Click(QStringLiteral("BitBtn_Close"));
     });
     EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrOk);
@@ -228,6 +263,25 @@ TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
                       [](TModalWindow& dialog) { dialog.Click(QStringLiteral("BitBtn_Cancel")); });
     EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrCancel);
     EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(MonitorWindowTest, AnAbortedConnectionIsReportedByTheLauncher) {
+    // Over the radio through G1, the route question cancelled: the dialog aborts.
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), [](TModalWindow& dialog) {
+        auto* frame = dialog.Widget().findChild<TFrame_ViewUnitConnection*>();
+        ASSERT_NE(frame, nullptr);
+        frame->rbRadio->setChecked(true);
+        EXPECT_TRUE(WaitUntil([&] { return frame->Label_RadioRoute->isVisible(); }, 3000));
+        frame->ComboBox_RadioGateway->setCurrentIndex(0);
+        EXPECT_TRUE(WaitUntil([&] { return frame->RouteMonitor() && frame->RouteMonitor()->Valid(); }, 3000));
+        dialog.Click(QStringLiteral("BitBtn_OK"));
+    });
+    TNextModal routes(QStringLiteral("Form_RouteOption"),
+                      [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrAbort) << "the window is not shown";
+    EXPECT_TRUE(connect.Acted());
+    EXPECT_TRUE(routes.Acted());
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Failed to Connect to the Device")});
 }
 
 } // namespace
