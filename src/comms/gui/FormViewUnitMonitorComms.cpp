@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -50,9 +51,7 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        painter->fillRect(option.rect,
-                          selected ? option.palette.color(QPalette::Highlight) : kMonitorBackground);
+        painter->fillRect(option.rect, kMonitorBackground);
         const TMonitorCommsObject* message = FLines.Message(index.row());
         QColor colour = Qt::white;
         if (message)
@@ -64,6 +63,11 @@ public:
         painter->setPen(colour);
         painter->setFont(option.font);
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop, FLines.Text(index.row()));
+        // The line's own colour stays readable: the selection is a dotted frame.
+        if ((option.state & QStyle::State_Selected) != 0) {
+            painter->setPen(QPen(Qt::white, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
     }
 
 private:
