@@ -2,6 +2,7 @@
 
 #include "comms/gui/BusyCursor.h"
 #include "comms/gui/FormViewUnitConnect.h"
+#include "definitions/ObjectBaseViews.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "foundation/CommonTypesAndConstants.h"
@@ -13,9 +14,9 @@
 #include "project/UnitObject.h"
 #include "views/AlignControls.h"
 #include "views/DialogControls.h"
+#include "views/FieldViews.h"
 #include "views/ScreenScale.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -100,14 +101,6 @@ QString TrimChunk(const QString& text) {
         if (IsBreak(text[i]))
             end = i;
     return text.mid(start, end - start);
-}
-
-// The view's class is the integer field view or one of its descendants.
-bool IsIntegerFieldView(const TXMLReferenceFieldView& view) {
-    for (const TClassRef* c = view.TypeClass(); c; c = c->ClassParent())
-        if (c->ClassName() == QLatin1String("TViewFieldInteger"))
-            return true;
-    return view.TypeName() == QLatin1String("TViewFieldInteger");
 }
 
 QLineEdit* MakeInfoEdit(QGroupBox* group, const char* name, const char* caption, int left, int top) {
@@ -307,21 +300,27 @@ void TForm_ViewUnitMonitorComms::BuildStatus() {
 }
 
 void TForm_ViewUnitMonitorComms::SetMonitorDefinition(TObject* definition) {
-    FDefinition = definition;
+    FSystemAddressView.reset();
+    const auto* form = dynamic_cast<const TXMLReferenceFormView*>(definition);
+    if (!form || !FUnit)
+        return;
+    for (TXMLReferenceObject* item : form->Views()) {
+        auto* view = dynamic_cast<TXMLReferenceFieldView*>(item);
+        const TClassRef* viewClass = view ? view->FieldViewClass() : nullptr;
+        if (!viewClass || view->ID() != QLatin1String("NetworkSystemAddress") ||
+            !viewClass->InheritsFrom(TViewFieldInteger::ClassRef()))
+            continue;
+        FSystemAddressView =
+            BuildViewObjectOfClass(viewClass, this, FUnit->FindField(view->StructRefID()), view);
+        if (FSystemAddressView)
+            FSystemAddressView->Refresh();
+        return;
+    }
 }
 
 std::int32_t TForm_ViewUnitMonitorComms::UnitSystemAddress() const {
-    const auto* form = dynamic_cast<const TXMLReferenceFormView*>(FDefinition);
-    if (!form || !FUnit)
-        return -1;
-    for (TXMLReferenceObject* item : form->Views()) {
-        const auto* view = dynamic_cast<const TXMLReferenceFieldView*>(item);
-        if (!view || view->ID() != QLatin1String("NetworkSystemAddress") || !IsIntegerFieldView(*view))
-            continue;
-        if (auto* field = dynamic_cast<TFieldInteger*>(FUnit->FindField(view->StructRefID())))
-            return field->GetAsInteger();
-    }
-    return -1;
+    const auto* view = dynamic_cast<const TViewFieldInteger*>(FSystemAddressView.get());
+    return view && view->FieldInteger() ? std::int32_t(view->FieldInteger()->GetAsInteger()) : -1;
 }
 
 // ---- preparation, start and stop ----
@@ -386,14 +385,12 @@ void TForm_ViewUnitMonitorComms::hideEvent(QHideEvent* event) {
     TForm_View::hideEvent(event);
 }
 
-void TForm_ViewUnitMonitorComms::closeEvent(QCloseEvent* event) {
-    if (IsUpdating()) {
-        event->ignore();
+void TForm_ViewUnitMonitorComms::done(int result) {
+    if (IsUpdating())
         return;
-    }
     EndCapture();
     ClearDisplay();
-    TForm_View::closeEvent(event);
+    TForm_View::done(result);
 }
 
 void TForm_ViewUnitMonitorComms::FilterChanged(int index) {

@@ -20,6 +20,7 @@ class QListView;
 class QPushButton;
 class QTimer;
 class TUnitBase;
+class TViewObjectBasic;
 
 // The list's lines, each with the message it decoded into (none for other lines).
 class TMonitorLinesModel : public QAbstractListModel {
@@ -69,6 +70,8 @@ public:
     void PrepareMonitor() override;
     int ModalResult() const override { return TForm_View::ModalResult(); }
     int ShowModal() override { return TForm_View::ShowModal(); }
+    // Refused while updating; ends the capture and frees the lines.
+    void done(int result) override;
 
     // The connection's received text.
     void AppendReceived(QObject* sender, const QString& text);
@@ -122,7 +125,6 @@ protected:
     void CreateForObject(QObject* parent, TObject* object) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -150,6 +152,7 @@ private:
     QString FCaptureName;
     bool FMonitoring = true;
     TMonitorColours FColours;
-    TObject* FDefinition = nullptr;
+    // The "NetworkSystemAddress" field view of the definition.
+    std::unique_ptr<TViewObjectBasic> FSystemAddressView;
     int FStartDelayMs = StartDelayMs;
 };

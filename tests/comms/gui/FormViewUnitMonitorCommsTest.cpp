@@ -249,6 +249,27 @@ TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
     EXPECT_EQ(lines.at(3), "End (" + path + ")");
 }
 
+TEST_F(MonitorWindowTest, ClosingEndsTheCaptureAndIsRefusedWhileUpdating) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->show();
+    Window->done(mrCancel);
+    EXPECT_TRUE(Window->isVisible()) << "still preparing";
+    Window->SetUpdating(false);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("closing.txt"));
+    FUi.QueueFileName(true, path);
+    Window->ToggleCapture();
+    ASSERT_TRUE(Window->IsCapturing());
+    Window->AppendReceived(nullptr, TxRequest + QStringLiteral("\r\n"));
+    Window->done(mrCancel);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_FALSE(Window->IsCapturing());
+    EXPECT_EQ(Window->LineTexts(), QStringList{"Shutting Down... Please Wait"}) << "the lines were freed";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\xEF\xBB\xBF" + TxRequest.toUtf8() + "\r\n");
+}
+
 TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
     TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
     TNextModal window(QStringLiteral("Form_ViewUnitMonitorComms"), [&](TModalWindow& shown) {
