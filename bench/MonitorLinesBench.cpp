@@ -53,11 +53,13 @@ std::vector<double> FeedMonitorChunks(TForm_ViewUnitMonitorComms& window, int fi
     return times;
 }
 
-void PrintMonitorTimes(const char* what, const std::vector<double>& times) {
-    const double worst = *std::max_element(times.begin(), times.end());
-    std::printf("%s: %zu chunks of %d lines, median %.2f ms, worst %.2f ms per chunk (goal: worst under %.0f "
-                "ms)\n",
-                what, times.size(), ChunkLines, Median(times), worst, GoalMs);
+void PrintMonitorTimes(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t >= GoalMs; });
+    std::printf("%s: %zu chunks of %d lines, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms per "
+                "chunk; %td at or over %.0f ms\n",
+                what, times.size(), ChunkLines, Median(times), times[times.size() * 95 / 100], times.back(),
+                over, GoalMs);
 }
 
 } // namespace

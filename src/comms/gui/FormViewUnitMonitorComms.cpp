@@ -140,9 +140,11 @@ void TMonitorLinesModel::SetMessage(int row, std::unique_ptr<TMonitorCommsObject
     FLines[std::size_t(row)].Message = std::move(message);
 }
 
-void TMonitorLinesModel::RemoveFirst() {
-    beginRemoveRows({}, 0, 0);
-    FLines.pop_front();
+void TMonitorLinesModel::RemoveFirst(int count) {
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, 0, count - 1);
+    FLines.erase(FLines.begin(), FLines.begin() + count);
     endRemoveRows();
 }
 
@@ -413,8 +415,7 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
     const bool follow = FollowsLastLine();
     const QString text = TrimChunk(received);
     lbTermWindow->setUpdatesEnabled(false);
-    while (FLines->Count() > MaxLines)
-        FLines->RemoveFirst();
+    FLines->RemoveFirst(FLines->Count() - MaxLines);
     if (FLines->Count() == 0 || !FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->Append(QString());
     QString current;

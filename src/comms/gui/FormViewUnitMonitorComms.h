@@ -36,7 +36,8 @@ public:
     void Append(const QString& text);
     void SetText(int row, const QString& text);
     void SetMessage(int row, std::unique_ptr<TMonitorCommsObject> message);
-    void RemoveFirst();
+    // The first lines with their messages; nothing for a count below 1.
+    void RemoveFirst(int count);
     void RemoveLast();
     void Clear();
     // The messages of the lines up to the row, the window before it included.
