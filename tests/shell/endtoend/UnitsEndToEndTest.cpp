@@ -1,7 +1,6 @@
 // The units and project pages driven as a user drives them: a unit added from the units page, its
 // addresses in the IP address list, its Ethernet port, the project's name, notes, radio networks and
 // password protection, with the project file checked on disk after each step and after reopening.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "platform/XmlDom.h"
@@ -9,6 +8,7 @@
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/XMLProject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewNetworkSettings.h"
@@ -79,7 +79,7 @@ protected:
         });
         table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted());
-        RunEvents();
+        RunMainWindowEvents();
         return offered;
     }
     void ClickProtection(const QString& password) {
@@ -87,7 +87,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         Sandbox.Ui.QueuePassword(true, password);
         frame->CheckBox_PasswordProtectionEnable->click();
-        RunEvents();
+        RunMainWindowEvents();
     }
     bool Protected() {
         auto* frame = Show<TFrame_ViewProject>(ProjectNode());
@@ -123,7 +123,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
         unitsPage->BitBtn_AddUnit->click();
         EXPECT_TRUE(typeDialog.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_EQ(Project()->Units()->Count(), 1);
     TUnitBase* unit = Project()->Units()->GetUnit(0);
     EXPECT_EQ(ChildTexts(UnitsNode()), QStringList({unit->GetUnitName()}));
@@ -149,7 +149,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     {
         TSaveCounter saves(*Project()->GetXMLProject());
         ethernet->CheckBox_DHCPClient->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_EQ(saves.Saves, 1);
     }
     EXPECT_FALSE(ethernet->Frame_IPAddressUnique->isEnabled());
@@ -169,7 +169,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     projectPage->Memo_ProjectNote->setPlainText(QStringLiteral("North pump station"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(projectPage->Memo_ProjectNote, &leave);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Project()->Name(), "Plant A");
     EXPECT_EQ(ProjectNode()->text(0), "Plant A");
     EXPECT_TRUE(Utf16FileText(path).contains("<Name>Plant A</Name>"));
@@ -196,7 +196,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     unit->ConnectionHistory()->SetPasswordLastProgrammed(QStringLiteral("prog-pw"));
     unit->ConnectionHistory()->SetPasswordLastSuccessful(QStringLiteral("last-pw"));
     unit->ConnectionHistory()->SaveToProject(true, true);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_FALSE(Utf16FileText(path).contains("prog-pw"));
     ClickProtection(Password);
     EXPECT_TRUE(Protected());
@@ -208,7 +208,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
 
     // 7. Closed and reopened with the password: everything is back.
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     Main().M_FileClick();
     QAction* recent = nullptr;
     for (QAction* action : Main().M_File->actions())
@@ -218,7 +218,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     ASSERT_NE(recent, nullptr);
     Sandbox.Ui.QueuePassword(true, Password);
     recent->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Project(), nullptr);
     EXPECT_EQ(Project()->Name(), "Plant A");
     EXPECT_EQ(Project()->GetNote(), "North pump station");
@@ -249,12 +249,12 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     // 9. The unit deleted: the IP address list is empty.
     QTreeWidgetItem* node = UnitsNode()->child(0);
     Navigator().TreeView->setCurrentItem(node);
-    RunEvents();
+    RunMainWindowEvents();
     Navigator().ShowPopupFor(AsTreeNode(node), QPoint());
     Navigator().PopupMenu->hide();
     Sandbox.Ui.QueueResult(mrYes);
     Navigator().Pum_DeleteUnit->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Project()->Units()->Count(), 0);
     addresses =
         Show<TFrame_ViewUnitDestinationList>(ChildNamed(ProjectNode(), QStringLiteral("IP Address List")));
