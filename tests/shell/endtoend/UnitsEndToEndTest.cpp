@@ -16,6 +16,7 @@
 #include "shell/gui/FrameViewUnitDestinationList.h"
 #include "shell/gui/FrameViewUnits.h"
 #include "views/FrameIPAddress.h"
+#include "views/FrameViewFieldComboBox.h"
 #include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
 #include "views/TreeViewItemObject.h"
@@ -53,13 +54,17 @@ protected:
     QTreeWidgetItem* UnitsNode() const { return ChildNamed(ProjectNode(), QStringLiteral("Units")); }
     // The networks' "NetworkID"s in the file.
     static QStringList NetworkIDsInFile(const QString& path) {
+        return NetworkTextsInFile(path, QStringLiteral("NetworkID"));
+    }
+    // The networks' values of the field in the file, in file order.
+    static QStringList NetworkTextsInFile(const QString& path, const QString& field) {
         TXmlDocument document;
         document.LoadFromFile(path);
-        QStringList ids;
+        QStringList texts;
         for (const TXmlNode& network :
              document.DocumentElement().SelectNodes(QStringLiteral("DB/SystemNetworks/NetworkList/tr")))
-            ids.append(network.SelectSingleNode(QStringLiteral("NetworkID")).NodeValue());
-        return ids;
+            texts.append(network.SelectSingleNode(field).NodeValue());
+        return texts;
     }
     // Add in the networks' table; the locale and network type the form offers.
     QString AddNetwork() {
@@ -74,6 +79,18 @@ protected:
                 window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringNetworkType"));
             if (locale && type)
                 offered = locale->Edit_FieldValue->text() + "|" + type->Edit_FieldValue->text();
+            // The band every unit on the network shares: the second one.
+            auto* band =
+                window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxZEPMRFBand"));
+            if (band) {
+                EXPECT_EQ(band->Label_FieldName->text(), "RF Band");
+                QStringList bands;
+                for (int i = 0; i < band->ComboBox->count(); ++i)
+                    bands.append(band->ComboBox->itemText(i));
+                EXPECT_EQ(bands, (QStringList{"Off", "915-928 MHz", "902-928 MHz", "863-870 MHz"}));
+                band->ComboBox->setCurrentIndex(1);
+                Q_EMIT band->ComboBox->activated(1);
+            }
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-settings"));
             window.Click(QStringLiteral("BitBtn_OK"));
         });
@@ -188,6 +205,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     ASSERT_EQ(NetworkIDsInFile(path), QStringList({"default"}));
     EXPECT_EQ(AddNetwork(), "AU|2");
     EXPECT_EQ(AddNetwork(), "AU|2");
+    EXPECT_EQ(NetworkTextsInFile(path, QStringLiteral("ZEPMRFBand")).mid(1), QStringList({"1", "1"}));
     const QStringList ids = NetworkIDsInFile(path);
     ASSERT_EQ(ids.size(), 3);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << ids.join(", ").toStdString();
