@@ -35,7 +35,8 @@ public:
     TBenchUnit& operator=(const TBenchUnit&) = delete;
 
     TUnitBase& Unit() const { return *FUnit; }
-    TXMLApp& Views() { return FViews; }
+    TProject& Project() const { return *FProject; }
+    TXMLApp& ViewDefinitions() { return FViews; }
 
 private:
     TApplicationContext FContext;

@@ -67,7 +67,7 @@ void PrintMonitorTimes(const char* what, std::vector<double> times) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TBenchUnit bench;
-    auto* frame = bench.Views().Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
+    auto* frame = bench.ViewDefinitions().Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
         QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
     std::unique_ptr<TForm_ViewUnitMonitorComms> window(
         TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, &bench.Unit()));
