@@ -344,7 +344,7 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
         EXPECT_TRUE(monitor.Acted());
         Td8TelnetConnection::SetCommandTimeScale(1);
     }
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "the monitor stopped";
     EXPECT_TRUE(module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 5000));
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty());
