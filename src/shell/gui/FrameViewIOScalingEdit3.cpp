@@ -6,10 +6,10 @@
 #include "platform/Exception.h"
 #include "platform/SysUtils.h"
 #include "project/IOAnalogueObject.h"
-#include "views/AlignControls.h"
 #include "views/DialogControls.h"
 #include "views/FieldFrameControls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -29,8 +29,7 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewIOScalingEdit3, TFrame_View)
 namespace {
 
 constexpr int kScalingFrameWidth = 664;
-constexpr int kScalingFrameHeight = 262;
-constexpr int kScalingBottomHeight = 44;
+constexpr int kScalingFrameHeight = 218;
 constexpr int kScalingRegisterMax = 65535;
 constexpr int kScalingRegisterLowest = -32768;
 constexpr double kScalingSmallestRange = 0.0001;
@@ -72,6 +71,18 @@ std::int32_t ScalingRangeTop(int choice) {
 QString ScalingGeneralText(double value, int precision, int exponentDigits) {
     QString text = FloatToStrGeneral(value, precision, exponentDigits);
     return text.replace(QLatin1Char('.'), LocalFormatSettings().DecimalSeparator);
+}
+
+// Window text while enabled; a disabled control keeps the style's grey.
+void ResetScalingTextColour(QWidget* control) {
+    const QPalette standard = QApplication::palette(control);
+    QPalette palette = control->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, WindowTextColour());
+        palette.setColor(QPalette::Inactive, role, WindowTextColour());
+        palette.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
+    }
+    control->setPalette(palette);
 }
 
 QFrame* MakeScalingPanel(QWidget* parent, const QString& name, const QRect& bounds) {
@@ -125,10 +136,8 @@ void TFrame_ViewIOScalingEdit3::BuildControls() {
         spin->SetMaxValue(kScalingRegisterMax);
     }
     BuildChart();
-    Panel_Bottom = MakeScalingPanel(
-        this, QStringLiteral("Panel_Bottom"),
-        {0, kScalingFrameHeight - kScalingBottomHeight, kScalingFrameWidth, kScalingBottomHeight});
-    SetAlign(Panel_Bottom, TAlign::alBottom);
+    // The message line below the values, beside the chart.
+    Panel_Bottom = MakeScalingPanel(this, QStringLiteral("Panel_Bottom"), {0, 126, 380, 88});
     Label_Message = MakeLabel(Panel_Bottom, QStringLiteral("Label_Message"), QString(), 8, 2);
     Label_Message->setWordWrap(true);
 
@@ -348,7 +357,7 @@ void TFrame_ViewIOScalingEdit3::ResetColours() {
                                                             SpinEdit_RegisterLow, SpinEdit_RegisterHigh,
                                                             Label_AnalogueLowUnits, Label_AnalogueHighUnits,
                                                             Label_RegisterLowUnits, Label_RegisterHighUnits})
-        SetTextColour(control, WindowTextColour());
+        ResetScalingTextColour(control);
 }
 
 void TFrame_ViewIOScalingEdit3::ShowMessage(const QStringList& lines, bool error) {
@@ -513,10 +522,16 @@ void TFrame_ViewIOScalingEdit3::UpdateChart(std::int32_t regLow, std::int32_t re
         all.begin(), all.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     const QList<QAbstractAxis*> horizontal = Chart_Scale->chart()->axes(Qt::Horizontal);
     const QList<QAbstractAxis*> vertical = Chart_Scale->chart()->axes(Qt::Vertical);
-    if (!horizontal.isEmpty() && minX->x() < maxX->x())
-        horizontal.first()->setRange(minX->x(), maxX->x());
-    if (!vertical.isEmpty() && minY->y() < maxY->y())
-        vertical.first()->setRange(minY->y(), maxY->y());
+    if (auto* axis = horizontal.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(horizontal.first());
+        axis && minX->x() < maxX->x()) {
+        axis->setRange(minX->x(), maxX->x());
+        axis->applyNiceNumbers();
+    }
+    if (auto* axis = vertical.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(vertical.first());
+        axis && minY->y() < maxY->y()) {
+        axis->setRange(minY->y(), maxY->y());
+        axis->applyNiceNumbers();
+    }
 }
 
 void TFrame_ViewIOScalingEdit3::SetSeries(QLineSeries* series, const QPointF& first, const QPointF& second) {

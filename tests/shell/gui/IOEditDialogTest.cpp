@@ -532,6 +532,8 @@ TEST_F(IOScalingPane, AFixedScaleTypeSetsItsRangeAndTheDialogAppliesIt) {
                        EXPECT_TRUE(pane.Edit_AnalogueLow->isEnabled());
                        pane.Edit_AnalogueLow->setText(UserNumber("20"));
                        EXPECT_FALSE(form.BitBtn_OK->isEnabled());
+                       pane.Edit_AnalogueHigh->setText(UserNumber("20.00002"));
+                       SaveScreenshot(window.Widget(), QStringLiteral("io-edit-scaling-refused"));
                        window.Choose("ComboBox_ScaleType", TFrame_ViewIOScalingEdit3::sc12Bit);
                        EXPECT_EQ(pane.SpinEdit_RegisterLow->Value(), 0);
                        EXPECT_EQ(pane.SpinEdit_RegisterHigh->Value(), 4095);
