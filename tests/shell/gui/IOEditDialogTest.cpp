@@ -42,7 +42,7 @@
 namespace {
 
 // A fixed-format number as the user types it (the PC's decimal separator).
-QString UserNumber(const char* fixed) {
+QString IOEditUserNumber(const char* fixed) {
     return QString::fromLatin1(fixed).replace(QLatin1Char('.'), LocalFormatSettings().DecimalSeparator);
 }
 
@@ -259,7 +259,7 @@ TEST_F(IOEditDialog, ARefusedValueShowsItsMessageKeepsTheDialogOpenAndWritesNoth
          "The debounce time is outside the valid range"},
         {"filter range", First<TIOAin>(), "Edit_FilterTime", "1001",
          "The filter time is outside the valid range"},
-        {"update time", First<TIOPot>(), "Edit_UpdateTime", UserNumber("1.5"), "Invalid Update Time"},
+        {"update time", First<TIOPot>(), "Edit_UpdateTime", IOEditUserNumber("1.5"), "Invalid Update Time"},
         {"fail-safe time", First<TIODot>(), "Edit_FailSafeTime", "70000",
          "The fail-safe time is outside the valid range"},
         {"fail-safe value", First<TIOAot>(), "Edit_FailSafeValue", "26",
@@ -350,8 +350,9 @@ TEST_F(IOEditDialog, NumbersAreReadInTheUsersFormat) {
     TIODin* point = First<TIODin>();
     EXPECT_EQ(Edit(point,
                    [&](TModalWindow& window, TForm_ViewIOEdit&) {
-                       EXPECT_EQ(window.Find<QLineEdit>("Edit_DebounceTime")->text(), UserNumber("0.5"));
-                       window.Enter("Edit_DebounceTime", UserNumber(" 1.5 "));
+                       EXPECT_EQ(window.Find<QLineEdit>("Edit_DebounceTime")->text(),
+                                 IOEditUserNumber("0.5"));
+                       window.Enter("Edit_DebounceTime", IOEditUserNumber(" 1.5 "));
                        window.Click("BitBtn_OK");
                    }),
               mrOk);
@@ -391,9 +392,9 @@ TEST(IOEditNumberEntry, CheckedParsingAnswersTheValueOrTheMessage) {
         const char* Message;
         double Value;
     };
-    for (const TFloatCase& c : std::vector<TFloatCase>{{UserNumber("0.25"), true, "", 0.25},
-                                                       {UserNumber(" 60 "), true, "", 60},
-                                                       {UserNumber("60.001"), false, "range", 60.001},
+    for (const TFloatCase& c : std::vector<TFloatCase>{{IOEditUserNumber("0.25"), true, "", 0.25},
+                                                       {IOEditUserNumber(" 60 "), true, "", 60},
+                                                       {IOEditUserNumber("60.001"), false, "range", 60.001},
                                                        {"x1", false, "invalid", 0},
                                                        {"NAN", false, "range", 0}}) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -489,7 +490,7 @@ TEST_F(IOScalingPane, EveryEditIsCheckedInOrderWithErrorsInRedAndNotesInBlue) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Low) + " " + c.High + " " + std::to_string(c.RegLow));
         const auto pane = Pane(point);
-        Enter(*pane, UserNumber(c.Low), UserNumber(c.High), c.RegLow, c.RegHigh);
+        Enter(*pane, IOEditUserNumber(c.Low), IOEditUserNumber(c.High), c.RegLow, c.RegHigh);
         EXPECT_EQ(pane->IsValid(), c.Valid);
         EXPECT_EQ(pane->Label_Message->text().left(c.Message.size()), c.Message);
         if (!c.Valid) {
@@ -530,9 +531,9 @@ TEST_F(IOScalingPane, AFixedScaleTypeSetsItsRangeAndTheDialogAppliesIt) {
                        EXPECT_EQ(pane.ComboBox_ScaleType->currentText(), "Default");
                        window.Choose("ComboBox_ScaleType", TFrame_ViewIOScalingEdit3::scCustom);
                        EXPECT_TRUE(pane.Edit_AnalogueLow->isEnabled());
-                       pane.Edit_AnalogueLow->setText(UserNumber("20"));
+                       pane.Edit_AnalogueLow->setText(IOEditUserNumber("20"));
                        EXPECT_FALSE(form.BitBtn_OK->isEnabled());
-                       pane.Edit_AnalogueHigh->setText(UserNumber("20.00002"));
+                       pane.Edit_AnalogueHigh->setText(IOEditUserNumber("20.00002"));
                        SaveScreenshot(window.Widget(), QStringLiteral("io-edit-scaling-refused"));
                        window.Choose("ComboBox_ScaleType", TFrame_ViewIOScalingEdit3::sc12Bit);
                        EXPECT_EQ(pane.SpinEdit_RegisterLow->Value(), 0);
@@ -570,7 +571,7 @@ TEST_F(IOScalingPane, AFixedScaleTypeSetsItsRangeAndTheDialogAppliesIt) {
 TEST_F(IOScalingPane, AnInvertedRangeDrawsTheFullRangeFromTheTopDown) {
     TIOAin* point = First<TIOAin>();
     const auto pane = Pane(point);
-    Enter(*pane, UserNumber("0"), UserNumber("20"), 49152, 8192);
+    Enter(*pane, IOEditUserNumber("0"), IOEditUserNumber("20"), 49152, 8192);
     ASSERT_TRUE(pane->IsValid());
     EXPECT_TRUE(pane->IsInverted());
     const std::int32_t zero = pane->Zero();
@@ -588,7 +589,7 @@ TEST_F(IOScalingPane, AnInvertedRangeDrawsTheFullRangeFromTheTopDown) {
     EXPECT_EQ(pane->SeriesPoints(1), QList<QPointF>({QPointF(0, 49152), QPointF(20, 8192)}));
     EXPECT_EQ(pane->Series1->name(), "FullRange");
     // Not inverted: from the default engineering low (or the lowest register) up.
-    Enter(*pane, UserNumber("0"), UserNumber("20"), 0, 65535);
+    Enter(*pane, IOEditUserNumber("0"), IOEditUserNumber("20"), 0, 65535);
     EXPECT_FALSE(pane->IsInverted());
     EXPECT_EQ(pane->SeriesPoints(0).first(), QPointF(0, point->EngToRegWith(pane->Zero(), 0, pane->Span())));
 }
@@ -599,8 +600,8 @@ TEST_F(IOScalingPane, AFactorBeyondTheFieldsRangeIsRefusedBeforeAnythingIsWritte
     Edit(point, [&](TModalWindow& window, TForm_ViewIOEdit& form) {
         window.Enter("Edit_FilterTime", "9");
         window.Choose("ComboBox_ScaleType", TFrame_ViewIOScalingEdit3::scCustom);
-        form.ScalingEditor()->Edit_AnalogueLow->setText(UserNumber("0"));
-        form.ScalingEditor()->Edit_AnalogueHigh->setText(UserNumber("0.001"));
+        form.ScalingEditor()->Edit_AnalogueLow->setText(IOEditUserNumber("0"));
+        form.ScalingEditor()->Edit_AnalogueHigh->setText(IOEditUserNumber("0.001"));
         ASSERT_TRUE(form.ScalingEditor()->IsValid());
         window.Click("BitBtn_OK");
         EXPECT_EQ(Errors().size(), 1);
