@@ -298,6 +298,10 @@ void TForm_ViewIOEdit::LayoutPanels() {
     setFixedSize(width, top);
 }
 
+bool TForm_ViewIOEdit::Shown(const QFrame* panel) {
+    return !panel->isHidden();
+}
+
 // ---- loading ----
 
 void TForm_ViewIOEdit::showEvent(QShowEvent* event) {

@@ -130,7 +130,8 @@ private:
     // The checks of the panes' values against the point's fields; an error box on a refusal.
     bool CheckPaneWrites();
     void WriteValues();
-    bool Shown(const QFrame* panel) const { return !panel->isHidden(); }
+    // The panel is not hidden (whether or not the form shows yet).
+    static bool Shown(const QFrame* panel);
 
     TIO* FIO = nullptr;
     TIODin* FIODin = nullptr;
