@@ -97,20 +97,6 @@ private:
     QPointer<QWidget> FClosing;
 };
 
-QList<QTreeWidgetItem*> WalkAllNodes(QTreeWidget& tree) {
-    QList<QTreeWidgetItem*> nodes;
-    QList<QTreeWidgetItem*> open;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        open.append(tree.topLevelItem(i));
-    while (!open.isEmpty()) {
-        QTreeWidgetItem* node = open.takeFirst();
-        nodes.append(node);
-        for (int i = 0; i < node->childCount(); ++i)
-            open.append(node->child(i));
-    }
-    return nodes;
-}
-
 QString WalkNodePath(const QTreeWidgetItem* node) {
     QStringList texts;
     for (; node; node = node->parent())
@@ -225,7 +211,7 @@ TEST_F(MainWindowWalk, EveryNodeBuildsItsFrameWithoutAnErrorBox) {
     ASSERT_TRUE(Remote->IsRadioUnit());
     QStringList withoutFrame;
     QStringList failing;
-    for (QTreeWidgetItem* node : WalkAllNodes(*Main().Navigator()->TreeView)) {
+    for (QTreeWidgetItem* node : AllNavigatorNodes(*Main().Navigator()->TreeView)) {
         const QString path = WalkNodePath(node);
         const qsizetype errors = Errors().size();
         TWalkModalCloser closer;
