@@ -43,7 +43,6 @@ constexpr TWalkKnownGap WalkKnownGaps[] = {
     {"TXMLRefFormViewDNP3ScalingAOT", 86},
     {"TFrame_ViewFieldsScalingInput", 86},
     {"TFrame_ViewFieldsScalingOutput", 86},
-    {"TForm_ViewIOEdit", 87},
     {"TProjectUnitsReport", 89},
     {"TProjectBlockMappingSummaryReport", 89},
     {"TProjectMappingSummaryReportComplete", 89},
