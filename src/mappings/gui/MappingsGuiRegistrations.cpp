@@ -4,6 +4,7 @@
 #include "mappings/gui/FormViewMapping.h"
 #include "mappings/gui/FormViewModbusTCPMapping.h"
 #include "mappings/gui/FormViewModbusTCPMappingD8.h"
+#include "mappings/gui/FormViewDNP3Scaling.h"
 #include "mappings/gui/FrameViewDNP3_1.h"
 #include "mappings/gui/FrameViewMappingsEdit.h"
 #include "mappings/gui/FrameViewModbusTCP.h"
@@ -14,6 +15,8 @@
 
 TMappingsGuiRegistrations::TMappingsGuiRegistrations() {
     RegisterViewClass(TFrame_ViewDNP3_1::ClassRef(), &TXMLReferenceFrameDNP3_1::ClassRef());
+    RegisterViewClass(TForm_ViewDNP3AINScaling::ClassRef(), &TXMLRefFormViewDNP3ScalingAIN::ClassRef());
+    RegisterViewClass(TForm_ViewDNP3AOTScaling::ClassRef(), &TXMLRefFormViewDNP3ScalingAOT::ClassRef());
     RegisterViewClass(TFrame_ViewModbusTCP::ClassRef());
     RegisterViewClass(TFrame_ViewModbusTCPMappings::ClassRef());
     RegisterViewClass(TListViewModbusMapping::ClassRef());
