@@ -40,7 +40,8 @@ constexpr int kDnp3ScalingGap = 10;
 constexpr int kDnp3ScalingMinDigits = 4;
 
 const QString& Dnp3ScalingRangeError() {
-    static const QString text = QStringLiteral("Low register value must be smaller than high register value.");
+    static const QString text =
+        QStringLiteral("Low register value must be smaller than high register value.");
     return text;
 }
 
@@ -66,8 +67,8 @@ TForm_ViewDNP3AnalogueScaling::TForm_ViewDNP3AnalogueScaling()
       BitBtn_OK(new QPushButton(QStringLiteral("Apply"), this)),
       BitBtn_Cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       Frame_ViewFieldComboBox_PollingClass(PlaceScalingFieldFrame<TFrame_ViewFieldComboBox>(
-          this, this, QStringLiteral("Frame_ViewFieldComboBox_PollingClass"), QStringLiteral("Polling Class"), 8,
-          60)),
+          this, this, QStringLiteral("Frame_ViewFieldComboBox_PollingClass"), QStringLiteral("Polling Class"),
+          8, 60)),
       Frame_ViewFieldIOSelector(PlaceScalingFieldFrame<TFrame_ViewFieldIOSelector>(
           this, this, QStringLiteral("Frame_ViewFieldIOSelector"), QStringLiteral("Register"), 8, 8)) {
     SetTextColour(Label_Errors, ErrorTextColour());
@@ -143,8 +144,8 @@ void TForm_ViewDNP3AnalogueScaling::BitBtn_OKClick() {
 
 TForm_ViewDNP3AINScaling::TForm_ViewDNP3AINScaling()
     : Frame_ViewFieldDeadBand(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
-          this, this, QStringLiteral("Frame_ViewFieldDeadBand"), QStringLiteral("Deadband (Register value)"), 8,
-          240)),
+          this, this, QStringLiteral("Frame_ViewFieldDeadBand"), QStringLiteral("Deadband (Register value)"),
+          8, 240)),
       Label_DeadbandEng(MakeLabel(this, QStringLiteral("Label_DeadbandEng"),
                                   QStringLiteral("Deadband (Engineering Value)"), 12, 272)),
       Edit_DeadbandEng(MakeControl<QLineEdit>(this, QStringLiteral("Edit_DeadbandEng"), {180, 268, 100, 21})),
@@ -280,8 +281,8 @@ void TForm_ViewDNP3AINScaling::DrawDeadband() {
         Chart_Scale->SetSeriesActive(series, false);
     if (FDeadbandError || FNoScaling || !EngineeringParsed() || EngSpan() == 0.0F || Line().Slope == 0.0F)
         return;
-    const TDeadbandLines lines = DeadbandLines(RegLow(), RegHigh(), Frame_ViewFieldDeadBand->SpinEdit->Value(),
-                                               Line().Slope, Line().Offset);
+    const TDeadbandLines lines = DeadbandLines(
+        RegLow(), RegHigh(), Frame_ViewFieldDeadBand->SpinEdit->Value(), Line().Slope, Line().Offset);
     for (int i = 0; i < int(lines.size()); ++i) {
         Chart_Scale->SetSeriesPoints(DeadbandTopSeries + i, lines.at(i)[0], lines.at(i)[1]);
         Chart_Scale->SetSeriesActive(DeadbandTopSeries + i, true);

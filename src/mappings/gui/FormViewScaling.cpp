@@ -62,9 +62,10 @@ void TXMLRefFormViewScaling::FindFieldViews(const QStringList& ids) {
 // ---- form ----
 
 TForm_ViewScaling::TForm_ViewScaling()
-    : Label_ScalingSelection(MakeLabel(this, QStringLiteral("Label_ScalingSelection"), QStringLiteral("Scaling"),
-                                       12, 96)),
-      ComboBox_ScaleType(MakeControl<QComboBox>(this, QStringLiteral("ComboBox_ScaleType"), {133, 92, 145, 21})),
+    : Label_ScalingSelection(
+          MakeLabel(this, QStringLiteral("Label_ScalingSelection"), QStringLiteral("Scaling"), 12, 96)),
+      ComboBox_ScaleType(
+          MakeControl<QComboBox>(this, QStringLiteral("ComboBox_ScaleType"), {133, 92, 145, 21})),
       Frame_ViewFieldRegLow(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
           this, this, QStringLiteral("Frame_ViewFieldRegLow"), QStringLiteral("Reg Low"), 8, 122)),
       Frame_ViewFieldRegHigh(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
@@ -77,9 +78,9 @@ TForm_ViewScaling::TForm_ViewScaling()
       Chart_Scale(MakeControl<TScalingChart>(this, QStringLiteral("Chart_Scale"), kScalingChartBounds)) {
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     resize(ScaleValue(730), ScaleValue(380));
-    ComboBox_ScaleType->addItems({QStringLiteral("Default"), QStringLiteral("8-bit"), QStringLiteral("12-bit"),
-                                  QStringLiteral("16 Bit Signed"), QStringLiteral("16 Bit Unsigned"),
-                                  QStringLiteral("Custom")});
+    ComboBox_ScaleType->addItems({QStringLiteral("Default"), QStringLiteral("8-bit"),
+                                  QStringLiteral("12-bit"), QStringLiteral("16 Bit Signed"),
+                                  QStringLiteral("16 Bit Unsigned"), QStringLiteral("Custom")});
     for (TFrame_ViewFieldString* frame : {Frame_ViewFieldEngLow, Frame_ViewFieldEngHigh})
         frame->Edit_FieldValue->resize(ScaleValue(100), frame->Edit_FieldValue->height());
     Chart_Scale->SetAxisTitles(QStringLiteral("Engineering Value"), QStringLiteral("Register Value"));
@@ -244,7 +245,8 @@ void TForm_ViewScaling::ApplyScaleType(int index) {
         const TScalingRecord& record = FScaleTypes.at(index);
         Frame_ViewFieldRegLow->SpinEdit->SetValue(record.RegLow);
         Frame_ViewFieldRegHigh->SpinEdit->SetValue(record.RegHigh);
-        Frame_ViewFieldEngLow->Edit_FieldValue->setText(SingleToStrPrecision(kScalingEngPrecision, record.EngLow));
+        Frame_ViewFieldEngLow->Edit_FieldValue->setText(
+            SingleToStrPrecision(kScalingEngPrecision, record.EngLow));
         Frame_ViewFieldEngHigh->Edit_FieldValue->setText(
             SingleToStrPrecision(kScalingEngPrecision, record.EngHigh));
     }

@@ -20,7 +20,8 @@ public:
     QString BottomAxisTitle() const;
     QString LeftAxisTitle() const;
     // Appends a line series; answers its index.
-    int AddSeries(const QString& title, const QColor& colour, int width = 2, Qt::PenStyle style = Qt::SolidLine);
+    int AddSeries(const QString& title, const QColor& colour, int width = 2,
+                  Qt::PenStyle style = Qt::SolidLine);
     // Sets the two points of the series and fits the axes.
     void SetSeriesPoints(int index, const TScalingPoint& first, const TScalingPoint& second);
     void SetSeriesActive(int index, bool active);

@@ -14,10 +14,10 @@ struct TAxisCase {
 
 TEST(ScalingArithmetic, TheRegisterAxisSpansATwentiethAroundTheRangeRoundedHalfToEvenAndClamped) {
     const TAxisCase cases[] = {
-        {100, 20000, -895, 20995},  // 100 - 995, 100 + 20895
-        {0, 65535, -3277, 65535},   // the maximum clamped
-        {0, 10, 0, 10},             // 0.5 and 10.5 round to the even 0 and 10
-        {0, 30, -2, 32},            // 1.5 and 31.5 round to the even 2 and 32
+        {100, 20000, -895, 20995},      // 100 - 995, 100 + 20895
+        {0, 65535, -3277, 65535},       // the maximum clamped
+        {0, 10, 0, 10},                 // 0.5 and 10.5 round to the even 0 and 10
+        {0, 30, -2, 32},                // 1.5 and 31.5 round to the even 2 and 32
         {-32768, 32767, -32768, 36052}, // the minimum clamped; the base of -32768 is -32760
         {20005, 20005, 20000, 20000},   // no span: the base alone
     };
@@ -86,7 +86,8 @@ TEST(ScalingArithmetic, TheDeadBandIsABoxCentredOnTheMiddleOfTheRegisterRange) {
     const float e0 = (28622.0F - 8192.0F) / 2.048F;
     const float e1 = (28722.0F - 8192.0F) / 2.048F;
     const float half = (e1 - e0) / 2.0F;
-    const auto expectLine = [](const std::array<TScalingPoint, 2>& found, float x0, float y0, float x1, float y1) {
+    const auto expectLine = [](const std::array<TScalingPoint, 2>& found, float x0, float y0, float x1,
+                               float y1) {
         EXPECT_NEAR(found[0].X, x0, 0.01);
         EXPECT_NEAR(found[0].Y, y0, 0.01);
         EXPECT_NEAR(found[1].X, x1, 0.01);

@@ -1,12 +1,12 @@
 // The scaling dialogs of the DNP3 analogue points, opened from their tables below a D8M unit's "DNP3" node.
 #include "DNP3ViewsTestSupport.h"
 
+#include "foundation/FixedFormats.h"
 #include "foundation/gui/SpinEdit.h"
 #include "mappings/gui/FormViewDNP3Scaling.h"
 #include "mappings/gui/ScalingChart.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "platform/FormatSettings.h"
-#include "foundation/FixedFormats.h"
 #include "shell/support/MainWindowSteps.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
@@ -59,7 +59,8 @@ protected:
         return RunDialog<TForm_ViewDNP3AINScaling>(*table, QStringLiteral("BitBtn_Edit"), action);
     }
     template <class T>
-    bool RunDialog(TFrame_ViewTableManager& table, const QString& button, const std::function<void(T&)>& action) {
+    bool RunDialog(TFrame_ViewTableManager& table, const QString& button,
+                   const std::function<void(T&)>& action) {
         const TNextModal dialog(T::ClassRef().ClassName().mid(1), [&](TModalWindow& window) {
             auto* form = qobject_cast<T*>(&window.Widget());
             EXPECT_NE(form, nullptr);
@@ -170,7 +171,8 @@ TEST_F(ScalingDialogs, TheDeadBandIsShownAndTypedInEngineeringUnits) {
         EXPECT_EQ(form.Frame_ViewFieldDeadBand->SpinEdit->Value(), 102);
         EXPECT_FALSE(form.DeadbandError());
         EXPECT_TRUE(form.BitBtn_OK->isEnabled());
-        EXPECT_EQ(form.Edit_DeadbandEng->palette().color(QPalette::Text), form.palette().color(QPalette::Text));
+        EXPECT_EQ(form.Edit_DeadbandEng->palette().color(QPalette::Text),
+                  form.palette().color(QPalette::Text));
         EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-input-scaling"))));
 
         TypeDeadband(form, QStringLiteral("40000"));
@@ -218,24 +220,27 @@ TEST_F(ScalingDialogs, ApplyWritesThePointIntoTheProjectAndTheModuleFile) {
 TEST_F(ScalingDialogs, TheOutputDialogAddsAPointWithItsAxesSwapped) {
     TFrame_ViewTableManager* table = Table(QStringLiteral("Analogue Outputs"));
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(RunDialog<TForm_ViewDNP3AOTScaling>(*table, QStringLiteral("BitBtn_Add"), [](TForm_ViewDNP3AOTScaling& form) {
-        EXPECT_EQ(form.Chart_Scale->BottomAxisTitle(), "Register Value");
-        EXPECT_EQ(form.Chart_Scale->LeftAxisTitle(), "Engineering Value");
-        EXPECT_FALSE(form.BitBtn_OK->isEnabled()) << "no register chosen yet";
-        TComboBox_IOSelector* selector = form.Frame_ViewFieldIOSelector->Selector();
-        selector->setFocus();
-        selector->lineEdit()->clear();
-        QTest::keyClicks(selector, QStringLiteral("40003"));
-        QTest::keyClick(selector, Qt::Key_Return);
-        ChooseScaleType(form, 3);
-        const QList<TScalingPoint> full = form.Chart_Scale->SeriesPoints(TForm_ViewScaling::FullRangeSeries);
-        ASSERT_EQ(full.size(), 2);
-        EXPECT_FLOAT_EQ(full.at(0).X, 6142.0F);
-        EXPECT_FLOAT_EQ(full.at(1).X, 51198.0F);
-        ASSERT_TRUE(form.BitBtn_OK->isEnabled());
-        EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-output-scaling"))));
-        form.BitBtn_OK->click();
-    }));
+    EXPECT_TRUE(RunDialog<TForm_ViewDNP3AOTScaling>(
+        *table, QStringLiteral("BitBtn_Add"), [](TForm_ViewDNP3AOTScaling& form) {
+            EXPECT_EQ(form.Chart_Scale->BottomAxisTitle(), "Register Value");
+            EXPECT_EQ(form.Chart_Scale->LeftAxisTitle(), "Engineering Value");
+            EXPECT_FALSE(form.BitBtn_OK->isEnabled()) << "no register chosen yet";
+            TComboBox_IOSelector* selector = form.Frame_ViewFieldIOSelector->Selector();
+            selector->setFocus();
+            selector->lineEdit()->clear();
+            QTest::keyClicks(selector, QStringLiteral("40003"));
+            QTest::keyClick(selector, Qt::Key_Return);
+            ChooseScaleType(form, 3);
+            const QList<TScalingPoint> full =
+                form.Chart_Scale->SeriesPoints(TForm_ViewScaling::FullRangeSeries);
+            ASSERT_EQ(full.size(), 2);
+            EXPECT_FLOAT_EQ(full.at(0).X, 6142.0F);
+            EXPECT_FLOAT_EQ(full.at(1).X, 51198.0F);
+            ASSERT_TRUE(form.BitBtn_OK->isEnabled());
+            EXPECT_FALSE(
+                IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-output-scaling"))));
+            form.BitBtn_OK->click();
+        }));
     ASSERT_EQ(Outstation().AnalogOutputs()->Count(), 1);
     TObjectBase* point = AsObjectBase(Outstation().AnalogOutputs()->GetItem(0));
     EXPECT_EQ(point->FindField(QStringLiteral("Register"))->GetValueStr(), "40003");
@@ -255,4 +260,3 @@ TEST_F(ScalingDialogs, TheOutputDialogAddsAPointWithItsAxesSwapped) {
 }
 
 } // namespace
-
