@@ -7,6 +7,7 @@
 #include "mappings/gui/ScalingChart.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "platform/FormatSettings.h"
+#include "platform/WindowMessage.h"
 #include "shell/support/MainWindowSteps.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
@@ -174,6 +175,14 @@ TEST_F(ScalingDialogs, TheDeadBandIsShownAndTypedInEngineeringUnits) {
         EXPECT_EQ(form.Edit_DeadbandEng->palette().color(QPalette::Text),
                   form.palette().color(QPalette::Text));
         EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-input-scaling"))));
+
+        // A register dead band typed in its own frame is shown in engineering units on the idle tick.
+        form.Frame_ViewFieldDeadBand->SpinEdit->setFocus();
+        form.Frame_ViewFieldDeadBand->SpinEdit->SetValue(200);
+        EXPECT_TRUE(form.DeadbandStale());
+        SendWindowMessage(&form, WM_IDLE_TICK);
+        EXPECT_FALSE(form.DeadbandStale());
+        EXPECT_EQ(form.Edit_DeadbandEng->text(), ScalingLocalNumber(QStringLiteral("97.66")));
 
         TypeDeadband(form, QStringLiteral("40000"));
         EXPECT_TRUE(form.DeadbandError());
