@@ -1,5 +1,6 @@
 #include "FormViewDNP3Scaling.h"
 
+#include "PlacedFieldFrame.h"
 #include "ScalingChart.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "foundation/ExceptionGuard.h"
@@ -66,10 +67,10 @@ TForm_ViewDNP3AnalogueScaling::TForm_ViewDNP3AnalogueScaling()
     : Label_Errors(MakeLabel(this, QStringLiteral("Label_Errors"), QString(), 12, 300)),
       BitBtn_OK(new QPushButton(QStringLiteral("Apply"), this)),
       BitBtn_Cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      Frame_ViewFieldComboBox_PollingClass(PlaceScalingFieldFrame<TFrame_ViewFieldComboBox>(
+      Frame_ViewFieldComboBox_PollingClass(PlaceFieldFrame<TFrame_ViewFieldComboBox>(
           this, this, QStringLiteral("Frame_ViewFieldComboBox_PollingClass"), QStringLiteral("Polling Class"),
           8, 60)),
-      Frame_ViewFieldIOSelector(PlaceScalingFieldFrame<TFrame_ViewFieldIOSelector>(
+      Frame_ViewFieldIOSelector(PlaceFieldFrame<TFrame_ViewFieldIOSelector>(
           this, this, QStringLiteral("Frame_ViewFieldIOSelector"), QStringLiteral("Register"), 8, 8)) {
     SetTextColour(Label_Errors, ErrorTextColour());
     Label_Errors->hide();
@@ -143,9 +144,9 @@ void TForm_ViewDNP3AnalogueScaling::BitBtn_OKClick() {
 // ---- analogue inputs ----
 
 TForm_ViewDNP3AINScaling::TForm_ViewDNP3AINScaling()
-    : Frame_ViewFieldDeadBand(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
-          this, this, QStringLiteral("Frame_ViewFieldDeadBand"), QStringLiteral("Deadband (Register value)"),
-          8, 240)),
+    : Frame_ViewFieldDeadBand(
+          PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(this, this, QStringLiteral("Frame_ViewFieldDeadBand"),
+                                                    QStringLiteral("Deadband (Register value)"), 8, 240)),
       Label_DeadbandEng(MakeLabel(this, QStringLiteral("Label_DeadbandEng"),
                                   QStringLiteral("Deadband (Engineering Value)"), 12, 272)),
       Edit_DeadbandEng(MakeControl<QLineEdit>(this, QStringLiteral("Edit_DeadbandEng"), {180, 268, 100, 21})),

@@ -1,5 +1,6 @@
 #include "FormViewScaling.h"
 
+#include "PlacedFieldFrame.h"
 #include "ScalingChart.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "foundation/ExceptionGuard.h"
@@ -66,13 +67,13 @@ TForm_ViewScaling::TForm_ViewScaling()
           MakeLabel(this, QStringLiteral("Label_ScalingSelection"), QStringLiteral("Scaling"), 12, 96)),
       ComboBox_ScaleType(
           MakeControl<QComboBox>(this, QStringLiteral("ComboBox_ScaleType"), {133, 92, 145, 21})),
-      Frame_ViewFieldRegLow(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
+      Frame_ViewFieldRegLow(PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
           this, this, QStringLiteral("Frame_ViewFieldRegLow"), QStringLiteral("Reg Low"), 8, 122)),
-      Frame_ViewFieldRegHigh(PlaceScalingFieldFrame<TFrame_ViewFieldSpinEdit>(
+      Frame_ViewFieldRegHigh(PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
           this, this, QStringLiteral("Frame_ViewFieldRegHigh"), QStringLiteral("Reg High"), 8, 150)),
-      Frame_ViewFieldEngLow(PlaceScalingFieldFrame<TFrame_ViewFieldString>(
+      Frame_ViewFieldEngLow(PlaceFieldFrame<TFrame_ViewFieldString>(
           this, this, QStringLiteral("Frame_ViewFieldEngLow"), QStringLiteral("Engineering Low"), 8, 178)),
-      Frame_ViewFieldEngHigh(PlaceScalingFieldFrame<TFrame_ViewFieldString>(
+      Frame_ViewFieldEngHigh(PlaceFieldFrame<TFrame_ViewFieldString>(
           this, this, QStringLiteral("Frame_ViewFieldEngHigh"), QStringLiteral("Engineering High"), 8, 206)),
       Label_Units(MakeLabel(this, QStringLiteral("Label_Units"), QString(), 300, 210)),
       Chart_Scale(MakeControl<TScalingChart>(this, QStringLiteral("Chart_Scale"), kScalingChartBounds)) {

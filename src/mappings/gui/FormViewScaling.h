@@ -4,16 +4,15 @@
 #include "ScalingCommon.h"
 #include "views/FormViewCustom.h"
 #include "views/FrameViewFieldDynamic.h"
-#include "views/ScreenScale.h"
 
 #include <QHash>
-#include <QLabel>
 #include <QList>
 #include <QStringList>
 
 #include <cstdint>
 
 class QComboBox;
+class QLabel;
 class TFrame_ViewFieldDynamic;
 class TFrame_ViewFieldSpinEdit;
 class TFrame_ViewFieldString;
@@ -128,17 +127,3 @@ private:
     std::int32_t FRegSpan = 0;
     TScalingLine FLine;
 };
-
-// A field frame placed by a dialog at design time: built bare, moved to its parent and place, its caption
-// shown until the definition gives its own.
-template <class T>
-T* PlaceScalingFieldFrame(QWidget* owner, QWidget* parent, const QString& name, const QString& caption,
-                          int left, int top) {
-    T* frame = TFrame_View::Build<T>(owner);
-    frame->setParent(parent);
-    frame->setObjectName(name);
-    frame->move(ScaleValue(left), ScaleValue(top));
-    frame->Label_FieldName->setText(caption);
-    frame->show();
-    return frame;
-}
