@@ -6,7 +6,31 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+namespace {
+
+constexpr double kScalingChartTicks = 5.0;
+
+// The axis over the range, widened to whole steps of 1, 2 or 5 times a power of ten with about five of
+// them, ticks at the steps from zero.
+void ScalingChartFitAxis(QValueAxis* axis, double low, double high) {
+    const double raw = (high - low) / kScalingChartTicks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power * 10.0;
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (raw <= factor * power) {
+            step = factor * power;
+            break;
+        }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+    axis->setRange(std::floor(low / step) * step, std::ceil(high / step) * step);
+}
+
+} // namespace
 
 TScalingChart::TScalingChart(QWidget* parent)
     : QChartView(new QChart, parent), FBottomAxis(new QValueAxis), FLeftAxis(new QValueAxis) {
@@ -17,7 +41,7 @@ TScalingChart::TScalingChart(QWidget* parent)
     chart->addAxis(FBottomAxis, Qt::AlignBottom);
     chart->addAxis(FLeftAxis, Qt::AlignLeft);
     for (QValueAxis* axis : {FBottomAxis, FLeftAxis}) {
-        axis->setLabelFormat(QStringLiteral("%.0f"));
+        axis->setLabelFormat(QStringLiteral("%.7g"));
         QFont font = axis->titleFont();
         font.setPointSize(8);
         font.setBold(false);
@@ -111,8 +135,6 @@ void TScalingChart::FitAxes() {
     };
     widen(minX, maxX);
     widen(minY, maxY);
-    FBottomAxis->setRange(minX, maxX);
-    FLeftAxis->setRange(minY, maxY);
-    FBottomAxis->applyNiceNumbers();
-    FLeftAxis->applyNiceNumbers();
+    ScalingChartFitAxis(FBottomAxis, minX, maxX);
+    ScalingChartFitAxis(FLeftAxis, minY, maxY);
 }
