@@ -22,6 +22,9 @@
 #include "foundation/XMLBase.h"
 #include "platform/UiServices.h"
 
+#include <QHashFunctions>
+
+#include <algorithm>
 #include <array>
 
 T_DEFINE_CLASS(TObjectBasic, TObject)
@@ -70,6 +73,60 @@ std::unique_ptr<TObjectBasic> MakeInstance(const TClassRef& classRef) {
 }
 
 } // namespace
+
+// ---- descriptions ----
+
+namespace {
+
+std::size_t BaseObjectHashTags(std::size_t seed, const TXMLTagDescription& description) {
+    return qHashMulti(seed, description.Tag, description.AttributeName, description.AttributeValue);
+}
+
+std::size_t BaseObjectHashPath(std::size_t seed, const TXMLTagDescriptionArray& path) {
+    for (const TXMLTagDescription& step : path)
+        seed = BaseObjectHashTags(seed, step);
+    return seed;
+}
+
+// The same texts, null and empty told apart, so that a shared description reads exactly as the own one.
+bool BaseObjectSameText(const QString& a, const QString& b) {
+    return a.isNull() == b.isNull() && a == b;
+}
+
+bool BaseObjectSameTags(const TXMLTagDescription& a, const TXMLTagDescription& b) {
+    return BaseObjectSameText(a.Tag, b.Tag) && BaseObjectSameText(a.AttributeName, b.AttributeName) &&
+           BaseObjectSameText(a.AttributeValue, b.AttributeValue);
+}
+
+bool BaseObjectSamePath(const TXMLTagDescriptionArray& a, const TXMLTagDescriptionArray& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), BaseObjectSameTags);
+}
+
+} // namespace
+
+std::size_t TObjectDescription::Hash() const {
+    std::size_t seed = qHashMulti(0, Name, TypeKey, Caption, CfgVerInit, CfgVerFinal, DBVersionFrom,
+                                  DBVersionBefore, Deprecated, XMLDBTag, ViewsPath, SelectorName);
+    seed = qHashMulti(seed, quintptr(FrameViewClass));
+    seed = BaseObjectHashPath(seed, DBParentPath);
+    seed = BaseObjectHashPath(seed, CfgParentPath);
+    seed = BaseObjectHashTags(seed, CfgDescription);
+    return BaseObjectHashTags(seed, CfgValueDescription);
+}
+
+bool TObjectDescription::SameAs(const TObjectDescription& other) const {
+    return BaseObjectSameText(Name, other.Name) && BaseObjectSameText(TypeKey, other.TypeKey) &&
+           BaseObjectSameText(Caption, other.Caption) && CfgVerInit == other.CfgVerInit &&
+           CfgVerFinal == other.CfgVerFinal && BaseObjectSameText(DBVersionFrom, other.DBVersionFrom) &&
+           BaseObjectSameText(DBVersionBefore, other.DBVersionBefore) && Deprecated == other.Deprecated &&
+           BaseObjectSameText(XMLDBTag, other.XMLDBTag) &&
+           BaseObjectSamePath(DBParentPath, other.DBParentPath) &&
+           BaseObjectSameTags(CfgDescription, other.CfgDescription) &&
+           BaseObjectSameTags(CfgValueDescription, other.CfgValueDescription) &&
+           BaseObjectSamePath(CfgParentPath, other.CfgParentPath) && FrameViewClass == other.FrameViewClass &&
+           BaseObjectSameText(ViewsPath, other.ViewsPath) &&
+           BaseObjectSameText(SelectorName, other.SelectorName);
+}
 
 // ---- shared types ----
 
@@ -126,10 +183,14 @@ std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClassFromDefinition(const TCl
 }
 
 void TObjectBasic::Create() {
-    FCfgVerInit = -1;
-    FCfgVerFinal = -1;
-    FDBParentPath.clear();
-    FCfgParentPath.clear();
+    if (CfgVerInit() != -1 || CfgVerFinal() != -1 || !DBParentPath().isEmpty() ||
+        !CfgParentPath().isEmpty()) {
+        TObjectDescription& description = FDescription.Edit();
+        description.CfgVerInit = -1;
+        description.CfgVerFinal = -1;
+        description.DBParentPath.clear();
+        description.CfgParentPath.clear();
+    }
     FInCfg = true;
     FInXMLDB = true;
     InitViewClasses();
@@ -195,19 +256,20 @@ void TObjectBasic::ApplyDefinition() {
     if (!FDefinition)
         return;
     try {
-        FName = FDefinition->ID();
+        SetName(FDefinition->ID());
         const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
         if (!definition)
             return;
-        FCfgValueDescription = definition->ValueDescription();
-        FCfgDescription = definition->CfgDescription();
-        FCfgParentPath = definition->CfgParentPath();
-        FDBParentPath = definition->DBParentPath();
-        FXMLDBTag = definition->XMLDBTag();
-        FCfgVerInit = definition->CfgVerInit();
-        FCfgVerFinal = definition->CfgVerFinal();
-        FInXMLDB = !FXMLDBTag.isEmpty();
-        FInCfg = !FCfgDescription.Tag.isEmpty();
+        TObjectDescription& description = FDescription.Edit();
+        description.CfgValueDescription = definition->ValueDescription();
+        description.CfgDescription = definition->CfgDescription();
+        description.CfgParentPath = definition->CfgParentPath();
+        description.DBParentPath = definition->DBParentPath();
+        description.XMLDBTag = definition->XMLDBTag();
+        description.CfgVerInit = definition->CfgVerInit();
+        description.CfgVerFinal = definition->CfgVerFinal();
+        FInXMLDB = !description.XMLDBTag.isEmpty();
+        FInCfg = !description.CfgDescription.Tag.isEmpty();
     } catch (...) {
         // A definition that cannot be applied leaves what was set so far.
     }
@@ -337,7 +399,7 @@ QString TObjectBasic::RelativeChildPath(const TObjectBasic* descendant) const {
             return path;
         path = p->Name() + QLatin1Char('/') + path;
     }
-    throw Exception("RelativeChildPath failed for object '" + FName + "'. Object path '" + path + "'");
+    throw Exception("RelativeChildPath failed for object '" + Name() + "'. Object path '" + path + "'");
 }
 
 bool TObjectBasic::IsValidInstance(const TObject* object) {
@@ -359,52 +421,55 @@ void TObjectBasic::SetXMLDatabase(TXMLBase* document) {
 }
 
 QString TObjectBasic::GetCaption() const {
-    return FCaption;
+    return FDescription->Caption;
 }
 
 void TObjectBasic::SetCaption(const QString&) {}
 
 TXMLTagDescription TObjectBasic::GetXMLConfigParentNodeDescAtIndex(int index) const {
-    if (index < 0 || index >= FCfgParentPath.size())
+    if (index < 0 || index >= CfgParentPath().size())
         throw Exception(ClassName() + ": GetXMLConfigParentNodeDescAtIndex index out of range");
-    return FCfgParentPath.at(index);
+    return CfgParentPath().at(index);
 }
 
 QString TObjectBasic::GetCfgTag() const {
-    return FCfgDescription.Tag.isEmpty() ? QStringLiteral("val") : FCfgDescription.Tag;
+    const QString& tag = GetCfgDescription().Tag;
+    return tag.isEmpty() ? QStringLiteral("val") : tag;
 }
 
 void TObjectBasic::SetCfgVersions(std::int32_t init, std::int32_t final) {
-    FCfgVerInit = init;
-    FCfgVerFinal = final;
+    TObjectDescription& description = FDescription.Edit();
+    description.CfgVerInit = init;
+    description.CfgVerFinal = final;
 }
 
 void TObjectBasic::SetDBVersions(const QString& from, const QString& before) {
-    FDBVersionFrom = from;
-    FDBVersionBefore = before;
+    TObjectDescription& description = FDescription.Edit();
+    description.DBVersionFrom = from;
+    description.DBVersionBefore = before;
 }
 
 void TObjectBasic::AddXMLDBParent(const TXMLTagDescription& description) {
-    FDBParentPath.append(description);
+    FDescription.Edit().DBParentPath.append(description);
 }
 
 void TObjectBasic::AddXMLDBParentItem(const QString& tag, const QString& attributeName,
                                       const QString& attributeValue) {
-    AddTagDescription(FDBParentPath, tag, attributeName, attributeValue);
+    AddTagDescription(FDescription.Edit().DBParentPath, tag, attributeName, attributeValue);
 }
 
 void TObjectBasic::SetCfgItem(const QString& tag, const QString& attributeName,
                               const QString& attributeValue) {
-    FCfgDescription = {tag, attributeName, attributeValue};
+    FDescription.Edit().CfgDescription = {tag, attributeName, attributeValue};
 }
 
 void TObjectBasic::AddCfgParent(const TXMLTagDescription& description) {
-    FCfgParentPath.append(description);
+    FDescription.Edit().CfgParentPath.append(description);
 }
 
 void TObjectBasic::AddCfgParentItem(const QString& tag, const QString& attributeName,
                                     const QString& attributeValue) {
-    AddTagDescription(FCfgParentPath, tag, attributeName, attributeValue);
+    AddTagDescription(FDescription.Edit().CfgParentPath, tag, attributeName, attributeValue);
 }
 
 TStringArray TObjectBasic::CollectModTags() {
@@ -666,8 +731,8 @@ void TObjectBasic::ResetCfgToDefaults(bool markModified, TObject* view) {
 bool TObjectBasic::IsSelected() {
     if (FObjectDefinition && FObjectDefinition->Selector())
         return EvaluateSelectors(FObjectDefinition->Selector());
-    if (!FSelectorName.isEmpty())
-        return EvaluateNamedSelector(FSelectorName);
+    if (!SelectorName().isEmpty())
+        return EvaluateNamedSelector(SelectorName());
     auto* parent = FParentObject;
     return !parent || parent->IsSelected();
 }
@@ -729,22 +794,26 @@ bool TObjectBasic::InCfgFormat(const TXMLConfigFormat& format) {
 
 bool TObjectBasic::InCfgVersionWindow(const TXMLConfigFormat& format) const {
     const std::int32_t v = format.Version;
-    return (FCfgVerInit < 0 || v >= FCfgVerInit) && (FCfgVerFinal < 0 || v < FCfgVerFinal);
+    const std::int32_t init = CfgVerInit();
+    const std::int32_t final = CfgVerFinal();
+    return (init < 0 || v >= init) && (final < 0 || v < final);
 }
 
 bool TObjectBasic::InDatabaseVersion() {
     if (!FInXMLDB || !IsSelected())
         return false;
-    if (FDBVersionFrom.isEmpty() && FDBVersionBefore.isEmpty())
+    const QString& from = DBVersionFrom();
+    const QString& before = DBVersionBefore();
+    if (from.isEmpty() && before.isEmpty())
         return true;
     const TXMLBase* document = GetXMLDatabase();
     if (!document)
         throw Exception(QStringLiteral("Version check failed because XML Database object is not defined"));
     const TIntegerDotObj empty;
     const TIntegerDotObj& version = document->AppVersion() ? *document->AppVersion() : empty;
-    if (!FDBVersionFrom.isEmpty() && version.CompareWithText(FDBVersionFrom) < 0)
+    if (!from.isEmpty() && version.CompareWithText(from) < 0)
         return false;
-    return FDBVersionBefore.isEmpty() || version.CompareWithText(FDBVersionBefore) < 0;
+    return before.isEmpty() || version.CompareWithText(before) < 0;
 }
 
 bool TObjectBasic::IsDatabaseVersionSupported() const {
@@ -759,7 +828,7 @@ bool TObjectBasic::IsDatabaseVersionSupported() const {
 // ---- views created for the object ----
 
 QObject* TObjectBasic::CreateFrameView(QObject* owner) {
-    return CreateFrameViewOfClass(owner, FFrameViewClass);
+    return CreateFrameViewOfClass(owner, FrameViewClass());
 }
 
 QObject* TObjectBasic::CreateFrameViewOfClass(QObject* owner, const TClassRef* viewClass) {
@@ -789,17 +858,17 @@ void TObjectBasic::AttachChildXML(TXMLBase* document, const TXmlNode& parentNode
 }
 
 TXmlNode TObjectBasic::FindProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
-    if (!document || !parentNode || FXMLDBTag.isEmpty())
+    if (!document || !parentNode || XMLDBTag().isEmpty())
         return {};
     const TXmlNode container = FollowDBParentPath(document, parentNode);
-    return container ? TXMLBase::FindChildByName(container, FXMLDBTag, false, 0) : TXmlNode();
+    return container ? TXMLBase::FindChildByName(container, XMLDBTag(), false, 0) : TXmlNode();
 }
 
 TXmlNode TObjectBasic::ProvideProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
-    if (!document || !parentNode || FXMLDBTag.isEmpty())
+    if (!document || !parentNode || XMLDBTag().isEmpty())
         return {};
     const TXmlNode container = ProvideDBParentPath(document, parentNode);
-    return container ? document->FindOrAddChild(container, FXMLDBTag, false, 0) : TXmlNode();
+    return container ? document->FindOrAddChild(container, XMLDBTag(), false, 0) : TXmlNode();
 }
 
 bool TObjectBasic::HasProjectNode() const {
@@ -835,34 +904,34 @@ void TObjectBasic::SaveToProject(bool recursive, bool markModified) {
 }
 
 TXmlNode TObjectBasic::FollowDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FDBParentPath, false);
+    return WalkTagPath(document, node, DBParentPath(), false);
 }
 
 TXmlNode TObjectBasic::ProvideDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FDBParentPath, true);
+    return WalkTagPath(document, node, DBParentPath(), true);
 }
 
 // ---- module configuration file ----
 
 TXmlNode TObjectBasic::FollowCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FCfgParentPath, false);
+    return WalkTagPath(document, node, CfgParentPath(), false);
 }
 
 TXmlNode TObjectBasic::ProvideCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FCfgParentPath, true);
+    return WalkTagPath(document, node, CfgParentPath(), true);
 }
 
 TXmlNode TObjectBasic::FindCfgNode(TXMLBase* document, const TXmlNode& node) const {
     if (!document || !node)
         return {};
-    return TXMLBase::FindChildByTagDescription(node, FCfgDescription, true, true, 0);
+    return TXMLBase::FindChildByTagDescription(node, GetCfgDescription(), true, true, 0);
 }
 
 TXmlNode TObjectBasic::ProvideCfgNode(TXMLBase* document, const TXmlNode& startNode) const {
     if (!document || !startNode)
         return {};
     const TXmlNode container = ProvideCfgParentPath(document, startNode);
-    return container ? document->FindOrAddChildByTagDescription(container, FCfgDescription, true, true, 0)
+    return container ? document->FindOrAddChildByTagDescription(container, GetCfgDescription(), true, true, 0)
                      : TXmlNode();
 }
 
@@ -911,11 +980,11 @@ TXmlNode TObjectBasic::LocateCfgNode(TXMLBase* document, const TXMLConfigFormat&
 TXMLTagDescriptionArray TObjectBasic::GetCfgParentPath() const {
     const TObjectBase* parent = GetParentConfigObject();
     if (!parent || !parent->InCfg())
-        return FCfgParentPath;
+        return CfgParentPath();
     TXMLTagDescriptionArray path = parent->GetCfgParentPath();
     if (parent->HasCfgDescription())
         path.append(parent->GetCfgDescription());
-    path.append(FCfgParentPath);
+    path.append(CfgParentPath());
     return path;
 }
 
@@ -1520,6 +1589,7 @@ void TObjectBase::AttachXML(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TObjectBase::LoadFromProject(bool recursive) {
+    ShareDescription();
     if (!IsDatabaseVersionSupported()) {
         InitNew();
         SaveToProject(true, false);
@@ -1533,6 +1603,7 @@ void TObjectBase::LoadFromProject(bool recursive) {
 }
 
 void TObjectBase::SaveToProject(bool recursive, bool markModified) {
+    ShareDescription();
     if (!HasProjectNode())
         return;
     if (FFieldList)

@@ -3,6 +3,7 @@
 
 #include "DataBaseCommon.h"
 #include "ObjectTreeNodes.h"
+#include "SharedDescription.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/MessageObject.h"
 #include "foundation/ViewInterface.h"
@@ -94,6 +95,30 @@ using TAddFormObjects = TObjectArray(QObject* form);
 enum class TDefaultFrameKind { String, CheckBox, SpinEdit };
 void SetDefaultFrameViewClass(TDefaultFrameKind kind, const TClassRef* frameClass);
 const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind);
+
+// What objects of one definition or one declaration hold alike: names, versions and where they live in
+// both documents. Objects share equal descriptions (TSharedDescription).
+struct TObjectDescription : TSharedDescriptionState {
+    QString Name;
+    QString TypeKey;
+    QString Caption;
+    std::int32_t CfgVerInit = -1;
+    std::int32_t CfgVerFinal = -1;
+    QString DBVersionFrom;
+    QString DBVersionBefore;
+    bool Deprecated = false;
+    QString XMLDBTag;
+    TXMLTagDescriptionArray DBParentPath;
+    TXMLTagDescription CfgDescription;
+    TXMLTagDescription CfgValueDescription;
+    TXMLTagDescriptionArray CfgParentPath;
+    const TClassRef* FrameViewClass = nullptr;
+    QString ViewsPath;
+    QString SelectorName;
+
+    std::size_t Hash() const;
+    bool SameAs(const TObjectDescription& other) const;
+};
 
 // The bare instance of a configuration object class, before its constructor steps ran.
 using TObjectBasicMaker = std::unique_ptr<TObjectBasic>();
@@ -226,10 +251,10 @@ public:
     TObject* Parent() const { return FParent; }
     // The parent when it is a configuration object, else nil (AsObjectBasic of Parent, kept).
     TObjectBasic* ParentObject() const { return FParentObject; }
-    const QString& Name() const { return FName; }
-    void SetName(const QString& name) { FName = name; }
-    const QString& TypeKey() const { return FTypeKey; }
-    void SetTypeKey(const QString& key) { FTypeKey = key; }
+    const QString& Name() const { return FDescription->Name; }
+    void SetName(const QString& name) { FDescription.Edit().Name = name; }
+    const QString& TypeKey() const { return FDescription->TypeKey; }
+    void SetTypeKey(const QString& key) { FDescription.Edit().TypeKey = key; }
     QString GetParentName() const;
     TObjectBasic* FindParentOfClass(const TClassRef& classRef) const;
     bool IsChildOf(const TObject* object) const;
@@ -242,6 +267,10 @@ public:
     QString RelativeChildPath(const TObjectBasic* descendant) const;
     // True while the object has not been destroyed; never reads the object's memory.
     static bool IsValidInstance(const TObject* object);
+    // The object holds the same description object as the other (shared, not a copy).
+    bool SharesDescriptionWith(const TObjectBasic& other) const {
+        return FDescription.SharesWith(other.FDescription);
+    }
 
     // ---- definitions ----
     TXMLReferenceObject* Definition() const { return FDefinition; }
@@ -257,14 +286,14 @@ public:
     // ---- state ----
     // The format's version lies in the object's configuration version window.
     bool InCfgVersionWindow(const TXMLConfigFormat& format) const;
-    std::int32_t CfgVerInit() const { return FCfgVerInit; }
-    std::int32_t CfgVerFinal() const { return FCfgVerFinal; }
+    std::int32_t CfgVerInit() const { return FDescription->CfgVerInit; }
+    std::int32_t CfgVerFinal() const { return FDescription->CfgVerFinal; }
     void SetCfgVersions(std::int32_t init, std::int32_t final);
-    const QString& DBVersionFrom() const { return FDBVersionFrom; }
-    const QString& DBVersionBefore() const { return FDBVersionBefore; }
+    const QString& DBVersionFrom() const { return FDescription->DBVersionFrom; }
+    const QString& DBVersionBefore() const { return FDescription->DBVersionBefore; }
     void SetDBVersions(const QString& from, const QString& before);
-    bool Deprecated() const { return FDeprecated; }
-    void SetDeprecated(bool value) { FDeprecated = value; }
+    bool Deprecated() const { return FDescription->Deprecated; }
+    void SetDeprecated(bool value) { FDescription.Edit().Deprecated = value; }
     bool InCfg() const { return FInCfg; }
     bool InXMLDB() const { return FInXMLDB; }
     bool MarkChanges() const { return FMarkChanges; }
@@ -282,12 +311,12 @@ public:
     TViewRegisterObject& ViewRegister() const;
     // Made on first use for objects made with a parent; nil for the others.
     TErrorListObject* ErrorList() const;
-    const TClassRef* FrameViewClass() const { return FFrameViewClass; }
-    void SetFrameViewClass(const TClassRef* viewClass) { FFrameViewClass = viewClass; }
-    const QString& ViewsPath() const { return FViewsPath; }
-    void SetViewsPath(const QString& path) { FViewsPath = path; }
-    const QString& SelectorName() const { return FSelectorName; }
-    void SetSelectorName(const QString& name) { FSelectorName = name; }
+    const TClassRef* FrameViewClass() const { return FDescription->FrameViewClass; }
+    void SetFrameViewClass(const TClassRef* viewClass) { FDescription.Edit().FrameViewClass = viewClass; }
+    const QString& ViewsPath() const { return FDescription->ViewsPath; }
+    void SetViewsPath(const QString& path) { FDescription.Edit().ViewsPath = path; }
+    const QString& SelectorName() const { return FDescription->SelectorName; }
+    void SetSelectorName(const QString& name) { FDescription.Edit().SelectorName = name; }
 
     // ---- views and watching ----
     void RegisterView(TObject* view) override;
@@ -327,23 +356,27 @@ public:
     static TObject* GetMainForm();
 
     // ---- project file and module configuration descriptions ----
-    const QString& XMLDBTag() const { return FXMLDBTag; }
-    void SetXMLDBTag(const QString& tag) { FXMLDBTag = tag; }
-    const TXMLTagDescriptionArray& DBParentPath() const { return FDBParentPath; }
+    const QString& XMLDBTag() const { return FDescription->XMLDBTag; }
+    void SetXMLDBTag(const QString& tag) { FDescription.Edit().XMLDBTag = tag; }
+    const TXMLTagDescriptionArray& DBParentPath() const { return FDescription->DBParentPath; }
     void AddXMLDBParent(const TXMLTagDescription& description);
     void AddXMLDBParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    int DBParentCount() const { return int(FDBParentPath.size()); }
+    int DBParentCount() const { return int(FDescription->DBParentPath.size()); }
     void SetCfgItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    void SetCfgDescription(const TXMLTagDescription& description) { FCfgDescription = description; }
-    const TXMLTagDescription& GetCfgDescription() const { return FCfgDescription; }
-    bool HasCfgDescription() const { return !FCfgDescription.Tag.isEmpty(); }
-    const TXMLTagDescription& CfgValueDescription() const { return FCfgValueDescription; }
-    void SetCfgValueDescription(const TXMLTagDescription& description) { FCfgValueDescription = description; }
+    void SetCfgDescription(const TXMLTagDescription& description) {
+        FDescription.Edit().CfgDescription = description;
+    }
+    const TXMLTagDescription& GetCfgDescription() const { return FDescription->CfgDescription; }
+    bool HasCfgDescription() const { return !FDescription->CfgDescription.Tag.isEmpty(); }
+    const TXMLTagDescription& CfgValueDescription() const { return FDescription->CfgValueDescription; }
+    void SetCfgValueDescription(const TXMLTagDescription& description) {
+        FDescription.Edit().CfgValueDescription = description;
+    }
     void AddCfgParent(const TXMLTagDescription& description);
     void AddCfgParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    void ClearCfgParents() { FCfgParentPath.clear(); }
-    int CfgParentCount() const { return int(FCfgParentPath.size()); }
-    const TXMLTagDescriptionArray& CfgParentPath() const { return FCfgParentPath; }
+    void ClearCfgParents() { FDescription.Edit().CfgParentPath.clear(); }
+    int CfgParentCount() const { return int(FDescription->CfgParentPath.size()); }
+    const TXMLTagDescriptionArray& CfgParentPath() const { return FDescription->CfgParentPath; }
     const TXmlNode& XMLNode() const { return FXMLNode; }
     void SetXMLNode(const TXmlNode& node) { FXMLNode = node; }
 
@@ -375,8 +408,10 @@ protected:
     void SetInCfgFlag(bool value) { FInCfg = value; }
     void SetInXMLDBFlag(bool value) { FInXMLDB = value; }
     void SetTracksProjectCopy(bool value) { FTracksProjectCopy = value; }
-    void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDBParentPath = path; }
-    void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
+    void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDescription.Edit().DBParentPath = path; }
+    void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FDescription.Edit().CfgParentPath = path; }
+    // Trades the description for an equal one other objects hold (once the object is made).
+    void ShareDescription() { FDescription.Share(); }
     // Replaces the tags as read from a file; nothing is written.
     void LoadModTagList(const TStringArray& tags);
     // A path's navigation component ("..", "/", or "!" with the type key that starts the rest): the object
@@ -394,26 +429,14 @@ private:
 
     TObject* FParent = nullptr;
     TObjectBasic* FParentObject = nullptr;
-    QString FName;
-    QString FTypeKey;
-    QString FCaption;
+    TSharedDescription<TObjectDescription> FDescription;
     TXMLReferenceObject* FDefinition = nullptr;
     TXMLReferenceObjectBase* FObjectDefinition = nullptr;
     TXMLApp* FObjectDefinitions = nullptr;
     TXMLApp* FViewDefinitions = nullptr;
     std::unique_ptr<TVersionInfo> FVersionInfo;
-    std::int32_t FCfgVerInit = -1;
-    std::int32_t FCfgVerFinal = -1;
-    QString FDBVersionFrom;
-    QString FDBVersionBefore;
-    bool FDeprecated = false;
-    QString FXMLDBTag;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
-    TXMLTagDescriptionArray FDBParentPath;
-    TXMLTagDescription FCfgDescription;
-    TXMLTagDescription FCfgValueDescription;
-    TXMLTagDescriptionArray FCfgParentPath;
     bool FInCfg = true;
     bool FInXMLDB = true;
     bool FMarkChanges = false;
@@ -431,9 +454,6 @@ private:
     std::unique_ptr<TViewerRegistrationManager> FViewerManager;
     mutable std::unique_ptr<TErrorListObject> FErrorList;
     bool FHasErrorList = false;
-    const TClassRef* FFrameViewClass = nullptr;
-    QString FViewsPath;
-    QString FSelectorName;
 };
 
 // The configuration object with fields and child objects, built from its definition's "Fields" and its

@@ -144,7 +144,9 @@ void TFieldListDynamic::InitFromCfgData(TXMLBase* definitions, const TXmlNode& n
 }
 
 void TFieldListDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& node, bool recursive) {
+    ShareDescription();
     ForEachField(QStringLiteral("Error loading database field "), [&](TFieldDynamic& field) {
+        field.ShareDescriptions();
         if (!field.IsInXMLDB())
             return;
         try {
@@ -162,7 +164,9 @@ void TFieldListDynamic::LoadFromProject(bool recursive) {
 
 void TFieldListDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& node, bool markModified,
                                            bool recursive) {
+    ShareDescription();
     ForEachField(QStringLiteral("Error saving database field "), [&](TFieldDynamic& field) {
+        field.ShareDescriptions();
         if (!field.IsInXMLDB())
             return;
         if (field.InDatabaseVersion())
