@@ -107,7 +107,8 @@ bool BaseObjectSamePath(const TXMLTagDescriptionArray& a, const TXMLTagDescripti
 std::size_t TObjectDescription::Hash() const {
     std::size_t seed = qHashMulti(0, Name, TypeKey, Caption, CfgVerInit, CfgVerFinal, DBVersionFrom,
                                   DBVersionBefore, Deprecated, XMLDBTag, ViewsPath, SelectorName);
-    seed = qHashMulti(seed, quintptr(FrameViewClass));
+    seed = qHashMulti(seed, quintptr(FrameViewClass), quintptr(Definition), quintptr(ObjectDefinition),
+                      quintptr(ObjectDefinitions), quintptr(ViewDefinitions));
     seed = BaseObjectHashPath(seed, DBParentPath);
     seed = BaseObjectHashPath(seed, CfgParentPath);
     seed = BaseObjectHashTags(seed, CfgDescription);
@@ -115,7 +116,9 @@ std::size_t TObjectDescription::Hash() const {
 }
 
 bool TObjectDescription::SameAs(const TObjectDescription& other) const {
-    return BaseObjectSameText(Name, other.Name) && BaseObjectSameText(TypeKey, other.TypeKey) &&
+    return Definition == other.Definition && ObjectDefinition == other.ObjectDefinition &&
+           ObjectDefinitions == other.ObjectDefinitions && ViewDefinitions == other.ViewDefinitions &&
+           BaseObjectSameText(Name, other.Name) && BaseObjectSameText(TypeKey, other.TypeKey) &&
            BaseObjectSameText(Caption, other.Caption) && CfgVerInit == other.CfgVerInit &&
            CfgVerFinal == other.CfgVerFinal && BaseObjectSameText(DBVersionFrom, other.DBVersionFrom) &&
            BaseObjectSameText(DBVersionBefore, other.DBVersionBefore) && Deprecated == other.Deprecated &&
@@ -154,8 +157,6 @@ TObjectBasic::~TObjectBasic() {
     FreeQuietly(FVersionInfo);
     FreeQuietly(FErrorList);
     FreeQuietly(FViewRegister);
-    FDefinition = nullptr;
-    FObjectDefinition = nullptr;
     FXMLNode = {};
 }
 
@@ -201,7 +202,7 @@ void TObjectBasic::CreateWithParent(TObject* parent) {
     FParent = parent;
     FParentObject = AsObjectBasic(parent);
     if (const TObjectBasic* basic = FParentObject)
-        SetDefinitionDocuments(basic->FObjectDefinitions, basic->FViewDefinitions);
+        SetDefinitionDocuments(basic->ObjectDefinitions(), basic->ViewDefinitions());
     FHasErrorList = true;
 }
 
@@ -220,7 +221,8 @@ TErrorListObject* TObjectBasic::ErrorList() const {
 void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
                                         TXMLApp* viewDefinitions, TXMLApp* objectDefinitions) {
     FCreatedFromDefinition = true;
-    FDefinition = definition;
+    if (definition != Definition())
+        FDescription.Edit().Definition = definition;
     ResolveDefinition();
     CreateWithParent(parent);
     if (objectDefinitions || viewDefinitions)
@@ -231,8 +233,11 @@ void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* de
 }
 
 void TObjectBasic::SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions) {
-    FObjectDefinitions = objectDefinitions;
-    FViewDefinitions = viewDefinitions;
+    if (objectDefinitions == ObjectDefinitions() && viewDefinitions == ViewDefinitions())
+        return;
+    TObjectDescription& description = FDescription.Edit();
+    description.ObjectDefinitions = objectDefinitions;
+    description.ViewDefinitions = viewDefinitions;
 }
 
 void TObjectBasic::Initialise() {
@@ -244,7 +249,7 @@ void TObjectBasic::Initialise() {
             Object.FInitialised = true;
         }
     } done{*this};
-    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
     FVersionInfo =
         definition && definition->DBVer() ? std::make_unique<TVersionInfo>(definition->DBVer()) : nullptr;
     ApplyDefinition();
@@ -253,11 +258,11 @@ void TObjectBasic::Initialise() {
 }
 
 void TObjectBasic::ApplyDefinition() {
-    if (!FDefinition)
+    if (!Definition())
         return;
     try {
-        SetName(FDefinition->ID());
-        const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+        SetName(Definition()->ID());
+        const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
         if (!definition)
             return;
         TObjectDescription& description = FDescription.Edit();
@@ -276,12 +281,14 @@ void TObjectBasic::ApplyDefinition() {
 }
 
 void TObjectBasic::AssignDefinition(TXMLReferenceObject* definition) {
-    FDefinition = definition;
+    FDescription.Edit().Definition = definition;
     ResolveDefinition();
 }
 
 void TObjectBasic::ResolveDefinition() {
-    FObjectDefinition = AsXMLReferenceObjectBase(FDefinition);
+    TXMLReferenceObjectBase* objectDefinition = AsXMLReferenceObjectBase(Definition());
+    if (objectDefinition != ObjectDefinition())
+        FDescription.Edit().ObjectDefinition = objectDefinition;
 }
 
 void TObjectBasic::CreateChildren() {}
@@ -315,7 +322,7 @@ bool TObjectBasic::NeedsUpgrade() {
 }
 
 void TObjectBasic::InitNew() {
-    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
     if (definition)
         RunScriptEvent(definition->OnInitNew());
     LoadInitialData();
@@ -324,9 +331,9 @@ void TObjectBasic::InitNew() {
 }
 
 void TObjectBasic::RunScriptEvent(const QString& eventName) {
-    if (eventName.isEmpty() || !FObjectDefinition)
+    if (eventName.isEmpty() || !ObjectDefinition())
         return;
-    const TXMLRefScriptConfigObject* script = FObjectDefinition->GetScript();
+    const TXMLRefScriptConfigObject* script = ObjectDefinition()->GetScript();
     if (TScriptInterface* engine = script ? script->ScriptInterface() : nullptr)
         engine->CallBoolFunction(GetMainForm(), eventName, this, false);
 }
@@ -729,8 +736,8 @@ void TObjectBasic::ResetCfgToDefaults(bool markModified, TObject* view) {
 // ---- selection and versions ----
 
 bool TObjectBasic::IsSelected() {
-    if (FObjectDefinition && FObjectDefinition->Selector())
-        return EvaluateSelectors(FObjectDefinition->Selector());
+    if (ObjectDefinition() && ObjectDefinition()->Selector())
+        return EvaluateSelectors(ObjectDefinition()->Selector());
     if (!SelectorName().isEmpty())
         return EvaluateNamedSelector(SelectorName());
     auto* parent = FParentObject;
@@ -738,8 +745,8 @@ bool TObjectBasic::IsSelected() {
 }
 
 bool TObjectBasic::EvaluateNamedSelector(const QString& name) {
-    if (FObjectDefinition)
-        return EvaluateSelectors(FObjectDefinition->FindSelectorByID(name));
+    if (ObjectDefinition())
+        return EvaluateSelectors(ObjectDefinition()->FindSelectorByID(name));
     auto* parent = FParentObject;
     return !parent || parent->EvaluateNamedSelector(name);
 }

@@ -99,6 +99,10 @@ const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind);
 // What objects of one definition or one declaration hold alike: names, versions and where they live in
 // both documents. Objects share equal descriptions (TSharedDescription).
 struct TObjectDescription : TSharedDescriptionState {
+    TXMLReferenceObject* Definition = nullptr;
+    TXMLReferenceObjectBase* ObjectDefinition = nullptr;
+    TXMLApp* ObjectDefinitions = nullptr;
+    TXMLApp* ViewDefinitions = nullptr;
     QString Name;
     QString TypeKey;
     QString Caption;
@@ -273,10 +277,10 @@ public:
     }
 
     // ---- definitions ----
-    TXMLReferenceObject* Definition() const { return FDefinition; }
-    TXMLReferenceObjectBase* ObjectDefinition() const { return FObjectDefinition; }
-    TXMLApp* ObjectDefinitions() const { return FObjectDefinitions; }
-    TXMLApp* ViewDefinitions() const { return FViewDefinitions; }
+    TXMLReferenceObject* Definition() const { return FDescription->Definition; }
+    TXMLReferenceObjectBase* ObjectDefinition() const { return FDescription->ObjectDefinition; }
+    TXMLApp* ObjectDefinitions() const { return FDescription->ObjectDefinitions; }
+    TXMLApp* ViewDefinitions() const { return FDescription->ViewDefinitions; }
     void SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions);
     TVersionInfo* VersionInfo() const { return FVersionInfo.get(); }
     bool Initialising() const { return FInitialising; }
@@ -430,10 +434,6 @@ private:
     TObject* FParent = nullptr;
     TObjectBasic* FParentObject = nullptr;
     TSharedDescription<TObjectDescription> FDescription;
-    TXMLReferenceObject* FDefinition = nullptr;
-    TXMLReferenceObjectBase* FObjectDefinition = nullptr;
-    TXMLApp* FObjectDefinitions = nullptr;
-    TXMLApp* FViewDefinitions = nullptr;
     std::unique_ptr<TVersionInfo> FVersionInfo;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;

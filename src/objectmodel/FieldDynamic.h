@@ -259,6 +259,10 @@ public:
     bool HasReferenceText() const { return !FReferenceText.isEmpty(); }
     // Both descriptions traded for equal ones other fields hold; the project file's reads and writes do it.
     void ShareDescriptions();
+    // Both descriptions are the other field's objects (shared, not copies).
+    bool SharesDescriptionsWith(const TFieldDynamic& other) const {
+        return SharesDescriptionWith(other) && FFieldDescription.SharesWith(other.FFieldDescription);
+    }
     int IndexInFieldList() const;
     // The first range of the definition's range list whose selector holds for this field; nil when none.
     TXMLReferenceFieldRange* SelectedRange();

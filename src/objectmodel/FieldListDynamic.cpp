@@ -11,6 +11,8 @@
 #include "foundation/XMLBase.h"
 #include "platform/UiServices.h"
 
+#include <algorithm>
+
 T_DEFINE_OBJECT_CLASS(TFieldListDynamic, TObjectListBase)
 
 namespace {
@@ -343,12 +345,12 @@ void TFieldListDynamic::FreeFields() {
     while (Count() > 0) {
         TObject* item = GetItem(0);
         Items().Delete(0);
-        const auto clearer = FReferenceClearers.find(AsFieldDynamic(item));
+        const TFieldDynamic* field = AsFieldDynamic(item);
+        const auto clearer =
+            std::find_if(FReferenceClearers.begin(), FReferenceClearers.end(),
+                         [field](const TReferenceClearer& entry) { return entry.Field == field; });
         if (clearer != FReferenceClearers.end()) {
-            try {
-                (*clearer)();
-            } catch (...) {
-            }
+            clearer->Clear(clearer->Reference);
             FReferenceClearers.erase(clearer);
         }
         delete item;
