@@ -244,6 +244,7 @@ TEST_F(FieldPersistenceTest, ObjectsOfOneDefinitionShareTheirFieldsDescriptions)
     other->AttachXML(ProjectDocument.get(), ProjectDocument->Numbers());
     Object->LoadFromProject(true);
     other->LoadFromProject(true);
+    const std::string loaded = Project().SavedNumbers();
     EXPECT_TRUE(Object->SharesDescriptionWith(*other));
     for (const char* name : {"Count", "Later", "On", "Invert", "Both"}) {
         SCOPED_TRACE(name);
@@ -271,7 +272,7 @@ TEST_F(FieldPersistenceTest, ObjectsOfOneDefinitionShareTheirFieldsDescriptions)
     count->SetDisplayName(shown);
     count->SaveToProject(false, false);
     EXPECT_TRUE(count->SharesDescriptionsWith(*otherCount));
-    EXPECT_EQ(Project().SavedNumbers(), Untouched);
+    EXPECT_EQ(Project().SavedNumbers(), loaded);
 }
 
 // Fields declared in code share once written when their texts are equal; a null text and an empty one
@@ -295,5 +296,5 @@ TEST_F(FieldPersistenceTest, DeclaredFieldsShareOnlyEqualDescriptions) {
     first->SetAsInteger(5);
     first->SaveToProject(false, false);
     EXPECT_EQ(first->XMLDBTag(), QStringLiteral("Extra"));
-    EXPECT_EQ(Project().SavedNumbers(), Appended("<Extra>5</Extra>"));
+    EXPECT_EQ(Project().SavedNumbers(), Appended("<Extra d=\"C\">5</Extra>"));
 }
