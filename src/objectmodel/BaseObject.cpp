@@ -90,7 +90,9 @@ std::size_t BaseObjectHashPath(std::size_t seed, const TXMLTagDescriptionArray& 
 
 // The same texts, null and empty told apart, so that a shared description reads exactly as the own one.
 bool BaseObjectSameText(const QString& a, const QString& b) {
-    return a.isNull() == b.isNull() && a == b;
+    if (a.isNull() != b.isNull() || a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() || a == b;
 }
 
 bool BaseObjectSameTags(const TXMLTagDescription& a, const TXMLTagDescription& b) {
@@ -111,6 +113,10 @@ std::size_t TObjectDescription::Hash() const {
                       quintptr(ObjectDefinitions), quintptr(ViewDefinitions));
     seed = BaseObjectHashPath(seed, DBParentPath);
     seed = BaseObjectHashPath(seed, CfgParentPath);
+    seed = qHashMulti(seed, quintptr(BaseObjectDefinition), quintptr(FormViewClass),
+                      quintptr(ListViewItemClass), quintptr(ListViewDataItemClass), quintptr(TreeItemClass),
+                      quintptr(AddFormClass), quintptr(ListFrameViewClass), quintptr(ItemClass), ItemTag);
+    seed = BaseObjectHashTags(seed, CfgTableDescription);
     seed = BaseObjectHashTags(seed, CfgDescription);
     return BaseObjectHashTags(seed, CfgValueDescription);
 }
@@ -128,7 +134,13 @@ bool TObjectDescription::SameAs(const TObjectDescription& other) const {
            BaseObjectSameTags(CfgValueDescription, other.CfgValueDescription) &&
            BaseObjectSamePath(CfgParentPath, other.CfgParentPath) && FrameViewClass == other.FrameViewClass &&
            BaseObjectSameText(ViewsPath, other.ViewsPath) &&
-           BaseObjectSameText(SelectorName, other.SelectorName);
+           BaseObjectSameText(SelectorName, other.SelectorName) &&
+           BaseObjectDefinition == other.BaseObjectDefinition && FormViewClass == other.FormViewClass &&
+           ListViewItemClass == other.ListViewItemClass &&
+           ListViewDataItemClass == other.ListViewDataItemClass && TreeItemClass == other.TreeItemClass &&
+           AddFormClass == other.AddFormClass && ListFrameViewClass == other.ListFrameViewClass &&
+           ItemClass == other.ItemClass && BaseObjectSameText(ItemTag, other.ItemTag) &&
+           BaseObjectSameTags(CfgTableDescription, other.CfgTableDescription);
 }
 
 // ---- shared types ----
@@ -1064,7 +1076,7 @@ TChildObjects& TObjectBase::EnsureChildObjects() {
 
 void TObjectBase::ResolveDefinition() {
     TObjectBasic::ResolveDefinition();
-    FBaseObjectDefinition = AsXMLReferenceBaseObject(Definition());
+    SetDescriptionPointer(&TObjectDescription::BaseObjectDefinition, AsXMLReferenceBaseObject(Definition()));
 }
 
 void TObjectBase::CreateFieldsFromDefinition() {
@@ -1486,12 +1498,12 @@ void TObjectBase::UnregisterViewOnPart(TObjectBase* object, TObject* view, bool 
 }
 
 QObject* TObjectBase::CreateFormView(QObject* owner) {
-    return CreateFormViewOfClass(owner, FFormViewClass);
+    return CreateFormViewOfClass(owner, FormViewClass());
 }
 
 int TObjectBase::ShowFormViewModal(QObject* owner) {
     std::unique_ptr<QObject> form(CreateFormView(owner));
-    const auto* runner = form ? FFormViewClass->InheritedFactory<TFormModalRunner>() : nullptr;
+    const auto* runner = form ? FormViewClass()->InheritedFactory<TFormModalRunner>() : nullptr;
     return runner && *runner ? (*runner)(form.get()) : 0;
 }
 
@@ -1500,8 +1512,9 @@ int TObjectBase::ExecuteFormView(QObject* owner) {
 }
 
 QObject* TObjectBase::CreateTreeItem(QObject* owner, TTreeNode* node) {
-    const auto* maker = FTreeItemClass ? FTreeItemClass->InheritedFactory<TTreeItemMaker>() : nullptr;
-    return maker && *maker ? (*maker)(TTreeItemRequest{*FTreeItemClass, owner, this, node}) : nullptr;
+    const TClassRef* itemClass = TreeItemClass();
+    const auto* maker = itemClass ? itemClass->InheritedFactory<TTreeItemMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TTreeItemRequest{*itemClass, owner, this, node}) : nullptr;
 }
 
 QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* itemClass, int index) {
@@ -1510,11 +1523,11 @@ QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* ite
 }
 
 QObject* TObjectBase::CreateListViewDataItem(QObject* owner, int index) {
-    return CreateListItemOfClass(owner, FListViewDataItemClass, index);
+    return CreateListItemOfClass(owner, ListViewDataItemClass(), index);
 }
 
 QObject* TObjectBase::CreateListViewItem(QObject* owner, int index) {
-    return CreateListItemOfClass(owner, FListViewItemClass, index);
+    return CreateListItemOfClass(owner, ListViewItemClass(), index);
 }
 
 TTreeNode* TObjectBase::AddTreeNode(QObject* owner, TObjectTree& tree, TTreeNode* parentNode) {

@@ -119,6 +119,17 @@ struct TObjectDescription : TSharedDescriptionState {
     const TClassRef* FrameViewClass = nullptr;
     QString ViewsPath;
     QString SelectorName;
+    // Structured objects and lists.
+    TXMLReferenceBaseObject* BaseObjectDefinition = nullptr;
+    const TClassRef* FormViewClass = nullptr;
+    const TClassRef* ListViewItemClass = nullptr;
+    const TClassRef* ListViewDataItemClass = nullptr;
+    const TClassRef* TreeItemClass = nullptr;
+    const TClassRef* AddFormClass = nullptr;
+    const TClassRef* ListFrameViewClass = nullptr;
+    const TClassRef* ItemClass = nullptr;
+    QString ItemTag;
+    TXMLTagDescription CfgTableDescription;
 
     std::size_t Hash() const;
     bool SameAs(const TObjectDescription& other) const;
@@ -316,7 +327,9 @@ public:
     // Made on first use for objects made with a parent; nil for the others.
     TErrorListObject* ErrorList() const;
     const TClassRef* FrameViewClass() const { return FDescription->FrameViewClass; }
-    void SetFrameViewClass(const TClassRef* viewClass) { FDescription.Edit().FrameViewClass = viewClass; }
+    void SetFrameViewClass(const TClassRef* viewClass) {
+        SetDescriptionPointer(&TObjectDescription::FrameViewClass, viewClass);
+    }
     const QString& ViewsPath() const { return FDescription->ViewsPath; }
     void SetViewsPath(const QString& path) { FDescription.Edit().ViewsPath = path; }
     const QString& SelectorName() const { return FDescription->SelectorName; }
@@ -416,6 +429,13 @@ protected:
     void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FDescription.Edit().CfgParentPath = path; }
     // Trades the description for an equal one other objects hold (once the object is made).
     void ShareDescription() { FDescription.Share(); }
+    const TObjectDescription& Description() const { return *FDescription; }
+    TObjectDescription& EditDescription() { return FDescription.Edit(); }
+    // Sets a member of the description, copying the description only when the value differs.
+    template <class T> void SetDescriptionPointer(T* TObjectDescription::*member, T* value) {
+        if (Description().*member != value)
+            EditDescription().*member = value;
+    }
     // Replaces the tags as read from a file; nothing is written.
     void LoadModTagList(const TStringArray& tags);
     // A path's navigation component ("..", "/", or "!" with the type key that starts the rest): the object
@@ -576,14 +596,20 @@ public:
                         std::int32_t code);
 
     // ---- definitions and views ----
-    TXMLReferenceBaseObject* BaseObjectDefinition() const { return FBaseObjectDefinition; }
-    const TClassRef* FormViewClass() const { return FFormViewClass; }
-    void SetFormViewClass(const TClassRef* viewClass) { FFormViewClass = viewClass; }
-    const TClassRef* ListViewItemClass() const { return FListViewItemClass; }
-    void SetListViewItemClass(const TClassRef* itemClass) { FListViewItemClass = itemClass; }
-    const TClassRef* ListViewDataItemClass() const { return FListViewDataItemClass; }
-    void SetListViewDataItemClass(const TClassRef* itemClass) { FListViewDataItemClass = itemClass; }
-    const TClassRef* TreeItemClass() const { return FTreeItemClass; }
+    TXMLReferenceBaseObject* BaseObjectDefinition() const { return Description().BaseObjectDefinition; }
+    const TClassRef* FormViewClass() const { return Description().FormViewClass; }
+    void SetFormViewClass(const TClassRef* viewClass) {
+        SetDescriptionPointer(&TObjectDescription::FormViewClass, viewClass);
+    }
+    const TClassRef* ListViewItemClass() const { return Description().ListViewItemClass; }
+    void SetListViewItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ListViewItemClass, itemClass);
+    }
+    const TClassRef* ListViewDataItemClass() const { return Description().ListViewDataItemClass; }
+    void SetListViewDataItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ListViewDataItemClass, itemClass);
+    }
+    const TClassRef* TreeItemClass() const { return Description().TreeItemClass; }
 
     TFieldListDynamic* FieldList() const { return FFieldList.get(); }
     // The child objects in creation order; nil until EnsureChildObjects.
@@ -607,7 +633,9 @@ public:
 
 protected:
     void Create() override;
-    void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
+    void SetTreeItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::TreeItemClass, itemClass);
+    }
     // The controller's decision for the object, else its selection: whether its element is written; an
     // element to be deleted is removed. An object outside its format window is not written and its element
     // stays as it is.
@@ -633,11 +661,6 @@ private:
     std::unique_ptr<TFieldListDynamic> FFieldList;
     std::unique_ptr<TChildObjects> FChildren;
     bool FFieldsFormRecord = true;
-    TXMLReferenceBaseObject* FBaseObjectDefinition = nullptr;
-    const TClassRef* FFormViewClass = nullptr;
-    const TClassRef* FListViewItemClass = nullptr;
-    const TClassRef* FListViewDataItemClass = nullptr;
-    const TClassRef* FTreeItemClass = nullptr;
 };
 
 // The configuration object whose content is an ordered list of items, owned by the item list. The items
@@ -803,15 +826,21 @@ public:
     void SetSkipCfgTable(bool value) { FSkipCfgTable = value; }
     bool RewriteItemsOnSave() const { return FRewriteItemsOnSave; }
     void SetRewriteItemsOnSave(bool value) { FRewriteItemsOnSave = value; }
-    const TClassRef* AddFormClass() const { return FAddFormClass; }
-    void SetAddFormClass(const TClassRef* formClass) { FAddFormClass = formClass; }
-    const TClassRef* ListFrameViewClass() const { return FListFrameViewClass; }
-    void SetListFrameViewClass(const TClassRef* frameClass) { FListFrameViewClass = frameClass; }
-    const TClassRef* ItemClass() const { return FItemClass; }
-    void SetItemClass(const TClassRef* itemClass) { FItemClass = itemClass; }
-    const QString& ItemTag() const { return FItemTag; }
-    void SetItemTag(const QString& tag) { FItemTag = tag; }
-    const TXMLTagDescription& CfgTableDescription() const { return FCfgTableDescription; }
+    const TClassRef* AddFormClass() const { return Description().AddFormClass; }
+    void SetAddFormClass(const TClassRef* formClass) {
+        SetDescriptionPointer(&TObjectDescription::AddFormClass, formClass);
+    }
+    const TClassRef* ListFrameViewClass() const { return Description().ListFrameViewClass; }
+    void SetListFrameViewClass(const TClassRef* frameClass) {
+        SetDescriptionPointer(&TObjectDescription::ListFrameViewClass, frameClass);
+    }
+    const TClassRef* ItemClass() const { return Description().ItemClass; }
+    void SetItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ItemClass, itemClass);
+    }
+    const QString& ItemTag() const { return Description().ItemTag; }
+    void SetItemTag(const QString& tag) { EditDescription().ItemTag = tag; }
+    const TXMLTagDescription& CfgTableDescription() const { return Description().CfgTableDescription; }
     void SetCfgTableDescription(const QString& tag, const QString& attributeName,
                                 const QString& attributeValue);
     TXMLReferenceObjectTable* TableDefinition() const;
@@ -837,11 +866,6 @@ private:
     bool FFixedItems = false;
     bool FSkipCfgTable = false;
     bool FRewriteItemsOnSave = false;
-    const TClassRef* FAddFormClass = nullptr;
-    const TClassRef* FListFrameViewClass = nullptr;
-    const TClassRef* FItemClass = nullptr;
-    QString FItemTag;
-    TXMLTagDescription FCfgTableDescription;
 };
 
 // Defines the metaclass of a configuration object class together with its maker (pair with

@@ -638,7 +638,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    FRefusedValueText = GetValueStr();
+    FRefusedValueText = std::make_unique<QString>(GetValueStr());
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 

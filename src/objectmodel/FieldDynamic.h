@@ -334,7 +334,7 @@ private:
 
     bool FDefaultIsNull = false;
     // The value text that stands for a refused stored text; empty while there is none.
-    std::optional<QString> FRefusedValueText;
+    std::unique_ptr<QString> FRefusedValueText;
     TSharedDescription<TFieldDescription> FFieldDescription;
     bool FCalculated = false;
     QString FReferenceText;

@@ -33,8 +33,11 @@ public:
     const D& operator*() const { return *FData; }
     const D* operator->() const { return FData; }
 
-    // The description to change, the object's own.
+    // The description to change, the object's own. A shared description that no one else holds is taken
+    // back from the table rather than copied, so a text passed from it to a setter stays valid.
     D& Edit() {
+        if (FData->Shared && FData != &Default() && Withdraw(FData))
+            return *FData;
         if (FData->Shared || FData->Holders.loadAcquire() != 1) {
             D* copy = new D(*FData);
             Release(FData);
@@ -88,6 +91,21 @@ private:
             return made;
         }();
         return *description;
+    }
+    // Takes the description out of the table when its only holder is the caller.
+    static bool Withdraw(D* data) {
+        TTable& table = Table();
+        const std::lock_guard<std::mutex> lock(table.Mutex);
+        if (data->Holders.loadAcquire() != 1)
+            return false;
+        const auto [first, last] = table.Entries.equal_range(data->SharedHash);
+        for (auto entry = first; entry != last; ++entry)
+            if (entry->second == data) {
+                table.Entries.erase(entry);
+                break;
+            }
+        data->Shared = false;
+        return true;
     }
     // One more holder, unless the last one has already let it go.
     static bool TakeHold(D* data) {
