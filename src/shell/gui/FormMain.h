@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -119,6 +120,15 @@ public:
     void MenuItem_ModbusSerialIOClick();
     void MenuItem_AutoRouteClick();
     void MenuItem_SelectCountryCodeClick();
+    // The reports of the selected project: preview or designer.
+    void MenuItem_ReportUnitsClick();
+    void MenuItem_ReportEditUnitsClick();
+    void MenuItem_ReportProjectMappingSummary1Click();
+    void MenuItem_ReportProjectMappingSummary1EditClick();
+    void MenuItem_ReportProjectMappingSummary2Click();
+    void MenuItem_ReportProjectMappingSummary2EditClick();
+    void MenuItem_ReportProjectMappingSummaryClick();
+    void MenuItem_ReportDesignTestClick();
     void MenuItem_WindowsClick();
     void M_HelpAboutClick();
 
@@ -193,7 +203,16 @@ public:
     QAction* MenuItem_ProjRadStats = nullptr;
     QAction* MenuItem_AutoRoute = nullptr;
     QAction* MenuItem_SelectCountryCode = nullptr;
+    QMenu* M_ExperimentalReports = nullptr;
     QAction* MenuItem_ExperimentalReports = nullptr;
+    QAction* MenuItem_ReportUnits = nullptr;
+    QAction* MenuItem_ReportEditUnits = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary1 = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary1Edit = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary2 = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary2Edit = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary = nullptr;
+    QAction* MenuItem_ReportDesignTest = nullptr;
     QAction* MenuItem_ExportBin = nullptr;
     QMenu* MenuItem_Windows = nullptr;
     QMenu* M_Help = nullptr;
@@ -218,6 +237,9 @@ private:
     void BuildMenus();
     void BuildFileMenu();
     void BuildOtherMenus();
+    void BuildReportsMenu();
+    // Runs the report command over the selected project; "No Project Selected" without one.
+    void RunReportCommand(const std::function<void(TProject&)>& command);
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          void (TForm_Main::*click)());
     void BuildImageLists();

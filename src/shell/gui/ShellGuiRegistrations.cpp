@@ -1,5 +1,6 @@
 #include "ShellGuiRegistrations.h"
 
+#include "FRXReports.h"
 #include "FormUnitTypeSelection.h"
 #include "FormViewIPDeviceSelection.h"
 #include "FormViewNetworkUnitRadio.h"
@@ -54,4 +55,5 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TGridViewUnitIOUserConfig::ClassRef(),
                                       &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
+    RegisterReportClasses();
 }
