@@ -26,14 +26,18 @@ template <class T> std::unique_ptr<TFRX_Report> MakeFRXReport(QObject* owner, TO
 T_DEFINE_CLASS(TFRX_UserDataSource, TReportUserDataSet)
 T_DEFINE_CLASS(TFRX_Report, TReport)
 T_DEFINE_CLASS(TFRX_ReportSingleDataSource, TFRX_Report)
-T_DEFINE_CLASS_WITH_MAKER(TFRX_ReportGenericSingleDataSource, TFRX_Report, TFRX_Report::TMaker, MakeFRXReport<TFRX_ReportGenericSingleDataSource>)
-T_DEFINE_CLASS_WITH_MAKER(TProjectUnitsReport, TFRX_ReportSingleDataSource, TFRX_Report::TMaker, MakeFRXReport<TProjectUnitsReport>)
-T_DEFINE_CLASS_WITH_MAKER(TProjectBlockMappingSummaryReport, TFRX_ReportSingleDataSource, TFRX_Report::TMaker, MakeFRXReport<TProjectBlockMappingSummaryReport>)
-T_DEFINE_CLASS_WITH_MAKER(TProjectMappingSummaryReportComplete, TFRX_ReportSingleDataSource, TFRX_Report::TMaker, MakeFRXReport<TProjectMappingSummaryReportComplete>)
+T_DEFINE_CLASS_WITH_MAKER(TFRX_ReportGenericSingleDataSource, TFRX_Report, TFRX_Report::TMaker,
+                          MakeFRXReport<TFRX_ReportGenericSingleDataSource>)
+T_DEFINE_CLASS_WITH_MAKER(TProjectUnitsReport, TFRX_ReportSingleDataSource, TFRX_Report::TMaker,
+                          MakeFRXReport<TProjectUnitsReport>)
+T_DEFINE_CLASS_WITH_MAKER(TProjectBlockMappingSummaryReport, TFRX_ReportSingleDataSource, TFRX_Report::TMaker,
+                          MakeFRXReport<TProjectBlockMappingSummaryReport>)
+T_DEFINE_CLASS_WITH_MAKER(TProjectMappingSummaryReportComplete, TFRX_ReportSingleDataSource,
+                          TFRX_Report::TMaker, MakeFRXReport<TProjectMappingSummaryReportComplete>)
 
 QString ReportQueries::Path(const QString& id) {
-    return "/TessoraDef/Views[@ID=\"Global\"]/ProjectViews/ObjQueries[@ID=\"temporary\"]/ObjQuery[@ID=\"" + id +
-           "\"]";
+    return "/TessoraDef/Views[@ID=\"Global\"]/ProjectViews/ObjQueries[@ID=\"temporary\"]/ObjQuery[@ID=\"" +
+           id + "\"]";
 }
 
 QString ReportTemplates::Path(const QString& fileName) {
@@ -51,12 +55,21 @@ TFRX_UserDataSource::TFRX_UserDataSource(TReportDataModule* dataModule, const QS
     FQuery = TQueryViewBase::BuildFromPath<TConfigObjListQuery>(modelObject, views, views->Node(), queryPath);
     FQuery->Execute(dataModule, modelObject, nullptr);
     FTable = FQuery->AsRawDataTable();
+    WireEvents();
+}
+
+TFRX_UserDataSource::TFRX_UserDataSource(TReportDataModule* dataModule, std::unique_ptr<TRawDataTable> table)
+    : TReportUserDataSet(dataModule), FTable(std::move(table)) {
+    WireEvents();
+}
+
+void TFRX_UserDataSource::WireEvents() {
     OnFirst = [this] { DataSetFirst(); };
     OnNext = [this] { DataSetNext(); };
     OnPrior = [this] { DataSetPrior(); };
     OnCheckEOF = [this] { return DataSetCheckEOF(); };
     OnGetValue = [this](const QString& fieldName) { return DataSetGetValue(fieldName); };
-    SetFieldsText(FTable->FieldNames());
+    SetFieldsText(FTable ? FTable->FieldNames() : QString());
 }
 
 TFRX_UserDataSource::~TFRX_UserDataSource() = default;
@@ -131,7 +144,8 @@ void TProjectMappingSummaryReportComplete::PrepareDataSources() {
 
 // ---- registration ----
 
-std::unique_ptr<TFRX_Report> CreateReportOfClass(const QString& className, QObject* owner, TObject* modelObject) {
+std::unique_ptr<TFRX_Report> CreateReportOfClass(const QString& className, QObject* owner,
+                                                 TObject* modelObject) {
     const TClassRef* classRef = FindBaseClass(className);
     if (!classRef || !classRef->InheritsFrom(TFRX_Report::ClassRef()))
         return nullptr;
@@ -171,7 +185,8 @@ private:
 };
 
 void RaiseMissingReportTemplate(const QString& fileName) {
-    throw EReportTemplate("The report template \"" + QFileInfo(fileName).absoluteFilePath() + "\" does not exist");
+    throw EReportTemplate("The report template \"" + QFileInfo(fileName).absoluteFilePath() +
+                          "\" does not exist");
 }
 
 } // namespace

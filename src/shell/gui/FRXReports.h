@@ -29,7 +29,8 @@ QString Path(const QString& fileName);
 inline const QString Units = QStringLiteral("_Reports/fastReportUnitsModify.fr3");
 inline const QString BlockWriteMappings = QStringLiteral("_Reports/fastReportBlockWriteMappings.fr3");
 inline const QString BlockWriteMappings2 = QStringLiteral("_Reports/fastReportBlockWriteMappings2.fr3");
-inline const QString MappingSummaryComplete = QStringLiteral("_Reports/fastReportMappiingSummaryComplete.fr3");
+inline const QString MappingSummaryComplete =
+    QStringLiteral("_Reports/fastReportMappiingSummaryComplete.fr3");
 } // namespace ReportTemplates
 
 // A dataset over the executed object query at the path, made for the model object: its cursor is the
@@ -39,6 +40,8 @@ class TFRX_UserDataSource : public TReportUserDataSet {
 public:
     // Raises when the query cannot be made or executed.
     TFRX_UserDataSource(TReportDataModule* dataModule, const QString& queryPath, TObject* modelObject);
+    // Over a table made elsewhere, without a query (tests).
+    TFRX_UserDataSource(TReportDataModule* dataModule, std::unique_ptr<TRawDataTable> table);
     ~TFRX_UserDataSource() override;
 
     TObject* ModelObject() const { return FModelObject.Get(); }
@@ -48,6 +51,7 @@ public:
     int RowIndex() const;
 
 private:
+    void WireEvents();
     void DataSetFirst();
     void DataSetNext();
     void DataSetPrior();
@@ -77,7 +81,8 @@ public:
     // A new data module of the report's owner, "TempDataModule" and the next number, holding a data
     // source "SingleDataSource" over the query, added to the report's datasets. The caller frees the module,
     // and the data source with it.
-    std::unique_ptr<TReportDataModule> CreateDataSource(const QString& queryPath, TFRX_UserDataSource*& source);
+    std::unique_ptr<TReportDataModule> CreateDataSource(const QString& queryPath,
+                                                        TFRX_UserDataSource*& source);
 
 protected:
     TObjectRef FModelObject;
@@ -130,7 +135,8 @@ public:
 };
 
 // The report of the registered class with that name; nil when no such report class is registered.
-std::unique_ptr<TFRX_Report> CreateReportOfClass(const QString& className, QObject* owner, TObject* modelObject);
+std::unique_ptr<TFRX_Report> CreateReportOfClass(const QString& className, QObject* owner,
+                                                 TObject* modelObject);
 // The report classes, in the base class registry.
 void RegisterReportClasses();
 // The next data module is "TempDataModule0" again (tests).

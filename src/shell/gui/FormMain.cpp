@@ -389,31 +389,36 @@ void TForm_Main::BuildReportsMenu() {
     // Report captions without a command stay hidden.
     QMenu* unitReport = M_ExperimentalReports->addMenu(QStringLiteral("Unit Report"));
     unitReport->menuAction()->setObjectName(QStringLiteral("MenuItem_UnitReport"));
-    for (const auto& [name, caption] : {std::pair{"MenuItem_UnitWriteMappingReport", "Write Mapping Report X"},
-                                        std::pair{"MenuItem_UnitReadMappingReport", "Read Mapping Report X"},
-                                        std::pair{"MenuItem_UnitGSMappingReport", "G/S Mapping Report X"},
-                                        std::pair{"MenuItem_UnitFullReport", "Full Report X"}})
+    for (const auto& [name, caption] :
+         {std::pair{"MenuItem_UnitWriteMappingReport", "Write Mapping Report X"},
+          std::pair{"MenuItem_UnitReadMappingReport", "Read Mapping Report X"},
+          std::pair{"MenuItem_UnitGSMappingReport", "G/S Mapping Report X"},
+          std::pair{"MenuItem_UnitFullReport", "Full Report X"}})
         AddMenuItem(unitReport, QLatin1String(name), QLatin1String(caption), nullptr);
     unitReport->menuAction()->setVisible(false);
     QMenu* systemReport = M_ExperimentalReports->addMenu(QStringLiteral("System Report"));
     systemReport->menuAction()->setObjectName(QStringLiteral("MenuItem_SystemReport"));
-    AddMenuItem(systemReport, QStringLiteral("MenuItem_SystemFullReport"), QStringLiteral("Full Report X"), nullptr);
+    AddMenuItem(systemReport, QStringLiteral("MenuItem_SystemFullReport"), QStringLiteral("Full Report X"),
+                nullptr);
     systemReport->menuAction()->setVisible(false);
-    MenuItem_ReportUnits = AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportUnits"),
-                                       QStringLiteral("Units Report"), &TForm_Main::MenuItem_ReportUnitsClick);
+    MenuItem_ReportUnits =
+        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportUnits"),
+                    QStringLiteral("Units Report"), &TForm_Main::MenuItem_ReportUnitsClick);
     MenuItem_ReportEditUnits =
         AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportEditUnits"),
                     QStringLiteral("Units Report Edit"), &TForm_Main::MenuItem_ReportEditUnitsClick);
-    MenuItem_ReportProjectMappingSummary1 = AddMenuItem(
-        M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary1"),
-        QStringLiteral("Project Block Mapping Summary Report 1"), &TForm_Main::MenuItem_ReportProjectMappingSummary1Click);
+    MenuItem_ReportProjectMappingSummary1 =
+        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary1"),
+                    QStringLiteral("Project Block Mapping Summary Report 1"),
+                    &TForm_Main::MenuItem_ReportProjectMappingSummary1Click);
     MenuItem_ReportProjectMappingSummary1Edit =
         AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary1Edit"),
                     QStringLiteral("Project Block Mapping Summary Report 1 Edit"),
                     &TForm_Main::MenuItem_ReportProjectMappingSummary1EditClick);
-    MenuItem_ReportProjectMappingSummary2 = AddMenuItem(
-        M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary2"),
-        QStringLiteral("Project Block Mapping Summary Report 2"), &TForm_Main::MenuItem_ReportProjectMappingSummary2Click);
+    MenuItem_ReportProjectMappingSummary2 =
+        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary2"),
+                    QStringLiteral("Project Block Mapping Summary Report 2"),
+                    &TForm_Main::MenuItem_ReportProjectMappingSummary2Click);
     MenuItem_ReportProjectMappingSummary2Edit =
         AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary2Edit"),
                     QStringLiteral("Project Block Mapping Summary Report 2 Edit"),

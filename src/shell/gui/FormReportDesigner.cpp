@@ -64,8 +64,8 @@ TForm_ReportDesigner::TForm_ReportDesigner(QObject* owner, TReport& report)
 void TForm_ReportDesigner::BuildControls() {
     MakeLabel(this, QStringLiteral("Label_Fields"), QStringLiteral("Fields"), 8, 10);
     ListBox_Fields = MakeControl<QListWidget>(this, QStringLiteral("ListBox_Fields"), {8, 28, 200, 440});
-    BitBtn_AddColumn =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_AddColumn"), QStringLiteral("Add Column"), {8, 474, 200, 25});
+    BitBtn_AddColumn = MakeDesignerButton(this, QStringLiteral("BitBtn_AddColumn"),
+                                          QStringLiteral("Add Column"), {8, 474, 200, 25});
 
     MakeLabel(this, QStringLiteral("Label_Title"), QStringLiteral("Title"), 220, 12);
     Edit_Title = MakeControl<QLineEdit>(this, QStringLiteral("Edit_Title"), {300, 8, 570, 22});
@@ -74,15 +74,16 @@ void TForm_ReportDesigner::BuildControls() {
         MakeControl<QComboBox>(this, QStringLiteral("ComboBox_Orientation"), {300, 38, 130, 22});
     ComboBox_Orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
     MakeLabel(this, QStringLiteral("Label_GroupField"), QStringLiteral("Group by"), 446, 42);
-    ComboBox_GroupField = MakeControl<QComboBox>(this, QStringLiteral("ComboBox_GroupField"), {506, 38, 200, 22});
-    CheckBox_RowCount = MakeCheckBox(this, QStringLiteral("CheckBox_RowCount"), QStringLiteral("Row count footer"),
-                                     {722, 40, 148, 20});
+    ComboBox_GroupField =
+        MakeControl<QComboBox>(this, QStringLiteral("ComboBox_GroupField"), {506, 38, 200, 22});
+    CheckBox_RowCount = MakeCheckBox(this, QStringLiteral("CheckBox_RowCount"),
+                                     QStringLiteral("Row count footer"), {722, 40, 148, 20});
 
     MakeLabel(this, QStringLiteral("Label_Columns"), QStringLiteral("Columns"), 220, 72);
     Grid_Columns = MakeControl<QTableWidget>(this, QStringLiteral("Grid_Columns"), {220, 90, 650, 250});
     Grid_Columns->setColumnCount(4);
-    Grid_Columns->setHorizontalHeaderLabels(
-        {QStringLiteral("Field"), QStringLiteral("Caption"), QStringLiteral("Width (mm)"), QStringLiteral("Alignment")});
+    Grid_Columns->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Caption"),
+                                             QStringLiteral("Width (mm)"), QStringLiteral("Alignment")});
     Grid_Columns->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Columns->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_Columns->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -91,19 +92,20 @@ void TForm_ReportDesigner::BuildControls() {
     Grid_Columns->setColumnWidth(0, ScaleValue(220));
     Grid_Columns->setColumnWidth(1, ScaleValue(200));
     Grid_Columns->setColumnWidth(2, ScaleValue(90));
-    BitBtn_RemoveColumn =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_RemoveColumn"), QStringLiteral("Remove"), {220, 346, 80, 25});
-    BitBtn_MoveUp =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move Up"), {305, 346, 80, 25});
-    BitBtn_MoveDown =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move Down"), {390, 346, 85, 25});
+    BitBtn_RemoveColumn = MakeDesignerButton(this, QStringLiteral("BitBtn_RemoveColumn"),
+                                             QStringLiteral("Remove"), {220, 346, 80, 25});
+    BitBtn_MoveUp = MakeDesignerButton(this, QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move Up"),
+                                       {305, 346, 80, 25});
+    BitBtn_MoveDown = MakeDesignerButton(this, QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move Down"),
+                                         {390, 346, 85, 25});
 
-    GroupBox_Column = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Column"), {220, 380, 650, 88});
+    GroupBox_Column = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Column"), {220, 384, 650, 64});
     GroupBox_Column->setTitle(QStringLiteral("Selected Column"));
     MakeLabel(GroupBox_Column, QStringLiteral("Label_Caption"), QStringLiteral("Caption"), 12, 28);
     Edit_Caption = MakeControl<QLineEdit>(GroupBox_Column, QStringLiteral("Edit_Caption"), {70, 24, 220, 22});
     MakeLabel(GroupBox_Column, QStringLiteral("Label_Width"), QStringLiteral("Width (mm)"), 306, 28);
-    SpinEdit_Width = MakeControl<QSpinBox>(GroupBox_Column, QStringLiteral("SpinEdit_Width"), {380, 24, 70, 22});
+    SpinEdit_Width =
+        MakeControl<QSpinBox>(GroupBox_Column, QStringLiteral("SpinEdit_Width"), {380, 24, 70, 22});
     SpinEdit_Width->setRange(TReportColumn::MinWidth, TReportColumn::MaxWidth);
     MakeLabel(GroupBox_Column, QStringLiteral("Label_Alignment"), QStringLiteral("Alignment"), 466, 28);
     ComboBox_Alignment =
@@ -111,9 +113,10 @@ void TForm_ReportDesigner::BuildControls() {
     ComboBox_Alignment->addItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
 
     Label_File = MakeControl<TElidedLabel>(this, QStringLiteral("Label_File"), {8, 514, 520, 20});
-    BitBtn_Preview =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_Preview"), QStringLiteral("Preview"), {620, 510, 80, 25});
-    BitBtn_Save = MakeDesignerButton(this, QStringLiteral("BitBtn_Save"), QStringLiteral("Save"), {705, 510, 80, 25});
+    BitBtn_Preview = MakeDesignerButton(this, QStringLiteral("BitBtn_Preview"), QStringLiteral("Preview"),
+                                        {620, 510, 80, 25});
+    BitBtn_Save =
+        MakeDesignerButton(this, QStringLiteral("BitBtn_Save"), QStringLiteral("Save"), {705, 510, 80, 25});
     BitBtn_Close =
         MakeDesignerButton(this, QStringLiteral("BitBtn_Close"), QStringLiteral("Close"), {790, 510, 80, 25});
     BitBtn_Close->setDefault(true);
@@ -130,7 +133,9 @@ void TForm_ReportDesigner::ConnectControls() {
     connect(BitBtn_Save, &QPushButton::clicked, this, Guarded([this] { SaveTemplate(); }));
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
     connect(Grid_Columns, &QTableWidget::itemSelectionChanged, this, [this] { RefreshColumnEditors(); });
-    connect(Edit_Title, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(Edit_Title, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (FUpdating)
+            return;
         FTemplate.Title = text;
         SetModified();
     });
@@ -152,8 +157,9 @@ void TForm_ReportDesigner::ConnectControls() {
         FTemplate.RowCountFooter = checked;
         SetModified();
     });
-    connect(Edit_Caption, &QLineEdit::textEdited, this,
-            [this](const QString& text) { EditColumn([&](TReportColumn& column) { column.Caption = text; }); });
+    connect(Edit_Caption, &QLineEdit::textChanged, this, [this](const QString& text) {
+        EditColumn([&](TReportColumn& column) { column.Caption = text; });
+    });
     connect(SpinEdit_Width, &QSpinBox::valueChanged, this,
             [this](int width) { EditColumn([&](TReportColumn& column) { column.Width = width; }); });
     connect(ComboBox_Alignment, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -260,8 +266,8 @@ void TForm_ReportDesigner::AddColumn() {
     const QListWidgetItem* item = ListBox_Fields->currentItem();
     if (!item)
         return;
-    FTemplate.Columns.append({item->text(), DesignerCaptionOf(item->text()), TReportColumn::DefaultWidth,
-                              TReportAlignment::Left});
+    FTemplate.Columns.append(
+        {item->text(), DesignerCaptionOf(item->text()), TReportColumn::DefaultWidth, TReportAlignment::Left});
     SetModified();
     RefreshColumns(int(FTemplate.Columns.size()) - 1);
 }

@@ -76,7 +76,8 @@ TForm_ReportPreview::TForm_ReportPreview(QObject* owner, TPreparedReport report)
     setWindowTitle(title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + title);
     Panel_Tools = MakeControl<QFrame>(this, QStringLiteral("Panel_Tools"), {0, 0, 900, kPreviewToolsHeight});
     Panel_Tools->setFrameShape(QFrame::StyledPanel);
-    BitBtn_Print = MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_Print"), QStringLiteral("Print"), 8, 75);
+    BitBtn_Print =
+        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_Print"), QStringLiteral("Print"), 8, 75);
     BitBtn_SavePDF =
         MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_SavePDF"), QStringLiteral("Save PDF"), 88, 80);
     BitBtn_SaveCSV =
@@ -135,8 +136,9 @@ void TForm_ReportPreview::UpdatePageControls() {
 }
 
 void TForm_ReportPreview::LayoutPage() {
-    const int width = ScrollBox_Page->viewport()->width();
-    PaintBox_Page->resize(PaintBox_Page->SizeForWidth(width));
+    const QSize viewport = ScrollBox_Page->viewport()->size();
+    const QSize size = PaintBox_Page->SizeForWidth(viewport.width());
+    PaintBox_Page->resize(size.width(), std::max(size.height(), viewport.height()));
 }
 
 void TForm_ReportPreview::resizeEvent(QResizeEvent* event) {

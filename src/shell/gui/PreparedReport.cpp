@@ -20,7 +20,7 @@ namespace {
 constexpr double kReportUnitsPerMm = 10.0;
 constexpr double kReportCellPadding = 1.2;
 constexpr int kReportTitlePixels = 55;
-constexpr int kReportHeaderPixels = 34;
+constexpr int kReportHeaderPixels = 31;
 constexpr int kReportTextPixels = 32;
 const QColor kReportHeaderShade(0xE4, 0xE8, 0xEE);
 const QColor kReportGroupShade(0xF2, 0xF4, 0xF7);
@@ -65,8 +65,8 @@ Qt::Alignment ReportCellAlignment(TReportAlignment alignment) {
 void DrawReportCell(QPainter& painter, const QRectF& cellMm, const QString& text, Qt::Alignment alignment) {
     const QRectF cell(cellMm.x() * kReportUnitsPerMm, cellMm.y() * kReportUnitsPerMm,
                       cellMm.width() * kReportUnitsPerMm, cellMm.height() * kReportUnitsPerMm);
-    const QRectF inner = cell.adjusted(kReportCellPadding * kReportUnitsPerMm, 0,
-                                       -kReportCellPadding * kReportUnitsPerMm, 0);
+    const QRectF inner =
+        cell.adjusted(kReportCellPadding * kReportUnitsPerMm, 0, -kReportCellPadding * kReportUnitsPerMm, 0);
     if (inner.width() <= 0)
         return;
     const QString shown = QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, inner.width());
@@ -113,8 +113,9 @@ TPreparedReport::TPreparedReport(const TReportTemplate& reportTemplate, TReportU
 }
 
 QSizeF TPreparedReport::PageSize() const {
-    return FTemplate.Orientation == TReportOrientation::Landscape ? QSizeF(ReportPageLayout::LongSide, ReportPageLayout::ShortSide)
-                                                                  : QSizeF(ReportPageLayout::ShortSide, ReportPageLayout::LongSide);
+    return FTemplate.Orientation == TReportOrientation::Landscape
+               ? QSizeF(ReportPageLayout::LongSide, ReportPageLayout::ShortSide)
+               : QSizeF(ReportPageLayout::ShortSide, ReportPageLayout::LongSide);
 }
 
 QList<double> TPreparedReport::ColumnWidths() const {
@@ -132,11 +133,13 @@ QList<double> TPreparedReport::ColumnWidths() const {
 }
 
 void TPreparedReport::Paginate(const QList<TReportLine>& lines) {
-    const double body = PageSize().height() - 2 * ReportPageLayout::Margin - ReportPageLayout::TitleHeight - ReportPageLayout::HeaderHeight - ReportPageLayout::PageNumberHeight;
+    const double body = PageSize().height() - 2 * ReportPageLayout::Margin - ReportPageLayout::TitleHeight -
+                        ReportPageLayout::HeaderHeight - ReportPageLayout::PageNumberHeight;
     TReportPage page;
     double used = 0;
     for (const TReportLine& line : lines) {
-        const double height = line.Kind == TReportLine::TKind::Group ? ReportPageLayout::GroupHeight : ReportPageLayout::RowHeight;
+        const double height = line.Kind == TReportLine::TKind::Group ? ReportPageLayout::GroupHeight
+                                                                     : ReportPageLayout::RowHeight;
         if (used + height > body && !page.Lines.isEmpty()) {
             FPages.append(page);
             page = {};
@@ -179,12 +182,14 @@ void TPreparedReport::PaintPage(QPainter& painter, int page, const QRectF& targe
     const double right = size.width() - ReportPageLayout::Margin;
     double y = ReportPageLayout::Margin;
     painter.setFont(ReportFont(kReportTitlePixels, true));
-    DrawReportCell(painter, QRectF(left - kReportCellPadding, y, right - left, ReportPageLayout::TitleHeight - 3), FTemplate.Title,
-                   Qt::AlignLeft | Qt::AlignVCenter);
+    DrawReportCell(painter,
+                   QRectF(left - kReportCellPadding, y, right - left, ReportPageLayout::TitleHeight - 3),
+                   FTemplate.Title, Qt::AlignLeft | Qt::AlignVCenter);
     y += ReportPageLayout::TitleHeight;
 
     const QList<double> widths = ColumnWidths();
-    FillReportBand(painter, QRectF(left, y, right - left, ReportPageLayout::HeaderHeight), kReportHeaderShade);
+    FillReportBand(painter, QRectF(left, y, right - left, ReportPageLayout::HeaderHeight),
+                   kReportHeaderShade);
     painter.setFont(ReportFont(kReportHeaderPixels, true));
     double x = left;
     for (int c = 0; c < FTemplate.Columns.size(); ++c) {
@@ -199,10 +204,11 @@ void TPreparedReport::PaintPage(QPainter& painter, int page, const QRectF& targe
     const TReportPage& content = FPages[page];
     for (const TReportLine& line : content.Lines) {
         if (line.Kind == TReportLine::TKind::Group) {
-            FillReportBand(painter, QRectF(left, y + 1, right - left, ReportPageLayout::GroupHeight - 1.5), kReportGroupShade);
+            FillReportBand(painter, QRectF(left, y + 1, right - left, ReportPageLayout::GroupHeight - 1.5),
+                           kReportGroupShade);
             painter.setFont(ReportFont(kReportHeaderPixels, true));
-            DrawReportCell(painter, QRectF(left, y + 1, right - left, ReportPageLayout::GroupHeight - 1.5), line.Text,
-                           Qt::AlignLeft | Qt::AlignVCenter);
+            DrawReportCell(painter, QRectF(left, y + 1, right - left, ReportPageLayout::GroupHeight - 1.5),
+                           line.Text, Qt::AlignLeft | Qt::AlignVCenter);
             y += ReportPageLayout::GroupHeight;
             continue;
         }
@@ -218,12 +224,13 @@ void TPreparedReport::PaintPage(QPainter& painter, int page, const QRectF& targe
     if (content.Footer) {
         DrawReportRule(painter, left, right, y + 1);
         painter.setFont(ReportFont(kReportHeaderPixels, true));
-        DrawReportCell(painter, QRectF(left, y + 1, right - left, ReportPageLayout::FooterHeight - 1), RowCountText(RowCount()),
-                       Qt::AlignLeft | Qt::AlignVCenter);
+        DrawReportCell(painter, QRectF(left, y + 1, right - left, ReportPageLayout::FooterHeight - 1),
+                       RowCountText(RowCount()), Qt::AlignLeft | Qt::AlignVCenter);
     }
     painter.setFont(ReportFont(kReportTextPixels, false));
     DrawReportCell(painter,
-                   QRectF(left, size.height() - ReportPageLayout::Margin - ReportPageLayout::PageNumberHeight, right - left, ReportPageLayout::PageNumberHeight),
+                   QRectF(left, size.height() - ReportPageLayout::Margin - ReportPageLayout::PageNumberHeight,
+                          right - left, ReportPageLayout::PageNumberHeight),
                    PageNumberText(page, PageCount()), Qt::AlignRight | Qt::AlignVCenter);
     painter.restore();
 }

@@ -75,8 +75,8 @@ TReportTemplate TReportTemplate::FromXml(const QByteArray& xml) {
         throw EReportTemplate(QStringLiteral("The file is no report template"));
     TReportTemplate result;
     result.Title = ReportTemplateChildText(root, QStringLiteral("Title"));
-    if (root.AttributeValue(QStringLiteral("Orientation")).compare(QStringLiteral("Landscape"),
-                                                                   Qt::CaseInsensitive) == 0)
+    if (root.AttributeValue(QStringLiteral("Orientation"))
+            .compare(QStringLiteral("Landscape"), Qt::CaseInsensitive) == 0)
         result.Orientation = TReportOrientation::Landscape;
     for (const TXmlNode& node : root.FindChildren(QStringLiteral("Column"), 0, false)) {
         TReportColumn column;
@@ -113,7 +113,8 @@ QByteArray TReportTemplate::ToXml() const {
         root.AppendChild(document.CreateElement(QStringLiteral("Group")))
             .SetAttributeValue(QStringLiteral("Field"), GroupField);
     root.AppendChild(document.CreateElement(QStringLiteral("Footer")))
-        .SetAttributeValue(QStringLiteral("RowCount"), RowCountFooter ? QStringLiteral("yes") : QStringLiteral("no"));
+        .SetAttributeValue(QStringLiteral("RowCount"),
+                           RowCountFooter ? QStringLiteral("yes") : QStringLiteral("no"));
     return document.SaveToBytes();
 }
 
@@ -132,7 +133,8 @@ void TReportTemplate::SaveToFile(const QString& fileName) const {
     try {
         WriteFileAtomically(fileName, ToXml());
     } catch (const std::exception& e) {
-        throw EReportTemplate("Cannot write the report template \"" + fileName + "\". " + ExceptionMessage(e));
+        throw EReportTemplate("Cannot write the report template \"" + fileName + "\". " +
+                              ExceptionMessage(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "shell/gui/FormReportPreview.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -72,20 +73,20 @@ protected:
         Main().resize(1024, 700);
         Main().show();
         RunMainWindowEvents();
-        EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, Sandbox.WorkPath(QStringLiteral("plant.cdb"))));
+        EXPECT_TRUE(
+            NewProjectWithFirstCountry(Main(), Sandbox.Ui, Sandbox.WorkPath(QStringLiteral("plant.cdb"))));
         return Main().Navigator()->GetSelectedProject();
     }
 
     // D8M units Alpha, Bravo and Charlie with notes; Bravo and Charlie each write one block to Alpha.
     static void AddUnitsAndMappings(TProject& project) {
         TUnits* units = project.Units();
-        for (const auto& [name, note] : {std::pair{"Alpha", "Pump station"}, std::pair{"Bravo", "Tank, north"},
-                                         std::pair{"Charlie", ""}}) {
-            auto* unit = AsUnitD8M(units->AddUnit(units->CreateUnit(QStringLiteral("D8M"))));
+        for (const auto& [name, note] : {std::pair{"Alpha", "Pump station"},
+                                         std::pair{"Bravo", "Tank, north"}, std::pair{"Charlie", ""}}) {
+            auto* unit = AsUnitD8M(units->AddNewUnit(QStringLiteral("D8M")));
             ASSERT_NE(unit, nullptr);
             unit->SetUnitName(nullptr, QLatin1String(name));
             unit->SetNote(QLatin1String(note));
-            unit->Radio()->SetIPAddressValue(0xC0A83200 + std::uint32_t(units->Count()));
             unit->SaveToProject(true, true);
         }
         TUnitD8M* alpha = AsUnitD8M(units->FindUnitByName(QStringLiteral("Alpha")));
@@ -96,7 +97,8 @@ protected:
                 ->Mappings()
                 ->BlockWriteMeshList()
                 ->AddMapping(nullptr, false, true, toAlpha, 0, 0, 4, remote, 40101,
-                             QLatin1String(name) + QStringLiteral(" to Alpha"), 1, false, false, 0, 600, false);
+                             QLatin1String(name) + QStringLiteral(" to Alpha"), 1, false, false, 0, 600,
+                             false);
         RunMainWindowEvents();
     }
 
@@ -150,7 +152,8 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
     ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportUnits, csv, pdf, QStringLiteral("report-preview")));
 
     EXPECT_EQ(ReportsFileText(csv),
-              QStringLiteral("Name,Type,Product,System Address,Ethernet Address,Radio Address,Radio Network,Note\r\n") +
+              QStringLiteral(
+                  "Name,Type,Product,System Address,Ethernet Address,Radio Address,Radio Network,Note\r\n") +
                   UnitsLine(*project, QStringLiteral("Alpha"), QStringLiteral("Pump station")) +
                   UnitsLine(*project, QStringLiteral("Bravo"), QStringLiteral("\"Tank, north\"")) +
                   UnitsLine(*project, QStringLiteral("Charlie"), QString()));
@@ -167,6 +170,8 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
     AddUnitsAndMappings(*project);
 
     QStringList fields;
+    QString previewTitle;
+    int previewRows = 0;
     const TNextModal designer(QStringLiteral("Form_ReportDesigner"), [&](TModalWindow& window) {
         fields = ReportsListTexts(*window.Find<QListWidget>(QStringLiteral("ListBox_Fields")));
         auto* grid = window.Find<QTableWidget>(QStringLiteral("Grid_Columns"));
@@ -175,7 +180,17 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
         grid->selectRow(note);
         window.Click(QStringLiteral("BitBtn_RemoveColumn"));
         EXPECT_EQ(ReportsGridRowOf(*grid, QStringLiteral("Unit Note")), -1);
+        window.Enter(QStringLiteral("Edit_Title"), QStringLiteral("Units of the plant"));
         SaveScreenshot(window.Widget(), QStringLiteral("report-designer"));
+        // The preview shows the report as designed, before it is saved.
+        const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&](TModalWindow& shown) {
+            previewTitle = shown.Caption();
+            if (const auto* form = qobject_cast<TForm_ReportPreview*>(&shown.Widget()))
+                previewRows = form->Report().RowCount();
+            shown.Click(QStringLiteral("BitBtn_Close"));
+        });
+        window.Click(QStringLiteral("BitBtn_Preview"));
+        EXPECT_TRUE(preview.Acted());
         window.Click(QStringLiteral("BitBtn_Save"));
         window.Click(QStringLiteral("BitBtn_Close"));
     });
@@ -186,7 +201,12 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
                                    "EthDevs/eth0/IPAddress", "EthDevs/IPRadio0/IPAddress", "RadioNetworkID",
                                    "Unit Note"}));
 
-    const QString templateText = ReportsFileText(Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportUnitsModify.fr3")));
+    EXPECT_EQ(previewTitle, "Preview - Units of the plant");
+    EXPECT_EQ(previewRows, 3);
+    const QString templateText =
+        ReportsFileText(Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportUnitsModify.fr3")));
+    EXPECT_TRUE(templateText.contains(QStringLiteral("<Title>Units of the plant</Title>")))
+        << templateText.toStdString();
     EXPECT_FALSE(templateText.contains(QStringLiteral("Unit Note")));
     EXPECT_TRUE(templateText.contains(QStringLiteral("UnitName")));
     const QString csv = Sandbox.WorkPath(QStringLiteral("units.csv"));
@@ -239,7 +259,8 @@ TEST_F(ReportsEndToEnd, TheBlockMappingSummaryListsBothMappingsAndTheDesignTestO
     Main().MenuItem_ReportProjectMappingSummary->trigger();
     RunMainWindowEvents();
     ASSERT_TRUE(summary.Acted());
-    EXPECT_TRUE(summaryFields.contains(QStringLiteral("DestinationMesh"))) << summaryFields.join(',').toStdString();
+    EXPECT_TRUE(summaryFields.contains(QStringLiteral("DestinationMesh")))
+        << summaryFields.join(',').toStdString();
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }
@@ -261,11 +282,12 @@ TEST_F(ReportsEndToEnd, EveryCommandSitsInTheUtilitiesMenuAndNeedsAProject) {
     for (QAction* action : Main().M_ExperimentalReports->actions())
         if (action->isVisible())
             visible.append(action->text());
-    EXPECT_EQ(visible, QStringList({"Units Report", "Units Report Edit", "Project Block Mapping Summary Report 1",
-                                    "Project Block Mapping Summary Report 1 Edit",
-                                    "Project Block Mapping Summary Report 2",
-                                    "Project Block Mapping Summary Report 2 Edit",
-                                    "Project Mapping Summary Report - Work In Progress", "Design Report Test"}));
+    EXPECT_EQ(
+        visible,
+        QStringList({"Units Report", "Units Report Edit", "Project Block Mapping Summary Report 1",
+                     "Project Block Mapping Summary Report 1 Edit", "Project Block Mapping Summary Report 2",
+                     "Project Block Mapping Summary Report 2 Edit",
+                     "Project Mapping Summary Report - Work In Progress", "Design Report Test"}));
     for (QAction* command : commands) {
         EXPECT_TRUE(command->isEnabled()) << command->text().toStdString();
         Sandbox.Ui.Clear();
@@ -280,7 +302,8 @@ TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByThe
     TProject* project = StartWithNewProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
-    const QString templateFile = Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportBlockWriteMappings2.fr3"));
+    const QString templateFile =
+        Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportBlockWriteMappings2.fr3"));
     ASSERT_TRUE(QFile::remove(templateFile));
 
     Sandbox.Ui.Clear();
@@ -288,7 +311,8 @@ TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByThe
     RunMainWindowEvents();
     const QStringList errors = Sandbox.Ui.Texts(TMsgDlgType::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("fastReportBlockWriteMappings2.fr3"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("fastReportBlockWriteMappings2.fr3")))
+        << errors.first().toStdString();
     EXPECT_EQ(ShownModalWindow(QStringLiteral("Form_ReportPreview")), nullptr);
 
     const TNextModal designer(QStringLiteral("Form_ReportDesigner"), [&](TModalWindow& window) {
@@ -305,6 +329,27 @@ TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByThe
     const TReportTemplate saved = TReportTemplate::LoadFromFile(templateFile);
     ASSERT_EQ(saved.Columns.size(), 1);
     EXPECT_EQ(saved.Columns.first().Field, "Name");
+}
+
+TEST_F(ReportsEndToEnd, PrintOpensThePrintDialogOverTheReportsPages) {
+    TProject* project = StartWithNewProject();
+    ASSERT_NE(project, nullptr);
+    AddUnitsAndMappings(*project);
+    bool printDialogShown = false;
+    const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&](TModalWindow& window) {
+        const TNextModal print(QStringLiteral("PrintDialog"), [&](TModalWindow& dialog) {
+            printDialogShown = true;
+            qobject_cast<QDialog*>(&dialog.Widget())->reject();
+        });
+        window.Click(QStringLiteral("BitBtn_Print"));
+        window.Click(QStringLiteral("BitBtn_Close"));
+    });
+    Main().MenuItem_ReportProjectMappingSummary1->trigger();
+    RunMainWindowEvents();
+    ASSERT_TRUE(preview.Acted());
+    EXPECT_TRUE(printDialogShown);
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }
 
 } // namespace
