@@ -36,10 +36,9 @@ void AddBenchMappings(TProject& project) {
         const TIPDeviceDestination destination{next->GetCaption(), next->Radio()->GetIPAddress(),
                                                next->Radio()->GetCaption()};
         for (int m = 0; m < MappingsPerUnit; ++m)
-            unit->Mappings()->BlockWriteMeshList()->AddMapping(nullptr, false, true, destination, 0, 0, 4,
-                                                               40001 + 10 * m, 40101 + 10 * m,
-                                                               QStringLiteral("W%1").arg(m + 1), 1, false,
-                                                               false, 0, 600, false);
+            unit->Mappings()->BlockWriteMeshList()->AddMapping(
+                nullptr, false, true, destination, 0, 0, 4, 40001 + 10 * m, 40101 + 10 * m,
+                QStringLiteral("W%1").arg(m + 1), 1, false, false, 0, 600, false);
     }
     batch.Commit();
     project.SaveIfPending();
@@ -105,17 +104,18 @@ int main(int argc, char** argv) {
     std::printf("units %d, block write mappings %d\n", units, units * MappingsPerUnit);
     for (const auto& [command, name, goalPreview, goalPdf] :
          {std::tuple{window->MenuItem_ReportUnits, "Units Report", 1000, 2000},
-          std::tuple{window->MenuItem_ReportProjectMappingSummary1, "Project Block Mapping Summary Report 1", 1000,
-                     2000}}) {
+          std::tuple{window->MenuItem_ReportProjectMappingSummary1, "Project Block Mapping Summary Report 1",
+                     1000, 2000}}) {
         TReportTimes times;
         for (int round = 0; round < ReportRounds; ++round)
             if (!TimeReport(sandbox, command, sandbox.WorkPath(QStringLiteral("report.pdf")), times)) {
                 std::printf("%s: no preview or no PDF\n", name);
                 return 1;
             }
-        std::printf("%s (%d pages): command until the preview shows: median %.1f ms (goal %d ms); until the PDF "
-                    "is written: median %.1f ms (goal %d ms)\n",
-                    name, times.Pages, Median(times.Preview), goalPreview, Median(times.Pdf), goalPdf);
+        std::printf(
+            "%s (%d pages): command until the preview shows: median %.1f ms (goal %d ms); until the PDF "
+            "is written: median %.1f ms (goal %d ms)\n",
+            name, times.Pages, Median(times.Preview), goalPreview, Median(times.Pdf), goalPdf);
     }
     return 0;
 }

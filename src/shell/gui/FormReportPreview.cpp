@@ -99,6 +99,9 @@ TForm_ReportPreview::TForm_ReportPreview(QObject* owner, TPreparedReport report)
     SetCancelButton(BitBtn_Close);
     ScrollBox_Page = MakeControl<QScrollArea>(this, QStringLiteral("ScrollBox_Page"), {0, 37, 900, 600});
     ScrollBox_Page->setFrameShape(QFrame::NoFrame);
+    // The page is as wide as the view: only its length scrolls.
+    ScrollBox_Page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ScrollBox_Page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PaintBox_Page = new TReportPageView(ScrollBox_Page, FReport);
     ScrollBox_Page->setWidget(PaintBox_Page);
     SetAlign(Panel_Tools, TAlign::alTop);

@@ -235,7 +235,8 @@ TEST_F(ReportsEndToEnd, TheBlockMappingSummaryListsBothMappingsAndTheDesignTestO
 
     // The second summary groups the same rows by unit.
     const QString grouped = Sandbox.WorkPath(QStringLiteral("grouped.csv"));
-    ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportProjectMappingSummary2, grouped));
+    ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportProjectMappingSummary2, grouped, QString(),
+                                QStringLiteral("report-preview-grouped")));
     EXPECT_EQ(ReportsFileText(grouped).count(QStringLiteral("\r\n")), 3);
 
     int columns = -1;
