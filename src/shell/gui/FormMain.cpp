@@ -401,35 +401,40 @@ void TForm_Main::BuildReportsMenu() {
     AddMenuItem(systemReport, QStringLiteral("MenuItem_SystemFullReport"), QStringLiteral("Full Report X"),
                 nullptr);
     systemReport->menuAction()->setVisible(false);
+    const auto summary = [this](const QString& templateFile, bool design) {
+        return [this, templateFile, design](TProject& project) {
+            ReportCommands::BlockMappingSummary(this, project, templateFile, design);
+        };
+    };
     MenuItem_ReportUnits =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportUnits"),
-                    QStringLiteral("Units Report"), &TForm_Main::MenuItem_ReportUnitsClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportUnits"), QStringLiteral("Units Report"),
+                      [this](TProject& project) { ReportCommands::UnitsReport(this, project, false); });
     MenuItem_ReportEditUnits =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportEditUnits"),
-                    QStringLiteral("Units Report Edit"), &TForm_Main::MenuItem_ReportEditUnitsClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportEditUnits"), QStringLiteral("Units Report Edit"),
+                      [this](TProject& project) { ReportCommands::UnitsReport(this, project, true); });
     MenuItem_ReportProjectMappingSummary1 =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary1"),
-                    QStringLiteral("Project Block Mapping Summary Report 1"),
-                    &TForm_Main::MenuItem_ReportProjectMappingSummary1Click);
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary1"),
+                      QStringLiteral("Project Block Mapping Summary Report 1"),
+                      summary(ReportTemplates::BlockWriteMappings, false));
     MenuItem_ReportProjectMappingSummary1Edit =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary1Edit"),
-                    QStringLiteral("Project Block Mapping Summary Report 1 Edit"),
-                    &TForm_Main::MenuItem_ReportProjectMappingSummary1EditClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary1Edit"),
+                      QStringLiteral("Project Block Mapping Summary Report 1 Edit"),
+                      summary(ReportTemplates::BlockWriteMappings, true));
     MenuItem_ReportProjectMappingSummary2 =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary2"),
-                    QStringLiteral("Project Block Mapping Summary Report 2"),
-                    &TForm_Main::MenuItem_ReportProjectMappingSummary2Click);
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary2"),
+                      QStringLiteral("Project Block Mapping Summary Report 2"),
+                      summary(ReportTemplates::BlockWriteMappings2, false));
     MenuItem_ReportProjectMappingSummary2Edit =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary2Edit"),
-                    QStringLiteral("Project Block Mapping Summary Report 2 Edit"),
-                    &TForm_Main::MenuItem_ReportProjectMappingSummary2EditClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary2Edit"),
+                      QStringLiteral("Project Block Mapping Summary Report 2 Edit"),
+                      summary(ReportTemplates::BlockWriteMappings2, true));
     MenuItem_ReportProjectMappingSummary =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportProjectMappingSummary"),
-                    QStringLiteral("Project Mapping Summary Report - Work In Progress"),
-                    &TForm_Main::MenuItem_ReportProjectMappingSummaryClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary"),
+                      QStringLiteral("Project Mapping Summary Report - Work In Progress"),
+                      [this](TProject& project) { DesignMappingSummaryComplete(this, project); });
     MenuItem_ReportDesignTest =
-        AddMenuItem(M_ExperimentalReports, QStringLiteral("MenuItem_ReportDesignTest"),
-                    QStringLiteral("Design Report Test"), &TForm_Main::MenuItem_ReportDesignTestClick);
+        AddReportItem(QStringLiteral("MenuItem_ReportDesignTest"), QStringLiteral("Design Report Test"),
+                      [this](TProject&) { DesignReportTest(this); });
 }
 
 void TForm_Main::BuildImageLists() {
@@ -764,6 +769,15 @@ void TForm_Main::MenuItem_AutoRouteClick() {
         router->Execute();
 }
 
+QAction* TForm_Main::AddReportItem(const QString& name, const QString& caption,
+                                   std::function<void(TProject&)> command) {
+    QAction* item = M_ExperimentalReports->addAction(caption);
+    item->setObjectName(name);
+    connect(item, &QAction::triggered, this,
+            Guarded([this, command = std::move(command)] { RunReportCommand(command); }));
+    return item;
+}
+
 void TForm_Main::RunReportCommand(const std::function<void(TProject&)>& command) {
     TProject* project = FNavigator->GetSelectedProject();
     if (!project) {
@@ -771,46 +785,6 @@ void TForm_Main::RunReportCommand(const std::function<void(TProject&)>& command)
         return;
     }
     command(*project);
-}
-
-void TForm_Main::MenuItem_ReportUnitsClick() {
-    RunReportCommand([this](TProject& project) { ReportCommands::UnitsReport(this, project, false); });
-}
-
-void TForm_Main::MenuItem_ReportEditUnitsClick() {
-    RunReportCommand([this](TProject& project) { ReportCommands::UnitsReport(this, project, true); });
-}
-
-void TForm_Main::MenuItem_ReportProjectMappingSummary1Click() {
-    RunReportCommand([this](TProject& project) {
-        ReportCommands::BlockMappingSummary(this, project, ReportTemplates::BlockWriteMappings, false);
-    });
-}
-
-void TForm_Main::MenuItem_ReportProjectMappingSummary1EditClick() {
-    RunReportCommand([this](TProject& project) {
-        ReportCommands::BlockMappingSummary(this, project, ReportTemplates::BlockWriteMappings, true);
-    });
-}
-
-void TForm_Main::MenuItem_ReportProjectMappingSummary2Click() {
-    RunReportCommand([this](TProject& project) {
-        ReportCommands::BlockMappingSummary(this, project, ReportTemplates::BlockWriteMappings2, false);
-    });
-}
-
-void TForm_Main::MenuItem_ReportProjectMappingSummary2EditClick() {
-    RunReportCommand([this](TProject& project) {
-        ReportCommands::BlockMappingSummary(this, project, ReportTemplates::BlockWriteMappings2, true);
-    });
-}
-
-void TForm_Main::MenuItem_ReportProjectMappingSummaryClick() {
-    RunReportCommand([this](TProject& project) { DesignMappingSummaryComplete(this, project); });
-}
-
-void TForm_Main::MenuItem_ReportDesignTestClick() {
-    RunReportCommand([this](TProject&) { DesignReportTest(this); });
 }
 
 void TForm_Main::MenuItem_SelectCountryCodeClick() {

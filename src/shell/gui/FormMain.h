@@ -120,15 +120,6 @@ public:
     void MenuItem_ModbusSerialIOClick();
     void MenuItem_AutoRouteClick();
     void MenuItem_SelectCountryCodeClick();
-    // The reports of the selected project: preview or designer.
-    void MenuItem_ReportUnitsClick();
-    void MenuItem_ReportEditUnitsClick();
-    void MenuItem_ReportProjectMappingSummary1Click();
-    void MenuItem_ReportProjectMappingSummary1EditClick();
-    void MenuItem_ReportProjectMappingSummary2Click();
-    void MenuItem_ReportProjectMappingSummary2EditClick();
-    void MenuItem_ReportProjectMappingSummaryClick();
-    void MenuItem_ReportDesignTestClick();
     void MenuItem_WindowsClick();
     void M_HelpAboutClick();
 
@@ -238,6 +229,9 @@ private:
     void BuildFileMenu();
     void BuildOtherMenus();
     void BuildReportsMenu();
+    // A command of the reports menu over the selected project.
+    QAction* AddReportItem(const QString& name, const QString& caption,
+                           std::function<void(TProject&)> command);
     // Runs the report command over the selected project; "No Project Selected" without one.
     void RunReportCommand(const std::function<void(TProject&)>& command);
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,

@@ -175,29 +175,21 @@ void TForm_ReportPreview::PrintReport() {
 }
 
 void TForm_ReportPreview::SavePdf() {
-    TFileDialogRequest request{QStringLiteral("Save PDF"),
-                               QStringLiteral("PDF Files|*.pdf|All Files|*.*"),
-                               1,
-                               QString(),
-                               SuggestedFileName(QStringLiteral(".pdf")),
-                               QStringLiteral(".pdf"),
-                               false,
-                               true};
-    QString fileName;
-    if (TUiServices::Instance().SaveFileDialog(request, fileName))
-        WriteFileAtomically(fileName, FReport.ToPdf());
+    SaveReportFile(QStringLiteral("Save PDF"), QStringLiteral("PDF Files|*.pdf|All Files|*.*"),
+                   QStringLiteral(".pdf"), [this] { return FReport.ToPdf(); });
 }
 
 void TForm_ReportPreview::SaveCsv() {
-    TFileDialogRequest request{QStringLiteral("Save CSV"),
-                               QStringLiteral("CSV Files|*.csv|All Files|*.*"),
-                               1,
-                               QString(),
-                               SuggestedFileName(QStringLiteral(".csv")),
-                               QStringLiteral(".csv"),
-                               false,
-                               true};
+    SaveReportFile(QStringLiteral("Save CSV"), QStringLiteral("CSV Files|*.csv|All Files|*.*"),
+                   QStringLiteral(".csv"), [this] { return FReport.ToCsv().toUtf8(); });
+}
+
+void TForm_ReportPreview::SaveReportFile(const QString& title, const QString& filter,
+                                         const QString& extension,
+                                         const std::function<QByteArray()>& content) {
+    const TFileDialogRequest request{title,     filter, 1,   QString(), SuggestedFileName(extension),
+                                     extension, false,  true};
     QString fileName;
     if (TUiServices::Instance().SaveFileDialog(request, fileName))
-        WriteFileAtomically(fileName, FReport.ToCsv().toUtf8());
+        WriteFileAtomically(fileName, content());
 }

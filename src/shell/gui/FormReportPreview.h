@@ -4,7 +4,10 @@
 #include "PreparedReport.h"
 #include "views/Form.h"
 
+#include <QByteArray>
 #include <QWidget>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -67,6 +70,9 @@ private:
     void UpdatePageControls();
     // The file name the save dialog offers: the title, or "Report".
     QString SuggestedFileName(const QString& extension) const;
+    // Asks for the file through the user interface services and writes the content whole.
+    void SaveReportFile(const QString& title, const QString& filter, const QString& extension,
+                        const std::function<QByteArray()>& content);
 
     TPreparedReport FReport;
 };

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,7 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
 
     const QString csv = Sandbox.WorkPath(QStringLiteral("units.csv"));
     const QString pdf = Sandbox.WorkPath(QStringLiteral("units.pdf"));
+    Sandbox.Ui.Clear();
     ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportUnits, csv, pdf, QStringLiteral("report-preview")));
 
     EXPECT_EQ(ReportsFileText(csv),
@@ -157,6 +159,14 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
                   UnitsLine(*project, QStringLiteral("Alpha"), QStringLiteral("Pump station")) +
                   UnitsLine(*project, QStringLiteral("Bravo"), QStringLiteral("\"Tank, north\"")) +
                   UnitsLine(*project, QStringLiteral("Charlie"), QString()));
+    QStringList savedKinds;
+    for (const TScriptedUiServices::TRequest& request : Sandbox.Ui.Requests())
+        if (request.Kind == TScriptedUiServices::TRequestKind::SaveFile)
+            savedKinds.append(request.FileRequest.DefaultExt + " " + request.FileRequest.FileName);
+    EXPECT_EQ(savedKinds, QStringList({".csv Units Report.csv", ".pdf Units Report.pdf"}));
+    // The run's data module went with it.
+    EXPECT_TRUE(
+        Main().findChildren<QObject*>(QRegularExpression(QStringLiteral("^TempDataModule"))).isEmpty());
     const QString text = ReportsPdfText(pdf);
     for (const char* expected : {"Units Report", "Alpha", "Bravo", "Charlie", "Pump station", "Rows: 3"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " not in:\n" << text.toStdString();
