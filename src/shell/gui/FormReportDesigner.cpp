@@ -27,14 +27,6 @@ namespace {
 const QString kDesignerNoGroup = QStringLiteral("(none)");
 const QColor kDesignerUnknownColour(0xC0, 0x00, 0x00);
 
-QPushButton* MakeDesignerButton(QWidget* parent, const QString& name, const QString& caption,
-                                const QRect& bounds) {
-    auto* button = MakeControl<QPushButton>(parent, name, bounds);
-    button->setText(caption);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // The heading a new column of the field gets: the field path's last part.
 QString DesignerCaptionOf(const QString& field) {
     return field.section(QLatin1Char('/'), -1);
@@ -64,8 +56,8 @@ TForm_ReportDesigner::TForm_ReportDesigner(QObject* owner, TReport& report)
 void TForm_ReportDesigner::BuildControls() {
     MakeLabel(this, QStringLiteral("Label_Fields"), QStringLiteral("Fields"), 8, 10);
     ListBox_Fields = MakeControl<QListWidget>(this, QStringLiteral("ListBox_Fields"), {8, 28, 200, 440});
-    BitBtn_AddColumn = MakeDesignerButton(this, QStringLiteral("BitBtn_AddColumn"),
-                                          QStringLiteral("Add Column"), {8, 474, 200, 25});
+    BitBtn_AddColumn = MakeReportButton(this, QStringLiteral("BitBtn_AddColumn"),
+                                        QStringLiteral("Add Column"), {8, 474, 200, 25});
 
     MakeLabel(this, QStringLiteral("Label_Title"), QStringLiteral("Title"), 220, 12);
     Edit_Title = MakeControl<QLineEdit>(this, QStringLiteral("Edit_Title"), {300, 8, 570, 22});
@@ -92,12 +84,12 @@ void TForm_ReportDesigner::BuildControls() {
     Grid_Columns->setColumnWidth(0, ScaleValue(220));
     Grid_Columns->setColumnWidth(1, ScaleValue(200));
     Grid_Columns->setColumnWidth(2, ScaleValue(90));
-    BitBtn_RemoveColumn = MakeDesignerButton(this, QStringLiteral("BitBtn_RemoveColumn"),
-                                             QStringLiteral("Remove"), {220, 346, 80, 25});
-    BitBtn_MoveUp = MakeDesignerButton(this, QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move Up"),
-                                       {305, 346, 80, 25});
-    BitBtn_MoveDown = MakeDesignerButton(this, QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move Down"),
-                                         {390, 346, 85, 25});
+    BitBtn_RemoveColumn = MakeReportButton(this, QStringLiteral("BitBtn_RemoveColumn"),
+                                           QStringLiteral("Remove"), {220, 346, 80, 25});
+    BitBtn_MoveUp = MakeReportButton(this, QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move Up"),
+                                     {305, 346, 80, 25});
+    BitBtn_MoveDown = MakeReportButton(this, QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move Down"),
+                                       {390, 346, 85, 25});
 
     GroupBox_Column = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Column"), {220, 384, 650, 64});
     GroupBox_Column->setTitle(QStringLiteral("Selected Column"));
@@ -113,12 +105,12 @@ void TForm_ReportDesigner::BuildControls() {
     ComboBox_Alignment->addItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
 
     Label_File = MakeControl<TElidedLabel>(this, QStringLiteral("Label_File"), {8, 514, 520, 20});
-    BitBtn_Preview = MakeDesignerButton(this, QStringLiteral("BitBtn_Preview"), QStringLiteral("Preview"),
-                                        {620, 510, 80, 25});
+    BitBtn_Preview = MakeReportButton(this, QStringLiteral("BitBtn_Preview"), QStringLiteral("Preview"),
+                                      {620, 510, 80, 25});
     BitBtn_Save =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_Save"), QStringLiteral("Save"), {705, 510, 80, 25});
+        MakeReportButton(this, QStringLiteral("BitBtn_Save"), QStringLiteral("Save"), {705, 510, 80, 25});
     BitBtn_Close =
-        MakeDesignerButton(this, QStringLiteral("BitBtn_Close"), QStringLiteral("Close"), {790, 510, 80, 25});
+        MakeReportButton(this, QStringLiteral("BitBtn_Close"), QStringLiteral("Close"), {790, 510, 80, 25});
     BitBtn_Close->setDefault(true);
     SetCancelButton(BitBtn_Close);
 }

@@ -26,15 +26,15 @@ constexpr int kPreviewDeskMargin = 16;
 constexpr int kPreviewToolsHeight = 37;
 constexpr int kPreviewMaxPageWidth = 1100;
 
-QPushButton* MakePreviewButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                               int width) {
-    auto* button = MakeControl<QPushButton>(parent, name, {left, 6, width, 25});
+} // namespace
+
+QPushButton* MakeReportButton(QWidget* parent, const QString& name, const QString& caption,
+                              const QRect& bounds) {
+    auto* button = MakeControl<QPushButton>(parent, name, bounds);
     button->setText(caption);
     button->setAutoDefault(false);
     return button;
 }
-
-} // namespace
 
 // ---- TReportPageView ----
 
@@ -76,24 +76,24 @@ TForm_ReportPreview::TForm_ReportPreview(QObject* owner, TPreparedReport report)
     setWindowTitle(title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + title);
     Panel_Tools = MakeControl<QFrame>(this, QStringLiteral("Panel_Tools"), {0, 0, 900, kPreviewToolsHeight});
     Panel_Tools->setFrameShape(QFrame::StyledPanel);
-    BitBtn_Print =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_Print"), QStringLiteral("Print"), 8, 75);
-    BitBtn_SavePDF =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_SavePDF"), QStringLiteral("Save PDF"), 88, 80);
-    BitBtn_SaveCSV =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_SaveCSV"), QStringLiteral("Save CSV"), 173, 80);
-    BitBtn_FirstPage =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_FirstPage"), QStringLiteral("|<"), 280, 32);
-    BitBtn_PriorPage =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_PriorPage"), QStringLiteral("<"), 315, 32);
+    BitBtn_Print = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_Print"), QStringLiteral("Print"),
+                                    {8, 6, 75, 25});
+    BitBtn_SavePDF = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_SavePDF"),
+                                      QStringLiteral("Save PDF"), {88, 6, 80, 25});
+    BitBtn_SaveCSV = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_SaveCSV"),
+                                      QStringLiteral("Save CSV"), {173, 6, 80, 25});
+    BitBtn_FirstPage = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_FirstPage"), QStringLiteral("|<"),
+                                        {280, 6, 32, 25});
+    BitBtn_PriorPage = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_PriorPage"), QStringLiteral("<"),
+                                        {315, 6, 32, 25});
     Label_Page = MakeControl<QLabel>(Panel_Tools, QStringLiteral("Label_Page"), {352, 6, 110, 25});
     Label_Page->setAlignment(Qt::AlignCenter);
-    BitBtn_NextPage =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_NextPage"), QStringLiteral(">"), 467, 32);
-    BitBtn_LastPage =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_LastPage"), QStringLiteral(">|"), 502, 32);
-    BitBtn_Close =
-        MakePreviewButton(Panel_Tools, QStringLiteral("BitBtn_Close"), QStringLiteral("Close"), 560, 75);
+    BitBtn_NextPage = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_NextPage"), QStringLiteral(">"),
+                                       {467, 6, 32, 25});
+    BitBtn_LastPage = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_LastPage"), QStringLiteral(">|"),
+                                       {502, 6, 32, 25});
+    BitBtn_Close = MakeReportButton(Panel_Tools, QStringLiteral("BitBtn_Close"), QStringLiteral("Close"),
+                                    {560, 6, 75, 25});
     BitBtn_Close->setDefault(true);
     SetButtonModalResult(BitBtn_Close, mrCancel);
     SetCancelButton(BitBtn_Close);

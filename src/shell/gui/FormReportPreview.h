@@ -5,6 +5,7 @@
 #include "views/Form.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+
+// A push button of the report windows that Return does not click unless it is the default one.
+QPushButton* MakeReportButton(QWidget* parent, const QString& name, const QString& caption,
+                              const QRect& bounds);
 
 // Paints one page of a prepared report, as wide as it is made, on a grey desk.
 class TReportPageView : public QWidget {

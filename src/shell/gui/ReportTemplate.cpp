@@ -4,7 +4,9 @@
 #include "platform/LockedFile.h"
 #include "platform/XmlDom.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -131,6 +133,8 @@ TReportTemplate TReportTemplate::LoadFromFile(const QString& fileName) {
 
 void TReportTemplate::SaveToFile(const QString& fileName) const {
     try {
+        // A template folder that is missing (templates not installed) is made.
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
         WriteFileAtomically(fileName, ToXml());
     } catch (const std::exception& e) {
         throw EReportTemplate("Cannot write the report template \"" + fileName + "\". " +

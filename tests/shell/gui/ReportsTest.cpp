@@ -104,7 +104,8 @@ TEST(ReportTemplate, AFileKeepsEveryPartAndABadOneNamesItself) {
     written.Columns[1].Alignment = TReportAlignment::Right;
     written.GroupField = QStringLiteral("UnitName");
     written.RowCountFooter = false;
-    const QString path = dir.filePath(QStringLiteral("units.fr3"));
+    // A missing folder is made.
+    const QString path = dir.filePath(QStringLiteral("_Reports/units.fr3"));
     written.SaveToFile(path);
     EXPECT_EQ(TReportTemplate::LoadFromFile(path), written);
 
