@@ -67,16 +67,9 @@ protected:
     TForm_Main& Main() const { return *Sandbox.Main(); }
 
     // The program shown with a new project of the first country.
-    TProject* StartWithNewProject() {
-        EXPECT_TRUE(Sandbox.Ready());
-        if (!Sandbox.Ready() || !Sandbox.Start())
-            return nullptr;
-        Main().resize(1024, 700);
-        Main().show();
-        RunMainWindowEvents();
-        EXPECT_TRUE(
-            NewProjectWithFirstCountry(Main(), Sandbox.Ui, Sandbox.WorkPath(QStringLiteral("plant.cdb"))));
-        return Main().Navigator()->GetSelectedProject();
+    TProject* StartWithProject() {
+        TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("plant.cdb")));
+        return main ? main->Navigator()->GetSelectedProject() : nullptr;
     }
 
     // D8M units Alpha, Bravo and Charlie with notes; Bravo and Charlie each write one block to Alpha.
@@ -144,7 +137,7 @@ protected:
 };
 
 TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
-    TProject* project = StartWithNewProject();
+    TProject* project = StartWithProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
 
@@ -175,7 +168,7 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
 }
 
 TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) {
-    TProject* project = StartWithNewProject();
+    TProject* project = StartWithProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
 
@@ -230,7 +223,7 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
 }
 
 TEST_F(ReportsEndToEnd, TheBlockMappingSummaryListsBothMappingsAndTheDesignTestOpensEmpty) {
-    TProject* project = StartWithNewProject();
+    TProject* project = StartWithProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
 
@@ -310,7 +303,7 @@ TEST_F(ReportsEndToEnd, EveryCommandSitsInTheUtilitiesMenuAndNeedsAProject) {
 }
 
 TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByTheDesigner) {
-    TProject* project = StartWithNewProject();
+    TProject* project = StartWithProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
     const QString templateFile =
@@ -343,7 +336,7 @@ TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByThe
 }
 
 TEST_F(ReportsEndToEnd, PrintOpensThePrintDialogOverTheReportsPages) {
-    TProject* project = StartWithNewProject();
+    TProject* project = StartWithProject();
     ASSERT_NE(project, nullptr);
     AddUnitsAndMappings(*project);
     bool printDialogShown = false;
