@@ -1,5 +1,6 @@
 #include "ShellGuiRegistrations.h"
 
+#include "FRXReports.h"
 #include "FormUnitTypeSelection.h"
 #include "FormViewIOEdit.h"
 #include "FormViewIPDeviceSelection.h"
@@ -60,4 +61,5 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TGridViewUnitIOUserConfig::ClassRef(),
                                       &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
+    RegisterReportClasses();
 }
