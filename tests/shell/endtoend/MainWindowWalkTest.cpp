@@ -29,32 +29,6 @@
 
 namespace {
 
-// Classes that the shipped view definitions name once the issue that brings them has landed, with it.
-struct TWalkKnownGap {
-    const char* ClassName;
-    int Issue;
-};
-constexpr TWalkKnownGap WalkKnownGaps[] = {
-    {"TForm_ViewUnitMonitorComms", 81},
-    {"TXMLRefUnitMonitorCommForm", 81},
-    {"TForm_ViewDNP3AINScaling", 86},
-    {"TForm_ViewDNP3AOTScaling", 86},
-    {"TXMLRefFormViewDNP3ScalingAIN", 86},
-    {"TXMLRefFormViewDNP3ScalingAOT", 86},
-    {"TFrame_ViewFieldsScalingInput", 86},
-    {"TFrame_ViewFieldsScalingOutput", 86},
-    {"TProjectUnitsReport", 89},
-    {"TProjectBlockMappingSummaryReport", 89},
-    {"TProjectMappingSummaryReportComplete", 89},
-};
-
-int WalkKnownGapIssue(const QString& className) {
-    for (const TWalkKnownGap& gap : WalkKnownGaps)
-        if (className == QLatin1String(gap.ClassName))
-            return gap.Issue;
-    return 0;
-}
-
 // The "Type" and "RefClass" values of the document.
 QStringList WalkNamedClasses(const TXMLApp& document) {
     QStringList names;
@@ -142,6 +116,14 @@ constexpr TWalkMenuEffect WalkMenuEffects[] = {
     {"MenuItem_ProjRadStats", "told \"The current project has radio traffic levels calculated to be 0"},
     {"MenuItem_AutoRoute", "prompted \"Comfirm changes to routes\""},
     {"MenuItem_SelectCountryCode", "closed Form_ViewProjectLocationSelection"},
+    {"MenuItem_ReportUnits", "closed Form_ReportPreview"},
+    {"MenuItem_ReportEditUnits", "closed Form_ReportDesigner"},
+    {"MenuItem_ReportProjectMappingSummary1", "closed Form_ReportPreview"},
+    {"MenuItem_ReportProjectMappingSummary1Edit", "closed Form_ReportDesigner"},
+    {"MenuItem_ReportProjectMappingSummary2", "closed Form_ReportPreview"},
+    {"MenuItem_ReportProjectMappingSummary2Edit", "closed Form_ReportDesigner"},
+    {"MenuItem_ReportProjectMappingSummary", "closed Form_ReportDesigner"},
+    {"MenuItem_ReportDesignTest", "closed Form_ReportDesigner"},
     {"M_HelpAbout", "closed Form_About"},
     {"M_ProjectClose", "closed the project"},
     {"M_AppExit", "closed the main window"},
@@ -188,13 +170,18 @@ protected:
         RunMainWindowEvents();
         return did.join(QStringLiteral("; "));
     }
-    // The visible items of the menu as its showing makes them.
+    // The visible items of the menu and its visible submenus as their showing makes them.
     static QList<QAction*> VisibleItems(QMenu& menu) {
         Q_EMIT menu.aboutToShow();
         QList<QAction*> items;
-        for (QAction* item : menu.actions())
-            if (item->isVisible() && !item->isSeparator() && !item->menu())
+        for (QAction* item : menu.actions()) {
+            if (!item->isVisible() || item->isSeparator())
+                continue;
+            if (item->menu())
+                items.append(VisibleItems(*item->menu()));
+            else
                 items.append(item);
+        }
         return items;
     }
 
@@ -253,24 +240,12 @@ TEST_F(MainWindowWalk, EveryVisibleMenuItemIsEnabledAndDoesWhatItSays) {
     EXPECT_EQ(Errors(), QStringList());
 }
 
-TEST_F(MainWindowWalk, EveryClassTheShippedViewDefinitionsNameIsRegisteredOrAKnownGap) {
+TEST_F(MainWindowWalk, EveryClassTheShippedViewDefinitionsNameIsRegistered) {
     const TXMLApp* views = Main().Definitions()->ViewDefinitions();
     ASSERT_NE(views, nullptr);
     QStringList missing;
-    QStringList gaps;
-    for (const QString& name : WalkNamedClasses(*views)) {
-        if (FindRegisteredClass(name) || FindReferenceClass(name))
-            continue;
-        if (const int issue = WalkKnownGapIssue(name))
-            gaps.append(QStringLiteral("%1 (issue %2)").arg(name).arg(issue));
-        else
+    for (const QString& name : WalkNamedClasses(*views))
+        if (!FindRegisteredClass(name) && !FindReferenceClass(name))
             missing.append(name);
-    }
     EXPECT_EQ(missing, QStringList());
-    for (const TWalkKnownGap& gap : WalkKnownGaps) {
-        const QString name = QString::fromLatin1(gap.ClassName);
-        EXPECT_FALSE(FindRegisteredClass(name) || FindReferenceClass(name))
-            << gap.ClassName << " is registered now: no known gap any more";
-    }
-    RecordProperty("KnownGaps", gaps.join(QStringLiteral(", ")).toStdString());
 }
