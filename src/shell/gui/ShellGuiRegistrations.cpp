@@ -6,6 +6,7 @@
 #include "FormViewRadioNetworkEdit.h"
 #include "FormViewUnitIOSelector.h"
 #include "FormViewUserIOConfig.h"
+#include "FrameViewIOsBase.h"
 #include "FrameViewIOsD8.h"
 #include "FrameViewNetworkSettings.h"
 #include "FrameViewProject.h"
@@ -54,4 +55,5 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TGridViewUnitIOUserConfig::ClassRef(),
                                       &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
+    RegisterIOListViewClasses();
 }
