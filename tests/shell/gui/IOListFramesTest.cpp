@@ -358,6 +358,16 @@ TEST_F(IOListFrames, AnalogueOutputsShowFailSafeValueAndDisabledTime) {
     ASSERT_NE(Make<TFrame_ViewAnalogueOutputs>(AnalogueOutputs), nullptr);
     EXPECT_EQ(Cell(1, "Fail-Safe Time (Sec)"), "Disabled");
     EXPECT_EQ(Cell(1, "Fail-Safe Value (mA)"), Local("12.5"));
+
+    // With the scaling columns, line 2 shows the register before the engineering value.
+    SetDisplayAOTScaling(true);
+    outputs[0]->SetRegLow(0);
+    outputs[0]->SetRegHigh(65535);
+    ASSERT_NE(Make<TFrame_ViewAnalogueOutputs>(AnalogueOutputs), nullptr);
+    EXPECT_EQ(Cell(1, "Reg Low"), "    0 (0000 Hex)");
+    EXPECT_EQ(Cell(1, "Reg High"), "65535 (FFFF Hex)");
+    EXPECT_EQ(Cell(1, "High"), FloatToStrPrecision(6, outputs[0]->GetEngHigh()) + " " + outputs[0]->Units());
+    SaveScreenshot(FHost, QStringLiteral("io-list-analogue-outputs-scaling"));
 }
 
 // ---- changes made elsewhere ----
