@@ -35,6 +35,8 @@ public:
     TBenchUnit& operator=(const TBenchUnit&) = delete;
 
     TUnitBase& Unit() const { return *FUnit; }
+    TProject& Project() const { return *FProject; }
+    TXMLApp& ViewDefinitions() { return FViews; }
 
 private:
     TApplicationContext FContext;

@@ -1,14 +1,28 @@
 // Times the read of a D8M module's configuration into a unit against the simulated module, once writing
-// each answer in one segment and once writing the echo and the answer apart as common daemons do.
+// each answer in one segment and once writing the echo and the answer apart as common daemons do; then
+// Load Unit through the real dialog, from OK to the closed dialog and the written project.
 #include "BenchUnit.h"
 #include "comms/CommsThreadD8.h"
 #include "comms/DeviceConversation.h"
+#include "comms/gui/FormViewUnitLoad.h"
+#include "comms/gui/FrameViewUnitConnection.h"
 #include "comms/support/SimulatedD8Module.h"
+#include "foundation/IniUnit.h"
+#include "platform/ProgramFile.h"
+#include "project/IPAddressInformationObject.h"
+#include "project/NetworkDeviceObject.h"
+#include "shell/gui/ProjectFiles.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +33,7 @@ namespace {
 
 const QString LocalHost = QStringLiteral("127.0.0.1");
 constexpr int Rounds = 40;
+constexpr int DialogRounds = 20;
 // The waits of a D8M read: the telnet connect and three FTP replies, 30 ms each.
 constexpr int FixedWaitsMs = 4 * 30;
 
@@ -65,11 +80,95 @@ double MedianRead(const SimulatedD8Module& module, TUnitBase& unit) {
     return (times[Rounds / 2 - 1] + times[Rounds / 2]) / 2;
 }
 
+// Presses OK in the load dialog once it shows, starting the clock.
+void PressOkWhenShown(QElapsedTimer& clock) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &clock] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TForm_ViewUnitLoad*>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll->stop();
+            poll->deleteLater();
+            // Only the simulated module is ever reached.
+            dialog->FrameConnection->ComboEthernetAddr->setEditText(LocalHost);
+            dialog->FrameConnection->Edit_UserName->setText(QStringLiteral("vade"));
+            dialog->FrameConnection->Edit_Password->setText(QStringLiteral("vade"));
+            clock.start();
+            dialog->BitBtn_OK->click();
+            return;
+        }
+    });
+    poll->start(1);
+}
+
+// Load Unit through the dialog into a new unit that replaces the project's unit, the project written;
+// the sorted times in ms, empty when a load did not end with OK.
+std::vector<double> DialogLoads(TProject& project, TUnitBase* unit) {
+    std::vector<double> times;
+    for (int i = 0; i < DialogRounds; ++i) {
+        QElapsedTimer clock;
+        PressOkWhenShown(clock);
+        TLoadedUnit loaded;
+        if (LoadUnitIntoNewUnit(nullptr, unit, loaded, nullptr, false) != mrOk)
+            return {};
+        std::unique_ptr<TUnitBase> replacement = std::move(loaded.Owned);
+        const std::unique_ptr<TUnitBase> old = project.Units()->ReplaceUnit(unit, replacement);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        unit = loaded.Unit;
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The shipped settings beside a program file in the folder, with the developer ports of the module.
+bool WriteSettings(const QTemporaryDir& folder, const SimulatedD8Module& module) {
+    QFile::copy(QStringLiteral(TESSORA_DATA "/Tessora.INI"), folder.filePath(QStringLiteral("Tessora.INI")));
+    QFile dev(folder.filePath(QStringLiteral("Tessora.ini._Dev.INI")));
+    if (!dev.open(QIODevice::WriteOnly))
+        return false;
+    dev.write(QStringLiteral("[Dev]\r\nTelnetPort=%1\r\nFtpPort=%2\r\n")
+                  .arg(module.TelnetPort())
+                  .arg(module.FtpPort())
+                  .toLatin1());
+    dev.close();
+    SetProgramFilePath(folder.filePath(QStringLiteral("Tessora")));
+    return !InitialiseIniUnit().has_value();
+}
+
+// Load Unit through the dialog over a project on disk whose one unit is the simulated module.
+bool TimeDialogLoads(TBenchUnit& bench, double workerMedian) {
+    TProject& project = bench.Project();
+    SimulatedD8Module module;
+    QTemporaryDir folder;
+    if (!module.Start() || !folder.isValid() || !WriteSettings(folder, module))
+        return false;
+    const TIniUnitScope settings;
+    AttachPersistentQueries(&project, &bench.ViewDefinitions());
+    project.GetXMLProject()->SetFileName(folder.filePath(QStringLiteral("Bench.cdb")));
+    TUnitBase* target = project.Units()->AddNewUnit(QStringLiteral("D8M"));
+    target->SetUnitName(nullptr, QStringLiteral("Bench unit"));
+    target->Interfaces()->FindDeviceByKind(NetworkDeviceEthernet, 0)->SetIPAddressValue(0x7F000001);
+    project.GetXMLProject()->Save();
+    const std::vector<double> times = DialogLoads(project, target);
+    SetProgramFilePath(QString());
+    if (times.empty()) {
+        std::printf("the dialog's load did not end with OK\n");
+        return false;
+    }
+    const double median = (times[DialogRounds / 2 - 1] + times[DialogRounds / 2]) / 2;
+    std::printf(
+        "Load Unit dialog x%d (OK to closed dialog and written project): median %.2f ms, worst %.2f ms; "
+        "worker-only median %.2f ms; goal within 150 ms of it (%s)\n",
+        DialogRounds, median, times.back(), workerMedian, median < workerMedian + 150 ? "met" : "missed");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const TBenchUnit bench;
+    QApplication app(argc, argv);
+    TBenchUnit bench;
     TUnitBase* const unit = &bench.Unit();
 
     double medians[2] = {};
@@ -89,5 +188,5 @@ int main(int argc, char** argv) {
     std::printf("fixed waits %d ms; goals: one segment below %.1f ms, split writes below %.1f ms (%s)\n",
                 FixedWaitsMs, 1.2 * FixedWaitsMs, 1.2 * medians[0],
                 medians[0] < 1.2 * FixedWaitsMs && medians[1] < 1.2 * medians[0] ? "met" : "missed");
-    return 0;
+    return TimeDialogLoads(bench, medians[0]) ? 0 : 1;
 }

@@ -97,9 +97,16 @@ int TFrame_IPAddress::ByteOf(const QObject* edit) const {
 
 void TFrame_IPAddress::SetAddress(std::uint32_t address) {
     FAddress = address;
+    FHasAddress = true;
     for (int i = 0; i < 4; ++i)
         ByteEdit(i)->setText(QString::number((address >> (8 * i)) & 0xFF));
     Validate();
+}
+
+void TFrame_IPAddress::ClearAddress() {
+    FAddress = 0xFFFFFFFFu;
+    FHasAddress = false;
+    RunUpdating([this] { ShowBytes(); });
 }
 
 void TFrame_IPAddress::SetAddressKind(int kind) {
@@ -138,6 +145,14 @@ void TFrame_IPAddress::SetEditEnabled(bool enabled) {
 }
 
 void TFrame_IPAddress::ShowBytes() {
+    if (!FHasAddress) {
+        FWholeError.clear();
+        for (int i = 0; i < 4; ++i) {
+            ByteEdit(i)->clear();
+            MarkEdit(i, QString());
+        }
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         ByteEdit(i)->setText(QString::number((FAddress >> (8 * i)) & 0xFF));
     Validate();
@@ -155,6 +170,15 @@ std::uint32_t TFrame_IPAddress::EditedAddress() const {
     for (int i = 0; i < 4; ++i)
         address = WithByte(address, i, FEditedBytes[std::size_t(i)]);
     return address;
+}
+
+bool TFrame_IPAddress::AllBytesTyped() const {
+    for (QLineEdit* edit : FEdits) {
+        int value = 0;
+        if (!ReadDecimal(edit->text(), value) || value < 0 || value > 255)
+            return false;
+    }
+    return true;
 }
 
 void TFrame_IPAddress::MarkEdit(int byteNumber, const QString& message) {
@@ -244,10 +268,17 @@ void TFrame_IPAddress::CommitByte(int byteNumber) {
         return;
     int value = 0;
     if (!ReadDecimal(ByteEdit(byteNumber)->text(), value) || value < 0 || value > 255) {
-        RunUpdating([this] { ShowBytes(); });
+        // Without an address the other typed bytes stay; only this one is emptied.
+        RunUpdating([this, byteNumber] {
+            if (FHasAddress)
+                ShowBytes();
+            else
+                ByteEdit(byteNumber)->clear();
+        });
         return;
     }
     FAddress = WithByte(FAddress, byteNumber, value);
+    FHasAddress = FHasAddress || AllBytesTyped();
     if (FOnChange)
         FOnChange(this);
 }

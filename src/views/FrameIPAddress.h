@@ -29,6 +29,9 @@ public:
 
     void SetAddress(std::uint32_t address);
     std::uint32_t GetAddress() const { return FAddress; }
+    // No address: the edits stay blank until all four bytes are typed and committed.
+    void ClearAddress();
+    bool HasAddress() const { return FHasAddress; }
     void SetAddressKind(int kind);
     int GetAddressKind() const { return FKind; }
     void SetEmpty(bool empty);
@@ -37,7 +40,7 @@ public:
     bool IsLocked() const { return FLocked; }
     void SetFrameEnabled(bool enabled);
     void SetEditEnabled(bool enabled);
-    // The edits show the committed bytes, then Validate.
+    // The edits show the committed bytes, then Validate; without an address they are blank and unmarked.
     void ShowBytes();
     bool Validate();
     bool HasError() const;
@@ -88,11 +91,13 @@ private:
     // Marks the edits by the flags of a host check; true when the message is empty.
     bool MarkHostCheck(const std::array<std::uint8_t, 4>& flags, const QString& message);
     std::uint32_t EditedAddress() const;
+    bool AllBytesTyped() const;
 
     std::array<QLineEdit*, 4> FEdits{};
     std::array<bool, 4> FValid{true, true, true, true};
     std::array<int, 4> FEditedBytes{255, 255, 255, 255};
     std::uint32_t FAddress = 0xFFFFFFFFu;
+    bool FHasAddress = true;
     int FKind = akHostAddress;
     // Set by Validate for the address as a whole; typing clears it.
     QString FWholeError;

@@ -145,6 +145,8 @@ bool TFrame_ViewFieldIPAddress::ValidateValue() {
 bool TFrame_ViewFieldIPAddress::WriteValue() {
     if (!FIPField)
         return true;
+    if (CheckBox_NotNull->isChecked() && !Frame_IPAddress->HasAddress())
+        return true;
     if (CheckBox_NotNull->isChecked())
         FIPField->SetAsAddress(Frame_IPAddress->GetAddress());
     else
@@ -154,13 +156,15 @@ bool TFrame_ViewFieldIPAddress::WriteValue() {
 }
 
 Variant TFrame_ViewFieldIPAddress::GetValue() {
-    if (!CheckBox_NotNull->isChecked())
+    if (!CheckBox_NotNull->isChecked() || !Frame_IPAddress->HasAddress())
         return Variant::Null();
     return Variant(IPAddressToStr(Frame_IPAddress->GetAddress()));
 }
 
 QString TFrame_ViewFieldIPAddress::GetValueText() {
-    return CheckBox_NotNull->isChecked() ? IPAddressToStr(Frame_IPAddress->GetAddress()) : QString();
+    return CheckBox_NotNull->isChecked() && Frame_IPAddress->HasAddress()
+               ? IPAddressToStr(Frame_IPAddress->GetAddress())
+               : QString();
 }
 
 void TFrame_ViewFieldIPAddress::SetEditorEnabled(bool enabled) {
@@ -188,6 +192,8 @@ void TFrame_ViewFieldIPAddress::ShowSourceAddress() {
     ExecuteTableQuery();
     if (TFieldIPAddress* source = AsFieldIPAddress(GetSelectionField()); source && !source->IsNull())
         Frame_IPAddress->SetAddress(source->GetAsAddress());
+    else
+        Frame_IPAddress->ClearAddress();
 }
 
 void TFrame_ViewFieldIPAddress::ShowOwnAddress() {
@@ -202,6 +208,8 @@ void TFrame_ViewFieldIPAddress::ShowOwnAddress() {
         const bool mask = FMaskField || (FIPDefinition && FIPDefinition->IPAddrMask());
         Frame_IPAddress->SetAddressKind(mask ? akNetworkMask : akHostAddress);
         Frame_IPAddress->SetAddress(FIPField->GetAsAddress());
+    } else {
+        Frame_IPAddress->ClearAddress();
     }
     Frame_IPAddress->SetEmpty(!CheckBox_NotNull->isChecked());
 }

@@ -78,6 +78,9 @@ protected:
     void ShowHeading(const QString& caption);
     void ShowMoveButtons(bool show);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The commands that need a record (Delete, the moves, Set as Default; Edit with a grid view) are
+    // enabled only while one is selected.
+    void UpdateCommandButtons();
 
 private:
     void BuildControls();
@@ -97,9 +100,6 @@ private:
     void DeleteObject(TObjectListBase* list, TObject* object);
     // Repaints the grid and the command buttons' state.
     void Repaint();
-    // The commands that need a record (Delete, the moves, Set as Default; Edit with a grid view) are
-    // enabled only while one is selected.
-    void UpdateCommandButtons();
     void SetCommandEnabled(const QString& name, bool enabled);
     void ShowPopup(bool atMouse);
 

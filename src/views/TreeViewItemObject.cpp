@@ -24,6 +24,10 @@
 
 namespace {
 
+// The images of the nodes that the program makes without a definition.
+constexpr int kIPAddressListImage = 9;
+constexpr int kIOGroupImage = 12;
+
 int& LiveItems() {
     static int count = 0;
     return count;
@@ -560,6 +564,8 @@ T_DEFINE_TREE_ITEM_CLASS(TTreeViewUnitsIPAddressListNode, TTreeViewItem)
 
 void TTreeViewUnitsIPAddressListNode::Create(QObject* navigator, TObject* object, TTreeNode* node) {
     TTreeViewItem::Create(navigator, object, node);
+    // Made without a definition: an image of its own, which a definition may replace.
+    SetIndexes(kIPAddressListImage);
     RegisterViewedObjects();
 }
 
@@ -650,6 +656,11 @@ T_DEFINE_TREE_ITEM_CLASS(TTreeViewUnitItemExt, TTreeViewUnitItemGroup)
 T_DEFINE_CLASS(TTreeViewUnitPartItem, TTreeViewUnitItemGroup)
 T_DEFINE_TREE_ITEM_CLASS(TTreeViewUnitIOs, TTreeViewUnitItemGroup)
 T_DEFINE_CLASS(TTreeViewUnitIOKind, TTreeViewUnitIOs)
+
+void TTreeViewUnitIOs::Create(QObject* navigator, TObject* object, TTreeNode* node) {
+    TTreeViewUnitItemGroup::Create(navigator, object, node);
+    SetIndexes(kIOGroupImage);
+}
 
 QObject* TTreeViewUnitPartItem::CreateFrameView(QWidget* parent) {
     TObjectBase* object = ObjectBase();

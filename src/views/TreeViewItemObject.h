@@ -295,9 +295,12 @@ protected:
     virtual QString ExpectedClassName() const = 0;
 };
 
+// The I/O group: an image of its own, which a definition may replace.
 class TTreeViewUnitIOs : public TTreeViewUnitItemGroup {
     Q_OBJECT
     T_DECLARE_CLASS(TTreeViewUnitIOs)
+public:
+    void Create(QObject* navigator, TObject* object, TTreeNode* node) override;
 };
 
 // The items of the I/O list's point kinds: the I/O list's table of the kind when the object is an I/O

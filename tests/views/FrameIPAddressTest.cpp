@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 // The marks of the four edits, leftmost first: "." valid, "x" marked.
@@ -224,4 +226,27 @@ TEST_F(IPAddressFrame, TheNetworkPairIsNotLinked) {
     pair->Frame_IPAddress->SetAddress(Ip("192.168.1.0"));
     EXPECT_TRUE(pair->ValidateBoth());
     EXPECT_FALSE(pair->Frame_IPAddress->HasError());
+}
+
+TEST_F(IPAddressFrame, ABlankEntryKeepsItsTypedBytesAndHoldsAnAddressOnceAllFourAreCommitted) {
+    TFrame_IPAddress* frame = MakeEntry();
+    frame->SetAddress(0x0A000001);
+    frame->ClearAddress();
+    EXPECT_FALSE(frame->HasAddress());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame->ByteEdit(i)->text(), "") << i;
+    EXPECT_EQ(Marks(*frame), "....") << "a blank entry is not marked";
+    frame->ByteEdit(3)->setText(QStringLiteral("172"));
+    frame->CommitByte(3);
+    frame->ByteEdit(2)->setText(QStringLiteral("999"));
+    frame->CommitByte(2);
+    EXPECT_EQ(frame->ByteEdit(2)->text(), "") << "a bad byte empties only itself";
+    EXPECT_EQ(frame->ByteEdit(3)->text(), "172");
+    EXPECT_FALSE(frame->HasAddress());
+    for (const auto& [byteNumber, text] : {std::pair{2, "16"}, std::pair{1, "4"}, std::pair{0, "9"}}) {
+        frame->ByteEdit(byteNumber)->setText(QString::fromLatin1(text));
+        frame->CommitByte(byteNumber);
+    }
+    EXPECT_TRUE(frame->HasAddress());
+    EXPECT_EQ(IPAddressToStr(frame->GetAddress()), "172.16.4.9");
 }

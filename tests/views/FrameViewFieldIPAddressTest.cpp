@@ -118,7 +118,8 @@ TEST_F(IPAddressFieldFrame, ScriptsSetTheStatesOfTheUseBox) {
     EXPECT_FALSE(frame->CheckBox_NotNull->isEnabled());
     EXPECT_TRUE(frame->IsMustBeSet());
     EXPECT_FALSE(frame->Frame_IPAddress->IsEmpty());
-    EXPECT_FALSE(Field("Gateway")->IsNull());
+    EXPECT_EQ(frame->Frame_IPAddress->ByteEdit(3)->text(), "") << "a blank address shows blank";
+    EXPECT_TRUE(Field("Gateway")->IsNull()) << "and is no address to write";
 
     RunScript("MustBeNull", frame);
     EXPECT_FALSE(frame->CheckBox_NotNull->isChecked());

@@ -31,6 +31,7 @@ namespace {
 constexpr int kMappingsCheckColumnWidth = 30;
 constexpr int kMappingsNameLimit = 31;
 constexpr int kMappingsEditorGap = 10;
+constexpr int kMappingsEditorRowGap = 2;
 const char* const kMappingsRadioFields[] = {"RadioTxAckCount", "RadioTxAckTimeout", "RadioTxUnAckCount"};
 
 QString MappingsColumnTitle(int fieldId) {
@@ -292,6 +293,7 @@ void TFrame_ViewMappingsEdit::BuildRows() {
     for (const char* name : {"BitBtn_MoveUp", "BitBtn_MoveDown"})
         if (auto* button = findChild<QPushButton*>(QString::fromLatin1(name)))
             button->show();
+    UpdateCommandButtons();
 }
 
 void TFrame_ViewMappingsEdit::Add() {
@@ -365,6 +367,7 @@ void TFrame_ViewMappingsEdit::HandleListNotification(const TViewNotification& re
 void TFrame_ViewMappingsEdit::ViewNotify(const TViewNotification& record) {
     if (IsContainerList(record.Obj)) {
         HandleListNotification(record, FrameTable());
+        UpdateCommandButtons();
         return;
     }
     if (record.Kind == vnMappingListsSetting && record.Obj == FContainer) {
@@ -403,8 +406,10 @@ void TFrame_ViewMappingsEdit::BuildRadioEditors() {
     auto* add = findChild<QPushButton*>(QStringLiteral("BitBtn_Add"));
     if (!unit || !add)
         return;
+    // The table's buttons stand in one row; the editors stand one under another below it, so that they
+    // stay inside the frame at any width the table has.
     QWidget* panel = add->parentWidget();
-    int left = BitBtn_GuessDestinationUnits->geometry().right() + 1 + ScaleValue(kMappingsEditorGap);
+    int top = add->geometry().bottom() + 1 + ScaleValue(kMappingsEditorRowGap);
     TWinControlArray frames;
     QWidget* previous = BitBtn_GuessDestinationUnits;
     for (const char* name : kMappingsRadioFields) {
@@ -413,15 +418,17 @@ void TFrame_ViewMappingsEdit::BuildRadioEditors() {
         if (!frame)
             continue;
         frame->setParent(panel);
-        frame->move(left, add->y() + (add->height() - frame->height()) / 2);
+        frame->move(add->x(), top);
         frame->show();
         FRadioEditors.append(frame);
         if (TFrame_ViewFieldDynamic* fieldFrame = AsFieldFrame(frame))
             fieldFrame->RefreshAll();
         frames.append(frame);
-        left = frame->geometry().right() + 1 + ScaleValue(kMappingsEditorGap);
+        top = frame->geometry().bottom() + 1 + ScaleValue(kMappingsEditorRowGap);
         setTabOrder(previous, frame);
         previous = frame;
     }
     AlignFieldFrameLabels(frames);
+    if (!frames.isEmpty())
+        panel->resize(panel->width(), top);
 }

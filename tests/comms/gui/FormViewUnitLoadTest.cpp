@@ -224,6 +224,35 @@ TEST_F(LoadUnitTest, ProgramUnitMergesTheUnitIntoTheModulesFileAndResetsIt) {
     EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
 }
 
+TEST_F(LoadUnitTest, ProgrammingOverTheRadioRemembersTheGatewayUnit) {
+    // The module answers on 127.0.0.1, here Remote's radio address on 127.0.0.0/16, which the PC's table
+    // routes through G1. The PC must not own that address itself: the route check would report an address
+    // conflict and OK would ask for route options.
+    ASSERT_EQ(Backend->ClearInterfaceAddresses(1), 0);
+    Device(Remote, "IPRadio0")->SetIPAddressValue(Ip("127.0.0.1"));
+    ASSERT_EQ(Backend->CreateIpForwardEntry(NetRoute("127.0.0.0", "255.255.0.0", "192.168.0.10", 2, 21)), 0);
+    ASSERT_TRUE(WaitUntil([] { return !PCNetworkMonitor()->TablesValid(); }));
+    const TModalWatchdog unanswered(3000);
+    auto dialog = MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->WriteForm());
+    dialog->show();
+    TFrame_ViewUnitConnection& frame = *dialog->FrameConnection;
+    frame.rbRadio->setChecked(true);
+    ASSERT_TRUE(WaitUntil([&] { return frame.Label_RadioRoute->isVisible(); }, 3000));
+    EXPECT_EQ(frame.Label_RadioRoute->text(), "Route via selected gateway.");
+    EXPECT_EQ(frame.ComboBox_RadioGateway->currentText(), "G1");
+    ASSERT_TRUE(dialog->BitBtn_OK->isEnabled());
+    ASSERT_EQ(frame.GetRemoteRadioAddress(), Ip("127.0.0.1"));
+    RunTransfer(*dialog, ModulePassword);
+    EXPECT_EQ(dialog->result(), mrOk)
+        << dialog->stProgress->text().toStdString() << Boxes().join('|').toStdString();
+    EXPECT_TRUE(TranscriptText().contains("STOR"));
+    const TConnectionHistory* history = Remote->ConnectionHistory();
+    EXPECT_EQ(history->GetOpProgLast(), "asRadio");
+    EXPECT_EQ(history->GetRadioGatewayIDLastProg(), Gateway->GetCaption());
+    EXPECT_EQ(history->GetRadioIPGateLastProg(), 0u) << "the gateway unit, not an address";
+    EXPECT_EQ(history->GetRadioIPAddrLastProg(), Ip("127.0.0.1"));
+}
+
 TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
     const QString before = UnitElementOf(QStringLiteral("Remote"));
     struct TCase {

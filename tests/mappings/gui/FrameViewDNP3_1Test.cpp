@@ -15,9 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,35 @@ TEST_F(Dnp3Settings, TheConnectionTypeDecidesThePortsAndWhetherTheMasterAddressM
     EXPECT_FALSE(frame->Frame_ViewFieldSpinEditMasterPort->isHidden());
     EXPECT_TRUE(frame->Frame_ViewFieldSpinEditInitUDPPort->isHidden());
     EXPECT_TRUE(use->isHidden());
+}
+
+TEST_F(Dnp3Settings, ABlankMasterAddressShowsBlankAndIsWrittenOnlyOnceTyped) {
+    TFrame_ViewDNP3_1* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    TFieldDynamic* master = Settings().FindField(QStringLiteral("MasterIPAddress"));
+    ASSERT_TRUE(master->IsNull());
+    TFrame_IPAddress* entry = frame->Frame_ViewFieldIPAddrDNP3Master->Frame_IPAddress;
+    for (int type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        ChooseType(*frame, type);
+        for (int byte = 0; byte < 4; ++byte)
+            EXPECT_EQ(entry->ByteEdit(byte)->text(), "") << "byte " << byte;
+        EXPECT_TRUE(master->IsNull()) << "showing the address writes nothing";
+    }
+    ASSERT_TRUE(frame->Frame_ViewFieldIPAddrDNP3Master->CheckBox_NotNull->isChecked());
+    SaveScreenshot(*frame, QStringLiteral("dnp3-settings-blank-master"));
+    for (const auto& [byte, text] : {std::pair{3, "192"}, std::pair{2, "168"}, std::pair{1, "0"}}) {
+        entry->ByteEdit(byte)->setText(QString::fromLatin1(text));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(entry->ByteEdit(byte), &enter);
+        EXPECT_TRUE(master->IsNull()) << "three bytes are no address";
+        EXPECT_EQ(entry->ByteEdit(0)->text(), "") << "the untyped byte stays blank";
+    }
+    entry->ByteEdit(0)->setText(QStringLiteral("7"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(entry->ByteEdit(0), &enter);
+    EXPECT_EQ(master->GetValueStr(), "192.168.0.7");
+    EXPECT_EQ(ModuleTexts(QStringLiteral("item[@name='MasterIPAddress']/val")), QStringList({"192.168.0.7"}));
 }
 
 TEST_F(Dnp3Settings, AnUnknownTypeHidesThePagesAndAKnownOneShowsThemAgain) {

@@ -14,7 +14,9 @@
 #include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddress.h"
 #include "views/FrameTimeHMS.h"
+#include "views/FrameViewFieldDynamic.h"
 #include "views/GridsOverride.h"
+#include "views/ListViewItemObject.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,6 +100,8 @@ TEST_F(MappingEditors, AWriteMappingFromTheMappingsNodeReachesTheTableTheFilesAn
     EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
     EXPECT_EQ(Column(*table, 7), QStringList{"4"});
     SaveScreenshot(*table, QStringLiteral("MappingsTable"));
+    EXPECT_TRUE(ButtonOf(*table, QStringLiteral("BitBtn_Delete"))->isEnabled())
+        << "the new row is drawn selected";
     const QString address = IPAddressToStr(radioAddress);
     const QString row = "<tr><val>1</val><val>To B</val><val>" + address +
                         "</val><val>0</val><val>0</val><val>600</val><val>0</val><val>1</val><val>1</val>"
@@ -309,4 +313,42 @@ TEST_F(MappingEditors, TheProjectReopensWithItsMappings) {
     EXPECT_EQ(Column(*table, 3), QStringList{"Kept"});
     EXPECT_EQ(Column(*table, 4), QStringList{"B"});
     EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
+}
+
+TEST_F(MappingEditors, TheRadioEditorsStandCaptionedWithinTheFrameAndTheShownRowCanBeMovedAndDeleted) {
+    TNetworkDevice* radio = UnitB->Interfaces()->FindDeviceByKind(NetworkDeviceRadio, 0);
+    ASSERT_NE(radio, nullptr);
+    const TIPDeviceDestination toB{UnitB->GetCaption(), radio->GetIPAddress(), QStringLiteral("IPRadio0")};
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("First"), toB), nullptr);
+    ASSERT_NE(AddWrite(*UnitA, QStringLiteral("Second"), toB), nullptr);
+    Main().resize(950, 700);
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    SaveScreenshot(*table, QStringLiteral("MappingsTableRadioEditors"));
+    QStringList captions;
+    int previousBottom = -1;
+    for (auto* editor : table->findChildren<TFrame_ViewFieldDynamic*>()) {
+        if (!editor->isVisible())
+            continue;
+        captions.append(editor->Label_FieldName->text());
+        const QRect place(editor->mapTo(table, QPoint(0, 0)), editor->size());
+        EXPECT_LE(place.right(), table->width()) << captions.last().toStdString() << " runs past the edge";
+        EXPECT_GT(place.top(), previousBottom) << captions.last().toStdString() << " overlaps the one above";
+        previousBottom = place.bottom();
+    }
+    EXPECT_EQ(captions,
+              (QStringList{"Acknowledged Retries", "Acknowledge Timeout (ms)", "Unacknowledged Repeats"}));
+    auto* grid = table->FrameTable();
+    EXPECT_GT(grid->mapTo(table, QPoint(0, 0)).y(), previousBottom) << "the table starts below the editors";
+
+    ASSERT_EQ(grid->CurrentRowItem() ? grid->CurrentRowItem()->ViewedObject() : nullptr,
+              UnitA->Mappings()->BlockWriteMeshList()->Mapping(0))
+        << "the first row is drawn selected";
+    for (const char* name : {"BitBtn_Edit", "BitBtn_Delete", "BitBtn_MoveUp", "BitBtn_MoveDown"})
+        EXPECT_TRUE(ButtonOf(*table, QString::fromLatin1(name))->isEnabled()) << name;
+    Press(*table, QStringLiteral("BitBtn_MoveDown"));
+    EXPECT_EQ(Column(*table, 3), (QStringList{"Second", "First"}));
+    Sandbox.Ui.QueueResult(mrOk);
+    Press(*table, QStringLiteral("BitBtn_Delete"));
+    EXPECT_EQ(Column(*table, 3), QStringList{"Second"});
 }

@@ -1,5 +1,4 @@
 // The I/O tables of every D8 unit, reached through its "IO" node and the five kind nodes below it.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "project/IOAnalogueObject.h"
@@ -59,7 +58,7 @@ TEST_F(IOListsEndToEnd, EveryD8UnitShowsItsKindTablesBelowItsIONode) {
         ASSERT_NE(unit, nullptr);
         unit->SetUnitName(nullptr, "Unit " + type);
         unit->SaveToProject(true, true);
-        RunEvents();
+        RunMainWindowEvents();
         QTreeWidgetItem* ioNode = ChildNamed(UnitNode("Unit " + type), QStringLiteral("IO"));
         ASSERT_NE(ioNode, nullptr);
         EXPECT_NE(ShowNodeFrame<TFrame_ViewIOsD8>(Main(), ioNode), nullptr);

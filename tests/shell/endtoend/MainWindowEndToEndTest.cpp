@@ -43,26 +43,6 @@
 
 namespace {
 
-// Counts the saves of one project file: the document's change records that leave it unmodified.
-class TSaveCounter : public TObject, public IConfigObjView {
-public:
-    explicit TSaveCounter(TXMLProject& document) : FDocument(document) {
-        FDocument.ViewRegister().ViewRegister(this);
-    }
-    ~TSaveCounter() override { FDocument.ViewRegister().ViewUnRegister(this); }
-    TViewNotifyRoutine GetNotifyRoutine() override {
-        return [this](TObject*, const TViewNotification& record) {
-            if (record.Kind == vnValueChanged && !FDocument.Modified())
-                ++Saves;
-        };
-    }
-    QString GetViewName() const override { return QStringLiteral("SaveCounter"); }
-    int Saves = 0;
-
-private:
-    TXMLProject& FDocument;
-};
-
 // The system addresses of a project file's networks, in file order.
 QStringList SystemAddressesInFile(const QString& path) {
     TXmlDocument document;
@@ -132,22 +112,6 @@ struct TNetworkForm {
     QPushButton* Ok;
 };
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void RunEvents() {
-    RunMainWindowEvents();
-}
-
-QStringList ChildTexts(QTreeWidgetItem* node) {
-    QStringList texts;
-    for (int i = 0; node && i < node->childCount(); ++i)
-        texts.append(node->child(i)->text(0));
-    return texts;
-}
-
 void ExpectAPicture(const QImage& image, const QSize& size) {
     ASSERT_FALSE(image.isNull()) << "written to " << TestArtifactsFolder().toStdString();
     EXPECT_EQ(image.size(), size * image.devicePixelRatio());
@@ -167,7 +131,7 @@ protected:
     TProject* NewProjectInShownWindow(const QString& path) {
         Main().resize(1024, 700);
         Main().show();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(NewProjectWithFirstCountry(Main(), Sandbox.Ui, path));
         return Main().Navigator()->GetSelectedProject();
     }
@@ -211,7 +175,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     ASSERT_NE(Sandbox.Start(), nullptr);
     Main().resize(1024, 700);
     Main().show();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Main().StartPage(), nullptr);
     ExpectAPicture(SaveScreenshot(Main(), QStringLiteral("main-start-page")), Main().size());
 
@@ -228,7 +192,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
         Main().M_New->trigger();
         EXPECT_TRUE(location.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     TProject* project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(Main().Navigator()->TreeView->currentItem(), ProjectNode()) << "the project node is selected";
@@ -243,18 +207,18 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     TObjectListBase* networks = Networks(*table);
     ASSERT_NE(networks, nullptr);
     EXPECT_EQ(AddNetwork(*table), "RadioNetwork1");
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_EQ(networks->Count(), 1);
     EXPECT_TRUE(table->IsDefault(networks->GetItem(0)));
     EXPECT_EQ(table->GridItem()->GetRowCount(), 2) << "heading and one row";
     EXPECT_EQ(saves->Saves, 1) << "the add and its default mark are one write";
     EXPECT_EQ(AddNetwork(*table), "RadioNetwork2");
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_EQ(networks->Count(), 2);
     EXPECT_EQ(saves->Saves, 2);
     table->FrameTable()->SelectObjectRow(networks->GetItem(1));
     Button(*table, QStringLiteral("BitBtn_Default"))->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(saves->Saves, 3);
     EXPECT_FALSE(table->IsDefault(networks->GetItem(0)));
     EXPECT_TRUE(table->IsDefault(networks->GetItem(1)));
@@ -273,7 +237,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
 
     // 2a. Edit the second network: an overlapping address and a blank name are refused; Cancel writes
     // nothing.
-    const QByteArray beforeCancel = FileBytes(a);
+    const QByteArray beforeCancel = FileBytesOf(a);
     table->FrameTable()->SelectObjectRow(networks->GetItem(1));
     {
         const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
@@ -296,9 +260,9 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
         EXPECT_TRUE(edit.Acted());
         EXPECT_EQ(edit.Caption(), "Radio Network (Edit)");
     }
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(saves->Saves, 3);
-    EXPECT_EQ(FileBytes(a), beforeCancel);
+    EXPECT_EQ(FileBytesOf(a), beforeCancel);
 
     // 2b. Edit it again: a new name, network and mask reach the file in one write.
     {
@@ -320,7 +284,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
         Button(*table, QStringLiteral("BitBtn_Edit"))->click();
         EXPECT_TRUE(edit.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(saves->Saves, 4) << "written once";
     const QString tableText = table->FrameTable()->GetTableText();
     for (const char* shown : {"Plant B", "10.20.0.0", "255.255.0.0"})
@@ -334,18 +298,18 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     // 3. Save As b.cdb, close, reopen from the first recent entry.
     Sandbox.Ui.QueueFileName(true, b);
     Main().M_ProjectSaveAs->trigger();
-    RunEvents();
-    const QByteArray aAfterSaveAs = FileBytes(a);
+    RunMainWindowEvents();
+    const QByteArray aAfterSaveAs = FileBytesOf(a);
     const QStringList networksInB = NetworksInFile(b);
     EXPECT_EQ(networksInB, savedNetworks);
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Main().StartPage(), nullptr);
     EXPECT_EQ(Main().StartPage()->Label_PreviousProject->text(), b);
     QAction* recent = FirstRecentEntry(Main());
     ASSERT_NE(recent, nullptr);
     recent->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Main().Navigator()->GetSelectedProject(), nullptr);
     EXPECT_EQ(Main().Navigator()->GetSelectedProject()->GetFileName(), b);
 
@@ -354,7 +318,7 @@ TEST_F(MainWindowEndToEnd, ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsClo
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->FrameTable()->GetTableText(), tableText);
     EXPECT_EQ(NetworksInFile(b), networksInB);
-    EXPECT_EQ(FileBytes(a), aAfterSaveAs);
+    EXPECT_EQ(FileBytesOf(a), aAfterSaveAs);
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }
@@ -383,15 +347,15 @@ TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce)
             ->BlockWriteMeshList()
             ->AddMapping(nullptr, false, true, toB, 0, 0, 1, remote, 40001, QStringLiteral("W"), 1, false,
                          false, 0, 600, false);
-    RunEvents();
+    RunMainWindowEvents();
 
     // Closed and opened again from the recent list: the units' nodes come from the file.
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     QAction* recent = FirstRecentEntry(Main());
     ASSERT_NE(recent, nullptr);
     recent->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     project = Main().Navigator()->GetSelectedProject();
     ASSERT_NE(project, nullptr);
     QTreeWidgetItem* unitsNode = nullptr;
@@ -404,14 +368,14 @@ TEST_F(MainWindowEndToEnd, DeleteUnitNamesTheReferringUnitsAndWritesTheFileOnce)
     TFrame_ViewConfigNavigator& navigator = *Main().Navigator();
     auto* nodeB = AsTreeNode(unitsNode->child(1));
     navigator.TreeView->setCurrentItem(nodeB);
-    RunEvents();
+    RunMainWindowEvents();
     navigator.ShowPopupFor(nodeB, QPoint());
     navigator.PopupMenu->hide();
     Sandbox.Ui.Clear();
     Sandbox.Ui.QueueResult(mrOk);
     auto saves = std::make_unique<TSaveCounter>(*project->GetXMLProject());
     navigator.Pum_DeleteUnit->trigger();
-    RunEvents();
+    RunMainWindowEvents();
 
     const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
     ASSERT_EQ(warnings.size(), 1);
@@ -460,8 +424,8 @@ TEST_F(MainWindowEndToEnd, TheProjectNodeShowsTheSaveIconAfterACommittedChangeIs
     project->SetNote(QStringLiteral("committed"), nullptr);
     EXPECT_TRUE(item->Unsaved()) << "the change is not written yet";
     EXPECT_FALSE(ShowsTheSaveIcon(tree.grab().toImage()));
-    RunEvents();
-    const QByteArray bytes = FileBytes(path);
+    RunMainWindowEvents();
+    const QByteArray bytes = FileBytesOf(path);
     EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
                     .contains(QStringLiteral("committed")));
     EXPECT_FALSE(item->Unsaved());

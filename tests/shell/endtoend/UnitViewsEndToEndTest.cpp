@@ -1,7 +1,6 @@
 // A unit's node driven as a user drives it: its frame, rename, radio network selection, radio address,
 // gateway mode, the module commands and a broadcast group's addresses, with the project file checked on
 // disk and after reopening.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "foundation/IPAddressUtils.h"
@@ -97,7 +96,7 @@ protected:
         });
         page->BitBtn_AddUnit->click();
         EXPECT_TRUE(dialog.Acted());
-        RunEvents();
+        RunMainWindowEvents();
     }
     void AddNetwork() {
         auto* table =
@@ -107,7 +106,7 @@ protected:
                               [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
         table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted());
-        RunEvents();
+        RunMainWindowEvents();
     }
     TFrame_ViewUnitD8M* ShowUnit(int index = 0) {
         return Show<TFrame_ViewUnitD8M>(UnitsNode()->child(index));
@@ -124,7 +123,7 @@ protected:
         Sandbox.Ui.QueueResult(answer);
         combo->setCurrentIndex(index);
         combo->activated(index);
-        RunEvents();
+        RunMainWindowEvents();
     }
     TObjectBase* Network(int index) const {
         auto* list = AsObjectListBase(Project()->FindObject(QStringLiteral("/SystemNetworks/NetworkList")));
@@ -140,11 +139,11 @@ protected:
     void PressEnter(QWidget* control) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(control, &enter);
-        RunEvents();
+        RunMainWindowEvents();
     }
     void Reopen() {
         Main().M_ProjectClose->trigger();
-        RunEvents();
+        RunMainWindowEvents();
         Main().M_FileClick();
         for (QAction* action : Main().M_File->actions())
             if (action->data().isValid() && action->data().toInt() == 0 &&
@@ -152,7 +151,7 @@ protected:
                 action->trigger();
                 break;
             }
-        RunEvents();
+        RunMainWindowEvents();
     }
     // Mesh reads every second from one unit to another: 120 messages per minute each.
     static void AddReads(TUnitD8M& from, TUnitD8M& to, int count) {
@@ -246,13 +245,13 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
         frame->BitBtn_RadioIPEdit->click();
         EXPECT_TRUE(dialog.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(frame->Edit_IPAddress->text(), "192.168.51.9");
 
     // 6. Gateway mode lands in the file.
     EXPECT_FALSE(frame->CheckBox_RadioGatewayEnabled->isChecked());
     frame->CheckBox_RadioGatewayEnabled->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(FileText().contains(">1</GatewayMode>"));
 
     // 7. "IO Diagnostics" asks how to reach the module first; Cancel opens nothing.
@@ -262,7 +261,7 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
         frame->BitBtn_IODiagnostics->click();
         EXPECT_TRUE(connect.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
 
     // 8. Shift+Ctrl+F8 shows "Terminal".
     QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier);
@@ -313,13 +312,13 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     // 2. A 4001 with other parameters does nothing; three clicks before the events run load once.
     Sandbox.Ui.Clear();
     PostWindowMessage(frame, WM_UNIT_LOAD, 1, 2);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_TRUE(Sandbox.Ui.Requests().isEmpty());
     EXPECT_EQ(operations.Loads, 0);
     Sandbox.Ui.QueueResult(mrYes);
     for (int click = 0; click < 3; ++click)
         frame->LoadUnit_BitBtn->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(WarningsContaining(QStringLiteral("configuration with a configuration in a connected module")),
               1);
     EXPECT_EQ(operations.Loads, 1);
@@ -341,12 +340,12 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     Sandbox.Ui.Clear();
     Sandbox.Ui.QueueResult(mrCancel);
     frame->ProgramUnit_BitBtn->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(WarningsContaining(QStringLiteral("Continuing to programming is NOT recommended!")), 1);
     EXPECT_EQ(operations.Programs, 0);
     Sandbox.Ui.QueueResult(mrYes);
     frame->ProgramUnit_BitBtn->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(operations.Programs, 1);
 
     // 4. The broadcast group: no module commands, "Disabled", then 300 from the number dialog.
@@ -357,7 +356,7 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     SaveScreenshot(Main(), QStringLiteral("unit-view-broadcast-group"));
     Sandbox.Ui.QueueNumber(true, 300);
     group->BitBtn_BroadcastAddress->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(group->Label_BroadcastAddress->text(), "300");
     QString offered;
     {
@@ -371,7 +370,7 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
         group->BitBtn_UnitAddress->click();
         EXPECT_TRUE(dialog.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_FALSE(offered.isEmpty());
     EXPECT_EQ(group->Label_UnitAddress->text(), offered);
 
@@ -381,7 +380,7 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     Sandbox.Ui.QueueResult(mrYes);
     group->DeleteUnit_BitBtn->click();
     group->DeleteUnit_BitBtn->click();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Confirmation),
               QStringList({"Are you sure you want to delete unit '" + groupName + "' from this project?"}));
     EXPECT_EQ(Project()->Units()->Count(), 2);

@@ -1,7 +1,6 @@
 // The units and project pages driven as a user drives them: a unit added from the units page, its
 // addresses in the IP address list, its Ethernet port, the project's name, notes, radio networks and
 // password protection, with the project file checked on disk after each step and after reopening.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "platform/XmlDom.h"
@@ -9,6 +8,7 @@
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/XMLProject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewNetworkSettings.h"
@@ -16,6 +16,7 @@
 #include "shell/gui/FrameViewUnitDestinationList.h"
 #include "shell/gui/FrameViewUnits.h"
 #include "views/FrameIPAddress.h"
+#include "views/FrameViewFieldComboBox.h"
 #include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
 #include "views/TreeViewItemObject.h"
@@ -53,13 +54,17 @@ protected:
     QTreeWidgetItem* UnitsNode() const { return ChildNamed(ProjectNode(), QStringLiteral("Units")); }
     // The networks' "NetworkID"s in the file.
     static QStringList NetworkIDsInFile(const QString& path) {
+        return NetworkTextsInFile(path, QStringLiteral("NetworkID"));
+    }
+    // The networks' values of the field in the file, in file order.
+    static QStringList NetworkTextsInFile(const QString& path, const QString& field) {
         TXmlDocument document;
         document.LoadFromFile(path);
-        QStringList ids;
+        QStringList texts;
         for (const TXmlNode& network :
              document.DocumentElement().SelectNodes(QStringLiteral("DB/SystemNetworks/NetworkList/tr")))
-            ids.append(network.SelectSingleNode(QStringLiteral("NetworkID")).NodeValue());
-        return ids;
+            texts.append(network.SelectSingleNode(field).NodeValue());
+        return texts;
     }
     // Add in the networks' table; the locale and network type the form offers.
     QString AddNetwork() {
@@ -74,12 +79,24 @@ protected:
                 window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringNetworkType"));
             if (locale && type)
                 offered = locale->Edit_FieldValue->text() + "|" + type->Edit_FieldValue->text();
+            // The band every unit on the network shares: the second one.
+            auto* band =
+                window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxZEPMRFBand"));
+            if (band) {
+                EXPECT_EQ(band->Label_FieldName->text(), "RF Band");
+                QStringList bands;
+                for (int i = 0; i < band->ComboBox->count(); ++i)
+                    bands.append(band->ComboBox->itemText(i));
+                EXPECT_EQ(bands, (QStringList{"Off", "915-928 MHz", "902-928 MHz", "863-870 MHz"}));
+                band->ComboBox->setCurrentIndex(1);
+                Q_EMIT band->ComboBox->activated(1);
+            }
             SaveScreenshot(window.Widget(), QStringLiteral("radio-network-settings"));
             window.Click(QStringLiteral("BitBtn_OK"));
         });
         table->findChild<QPushButton*>(QStringLiteral("BitBtn_Add"))->click();
         EXPECT_TRUE(edit.Acted());
-        RunEvents();
+        RunMainWindowEvents();
         return offered;
     }
     void ClickProtection(const QString& password) {
@@ -87,7 +104,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         Sandbox.Ui.QueuePassword(true, password);
         frame->CheckBox_PasswordProtectionEnable->click();
-        RunEvents();
+        RunMainWindowEvents();
     }
     bool Protected() {
         auto* frame = Show<TFrame_ViewProject>(ProjectNode());
@@ -123,7 +140,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
         unitsPage->BitBtn_AddUnit->click();
         EXPECT_TRUE(typeDialog.Acted());
     }
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_EQ(Project()->Units()->Count(), 1);
     TUnitBase* unit = Project()->Units()->GetUnit(0);
     EXPECT_EQ(ChildTexts(UnitsNode()), QStringList({unit->GetUnitName()}));
@@ -149,7 +166,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     {
         TSaveCounter saves(*Project()->GetXMLProject());
         ethernet->CheckBox_DHCPClient->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_EQ(saves.Saves, 1);
     }
     EXPECT_FALSE(ethernet->Frame_IPAddressUnique->isEnabled());
@@ -169,7 +186,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     projectPage->Memo_ProjectNote->setPlainText(QStringLiteral("North pump station"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(projectPage->Memo_ProjectNote, &leave);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Project()->Name(), "Plant A");
     EXPECT_EQ(ProjectNode()->text(0), "Plant A");
     EXPECT_TRUE(Utf16FileText(path).contains("<Name>Plant A</Name>"));
@@ -188,6 +205,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     ASSERT_EQ(NetworkIDsInFile(path), QStringList({"default"}));
     EXPECT_EQ(AddNetwork(), "AU|2");
     EXPECT_EQ(AddNetwork(), "AU|2");
+    EXPECT_EQ(NetworkTextsInFile(path, QStringLiteral("ZEPMRFBand")).mid(1), QStringList({"1", "1"}));
     const QStringList ids = NetworkIDsInFile(path);
     ASSERT_EQ(ids.size(), 3);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3) << ids.join(", ").toStdString();
@@ -196,7 +214,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     unit->ConnectionHistory()->SetPasswordLastProgrammed(QStringLiteral("prog-pw"));
     unit->ConnectionHistory()->SetPasswordLastSuccessful(QStringLiteral("last-pw"));
     unit->ConnectionHistory()->SaveToProject(true, true);
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_FALSE(Utf16FileText(path).contains("prog-pw"));
     ClickProtection(Password);
     EXPECT_TRUE(Protected());
@@ -208,7 +226,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
 
     // 7. Closed and reopened with the password: everything is back.
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     Main().M_FileClick();
     QAction* recent = nullptr;
     for (QAction* action : Main().M_File->actions())
@@ -218,7 +236,7 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     ASSERT_NE(recent, nullptr);
     Sandbox.Ui.QueuePassword(true, Password);
     recent->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Project(), nullptr);
     EXPECT_EQ(Project()->Name(), "Plant A");
     EXPECT_EQ(Project()->GetNote(), "North pump station");
@@ -249,12 +267,12 @@ TEST_F(UnitsEndToEnd, AUnitAddedFromTheUnitsPageWithItsAddressesPortProjectAndPr
     // 9. The unit deleted: the IP address list is empty.
     QTreeWidgetItem* node = UnitsNode()->child(0);
     Navigator().TreeView->setCurrentItem(node);
-    RunEvents();
+    RunMainWindowEvents();
     Navigator().ShowPopupFor(AsTreeNode(node), QPoint());
     Navigator().PopupMenu->hide();
     Sandbox.Ui.QueueResult(mrYes);
     Navigator().Pum_DeleteUnit->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     EXPECT_EQ(Project()->Units()->Count(), 0);
     addresses =
         Show<TFrame_ViewUnitDestinationList>(ChildNamed(ProjectNode(), QStringLiteral("IP Address List")));

@@ -1,6 +1,5 @@
 // A D8M unit's registers named through "Edit IO Register configuration" and the "I/O Selector", and its
 // thermocouple settings, as a user does it: found again in the project file and after reopening.
-#include "EndToEndSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "foundation/gui/SpinEdit.h"
@@ -9,6 +8,7 @@
 #include "project/ProjectObject.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitsObject.h"
+#include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewIOsD8.h"
 #include "shell/gui/FrameViewUnitThermocouple.h"
@@ -50,7 +50,7 @@ protected:
         if (!node)
             return nullptr;
         Main().Navigator()->TreeView->setCurrentItem(node);
-        RunEvents();
+        RunMainWindowEvents();
         for (auto* frame : Main().ScrollBox_View->findChildren<T*>())
             if (frame->isVisible())
                 return frame;
@@ -89,7 +89,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     ASSERT_NE(unit, nullptr);
     unit->SetUnitName(nullptr, QStringLiteral("U"));
     unit->SaveToProject(true, true);
-    RunEvents();
+    RunMainWindowEvents();
     // Two points of different registers: the one named and another whose default name is taken.
     TIO* named = nullptr;
     TIO* other = nullptr;
@@ -139,7 +139,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
             window.Click(QStringLiteral("BitBtn_OK"));
         });
         ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(dialog.Acted());
         EXPECT_TRUE(selectorShown);
     }
@@ -161,7 +161,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
             window.Click(QStringLiteral("BitBtn_Cancel"));
         });
         ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(dialog.Acted());
     }
     // Edit keeps the address.
@@ -174,7 +174,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
         });
         table->FrameTable()->DrawGrid()->SetRow(1);
         ButtonOf(*table, QStringLiteral("BitBtn_Edit"))->click();
-        RunEvents();
+        RunMainWindowEvents();
         EXPECT_TRUE(dialog.Acted());
     }
     EXPECT_EQ(Cells(*table, TGridViewUnitIOUserConfig::colName), QStringList{"Pump Run"});
@@ -190,17 +190,17 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     QTest::keyClicks(thermocouple->SpinEdit_ErrorValue, QStringLiteral("500"));
     // Written once the typing pauses.
     QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
-    RunEvents();
+    RunMainWindowEvents();
     SaveScreenshot(Main(), QStringLiteral("thermocouple-frame"));
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Type")), QStringList{"2"});
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Error_Value")), QStringList{"500"});
     QStringDecoder utf16(QStringDecoder::Utf16);
-    const QString fileText = utf16.decode(FileBytes(ProjectPath));
+    const QString fileText = utf16.decode(FileBytesOf(ProjectPath));
     EXPECT_TRUE(fileText.contains(QStringLiteral("Pump Run"))) << "the user name is in the project file";
 
     // Closed and reopened from the recent list: the row is back.
     Main().M_ProjectClose->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     Main().M_FileClick();
     QAction* recent = nullptr;
     for (QAction* action : Main().M_File->actions())
@@ -209,7 +209,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
             recent = recent ? recent : action;
     ASSERT_NE(recent, nullptr);
     recent->trigger();
-    RunEvents();
+    RunMainWindowEvents();
     ASSERT_NE(Project(), nullptr);
     frame = Show<TFrame_ViewIOsD8>(QStringLiteral("IO"));
     ASSERT_NE(frame, nullptr);

@@ -20,6 +20,7 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/FrameViewTableManager.h"
+#include "views/TreeViewItemObject.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -150,8 +151,13 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     unit->SaveToProject(true, true);
     QCoreApplication::sendPostedEvents();
     QStringList shown;
-    for (QTreeWidgetItem* node : AllNodes(*main->Navigator()->TreeView))
+    QStringList withoutImage;
+    for (QTreeWidgetItem* node : AllNodes(*main->Navigator()->TreeView)) {
         BuildViewsOf(*main, node, shown);
+        if (main->Navigator()->NodeIcon(AsTreeNode(node), false).isNull())
+            withoutImage.append(node->text(0));
+    }
+    EXPECT_EQ(withoutImage, QStringList()) << "every node shows an image";
     EXPECT_TRUE(shown.contains("System Radio Networks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Sensitivity Blocks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Fail Safe Blocks (table)")) << shown.join(", ").toStdString();

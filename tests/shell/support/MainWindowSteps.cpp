@@ -1,8 +1,11 @@
 #include "MainWindowSteps.h"
 
 #include "ModalWindow.h"
+#include "ProgramSandbox.h"
+#include "foundation/ViewRegisterObject.h"
 #include "platform/ScriptedUiServices.h"
 #include "project/UnitObject.h"
+#include "project/XMLProject.h"
 
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -10,11 +13,27 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+TSaveCounter::TSaveCounter(TXMLProject& document) : FDocument(document) {
+    FDocument.ViewRegister().ViewRegister(this);
+}
+
+TSaveCounter::~TSaveCounter() {
+    FDocument.ViewRegister().ViewUnRegister(this);
+}
+
+TViewNotifyRoutine TSaveCounter::GetNotifyRoutine() {
+    return [this](TObject*, const TViewNotification& record) {
+        if (record.Kind == vnValueChanged && !FDocument.Modified())
+            ++Saves;
+    };
+}
 
 void RunMainWindowEvents() {
     for (int i = 0; i < 3; ++i)
@@ -70,4 +89,45 @@ QString UnitModuleFile(TUnitBase& unit, int formatVersion) {
     QByteArray text;
     EXPECT_TRUE(unit.MergeIntoDownloadedConfiguration(nullptr, text, format));
     return QString::fromUtf8(text);
+}
+
+QByteArray FileBytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& path) {
+    EXPECT_TRUE(sandbox.Ready());
+    TForm_Main* main = sandbox.Ready() ? sandbox.Start() : nullptr;
+    if (!main)
+        return nullptr;
+    main->resize(1024, 700);
+    main->show();
+    RunMainWindowEvents();
+    EXPECT_TRUE(NewProjectWithFirstCountry(*main, sandbox.Ui, path));
+    return main;
+}
+
+QStringList ChildTexts(QTreeWidgetItem* node) {
+    QStringList texts;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        texts.append(node->child(i)->text(0));
+    return texts;
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text) {
+    for (int i = 0; node && i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == text)
+            return node->child(i);
+    return nullptr;
+}
+
+QList<QWidget*> SelectNodeAndShownViews(TForm_Main& main, QTreeWidgetItem* node) {
+    main.Navigator()->TreeView->setCurrentItem(node);
+    RunMainWindowEvents();
+    QList<QWidget*> shown;
+    for (QWidget* widget : main.ScrollBox_View->findChildren<QWidget*>())
+        if (widget->isVisible())
+            shown.append(widget);
+    return shown;
 }

@@ -1,15 +1,38 @@
 // Steps a test takes in the main window as a user would.
 #pragma once
 
+#include "foundation/ViewInterface.h"
+#include "objectmodel/BaseObject.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 class QPushButton;
-class QTreeWidgetItem;
-class QWidget;
 class TForm_Main;
 class TFrame_ViewTableManager;
+class TProgramSandbox;
 class TScriptedUiServices;
 class TUnitBase;
+class TXMLProject;
+
+// Counts the saves of one project file: the document's change records that leave it unmodified.
+class TSaveCounter : public TObject, public IConfigObjView {
+public:
+    explicit TSaveCounter(TXMLProject& document);
+    ~TSaveCounter() override;
+    TViewNotifyRoutine GetNotifyRoutine() override;
+    QString GetViewName() const override { return QStringLiteral("SaveCounter"); }
+    int Saves = 0;
+
+private:
+    TXMLProject& FDocument;
+};
 
 // Runs the posted events and deferred deletions a user's step leaves behind.
 void RunMainWindowEvents();
@@ -30,3 +53,31 @@ QPushButton* ButtonOf(QWidget& widget, const QString& name);
 
 // The unit's module configuration file as the unit writes it into an empty file of that format version.
 QString UnitModuleFile(TUnitBase& unit, int formatVersion);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray FileBytesOf(const QString& path);
+
+// Starts the program at 1024 x 700, shown, and makes a new project of the first country saved as the file;
+// the main window, nil (and a test failure) when the program did not start.
+TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& path);
+
+// The texts of the node's children.
+QStringList ChildTexts(QTreeWidgetItem* node);
+// The child of the node with that text; nil when none.
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text);
+
+// Selects the navigator node as a click would; the widgets of the view area that show afterwards.
+QList<QWidget*> SelectNodeAndShownViews(TForm_Main& main, QTreeWidgetItem* node);
+
+// Selects the node as a click would; the visible frame of that class it shows, nil (and a test failure)
+// when none shows.
+template <class T> T* ShowNodeFrame(TForm_Main& main, QTreeWidgetItem* node) {
+    EXPECT_NE(node, nullptr);
+    if (!node)
+        return nullptr;
+    for (QWidget* widget : SelectNodeAndShownViews(main, node))
+        if (auto* frame = qobject_cast<T*>(widget))
+            return frame;
+    ADD_FAILURE() << "no such frame shows for " << node->text(0).toStdString();
+    return nullptr;
+}

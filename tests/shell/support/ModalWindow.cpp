@@ -84,3 +84,31 @@ void TNextModal::Poll() {
         if (auto* dialog = qobject_cast<QDialog*>(window.data()))
             dialog->reject();
 }
+
+TModalWatchdog::TModalWatchdog(int timeoutMs) : FTimeoutMs(timeoutMs) {
+    FTimer.setInterval(PollMs);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+}
+
+TModalWatchdog::~TModalWatchdog() {
+    FTimer.stop();
+}
+
+void TModalWatchdog::Poll() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (window != FWatched) {
+        FWatched = window;
+        FShown.start();
+        return;
+    }
+    if (!window || FShown.elapsed() <= FTimeoutMs)
+        return;
+    ADD_FAILURE() << "modal window '" << window->objectName().toStdString() << "' (\""
+                  << window->windowTitle().toStdString() << "\") was not answered";
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+    FWatched.clear();
+}

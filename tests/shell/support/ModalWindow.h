@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -72,6 +73,25 @@ private:
     QElapsedTimer FClock;
     bool FActed = false;
     QString FCaption;
+};
+
+// Rejects a modal window that still shows when the time-out has passed since it showed, with a test
+// failure naming it, so that a window the test does not answer never hangs the test. Keep the object
+// alive for as long as such a window may show.
+class TModalWatchdog {
+public:
+    explicit TModalWatchdog(int timeoutMs = TNextModal::DefaultTimeoutMs);
+    ~TModalWatchdog();
+    TModalWatchdog(const TModalWatchdog&) = delete;
+    TModalWatchdog& operator=(const TModalWatchdog&) = delete;
+
+private:
+    void Poll();
+
+    QTimer FTimer;
+    int FTimeoutMs;
+    QPointer<QWidget> FWatched;
+    QElapsedTimer FShown;
 };
 
 // The modal window that has this objectName and shows, else nil.

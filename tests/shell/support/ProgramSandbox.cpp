@@ -68,6 +68,22 @@ QString TProgramSandbox::WorkPath(const QString& name) const {
     return FDir.filePath(QStringLiteral("work/") + name);
 }
 
+bool TProgramSandbox::SetDeveloperValue(const QString& key, const QString& value) {
+    const QString path = ProgramPath(QStringLiteral("Tessora.ini._Dev.INI"));
+    QFile file(path);
+    QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const QByteArray line = (key + u'=' + value).toLatin1() + "\r\n";
+    const qsizetype section = text.indexOf("[Dev]");
+    if (section < 0) {
+        text.append("[Dev]\r\n" + line);
+    } else {
+        const qsizetype lineEnd = text.indexOf('\n', section);
+        text.insert(lineEnd < 0 ? text.size() : lineEnd + 1, lineEnd < 0 ? "\r\n" + line : line);
+    }
+    return WriteFile(path, text);
+}
+
 TForm_Main* TProgramSandbox::Start(const QStringList& arguments) {
     Stop();
     FProgram =

@@ -39,6 +39,10 @@ public:
     QString ProgramPath(const QString& name) const;
     QString ConfigPath() const;
     QString WorkPath(const QString& name) const;
+    // Adds the value to the [Dev] section of the developer INI beside the program (made when there is
+    // none), where the program reads it at each use, such as the module ports "TelnetPort" and "FtpPort";
+    // whether the file was written. A second [Dev] section would never be read.
+    bool SetDeveloperValue(const QString& key, const QString& value);
 
     // Starts the program through its start function up to its message loop, with these arguments after
     // the program name; nil (and a test failure) when it ends before the loop. Frees an earlier one.

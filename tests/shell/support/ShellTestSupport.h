@@ -2,13 +2,15 @@
 // shell_test_support, include "shell/support/ShellTestSupport.h"):
 // - TProgramSandbox (ProgramSandbox.h): a temporary folder with a copy of the data folder beside a
 //   program file, XDG_CONFIG_HOME and a work folder; a scripted TUiServices (Ui) for file dialogs,
-//   message boxes and prompts; Start() runs the program's start function and gives the main window.
+//   message boxes and prompts; Start() runs the program's start function and gives the main window;
+//   SetDeveloperValue sets a value of the developer INI (the module ports).
 // - TNextModal and TModalWindow (ModalWindow.h): act on the next modal window, found by its objectName,
 //   from inside its real modal loop: controls found by objectName, values set, buttons clicked. Forms
 //   are named after their class without the "T" ("Form_ViewGenericEdit").
 // - SaveScreenshot, IsOneFlatColour, TestArtifactsFolder (Screenshots.h): PNGs of windows for people.
-// - RunMainWindowEvents, ProjectChildNode, ShowTableOfNode, ButtonOf (MainWindowSteps.h): a user's steps
-//   in the main window.
+// - TModalWatchdog (ModalWindow.h): rejects a modal window nobody answers, with a test failure.
+// - RunMainWindowEvents, StartWithNewProject, ProjectChildNode, ChildNamed, ShowNodeFrame, ShowTableOfNode,
+//   ButtonOf, TSaveCounter (MainWindowSteps.h): a user's steps in the main window.
 // Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
 #pragma once
 
