@@ -4,6 +4,7 @@
 #include "foundation/ExceptionGuard.h"
 #include "project/IOsObject.h"
 #include "project/UnitObject.h"
+#include "project/UserIOsInfo.h"
 #include "views/AlignControls.h"
 #include "views/DialogControls.h"
 

@@ -1,11 +1,14 @@
 #include "ShellGuiRegistrations.h"
 
 #include "FormUnitTypeSelection.h"
+#include "FormViewIOEdit.h"
 #include "FormViewIPDeviceSelection.h"
 #include "FormViewNetworkUnitRadio.h"
 #include "FormViewRadioNetworkEdit.h"
 #include "FormViewUnitIOSelector.h"
 #include "FormViewUserIOConfig.h"
+#include "FrameViewIOScalingEdit3.h"
+#include "FrameViewIOSetpointParamEdit.h"
 #include "FrameViewIOsBase.h"
 #include "FrameViewIOsD8.h"
 #include "FrameViewNetworkSettings.h"
@@ -23,6 +26,9 @@
 
 TShellGuiRegistrations::TShellGuiRegistrations() {
     for (const TClassRef* classRef : {&TForm_UnitTypeSelection::ClassRef(),
+                                      &TForm_ViewIOEdit::ClassRef(),
+                                      &TFrame_ViewIOScalingEdit3::ClassRef(),
+                                      &TFrame_ViewIOSetpointParamEdit::ClassRef(),
                                       &TFrame_ViewUnits::ClassRef(),
                                       &TFrame_ViewList::ClassRef(),
                                       &TFrame_ViewUnitDestinationList::ClassRef(),
