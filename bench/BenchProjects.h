@@ -15,7 +15,10 @@
 #include "shell/gui/FormMain.h"
 #include "shell/gui/ProjectFiles.h"
 
+#include <QCoreApplication>
 #include <QString>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -82,4 +85,29 @@ inline bool GenerateBenchProject(TProgramSandbox& sandbox, const QString& path, 
         error = ExceptionMessage(e);
         return false;
     }
+}
+
+// Starts the program, shows its window at 1280 x 800, generates the project of that many units in the work
+// folder and opens it (not yet in the navigator); nil, with the reason printed, when a step fails.
+inline std::unique_ptr<TProject> OpenGeneratedBenchProject(TProgramSandbox& sandbox, const QString& fileName,
+                                                           int units, int unitsPerNetwork) {
+    TForm_Main* window = sandbox.Ready() ? sandbox.Start() : nullptr;
+    if (!window) {
+        std::printf("the program did not start\n");
+        return nullptr;
+    }
+    window->resize(1280, 800);
+    window->show();
+    QCoreApplication::processEvents();
+    const QString path = sandbox.WorkPath(fileName);
+    QString error;
+    if (!GenerateBenchProject(sandbox, path, units, unitsPerNetwork, error)) {
+        std::printf("the project was not generated: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    std::unique_ptr<TProject> opened = OpenProject(window->Definitions()->ObjectDefinitions(),
+                                                   window->Definitions()->ViewDefinitions(), path, window);
+    if (!opened)
+        std::printf("the project did not open\n");
+    return opened;
 }

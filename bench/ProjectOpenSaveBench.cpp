@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,13 @@ double Median(std::vector<double> values) {
 
 double MsSince(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The processor time of this process so far, in ms: on a loaded machine it tells the open's own cost.
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A line of /proc/self/status in KB ("VmRSS", "VmHWM").
@@ -94,7 +102,7 @@ TForm_Main* StartProgram(TProgramSandbox& sandbox) {
 }
 
 // The child: a fresh program that opens the file from its main window as File/Open does, then prints
-// "opened <ms> <KB before> <KB after> <peak KB>".
+// "opened <ms> <KB before> <KB after> <peak KB> <processor ms>".
 int FirstOpen(const QString& path, int units) {
     TProgramSandbox sandbox(TDefinitionsFrom::Bin);
     TForm_Main* main = StartProgram(sandbox);
@@ -105,15 +113,18 @@ int FirstOpen(const QString& path, int units) {
     const double before = StatusKB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = CpuMs();
     main->OpenProjectFile(path);
     main->repaint();
     const double opened = MsSince(clock);
+    const double cpu = CpuMs() - cpuBefore;
     TProject* project = main->Navigator()->GetSelectedProject();
     if (!project || project->Units()->Count() != units) {
         std::printf("the project did not open with its %d units\n", units);
         return 1;
     }
-    std::printf("opened %.1f %.0f %.0f %.0f\n", opened, before, StatusKB("VmRSS:"), StatusKB("VmHWM:"));
+    std::printf("opened %.1f %.0f %.0f %.0f %.1f\n", opened, before, StatusKB("VmRSS:"), StatusKB("VmHWM:"),
+                cpu);
     std::fflush(stdout);
     // The process ends without freeing the project: a user's close is no part of the open.
     std::_Exit(0);
@@ -123,6 +134,7 @@ struct TFigures {
     double FileMB = 0;
     double GenerateS = 0;
     double FirstOpenMs = 0;
+    double FirstOpenCpuMs = 0;
     double WarmOpenMs = 0;
     double SaveMs = 0;
     double AddUnitMs = 0;
@@ -133,7 +145,7 @@ struct TFigures {
 
 // Runs the child FirstOpenRounds times; false with the reason when one fails.
 bool MeasureFirstOpen(const QString& path, int units, TFigures& figures) {
-    std::vector<double> opens, perUnit, peaks;
+    std::vector<double> opens, perUnit, peaks, cpu;
     for (int round = 0; round < FirstOpenRounds; ++round) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {FirstOpenSwitch, path, QString::number(units)});
@@ -145,15 +157,17 @@ bool MeasureFirstOpen(const QString& path, int units, TFigures& figures) {
         const QStringList fields = QString::fromLocal8Bit(child.readAllStandardOutput())
                                        .section(QStringLiteral("opened "), 1)
                                        .split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() < 4) {
+        if (fields.size() < 5) {
             figures.Failure = QStringLiteral("first open: no figures");
             return false;
         }
         opens.push_back(fields[0].toDouble());
         perUnit.push_back((fields[2].toDouble() - fields[1].toDouble()) / units);
         peaks.push_back(fields[3].toDouble() / 1024);
+        cpu.push_back(fields[4].toDouble());
     }
     figures.FirstOpenMs = Median(opens);
+    figures.FirstOpenCpuMs = Median(cpu);
     figures.KBPerUnit = Median(perUnit);
     figures.PeakMB = Median(peaks);
     return true;
@@ -300,6 +314,7 @@ int main(int argc, char** argv) {
     PrintRow("project file (MB)", all, &TFigures::FileMB, "%12.1f");
     PrintRow("generated in (s, 0 = reused)", all, &TFigures::GenerateS, "%12.1f");
     PrintRow("first open, fresh process (ms)", all, &TFigures::FirstOpenMs, "%12.0f");
+    PrintRow("  of it processor time (ms)", all, &TFigures::FirstOpenCpuMs, "%12.0f");
     PrintRow("warm re-open (ms)", all, &TFigures::WarmOpenMs, "%12.0f");
     PrintRow("save after one commit (ms)", all, &TFigures::SaveMs, "%12.1f");
     PrintRow("add one unit (ms)", all, &TFigures::AddUnitMs, "%12.1f");

@@ -38,27 +38,12 @@ TFrame_ViewUnitD8M* ShownUnitFrame(TForm_Main& main) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     TProgramSandbox sandbox(TDefinitionsFrom::Bin);
-    TForm_Main* window = sandbox.Ready() ? sandbox.Start() : nullptr;
-    if (!window) {
-        std::printf("the program did not start\n");
-        return 1;
-    }
-    window->resize(1280, 800);
-    window->show();
-    QApplication::processEvents();
     const int units = BenchUnitCount();
-    const QString path = sandbox.WorkPath(QStringLiteral("units.cdb"));
-    QString error;
-    if (!GenerateBenchProject(sandbox, path, units, UnitsPerBenchNetwork, error)) {
-        std::printf("the project was not generated: %s\n", qPrintable(error));
+    std::unique_ptr<TProject> opened =
+        OpenGeneratedBenchProject(sandbox, QStringLiteral("units.cdb"), units, UnitsPerBenchNetwork);
+    if (!opened)
         return 1;
-    }
-    std::unique_ptr<TProject> opened = OpenProject(window->Definitions()->ObjectDefinitions(),
-                                                   window->Definitions()->ViewDefinitions(), path, window);
-    if (!opened) {
-        std::printf("the project did not open\n");
-        return 1;
-    }
+    TForm_Main* window = sandbox.Main();
     TFrame_ViewConfigNavigator& navigator = *window->Navigator();
     TTreeNode* root = navigator.AddProject(opened.release());
     navigator.TreeView->setCurrentItem(root);

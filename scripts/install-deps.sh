@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev lld
   # Text in offscreen windows and their screenshots.
   fontconfig fonts-dejavu-core
+  # Reads the written PDF reports back in the tests (pdftotext).
+  poppler-utils
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include <QWriteLocker>
 
 #include <algorithm>
+#include <cmath>
 
 T_DEFINE_CLASS(TEthernetBaseConnection, TObject)
 T_DEFINE_CLASS(Td8TelnetConnection, TEthernetBaseConnection)
@@ -33,6 +34,12 @@ constexpr int NotBusyWaitMs = 5000;
 constexpr int ItemTimeoutMs = 1000;
 constexpr int MonitorPauseMs = 100;
 constexpr char CtrlC = 3;
+double gCommandTimeScale = 1.0;
+
+int ScaledMs(int milliseconds) {
+    return std::max(1, int(std::lround(milliseconds * gCommandTimeScale)));
+}
+
 const QString KnownDeviceCode = QStringLiteral("0x2255");
 const QString UnknownDeviceQuestion =
     QStringLiteral("Connection does not appear to be to a known device type. Continue anyway?");
@@ -336,6 +343,7 @@ int Td8TelnetConnection::RunCommand(const QString& command, const QStringList& s
         return wrConnectionLost;
     FNotBusy.Reset();
     const auto release = qScopeGuard([this] { FNotBusy.Set(); });
+    timeoutMs = ScaledMs(timeoutMs);
     int result = wrFirstOther;
     int count = 0;
     if (!command.isEmpty())
@@ -517,17 +525,25 @@ int Td8TelnetConnection::StartMonitor(int directions, int level) {
     const auto levelFor = [level, directions](int bit) {
         return (directions & bit) != 0 ? MonitorLevelNames.at(std::size_t(level)) : MonitorLevelNames.at(0);
     };
-    QThread::msleep(MonitorPauseMs);
+    QThread::msleep(ScaledMs(MonitorPauseMs));
     RunCommand(QStringLiteral("tx monitor ") + levelFor(1) + QLatin1Char('\r'), set, {}, {}, ItemTimeoutMs, 0,
                true);
-    QThread::msleep(MonitorPauseMs);
+    QThread::msleep(ScaledMs(MonitorPauseMs));
     RunCommand(QStringLiteral("rx monitor ") + levelFor(2) + QLatin1Char('\r'), set, {}, {}, ItemTimeoutMs, 0,
                true);
-    QThread::msleep(MonitorPauseMs);
+    QThread::msleep(ScaledMs(MonitorPauseMs));
     if (IsMonitoring() != 0 && level == 0)
         RunCommand(QString(QChar(CtrlC)), {QStringLiteral("#"), QStringLiteral("$")}, {}, {}, 2000, 1, true);
     FMonitoring = std::uint8_t(level);
     return 1;
+}
+
+void Td8TelnetConnection::SetCommandTimeScale(double scale) {
+    gCommandTimeScale = scale > 0 ? scale : 1.0;
+}
+
+double Td8TelnetConnection::CommandTimeScale() {
+    return gCommandTimeScale;
 }
 
 int Td8TelnetConnection::IsMonitoring() {

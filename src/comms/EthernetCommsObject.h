@@ -180,6 +180,9 @@ public:
     // Directions: bit 1 transmit, bit 2 receive; level 0 to 2.
     int StartMonitor(int directions, int level);
     int IsMonitoring();
+    // The factor of every command time-out and of the monitor's pauses: 1 in the program, less in tests.
+    static void SetCommandTimeScale(double scale);
+    static double CommandTimeScale();
     // Through an FTP connection to the same module.
     bool GetFile(const QString& remoteName, QIODevice& stream);
 

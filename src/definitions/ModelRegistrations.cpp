@@ -2,6 +2,7 @@
 
 #include "ProjectModelFunctions.h"
 #include "ScriptEngine.h"
+#include "XMLRefUnitMonitorCommForm.h"
 #include "XMLReferenceClassRegistry.h"
 #include "XMLReferenceField.h"
 #include "XMLReferenceFrameView.h"
@@ -28,10 +29,10 @@ void RegisterObjectDefinitionClasses() {
 }
 
 // The view definitions' classes named by "RefClass". Still to come: TXMLRefControlBitBtn (its button frame,
-// view framework); TXMLRefUnitMonitorCommForm, the class of a unit frame view's "MonitorComms", which is
-// read as TXMLReferenceFormView until then (monitor window).
+// view framework).
 void RegisterViewDefinitionClasses() {
     RegisterReferenceClass(TXMLReferenceFrameViewTableManager::ClassRef());
+    RegisterReferenceClass(TXMLRefUnitMonitorCommForm::ClassRef());
 }
 
 } // namespace

@@ -320,6 +320,11 @@ void TRawDataTable::Next() {
         ++FCursor;
 }
 
+void TRawDataTable::Prior() {
+    if (FCursor > 0)
+        --FCursor;
+}
+
 QString TRawDataTable::FieldText(const QString& columnName) {
     const TRawDataField* cell = GetCell(FCursor, columnName);
     return cell ? cell->GetText() : QString();

@@ -385,6 +385,8 @@ public:
     void First() { FCursor = 0; }
     bool Eof() const { return FCursor >= GetRowCount(); }
     void Next();
+    // Back one row while the cursor is above the first.
+    void Prior();
     // The text of the current row's cell of the column, empty without one.
     QString FieldText(const QString& columnName);
     // The column names joined by CR LF.

@@ -1,5 +1,7 @@
 #include "XMLReferenceFrameView.h"
 
+#include "XMLRefUnitMonitorCommForm.h"
+
 #include "XMLReferenceProg.h"
 #include "XMLReferenceTranslation.h"
 
@@ -12,6 +14,7 @@ T_DEFINE_REFERENCE_CLASS(TXMLReferenceFrameViewTableManager, TXMLReferenceFrameV
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceUnitFrameView, TXMLReferenceFrameView)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceFormViewBase, TXMLReferenceGUIViewBaseWithOverride)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceFormView, TXMLReferenceFormViewBase)
+T_DEFINE_REFERENCE_CLASS(TXMLRefUnitMonitorCommForm, TXMLReferenceFormView)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceViewGroup, TXMLReferenceGUIViewBaseWithOverride)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceFieldViewGroupBox, TXMLReferenceViewGroup)
 T_DEFINE_REFERENCE_CLASS(TXMLReferenceControlObjectGUI, TXMLReferenceControlObject)
@@ -78,7 +81,7 @@ void TXMLReferenceUnitFrameView::Create(TXmlDocument* document, const TXmlNode& 
     FHasSubClassFieldRef = ReadTextPathFound(FNode, QStringLiteral("SubClassFieldRef"), FSubClassFieldRef);
     FSubClassTrans = CreateDirectChild<TXMLReferenceTranslationList>(QStringLiteral("SubClassTrans"));
     FProg = CreateChildByPath<TXMLRefProg>(QStringLiteral("Prog"));
-    FMonitorComms = CreateChildByPath<TXMLReferenceFormView>(QStringLiteral("MonitorComms"));
+    FMonitorComms = CreateChildByPath<TXMLRefUnitMonitorCommForm>(QStringLiteral("MonitorComms"));
 }
 
 void TXMLReferenceFormView::Create(TXmlDocument* document, const TXmlNode& node, const QString& xpath) {
@@ -159,4 +162,8 @@ TXMLReferenceTreeView* AsXMLReferenceTreeView(TObject* object) {
 
 TXMLReferenceUnitFrameView* AsXMLReferenceUnitFrameView(TObject* object) {
     return dynamic_cast<TXMLReferenceUnitFrameView*>(object);
+}
+
+TXMLRefUnitMonitorCommForm* AsXMLRefUnitMonitorCommForm(TObject* object) {
+    return dynamic_cast<TXMLRefUnitMonitorCommForm*>(object);
 }

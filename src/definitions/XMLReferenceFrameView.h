@@ -83,7 +83,7 @@ public:
     bool HasSubClassFieldRef() const { return FHasSubClassFieldRef; }
     TXMLReferenceTranslationList* SubClassTrans() const { return FSubClassTrans; }
     TXMLRefProg* Prog() const { return FProg; }
-    // Waits for the monitor window's own definition class; a form view until then.
+    // The monitor window's definition (a TXMLRefUnitMonitorCommForm); nil without one.
     TXMLReferenceFormView* MonitorComms() const { return FMonitorComms; }
 
 private:

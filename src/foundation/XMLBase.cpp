@@ -702,7 +702,7 @@ IXMLNode TXMLBase::FindChildWithAttribute(const IXMLNode& node, const QString& t
         if (!child.NameIs(tag, tagCaseSensitive))
             continue;
         const IXMLNode attribute = FindAttribute(child, attributeName, attributeNameCaseSensitive);
-        if (!attribute.IsNull() && attribute.NodeValue() == value)
+        if (!attribute.IsNull() && attribute.ValueIs(value))
             return child;
     }
     return {};

@@ -22,6 +22,9 @@
 #include "foundation/XMLBase.h"
 #include "platform/UiServices.h"
 
+#include <QHashFunctions>
+
+#include <algorithm>
 #include <array>
 
 T_DEFINE_CLASS(TObjectBasic, TObject)
@@ -71,6 +74,75 @@ std::unique_ptr<TObjectBasic> MakeInstance(const TClassRef& classRef) {
 
 } // namespace
 
+// ---- descriptions ----
+
+namespace {
+
+std::size_t BaseObjectHashTags(std::size_t seed, const TXMLTagDescription& description) {
+    return qHashMulti(seed, description.Tag, description.AttributeName, description.AttributeValue);
+}
+
+std::size_t BaseObjectHashPath(std::size_t seed, const TXMLTagDescriptionArray& path) {
+    for (const TXMLTagDescription& step : path)
+        seed = BaseObjectHashTags(seed, step);
+    return seed;
+}
+
+// The same texts, null and empty told apart, so that a shared description reads exactly as the own one.
+bool BaseObjectSameText(const QString& a, const QString& b) {
+    if (a.isNull() != b.isNull() || a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() || a == b;
+}
+
+bool BaseObjectSameTags(const TXMLTagDescription& a, const TXMLTagDescription& b) {
+    return BaseObjectSameText(a.Tag, b.Tag) && BaseObjectSameText(a.AttributeName, b.AttributeName) &&
+           BaseObjectSameText(a.AttributeValue, b.AttributeValue);
+}
+
+bool BaseObjectSamePath(const TXMLTagDescriptionArray& a, const TXMLTagDescriptionArray& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), BaseObjectSameTags);
+}
+
+} // namespace
+
+std::size_t TObjectDescription::Hash() const {
+    std::size_t seed = qHashMulti(0, Name, TypeKey, Caption, CfgVerInit, CfgVerFinal, DBVersionFrom,
+                                  DBVersionBefore, Deprecated, XMLDBTag, ViewsPath, SelectorName);
+    seed = qHashMulti(seed, quintptr(FrameViewClass), quintptr(Definition), quintptr(ObjectDefinition),
+                      quintptr(ObjectDefinitions), quintptr(ViewDefinitions));
+    seed = BaseObjectHashPath(seed, DBParentPath);
+    seed = BaseObjectHashPath(seed, CfgParentPath);
+    seed = qHashMulti(seed, quintptr(BaseObjectDefinition), quintptr(FormViewClass),
+                      quintptr(ListViewItemClass), quintptr(ListViewDataItemClass), quintptr(TreeItemClass),
+                      quintptr(AddFormClass), quintptr(ListFrameViewClass), quintptr(ItemClass), ItemTag);
+    seed = BaseObjectHashTags(seed, CfgTableDescription);
+    seed = BaseObjectHashTags(seed, CfgDescription);
+    return BaseObjectHashTags(seed, CfgValueDescription);
+}
+
+bool TObjectDescription::SameAs(const TObjectDescription& other) const {
+    return Definition == other.Definition && ObjectDefinition == other.ObjectDefinition &&
+           ObjectDefinitions == other.ObjectDefinitions && ViewDefinitions == other.ViewDefinitions &&
+           BaseObjectSameText(Name, other.Name) && BaseObjectSameText(TypeKey, other.TypeKey) &&
+           BaseObjectSameText(Caption, other.Caption) && CfgVerInit == other.CfgVerInit &&
+           CfgVerFinal == other.CfgVerFinal && BaseObjectSameText(DBVersionFrom, other.DBVersionFrom) &&
+           BaseObjectSameText(DBVersionBefore, other.DBVersionBefore) && Deprecated == other.Deprecated &&
+           BaseObjectSameText(XMLDBTag, other.XMLDBTag) &&
+           BaseObjectSamePath(DBParentPath, other.DBParentPath) &&
+           BaseObjectSameTags(CfgDescription, other.CfgDescription) &&
+           BaseObjectSameTags(CfgValueDescription, other.CfgValueDescription) &&
+           BaseObjectSamePath(CfgParentPath, other.CfgParentPath) && FrameViewClass == other.FrameViewClass &&
+           BaseObjectSameText(ViewsPath, other.ViewsPath) &&
+           BaseObjectSameText(SelectorName, other.SelectorName) &&
+           BaseObjectDefinition == other.BaseObjectDefinition && FormViewClass == other.FormViewClass &&
+           ListViewItemClass == other.ListViewItemClass &&
+           ListViewDataItemClass == other.ListViewDataItemClass && TreeItemClass == other.TreeItemClass &&
+           AddFormClass == other.AddFormClass && ListFrameViewClass == other.ListFrameViewClass &&
+           ItemClass == other.ItemClass && BaseObjectSameText(ItemTag, other.ItemTag) &&
+           BaseObjectSameTags(CfgTableDescription, other.CfgTableDescription);
+}
+
 // ---- shared types ----
 
 void InitXMLConfigFormat(TXMLConfigFormat& format) {
@@ -97,8 +169,6 @@ TObjectBasic::~TObjectBasic() {
     FreeQuietly(FVersionInfo);
     FreeQuietly(FErrorList);
     FreeQuietly(FViewRegister);
-    FDefinition = nullptr;
-    FObjectDefinition = nullptr;
     FXMLNode = {};
 }
 
@@ -126,10 +196,14 @@ std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClassFromDefinition(const TCl
 }
 
 void TObjectBasic::Create() {
-    FCfgVerInit = -1;
-    FCfgVerFinal = -1;
-    FDBParentPath.clear();
-    FCfgParentPath.clear();
+    if (CfgVerInit() != -1 || CfgVerFinal() != -1 || !DBParentPath().isEmpty() ||
+        !CfgParentPath().isEmpty()) {
+        TObjectDescription& description = FDescription.Edit();
+        description.CfgVerInit = -1;
+        description.CfgVerFinal = -1;
+        description.DBParentPath.clear();
+        description.CfgParentPath.clear();
+    }
     FInCfg = true;
     FInXMLDB = true;
     InitViewClasses();
@@ -140,7 +214,7 @@ void TObjectBasic::CreateWithParent(TObject* parent) {
     FParent = parent;
     FParentObject = AsObjectBasic(parent);
     if (const TObjectBasic* basic = FParentObject)
-        SetDefinitionDocuments(basic->FObjectDefinitions, basic->FViewDefinitions);
+        SetDefinitionDocuments(basic->ObjectDefinitions(), basic->ViewDefinitions());
     FHasErrorList = true;
 }
 
@@ -159,7 +233,8 @@ TErrorListObject* TObjectBasic::ErrorList() const {
 void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
                                         TXMLApp* viewDefinitions, TXMLApp* objectDefinitions) {
     FCreatedFromDefinition = true;
-    FDefinition = definition;
+    if (definition != Definition())
+        FDescription.Edit().Definition = definition;
     ResolveDefinition();
     CreateWithParent(parent);
     if (objectDefinitions || viewDefinitions)
@@ -170,8 +245,11 @@ void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* de
 }
 
 void TObjectBasic::SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions) {
-    FObjectDefinitions = objectDefinitions;
-    FViewDefinitions = viewDefinitions;
+    if (objectDefinitions == ObjectDefinitions() && viewDefinitions == ViewDefinitions())
+        return;
+    TObjectDescription& description = FDescription.Edit();
+    description.ObjectDefinitions = objectDefinitions;
+    description.ViewDefinitions = viewDefinitions;
 }
 
 void TObjectBasic::Initialise() {
@@ -183,7 +261,7 @@ void TObjectBasic::Initialise() {
             Object.FInitialised = true;
         }
     } done{*this};
-    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
     FVersionInfo =
         definition && definition->DBVer() ? std::make_unique<TVersionInfo>(definition->DBVer()) : nullptr;
     ApplyDefinition();
@@ -192,34 +270,37 @@ void TObjectBasic::Initialise() {
 }
 
 void TObjectBasic::ApplyDefinition() {
-    if (!FDefinition)
+    if (!Definition())
         return;
     try {
-        FName = FDefinition->ID();
-        const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+        SetName(Definition()->ID());
+        const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
         if (!definition)
             return;
-        FCfgValueDescription = definition->ValueDescription();
-        FCfgDescription = definition->CfgDescription();
-        FCfgParentPath = definition->CfgParentPath();
-        FDBParentPath = definition->DBParentPath();
-        FXMLDBTag = definition->XMLDBTag();
-        FCfgVerInit = definition->CfgVerInit();
-        FCfgVerFinal = definition->CfgVerFinal();
-        FInXMLDB = !FXMLDBTag.isEmpty();
-        FInCfg = !FCfgDescription.Tag.isEmpty();
+        TObjectDescription& description = FDescription.Edit();
+        description.CfgValueDescription = definition->ValueDescription();
+        description.CfgDescription = definition->CfgDescription();
+        description.CfgParentPath = definition->CfgParentPath();
+        description.DBParentPath = definition->DBParentPath();
+        description.XMLDBTag = definition->XMLDBTag();
+        description.CfgVerInit = definition->CfgVerInit();
+        description.CfgVerFinal = definition->CfgVerFinal();
+        FInXMLDB = !description.XMLDBTag.isEmpty();
+        FInCfg = !description.CfgDescription.Tag.isEmpty();
     } catch (...) {
         // A definition that cannot be applied leaves what was set so far.
     }
 }
 
 void TObjectBasic::AssignDefinition(TXMLReferenceObject* definition) {
-    FDefinition = definition;
+    FDescription.Edit().Definition = definition;
     ResolveDefinition();
 }
 
 void TObjectBasic::ResolveDefinition() {
-    FObjectDefinition = AsXMLReferenceObjectBase(FDefinition);
+    TXMLReferenceObjectBase* objectDefinition = AsXMLReferenceObjectBase(Definition());
+    if (objectDefinition != ObjectDefinition())
+        FDescription.Edit().ObjectDefinition = objectDefinition;
 }
 
 void TObjectBasic::CreateChildren() {}
@@ -253,7 +334,7 @@ bool TObjectBasic::NeedsUpgrade() {
 }
 
 void TObjectBasic::InitNew() {
-    const auto* definition = AsXMLReferenceBaseObjectBase(FObjectDefinition);
+    const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
     if (definition)
         RunScriptEvent(definition->OnInitNew());
     LoadInitialData();
@@ -262,9 +343,9 @@ void TObjectBasic::InitNew() {
 }
 
 void TObjectBasic::RunScriptEvent(const QString& eventName) {
-    if (eventName.isEmpty() || !FObjectDefinition)
+    if (eventName.isEmpty() || !ObjectDefinition())
         return;
-    const TXMLRefScriptConfigObject* script = FObjectDefinition->GetScript();
+    const TXMLRefScriptConfigObject* script = ObjectDefinition()->GetScript();
     if (TScriptInterface* engine = script ? script->ScriptInterface() : nullptr)
         engine->CallBoolFunction(GetMainForm(), eventName, this, false);
 }
@@ -337,7 +418,7 @@ QString TObjectBasic::RelativeChildPath(const TObjectBasic* descendant) const {
             return path;
         path = p->Name() + QLatin1Char('/') + path;
     }
-    throw Exception("RelativeChildPath failed for object '" + FName + "'. Object path '" + path + "'");
+    throw Exception("RelativeChildPath failed for object '" + Name() + "'. Object path '" + path + "'");
 }
 
 bool TObjectBasic::IsValidInstance(const TObject* object) {
@@ -359,52 +440,55 @@ void TObjectBasic::SetXMLDatabase(TXMLBase* document) {
 }
 
 QString TObjectBasic::GetCaption() const {
-    return FCaption;
+    return FDescription->Caption;
 }
 
 void TObjectBasic::SetCaption(const QString&) {}
 
 TXMLTagDescription TObjectBasic::GetXMLConfigParentNodeDescAtIndex(int index) const {
-    if (index < 0 || index >= FCfgParentPath.size())
+    if (index < 0 || index >= CfgParentPath().size())
         throw Exception(ClassName() + ": GetXMLConfigParentNodeDescAtIndex index out of range");
-    return FCfgParentPath.at(index);
+    return CfgParentPath().at(index);
 }
 
 QString TObjectBasic::GetCfgTag() const {
-    return FCfgDescription.Tag.isEmpty() ? QStringLiteral("val") : FCfgDescription.Tag;
+    const QString& tag = GetCfgDescription().Tag;
+    return tag.isEmpty() ? QStringLiteral("val") : tag;
 }
 
 void TObjectBasic::SetCfgVersions(std::int32_t init, std::int32_t final) {
-    FCfgVerInit = init;
-    FCfgVerFinal = final;
+    TObjectDescription& description = FDescription.Edit();
+    description.CfgVerInit = init;
+    description.CfgVerFinal = final;
 }
 
 void TObjectBasic::SetDBVersions(const QString& from, const QString& before) {
-    FDBVersionFrom = from;
-    FDBVersionBefore = before;
+    TObjectDescription& description = FDescription.Edit();
+    description.DBVersionFrom = from;
+    description.DBVersionBefore = before;
 }
 
 void TObjectBasic::AddXMLDBParent(const TXMLTagDescription& description) {
-    FDBParentPath.append(description);
+    FDescription.Edit().DBParentPath.append(description);
 }
 
 void TObjectBasic::AddXMLDBParentItem(const QString& tag, const QString& attributeName,
                                       const QString& attributeValue) {
-    AddTagDescription(FDBParentPath, tag, attributeName, attributeValue);
+    AddTagDescription(FDescription.Edit().DBParentPath, tag, attributeName, attributeValue);
 }
 
 void TObjectBasic::SetCfgItem(const QString& tag, const QString& attributeName,
                               const QString& attributeValue) {
-    FCfgDescription = {tag, attributeName, attributeValue};
+    FDescription.Edit().CfgDescription = {tag, attributeName, attributeValue};
 }
 
 void TObjectBasic::AddCfgParent(const TXMLTagDescription& description) {
-    FCfgParentPath.append(description);
+    FDescription.Edit().CfgParentPath.append(description);
 }
 
 void TObjectBasic::AddCfgParentItem(const QString& tag, const QString& attributeName,
                                     const QString& attributeValue) {
-    AddTagDescription(FCfgParentPath, tag, attributeName, attributeValue);
+    AddTagDescription(FDescription.Edit().CfgParentPath, tag, attributeName, attributeValue);
 }
 
 TStringArray TObjectBasic::CollectModTags() {
@@ -664,17 +748,17 @@ void TObjectBasic::ResetCfgToDefaults(bool markModified, TObject* view) {
 // ---- selection and versions ----
 
 bool TObjectBasic::IsSelected() {
-    if (FObjectDefinition && FObjectDefinition->Selector())
-        return EvaluateSelectors(FObjectDefinition->Selector());
-    if (!FSelectorName.isEmpty())
-        return EvaluateNamedSelector(FSelectorName);
+    if (ObjectDefinition() && ObjectDefinition()->Selector())
+        return EvaluateSelectors(ObjectDefinition()->Selector());
+    if (!SelectorName().isEmpty())
+        return EvaluateNamedSelector(SelectorName());
     auto* parent = FParentObject;
     return !parent || parent->IsSelected();
 }
 
 bool TObjectBasic::EvaluateNamedSelector(const QString& name) {
-    if (FObjectDefinition)
-        return EvaluateSelectors(FObjectDefinition->FindSelectorByID(name));
+    if (ObjectDefinition())
+        return EvaluateSelectors(ObjectDefinition()->FindSelectorByID(name));
     auto* parent = FParentObject;
     return !parent || parent->EvaluateNamedSelector(name);
 }
@@ -729,22 +813,26 @@ bool TObjectBasic::InCfgFormat(const TXMLConfigFormat& format) {
 
 bool TObjectBasic::InCfgVersionWindow(const TXMLConfigFormat& format) const {
     const std::int32_t v = format.Version;
-    return (FCfgVerInit < 0 || v >= FCfgVerInit) && (FCfgVerFinal < 0 || v < FCfgVerFinal);
+    const std::int32_t init = CfgVerInit();
+    const std::int32_t final = CfgVerFinal();
+    return (init < 0 || v >= init) && (final < 0 || v < final);
 }
 
 bool TObjectBasic::InDatabaseVersion() {
     if (!FInXMLDB || !IsSelected())
         return false;
-    if (FDBVersionFrom.isEmpty() && FDBVersionBefore.isEmpty())
+    const QString& from = DBVersionFrom();
+    const QString& before = DBVersionBefore();
+    if (from.isEmpty() && before.isEmpty())
         return true;
     const TXMLBase* document = GetXMLDatabase();
     if (!document)
         throw Exception(QStringLiteral("Version check failed because XML Database object is not defined"));
     const TIntegerDotObj empty;
     const TIntegerDotObj& version = document->AppVersion() ? *document->AppVersion() : empty;
-    if (!FDBVersionFrom.isEmpty() && version.CompareWithText(FDBVersionFrom) < 0)
+    if (!from.isEmpty() && version.CompareWithText(from) < 0)
         return false;
-    return FDBVersionBefore.isEmpty() || version.CompareWithText(FDBVersionBefore) < 0;
+    return before.isEmpty() || version.CompareWithText(before) < 0;
 }
 
 bool TObjectBasic::IsDatabaseVersionSupported() const {
@@ -759,7 +847,7 @@ bool TObjectBasic::IsDatabaseVersionSupported() const {
 // ---- views created for the object ----
 
 QObject* TObjectBasic::CreateFrameView(QObject* owner) {
-    return CreateFrameViewOfClass(owner, FFrameViewClass);
+    return CreateFrameViewOfClass(owner, FrameViewClass());
 }
 
 QObject* TObjectBasic::CreateFrameViewOfClass(QObject* owner, const TClassRef* viewClass) {
@@ -789,17 +877,17 @@ void TObjectBasic::AttachChildXML(TXMLBase* document, const TXmlNode& parentNode
 }
 
 TXmlNode TObjectBasic::FindProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
-    if (!document || !parentNode || FXMLDBTag.isEmpty())
+    if (!document || !parentNode || XMLDBTag().isEmpty())
         return {};
     const TXmlNode container = FollowDBParentPath(document, parentNode);
-    return container ? TXMLBase::FindChildByName(container, FXMLDBTag, false, 0) : TXmlNode();
+    return container ? TXMLBase::FindChildByName(container, XMLDBTag(), false, 0) : TXmlNode();
 }
 
 TXmlNode TObjectBasic::ProvideProjectNode(TXMLBase* document, const TXmlNode& parentNode) const {
-    if (!document || !parentNode || FXMLDBTag.isEmpty())
+    if (!document || !parentNode || XMLDBTag().isEmpty())
         return {};
     const TXmlNode container = ProvideDBParentPath(document, parentNode);
-    return container ? document->FindOrAddChild(container, FXMLDBTag, false, 0) : TXmlNode();
+    return container ? document->FindOrAddChild(container, XMLDBTag(), false, 0) : TXmlNode();
 }
 
 bool TObjectBasic::HasProjectNode() const {
@@ -835,34 +923,34 @@ void TObjectBasic::SaveToProject(bool recursive, bool markModified) {
 }
 
 TXmlNode TObjectBasic::FollowDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FDBParentPath, false);
+    return WalkTagPath(document, node, DBParentPath(), false);
 }
 
 TXmlNode TObjectBasic::ProvideDBParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FDBParentPath, true);
+    return WalkTagPath(document, node, DBParentPath(), true);
 }
 
 // ---- module configuration file ----
 
 TXmlNode TObjectBasic::FollowCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FCfgParentPath, false);
+    return WalkTagPath(document, node, CfgParentPath(), false);
 }
 
 TXmlNode TObjectBasic::ProvideCfgParentPath(TXMLBase* document, const TXmlNode& node) const {
-    return WalkTagPath(document, node, FCfgParentPath, true);
+    return WalkTagPath(document, node, CfgParentPath(), true);
 }
 
 TXmlNode TObjectBasic::FindCfgNode(TXMLBase* document, const TXmlNode& node) const {
     if (!document || !node)
         return {};
-    return TXMLBase::FindChildByTagDescription(node, FCfgDescription, true, true, 0);
+    return TXMLBase::FindChildByTagDescription(node, GetCfgDescription(), true, true, 0);
 }
 
 TXmlNode TObjectBasic::ProvideCfgNode(TXMLBase* document, const TXmlNode& startNode) const {
     if (!document || !startNode)
         return {};
     const TXmlNode container = ProvideCfgParentPath(document, startNode);
-    return container ? document->FindOrAddChildByTagDescription(container, FCfgDescription, true, true, 0)
+    return container ? document->FindOrAddChildByTagDescription(container, GetCfgDescription(), true, true, 0)
                      : TXmlNode();
 }
 
@@ -911,11 +999,11 @@ TXmlNode TObjectBasic::LocateCfgNode(TXMLBase* document, const TXMLConfigFormat&
 TXMLTagDescriptionArray TObjectBasic::GetCfgParentPath() const {
     const TObjectBase* parent = GetParentConfigObject();
     if (!parent || !parent->InCfg())
-        return FCfgParentPath;
+        return CfgParentPath();
     TXMLTagDescriptionArray path = parent->GetCfgParentPath();
     if (parent->HasCfgDescription())
         path.append(parent->GetCfgDescription());
-    path.append(FCfgParentPath);
+    path.append(CfgParentPath());
     return path;
 }
 
@@ -988,7 +1076,7 @@ TChildObjects& TObjectBase::EnsureChildObjects() {
 
 void TObjectBase::ResolveDefinition() {
     TObjectBasic::ResolveDefinition();
-    FBaseObjectDefinition = AsXMLReferenceBaseObject(Definition());
+    SetDescriptionPointer(&TObjectDescription::BaseObjectDefinition, AsXMLReferenceBaseObject(Definition()));
 }
 
 void TObjectBase::CreateFieldsFromDefinition() {
@@ -1410,12 +1498,12 @@ void TObjectBase::UnregisterViewOnPart(TObjectBase* object, TObject* view, bool 
 }
 
 QObject* TObjectBase::CreateFormView(QObject* owner) {
-    return CreateFormViewOfClass(owner, FFormViewClass);
+    return CreateFormViewOfClass(owner, FormViewClass());
 }
 
 int TObjectBase::ShowFormViewModal(QObject* owner) {
     std::unique_ptr<QObject> form(CreateFormView(owner));
-    const auto* runner = form ? FFormViewClass->InheritedFactory<TFormModalRunner>() : nullptr;
+    const auto* runner = form ? FormViewClass()->InheritedFactory<TFormModalRunner>() : nullptr;
     return runner && *runner ? (*runner)(form.get()) : 0;
 }
 
@@ -1424,8 +1512,9 @@ int TObjectBase::ExecuteFormView(QObject* owner) {
 }
 
 QObject* TObjectBase::CreateTreeItem(QObject* owner, TTreeNode* node) {
-    const auto* maker = FTreeItemClass ? FTreeItemClass->InheritedFactory<TTreeItemMaker>() : nullptr;
-    return maker && *maker ? (*maker)(TTreeItemRequest{*FTreeItemClass, owner, this, node}) : nullptr;
+    const TClassRef* itemClass = TreeItemClass();
+    const auto* maker = itemClass ? itemClass->InheritedFactory<TTreeItemMaker>() : nullptr;
+    return maker && *maker ? (*maker)(TTreeItemRequest{*itemClass, owner, this, node}) : nullptr;
 }
 
 QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* itemClass, int index) {
@@ -1434,11 +1523,11 @@ QObject* TObjectBase::CreateListItemOfClass(QObject* owner, const TClassRef* ite
 }
 
 QObject* TObjectBase::CreateListViewDataItem(QObject* owner, int index) {
-    return CreateListItemOfClass(owner, FListViewDataItemClass, index);
+    return CreateListItemOfClass(owner, ListViewDataItemClass(), index);
 }
 
 QObject* TObjectBase::CreateListViewItem(QObject* owner, int index) {
-    return CreateListItemOfClass(owner, FListViewItemClass, index);
+    return CreateListItemOfClass(owner, ListViewItemClass(), index);
 }
 
 TTreeNode* TObjectBase::AddTreeNode(QObject* owner, TObjectTree& tree, TTreeNode* parentNode) {
@@ -1520,6 +1609,7 @@ void TObjectBase::AttachXML(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TObjectBase::LoadFromProject(bool recursive) {
+    ShareDescription();
     if (!IsDatabaseVersionSupported()) {
         InitNew();
         SaveToProject(true, false);
@@ -1533,6 +1623,7 @@ void TObjectBase::LoadFromProject(bool recursive) {
 }
 
 void TObjectBase::SaveToProject(bool recursive, bool markModified) {
+    ShareDescription();
     if (!HasProjectNode())
         return;
     if (FFieldList)

@@ -3,6 +3,7 @@
 
 #include "DataBaseCommon.h"
 #include "ObjectTreeNodes.h"
+#include "SharedDescription.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/MessageObject.h"
 #include "foundation/ViewInterface.h"
@@ -94,6 +95,45 @@ using TAddFormObjects = TObjectArray(QObject* form);
 enum class TDefaultFrameKind { String, CheckBox, SpinEdit };
 void SetDefaultFrameViewClass(TDefaultFrameKind kind, const TClassRef* frameClass);
 const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind);
+
+// What objects of one definition or one declaration hold alike: names, versions and where they live in
+// both documents. Objects share equal descriptions (TSharedDescription).
+struct TObjectDescription : TSharedDescriptionState {
+    TXMLReferenceObject* Definition = nullptr;
+    TXMLReferenceObjectBase* ObjectDefinition = nullptr;
+    TXMLApp* ObjectDefinitions = nullptr;
+    TXMLApp* ViewDefinitions = nullptr;
+    QString Name;
+    QString TypeKey;
+    QString Caption;
+    std::int32_t CfgVerInit = -1;
+    std::int32_t CfgVerFinal = -1;
+    QString DBVersionFrom;
+    QString DBVersionBefore;
+    bool Deprecated = false;
+    QString XMLDBTag;
+    TXMLTagDescriptionArray DBParentPath;
+    TXMLTagDescription CfgDescription;
+    TXMLTagDescription CfgValueDescription;
+    TXMLTagDescriptionArray CfgParentPath;
+    const TClassRef* FrameViewClass = nullptr;
+    QString ViewsPath;
+    QString SelectorName;
+    // Structured objects and lists.
+    TXMLReferenceBaseObject* BaseObjectDefinition = nullptr;
+    const TClassRef* FormViewClass = nullptr;
+    const TClassRef* ListViewItemClass = nullptr;
+    const TClassRef* ListViewDataItemClass = nullptr;
+    const TClassRef* TreeItemClass = nullptr;
+    const TClassRef* AddFormClass = nullptr;
+    const TClassRef* ListFrameViewClass = nullptr;
+    const TClassRef* ItemClass = nullptr;
+    QString ItemTag;
+    TXMLTagDescription CfgTableDescription;
+
+    std::size_t Hash() const;
+    bool SameAs(const TObjectDescription& other) const;
+};
 
 // The bare instance of a configuration object class, before its constructor steps ran.
 using TObjectBasicMaker = std::unique_ptr<TObjectBasic>();
@@ -226,10 +266,10 @@ public:
     TObject* Parent() const { return FParent; }
     // The parent when it is a configuration object, else nil (AsObjectBasic of Parent, kept).
     TObjectBasic* ParentObject() const { return FParentObject; }
-    const QString& Name() const { return FName; }
-    void SetName(const QString& name) { FName = name; }
-    const QString& TypeKey() const { return FTypeKey; }
-    void SetTypeKey(const QString& key) { FTypeKey = key; }
+    const QString& Name() const { return FDescription->Name; }
+    void SetName(const QString& name) { FDescription.Edit().Name = name; }
+    const QString& TypeKey() const { return FDescription->TypeKey; }
+    void SetTypeKey(const QString& key) { FDescription.Edit().TypeKey = key; }
     QString GetParentName() const;
     TObjectBasic* FindParentOfClass(const TClassRef& classRef) const;
     bool IsChildOf(const TObject* object) const;
@@ -242,12 +282,16 @@ public:
     QString RelativeChildPath(const TObjectBasic* descendant) const;
     // True while the object has not been destroyed; never reads the object's memory.
     static bool IsValidInstance(const TObject* object);
+    // The object holds the same description object as the other (shared, not a copy).
+    bool SharesDescriptionWith(const TObjectBasic& other) const {
+        return FDescription.SharesWith(other.FDescription);
+    }
 
     // ---- definitions ----
-    TXMLReferenceObject* Definition() const { return FDefinition; }
-    TXMLReferenceObjectBase* ObjectDefinition() const { return FObjectDefinition; }
-    TXMLApp* ObjectDefinitions() const { return FObjectDefinitions; }
-    TXMLApp* ViewDefinitions() const { return FViewDefinitions; }
+    TXMLReferenceObject* Definition() const { return FDescription->Definition; }
+    TXMLReferenceObjectBase* ObjectDefinition() const { return FDescription->ObjectDefinition; }
+    TXMLApp* ObjectDefinitions() const { return FDescription->ObjectDefinitions; }
+    TXMLApp* ViewDefinitions() const { return FDescription->ViewDefinitions; }
     void SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions);
     TVersionInfo* VersionInfo() const { return FVersionInfo.get(); }
     bool Initialising() const { return FInitialising; }
@@ -257,14 +301,14 @@ public:
     // ---- state ----
     // The format's version lies in the object's configuration version window.
     bool InCfgVersionWindow(const TXMLConfigFormat& format) const;
-    std::int32_t CfgVerInit() const { return FCfgVerInit; }
-    std::int32_t CfgVerFinal() const { return FCfgVerFinal; }
+    std::int32_t CfgVerInit() const { return FDescription->CfgVerInit; }
+    std::int32_t CfgVerFinal() const { return FDescription->CfgVerFinal; }
     void SetCfgVersions(std::int32_t init, std::int32_t final);
-    const QString& DBVersionFrom() const { return FDBVersionFrom; }
-    const QString& DBVersionBefore() const { return FDBVersionBefore; }
+    const QString& DBVersionFrom() const { return FDescription->DBVersionFrom; }
+    const QString& DBVersionBefore() const { return FDescription->DBVersionBefore; }
     void SetDBVersions(const QString& from, const QString& before);
-    bool Deprecated() const { return FDeprecated; }
-    void SetDeprecated(bool value) { FDeprecated = value; }
+    bool Deprecated() const { return FDescription->Deprecated; }
+    void SetDeprecated(bool value) { FDescription.Edit().Deprecated = value; }
     bool InCfg() const { return FInCfg; }
     bool InXMLDB() const { return FInXMLDB; }
     bool MarkChanges() const { return FMarkChanges; }
@@ -282,12 +326,14 @@ public:
     TViewRegisterObject& ViewRegister() const;
     // Made on first use for objects made with a parent; nil for the others.
     TErrorListObject* ErrorList() const;
-    const TClassRef* FrameViewClass() const { return FFrameViewClass; }
-    void SetFrameViewClass(const TClassRef* viewClass) { FFrameViewClass = viewClass; }
-    const QString& ViewsPath() const { return FViewsPath; }
-    void SetViewsPath(const QString& path) { FViewsPath = path; }
-    const QString& SelectorName() const { return FSelectorName; }
-    void SetSelectorName(const QString& name) { FSelectorName = name; }
+    const TClassRef* FrameViewClass() const { return FDescription->FrameViewClass; }
+    void SetFrameViewClass(const TClassRef* viewClass) {
+        SetDescriptionPointer(&TObjectDescription::FrameViewClass, viewClass);
+    }
+    const QString& ViewsPath() const { return FDescription->ViewsPath; }
+    void SetViewsPath(const QString& path) { FDescription.Edit().ViewsPath = path; }
+    const QString& SelectorName() const { return FDescription->SelectorName; }
+    void SetSelectorName(const QString& name) { FDescription.Edit().SelectorName = name; }
 
     // ---- views and watching ----
     void RegisterView(TObject* view) override;
@@ -327,23 +373,27 @@ public:
     static TObject* GetMainForm();
 
     // ---- project file and module configuration descriptions ----
-    const QString& XMLDBTag() const { return FXMLDBTag; }
-    void SetXMLDBTag(const QString& tag) { FXMLDBTag = tag; }
-    const TXMLTagDescriptionArray& DBParentPath() const { return FDBParentPath; }
+    const QString& XMLDBTag() const { return FDescription->XMLDBTag; }
+    void SetXMLDBTag(const QString& tag) { FDescription.Edit().XMLDBTag = tag; }
+    const TXMLTagDescriptionArray& DBParentPath() const { return FDescription->DBParentPath; }
     void AddXMLDBParent(const TXMLTagDescription& description);
     void AddXMLDBParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    int DBParentCount() const { return int(FDBParentPath.size()); }
+    int DBParentCount() const { return int(FDescription->DBParentPath.size()); }
     void SetCfgItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    void SetCfgDescription(const TXMLTagDescription& description) { FCfgDescription = description; }
-    const TXMLTagDescription& GetCfgDescription() const { return FCfgDescription; }
-    bool HasCfgDescription() const { return !FCfgDescription.Tag.isEmpty(); }
-    const TXMLTagDescription& CfgValueDescription() const { return FCfgValueDescription; }
-    void SetCfgValueDescription(const TXMLTagDescription& description) { FCfgValueDescription = description; }
+    void SetCfgDescription(const TXMLTagDescription& description) {
+        FDescription.Edit().CfgDescription = description;
+    }
+    const TXMLTagDescription& GetCfgDescription() const { return FDescription->CfgDescription; }
+    bool HasCfgDescription() const { return !FDescription->CfgDescription.Tag.isEmpty(); }
+    const TXMLTagDescription& CfgValueDescription() const { return FDescription->CfgValueDescription; }
+    void SetCfgValueDescription(const TXMLTagDescription& description) {
+        FDescription.Edit().CfgValueDescription = description;
+    }
     void AddCfgParent(const TXMLTagDescription& description);
     void AddCfgParentItem(const QString& tag, const QString& attributeName, const QString& attributeValue);
-    void ClearCfgParents() { FCfgParentPath.clear(); }
-    int CfgParentCount() const { return int(FCfgParentPath.size()); }
-    const TXMLTagDescriptionArray& CfgParentPath() const { return FCfgParentPath; }
+    void ClearCfgParents() { FDescription.Edit().CfgParentPath.clear(); }
+    int CfgParentCount() const { return int(FDescription->CfgParentPath.size()); }
+    const TXMLTagDescriptionArray& CfgParentPath() const { return FDescription->CfgParentPath; }
     const TXmlNode& XMLNode() const { return FXMLNode; }
     void SetXMLNode(const TXmlNode& node) { FXMLNode = node; }
 
@@ -375,8 +425,17 @@ protected:
     void SetInCfgFlag(bool value) { FInCfg = value; }
     void SetInXMLDBFlag(bool value) { FInXMLDB = value; }
     void SetTracksProjectCopy(bool value) { FTracksProjectCopy = value; }
-    void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDBParentPath = path; }
-    void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FCfgParentPath = path; }
+    void SetDBParentPath(const TXMLTagDescriptionArray& path) { FDescription.Edit().DBParentPath = path; }
+    void SetCfgParentPath(const TXMLTagDescriptionArray& path) { FDescription.Edit().CfgParentPath = path; }
+    // Trades the description for an equal one other objects hold (once the object is made).
+    void ShareDescription() { FDescription.Share(); }
+    const TObjectDescription& Description() const { return *FDescription; }
+    TObjectDescription& EditDescription() { return FDescription.Edit(); }
+    // Sets a member of the description, copying the description only when the value differs.
+    template <class T> void SetDescriptionPointer(T* TObjectDescription::*member, T* value) {
+        if (Description().*member != value)
+            EditDescription().*member = value;
+    }
     // Replaces the tags as read from a file; nothing is written.
     void LoadModTagList(const TStringArray& tags);
     // A path's navigation component ("..", "/", or "!" with the type key that starts the rest): the object
@@ -394,26 +453,10 @@ private:
 
     TObject* FParent = nullptr;
     TObjectBasic* FParentObject = nullptr;
-    QString FName;
-    QString FTypeKey;
-    QString FCaption;
-    TXMLReferenceObject* FDefinition = nullptr;
-    TXMLReferenceObjectBase* FObjectDefinition = nullptr;
-    TXMLApp* FObjectDefinitions = nullptr;
-    TXMLApp* FViewDefinitions = nullptr;
+    TSharedDescription<TObjectDescription> FDescription;
     std::unique_ptr<TVersionInfo> FVersionInfo;
-    std::int32_t FCfgVerInit = -1;
-    std::int32_t FCfgVerFinal = -1;
-    QString FDBVersionFrom;
-    QString FDBVersionBefore;
-    bool FDeprecated = false;
-    QString FXMLDBTag;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
-    TXMLTagDescriptionArray FDBParentPath;
-    TXMLTagDescription FCfgDescription;
-    TXMLTagDescription FCfgValueDescription;
-    TXMLTagDescriptionArray FCfgParentPath;
     bool FInCfg = true;
     bool FInXMLDB = true;
     bool FMarkChanges = false;
@@ -431,9 +474,6 @@ private:
     std::unique_ptr<TViewerRegistrationManager> FViewerManager;
     mutable std::unique_ptr<TErrorListObject> FErrorList;
     bool FHasErrorList = false;
-    const TClassRef* FFrameViewClass = nullptr;
-    QString FViewsPath;
-    QString FSelectorName;
 };
 
 // The configuration object with fields and child objects, built from its definition's "Fields" and its
@@ -556,14 +596,20 @@ public:
                         std::int32_t code);
 
     // ---- definitions and views ----
-    TXMLReferenceBaseObject* BaseObjectDefinition() const { return FBaseObjectDefinition; }
-    const TClassRef* FormViewClass() const { return FFormViewClass; }
-    void SetFormViewClass(const TClassRef* viewClass) { FFormViewClass = viewClass; }
-    const TClassRef* ListViewItemClass() const { return FListViewItemClass; }
-    void SetListViewItemClass(const TClassRef* itemClass) { FListViewItemClass = itemClass; }
-    const TClassRef* ListViewDataItemClass() const { return FListViewDataItemClass; }
-    void SetListViewDataItemClass(const TClassRef* itemClass) { FListViewDataItemClass = itemClass; }
-    const TClassRef* TreeItemClass() const { return FTreeItemClass; }
+    TXMLReferenceBaseObject* BaseObjectDefinition() const { return Description().BaseObjectDefinition; }
+    const TClassRef* FormViewClass() const { return Description().FormViewClass; }
+    void SetFormViewClass(const TClassRef* viewClass) {
+        SetDescriptionPointer(&TObjectDescription::FormViewClass, viewClass);
+    }
+    const TClassRef* ListViewItemClass() const { return Description().ListViewItemClass; }
+    void SetListViewItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ListViewItemClass, itemClass);
+    }
+    const TClassRef* ListViewDataItemClass() const { return Description().ListViewDataItemClass; }
+    void SetListViewDataItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ListViewDataItemClass, itemClass);
+    }
+    const TClassRef* TreeItemClass() const { return Description().TreeItemClass; }
 
     TFieldListDynamic* FieldList() const { return FFieldList.get(); }
     // The child objects in creation order; nil until EnsureChildObjects.
@@ -587,7 +633,9 @@ public:
 
 protected:
     void Create() override;
-    void SetTreeItemClass(const TClassRef* itemClass) { FTreeItemClass = itemClass; }
+    void SetTreeItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::TreeItemClass, itemClass);
+    }
     // The controller's decision for the object, else its selection: whether its element is written; an
     // element to be deleted is removed. An object outside its format window is not written and its element
     // stays as it is.
@@ -613,11 +661,6 @@ private:
     std::unique_ptr<TFieldListDynamic> FFieldList;
     std::unique_ptr<TChildObjects> FChildren;
     bool FFieldsFormRecord = true;
-    TXMLReferenceBaseObject* FBaseObjectDefinition = nullptr;
-    const TClassRef* FFormViewClass = nullptr;
-    const TClassRef* FListViewItemClass = nullptr;
-    const TClassRef* FListViewDataItemClass = nullptr;
-    const TClassRef* FTreeItemClass = nullptr;
 };
 
 // The configuration object whose content is an ordered list of items, owned by the item list. The items
@@ -783,15 +826,21 @@ public:
     void SetSkipCfgTable(bool value) { FSkipCfgTable = value; }
     bool RewriteItemsOnSave() const { return FRewriteItemsOnSave; }
     void SetRewriteItemsOnSave(bool value) { FRewriteItemsOnSave = value; }
-    const TClassRef* AddFormClass() const { return FAddFormClass; }
-    void SetAddFormClass(const TClassRef* formClass) { FAddFormClass = formClass; }
-    const TClassRef* ListFrameViewClass() const { return FListFrameViewClass; }
-    void SetListFrameViewClass(const TClassRef* frameClass) { FListFrameViewClass = frameClass; }
-    const TClassRef* ItemClass() const { return FItemClass; }
-    void SetItemClass(const TClassRef* itemClass) { FItemClass = itemClass; }
-    const QString& ItemTag() const { return FItemTag; }
-    void SetItemTag(const QString& tag) { FItemTag = tag; }
-    const TXMLTagDescription& CfgTableDescription() const { return FCfgTableDescription; }
+    const TClassRef* AddFormClass() const { return Description().AddFormClass; }
+    void SetAddFormClass(const TClassRef* formClass) {
+        SetDescriptionPointer(&TObjectDescription::AddFormClass, formClass);
+    }
+    const TClassRef* ListFrameViewClass() const { return Description().ListFrameViewClass; }
+    void SetListFrameViewClass(const TClassRef* frameClass) {
+        SetDescriptionPointer(&TObjectDescription::ListFrameViewClass, frameClass);
+    }
+    const TClassRef* ItemClass() const { return Description().ItemClass; }
+    void SetItemClass(const TClassRef* itemClass) {
+        SetDescriptionPointer(&TObjectDescription::ItemClass, itemClass);
+    }
+    const QString& ItemTag() const { return Description().ItemTag; }
+    void SetItemTag(const QString& tag) { EditDescription().ItemTag = tag; }
+    const TXMLTagDescription& CfgTableDescription() const { return Description().CfgTableDescription; }
     void SetCfgTableDescription(const QString& tag, const QString& attributeName,
                                 const QString& attributeValue);
     TXMLReferenceObjectTable* TableDefinition() const;
@@ -817,11 +866,6 @@ private:
     bool FFixedItems = false;
     bool FSkipCfgTable = false;
     bool FRewriteItemsOnSave = false;
-    const TClassRef* FAddFormClass = nullptr;
-    const TClassRef* FListFrameViewClass = nullptr;
-    const TClassRef* FItemClass = nullptr;
-    QString FItemTag;
-    TXMLTagDescription FCfgTableDescription;
 };
 
 // Defines the metaclass of a configuration object class together with its maker (pair with

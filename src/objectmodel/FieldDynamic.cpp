@@ -54,6 +54,19 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
 
 } // namespace
 
+std::size_t TFieldDescription::Hash() const {
+    return qHashMulti(0, FieldName, DisplayName, RangeUnits, DisplayWidth, ReferenceTag, XMLDBAttrib,
+                      XMLDBAttribD);
+}
+
+bool TFieldDescription::SameAs(const TFieldDescription& other) const {
+    const auto same = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
+    return same(FieldName, other.FieldName) && same(DisplayName, other.DisplayName) &&
+           same(RangeUnits, other.RangeUnits) && DisplayWidth == other.DisplayWidth &&
+           same(ReferenceTag, other.ReferenceTag) && same(XMLDBAttrib, other.XMLDBAttrib) &&
+           same(XMLDBAttribD, other.XMLDBAttribD);
+}
+
 TFieldDynamic::TFieldDynamic() = default;
 
 TFieldDynamic::~TFieldDynamic() {
@@ -72,7 +85,7 @@ void TFieldDynamic::Create() {
 
 void TFieldDynamic::CreateNamed(TObject* parent, const QString& name) {
     CreateWithParent(parent);
-    FFieldName = name;
+    SetFieldName(name);
     SetName(name);
     FHasValueElement = true;
     SetCfgValueDescription({QStringLiteral("val"), {}, {}});
@@ -104,26 +117,27 @@ void TFieldDynamic::ApplyDefinition() {
 
 void TFieldDynamic::ApplyFieldDefinition(const TXMLReferenceObjectField& definition) {
     SetName(definition.ID());
-    FFieldName = definition.ID();
+    TFieldDescription& description = FFieldDescription.Edit();
+    description.FieldName = definition.ID();
     SetCfgValueDescription(definition.ValueDescription());
     FHasValueElement = !definition.ValueDescription().Tag.isEmpty();
     SetCfgDescription(definition.CfgDescription());
     SetCfgParentPath(definition.CfgParentPath());
     SetDBParentPath(definition.DBParentPath());
     SetXMLDBTag(definition.XMLDBTag());
-    FXMLDBAttrib = definition.XMLDBAttrib();
-    FXMLDBAttribD = definition.XMLDBAttribD();
+    description.XMLDBAttrib = definition.XMLDBAttrib();
+    description.XMLDBAttribD = definition.XMLDBAttribD();
     SetMarkChanges(definition.CfgChngDirt());
     FReadOnly = definition.ReadOnly();
-    FDisplayName = definition.DisplayName();
+    description.DisplayName = definition.DisplayName();
     SetCfgVersions(definition.CfgVerInit(), definition.CfgVerFinal());
     if (const TXMLReferenceFieldRange* range = definition.Range()) {
         if (range->HasUnits())
-            FRangeUnits = range->Units();
+            description.RangeUnits = range->Units();
         if (range->HasWidth())
-            FDisplayWidth = range->Width();
+            description.DisplayWidth = range->Width();
     }
-    SetInXMLDBFlag(!XMLDBTag().isEmpty() || !FXMLDBAttrib.isEmpty());
+    SetInXMLDBFlag(!XMLDBTag().isEmpty() || !XMLDBAttrib().isEmpty());
     SetInCfgFlag(HasCfgDescription() || FHasValueElement);
     if (const TXMLReferenceObjectOverride* override = definition.ObjOverride();
         override && !override->TableRef().isEmpty() && !override->RecordIDField().isEmpty())
@@ -320,7 +334,7 @@ TXMLTagDescription TFieldDynamic::GetXMLConfigParentNodeDescAtIndex(int index) c
     if (index < 0 || index >= CfgParentCount())
         throw Exception(ClassName() +
                         ": GetXMLConfigParentNodeDescAtIndex index out of range\r\nField Name = '" +
-                        FFieldName + "'");
+                        FieldName() + "'");
     return CfgParentPath().at(index);
 }
 
@@ -328,7 +342,7 @@ QString TFieldDynamic::GetDebugText() const {
     return QStringLiteral("%1, %2, %3")
         .arg(quintptr(this) & 0xFFFFFFFFu, 8, 16, QLatin1Char('0'))
         .toUpper()
-        .arg(ClassName(), FFieldName);
+        .arg(ClassName(), FieldName());
 }
 
 void TFieldDynamic::InitFromDBData(TXMLBase*, const TXmlNode& node) {
@@ -370,7 +384,7 @@ void TFieldDynamic::ApplySelectors(bool markModified) {
 // ---- non-virtual operations ----
 
 QString TFieldDynamic::GetDisplayName() const {
-    const QString name = FDisplayName.isEmpty() ? FFieldName : FDisplayName;
+    const QString name = DisplayName().isEmpty() ? FieldName() : DisplayName();
     return Deprecated() ? name + QStringLiteral(" (Deprecated)") : name;
 }
 
@@ -470,8 +484,8 @@ TXmlNode TFieldDynamic::GetProjectElement(bool create) {
 }
 
 void TFieldDynamic::ReadAttribModTags(const TXmlNode& parentNode) {
-    const TXmlNode attribute = parentNode && !FXMLDBAttribD.isEmpty()
-                                   ? TXMLBase::FindAttribute(parentNode, FXMLDBAttribD, true)
+    const TXmlNode attribute = parentNode && !XMLDBAttribD().isEmpty()
+                                   ? TXMLBase::FindAttribute(parentNode, XMLDBAttribD(), true)
                                    : TXmlNode();
     TStringArray tags;
     if (attribute)
@@ -482,13 +496,13 @@ void TFieldDynamic::ReadAttribModTags(const TXmlNode& parentNode) {
 }
 
 void TFieldDynamic::WriteAttribModTags(const TXmlNode& parentNode) {
-    if (!parentNode || FXMLDBAttribD.isEmpty())
+    if (!parentNode || XMLDBAttribD().isEmpty())
         return;
     const TStringArray& tags = ModTags();
     if (tags.isEmpty())
-        TXMLBase::DeleteAttribute(parentNode, FXMLDBAttribD);
+        TXMLBase::DeleteAttribute(parentNode, XMLDBAttribD());
     else
-        TXMLBase::SetAttribute(parentNode, FXMLDBAttribD, true, JoinStrings(tags, QStringLiteral(",")));
+        TXMLBase::SetAttribute(parentNode, XMLDBAttribD(), true, JoinStrings(tags, QStringLiteral(",")));
 }
 
 bool TFieldDynamic::ReadProjectValue(TXMLBase* document, TXmlNode node) {
@@ -504,7 +518,13 @@ bool TFieldDynamic::ReadProjectValue(TXMLBase* document, TXmlNode node) {
     return true;
 }
 
+void TFieldDynamic::ShareDescriptions() {
+    ShareDescription();
+    FFieldDescription.Share();
+}
+
 void TFieldDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool) {
+    ShareDescriptions();
     if (!document || !parentNode)
         return;
     if (!XMLDBTag().isEmpty()) {
@@ -513,16 +533,17 @@ void TFieldDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& pare
             ReadModTags(element);
         return;
     }
-    if (FXMLDBAttrib.isEmpty())
+    if (XMLDBAttrib().isEmpty())
         return;
     const TXmlNode container = FollowDBParentPath(document, parentNode);
     const TXmlNode attribute =
-        container ? TXMLBase::FindAttribute(container, FXMLDBAttrib, true) : TXmlNode();
+        container ? TXMLBase::FindAttribute(container, XMLDBAttrib(), true) : TXmlNode();
     if (attribute && ReadProjectValue(document, attribute))
         ReadAttribModTags(container);
 }
 
 void TFieldDynamic::LoadFromProject(bool recursive) {
+    ShareDescriptions();
     TXMLBase* document = GetXMLDatabase();
     if (const TXmlNode parentNode = ParentProjectNode()) {
         ReadFromProjectNode(document, parentNode, recursive);
@@ -545,6 +566,7 @@ void TFieldDynamic::FinishProjectWrite(const TXmlNode& node, bool markModified) 
 
 void TFieldDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool markModified,
                                        bool) {
+    ShareDescriptions();
     if (!document || !parentNode)
         return;
     if (!IsSelected()) {
@@ -564,16 +586,17 @@ void TFieldDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& paren
         FinishProjectWrite(element, markModified);
         return;
     }
-    if (FXMLDBAttrib.isEmpty())
+    if (XMLDBAttrib().isEmpty())
         return;
     const TXmlNode container = ProvideDBParentPath(document, parentNode);
-    const TXmlNode attribute = TXMLBase::FindOrAddAttribute(container, FXMLDBAttrib, true);
+    const TXmlNode attribute = TXMLBase::FindOrAddAttribute(container, XMLDBAttrib(), true);
     WriteProjectValue(document, attribute);
     WriteAttribModTags(container);
     FinishProjectWrite(attribute, markModified);
 }
 
 void TFieldDynamic::SaveToProject(bool recursive, bool markModified) {
+    ShareDescriptions();
     TXMLBase* document = GetXMLDatabase();
     if (const TXmlNode parentNode = ParentProjectNode()) {
         WriteToProjectNode(document, parentNode, markModified, recursive);
@@ -615,7 +638,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    FRefusedValueText = GetValueStr();
+    FRefusedValueText = std::make_unique<QString>(GetValueStr());
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 
@@ -672,14 +695,14 @@ void TFieldDynamic::LoadXMLDBValue(TXMLBase* document, const TXmlNode& parentNod
     if (!container)
         return;
     TXmlNode node;
-    if ((node = FindElement(container, FReferenceTag))) {
+    if ((node = FindElement(container, ReferenceTag()))) {
         FReferenceText = TXMLBase::ReadText(node);
         ReadModTags(node);
     } else if ((node = FindElement(container, XMLDBTag()))) {
         ReadModTags(node);
         FReferenceText.clear();
         ReadValueOrReset(document, node);
-    } else if (InAttributeForm() && (node = TXMLBase::FindAttribute(container, FXMLDBAttrib, true))) {
+    } else if (InAttributeForm() && (node = TXMLBase::FindAttribute(container, XMLDBAttrib(), true))) {
         ReadAttribModTags(container);
         FReferenceText.clear();
         ReadValueOrReset(document, node);
@@ -703,25 +726,25 @@ void TFieldDynamic::SaveXMLDBValue(TXMLBase* document, const TXmlNode& parentNod
     if (!container)
         return;
     TXmlNode node;
-    if (!FReferenceTag.isEmpty() && !Trim(FReferenceText).isEmpty()) {
-        node = document->FindOrAddChild(container, FReferenceTag, false, 0);
+    if (!ReferenceTag().isEmpty() && !Trim(FReferenceText).isEmpty()) {
+        node = document->FindOrAddChild(container, ReferenceTag(), false, 0);
         WriteModTags(node);
         document->WriteText(node, FReferenceText);
         RemoveQuietly(FindElement(container, XMLDBTag()));
-        RemoveAttributeQuietly(container, FXMLDBAttrib);
-        RemoveAttributeQuietly(container, FXMLDBAttribD);
+        RemoveAttributeQuietly(container, XMLDBAttrib());
+        RemoveAttributeQuietly(container, XMLDBAttribD());
     } else if (InAttributeForm()) {
-        node = TXMLBase::FindOrAddAttribute(container, FXMLDBAttrib, true);
+        node = TXMLBase::FindOrAddAttribute(container, XMLDBAttrib(), true);
         WriteAttribModTags(container);
         WriteXMLDBValue(document, node);
-        RemoveQuietly(FindElement(container, FReferenceTag));
+        RemoveQuietly(FindElement(container, ReferenceTag()));
     } else if (!XMLDBTag().isEmpty()) {
         node = document->FindOrAddChild(container, XMLDBTag(), false, 0);
         WriteModTags(node);
         WriteXMLDBValue(document, node);
-        RemoveQuietly(FindElement(container, FReferenceTag));
-        RemoveAttributeQuietly(container, FXMLDBAttrib);
-        RemoveAttributeQuietly(container, FXMLDBAttribD);
+        RemoveQuietly(FindElement(container, ReferenceTag()));
+        RemoveAttributeQuietly(container, XMLDBAttrib());
+        RemoveAttributeQuietly(container, XMLDBAttribD());
     }
     SetXMLNode(node);
     SetProjectCopyUpToDate(true);
@@ -731,7 +754,7 @@ void TFieldDynamic::DeleteProjectNodes(TXMLBase* document, const TXmlNode& paren
     if (!document || !parentNode)
         return;
     const TXmlNode container = ProvideDBParentPath(document, parentNode);
-    for (TXmlNode node : {FindElement(container, FReferenceTag), FindElement(container, XMLDBTag())})
+    for (TXmlNode node : {FindElement(container, ReferenceTag()), FindElement(container, XMLDBTag())})
         if (node) {
             if (node == XMLNode())
                 SetXMLNode({});

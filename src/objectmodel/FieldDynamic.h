@@ -72,6 +72,20 @@ private:
     std::unique_ptr<TFunction> FFunction;
 };
 
+// What the fields of one definition or one declaration hold alike, shared like TObjectDescription.
+struct TFieldDescription : TSharedDescriptionState {
+    QString FieldName;
+    QString DisplayName;
+    QString RangeUnits;
+    std::int32_t DisplayWidth = 0;
+    QString ReferenceTag;
+    QString XMLDBAttrib;
+    QString XMLDBAttribD;
+
+    std::size_t Hash() const;
+    bool SameAs(const TFieldDescription& other) const;
+};
+
 // Every value of a configuration object. The kinds derive from it and store the typed value; this class
 // holds what they share: names, flags, descriptions in both documents, hooks, selector tests and the
 // order of checking, setting and announcing a value.
@@ -227,10 +241,10 @@ public:
     bool IsNull();
     void SetIsNull(bool value);
     bool HasValueElement() const { return FHasValueElement; }
-    const QString& XMLDBAttrib() const { return FXMLDBAttrib; }
-    void SetXMLDBAttrib(const QString& name) { FXMLDBAttrib = name; }
-    const QString& XMLDBAttribD() const { return FXMLDBAttribD; }
-    void SetXMLDBAttribD(const QString& name) { FXMLDBAttribD = name; }
+    const QString& XMLDBAttrib() const { return FFieldDescription->XMLDBAttrib; }
+    void SetXMLDBAttrib(const QString& name) { FFieldDescription.Edit().XMLDBAttrib = name; }
+    const QString& XMLDBAttribD() const { return FFieldDescription->XMLDBAttribD; }
+    void SetXMLDBAttribD(const QString& name) { FFieldDescription.Edit().XMLDBAttribD = name; }
     QString UnitsText() const { return GetUnits(); }
     void SetCalculation(TFieldEvent handler);
     // Runs the definition's "OnCalculate" with the elements of the array as arguments; Null without one.
@@ -243,16 +257,22 @@ public:
     // Brings the value up to date; every typed getter calls it first.
     void UpdateValue();
     bool HasReferenceText() const { return !FReferenceText.isEmpty(); }
+    // Both descriptions traded for equal ones other fields hold; the project file's reads and writes do it.
+    void ShareDescriptions();
+    // Both descriptions are the other field's objects (shared, not copies).
+    bool SharesDescriptionsWith(const TFieldDynamic& other) const {
+        return SharesDescriptionWith(other) && FFieldDescription.SharesWith(other.FFieldDescription);
+    }
     int IndexInFieldList() const;
     // The first range of the definition's range list whose selector holds for this field; nil when none.
     TXMLReferenceFieldRange* SelectedRange();
     // The cell rectangle shrunk by 5 pixels on every side.
     static QRect CellTextRect(const QRect& rect);
 
-    const QString& FieldName() const { return FFieldName; }
-    void SetFieldName(const QString& name) { FFieldName = name; }
-    const QString& DisplayName() const { return FDisplayName; }
-    void SetDisplayName(const QString& name) { FDisplayName = name; }
+    const QString& FieldName() const { return FFieldDescription->FieldName; }
+    void SetFieldName(const QString& name) { FFieldDescription.Edit().FieldName = name; }
+    const QString& DisplayName() const { return FFieldDescription->DisplayName; }
+    void SetDisplayName(const QString& name) { FFieldDescription.Edit().DisplayName = name; }
     bool Calculated() const { return FCalculated; }
     bool VariantSelector() const { return FVariantSelector; }
     void SetVariantSelector(bool value) { FVariantSelector = value; }
@@ -260,12 +280,12 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     bool DefaultIsNull() const { return FDefaultIsNull; }
     void SetDefaultIsNull(bool value) { FDefaultIsNull = value; }
-    const QString& RangeUnits() const { return FRangeUnits; }
-    std::int32_t DisplayWidth() const { return FDisplayWidth; }
+    const QString& RangeUnits() const { return FFieldDescription->RangeUnits; }
+    std::int32_t DisplayWidth() const { return FFieldDescription->DisplayWidth; }
     const QString& ReferenceText() const { return FReferenceText; }
     void SetReferenceText(const QString& text) { FReferenceText = text; }
-    const QString& ReferenceTag() const { return FReferenceTag; }
-    void SetReferenceTag(const QString& tag) { FReferenceTag = tag; }
+    const QString& ReferenceTag() const { return FFieldDescription->ReferenceTag; }
+    void SetReferenceTag(const QString& tag) { FFieldDescription.Edit().ReferenceTag = tag; }
     TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
 
     TFieldHandler<TFieldEvent> OnGetValue;
@@ -292,7 +312,7 @@ protected:
     void RefuseStoredText(const QString& text);
 
 private:
-    bool InAttributeForm() const { return XMLDBTag().isEmpty() && !FXMLDBAttrib.isEmpty(); }
+    bool InAttributeForm() const { return XMLDBTag().isEmpty() && !XMLDBAttrib().isEmpty(); }
     TXmlNode ParentProjectNode() const;
     // Reads the value from the node, or deletes the node of a file older than the field.
     bool ReadProjectValue(TXMLBase* document, TXmlNode node);
@@ -314,21 +334,15 @@ private:
 
     bool FDefaultIsNull = false;
     // The value text that stands for a refused stored text; empty while there is none.
-    std::optional<QString> FRefusedValueText;
-    QString FDisplayName;
+    std::unique_ptr<QString> FRefusedValueText;
+    TSharedDescription<TFieldDescription> FFieldDescription;
     bool FCalculated = false;
-    QString FRangeUnits;
-    std::int32_t FDisplayWidth = 0;
     QString FReferenceText;
-    QString FFieldName;
-    QString FReferenceTag;
     bool FVariantSelector = false;
     bool FNullable = false;
     bool FIsNullFlag = false;
     bool FHasValueElement = false;
     TXMLReferenceObjectField* FFieldDefinition = nullptr;
-    QString FXMLDBAttrib;
-    QString FXMLDBAttribD;
     bool FReadOnly = false;
     std::unique_ptr<TFieldLookupManager> FLookupManager;
     std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;

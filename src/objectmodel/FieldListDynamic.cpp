@@ -11,6 +11,8 @@
 #include "foundation/XMLBase.h"
 #include "platform/UiServices.h"
 
+#include <algorithm>
+
 T_DEFINE_OBJECT_CLASS(TFieldListDynamic, TObjectListBase)
 
 namespace {
@@ -144,7 +146,9 @@ void TFieldListDynamic::InitFromCfgData(TXMLBase* definitions, const TXmlNode& n
 }
 
 void TFieldListDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& node, bool recursive) {
+    ShareDescription();
     ForEachField(QStringLiteral("Error loading database field "), [&](TFieldDynamic& field) {
+        field.ShareDescriptions();
         if (!field.IsInXMLDB())
             return;
         try {
@@ -162,7 +166,9 @@ void TFieldListDynamic::LoadFromProject(bool recursive) {
 
 void TFieldListDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& node, bool markModified,
                                            bool recursive) {
+    ShareDescription();
     ForEachField(QStringLiteral("Error saving database field "), [&](TFieldDynamic& field) {
+        field.ShareDescriptions();
         if (!field.IsInXMLDB())
             return;
         if (field.InDatabaseVersion())
@@ -339,12 +345,12 @@ void TFieldListDynamic::FreeFields() {
     while (Count() > 0) {
         TObject* item = GetItem(0);
         Items().Delete(0);
-        const auto clearer = FReferenceClearers.find(AsFieldDynamic(item));
+        const TFieldDynamic* field = AsFieldDynamic(item);
+        const auto clearer =
+            std::find_if(FReferenceClearers.begin(), FReferenceClearers.end(),
+                         [field](const TReferenceClearer& entry) { return entry.Field == field; });
         if (clearer != FReferenceClearers.end()) {
-            try {
-                (*clearer)();
-            } catch (...) {
-            }
+            clearer->Clear(clearer->Reference);
             FReferenceClearers.erase(clearer);
         }
         delete item;

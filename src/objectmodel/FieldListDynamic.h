@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <functional>
+#include <vector>
 
 class TCentralFieldListLookupRegistration;
 
@@ -73,7 +74,8 @@ public:
         const int index = AddField(field);
         if (index >= 0) {
             reference = added;
-            FReferenceClearers.insert(added, [&reference] { reference = nullptr; });
+            FReferenceClearers.push_back(
+                {added, &reference, [](void* cleared) { *static_cast<T**>(cleared) = nullptr; }});
         }
         return index;
     }
@@ -129,7 +131,13 @@ private:
     void ForEachField(const QString& errorText,
                       const std::function<void(TFieldDynamic& field)>& action) const;
 
-    QHash<const TFieldDynamic*, std::function<void()>> FReferenceClearers;
+    // Where a declaring object refers to a field of the list, in the order the fields were added.
+    struct TReferenceClearer {
+        const TFieldDynamic* Field;
+        void* Reference;
+        void (*Clear)(void* reference);
+    };
+    std::vector<TReferenceClearer> FReferenceClearers;
     TObjectBasic* FLookupProject = nullptr;
     TObjectBase* FLookupParent = nullptr;
     std::unique_ptr<TCentralFieldListLookupRegistration> FCentralRegistration;

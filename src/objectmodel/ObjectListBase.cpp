@@ -98,11 +98,11 @@ void TObjectListBase::SetMaxCount(int maxCount) {
 }
 
 QString TObjectListBase::GetCfgTableTag() const {
-    return FCfgTableDescription.Tag;
+    return CfgTableDescription().Tag;
 }
 
 QString TObjectListBase::GetItemTag() const {
-    return FItemTag.isEmpty() ? QStringLiteral("tr") : FItemTag;
+    return ItemTag().isEmpty() ? QStringLiteral("tr") : ItemTag();
 }
 
 TObject* TObjectListBase::GetItem(int index) const {
@@ -135,7 +135,7 @@ std::unique_ptr<TObject> TObjectListBase::PutItem(int index, std::unique_ptr<TOb
 
 void TObjectListBase::SetCfgTableDescription(const QString& tag, const QString& attributeName,
                                              const QString& attributeValue) {
-    FCfgTableDescription = {tag, attributeName, attributeValue};
+    EditDescription().CfgTableDescription = {tag, attributeName, attributeValue};
 }
 
 std::unique_ptr<TRecordInfo> TObjectListBase::CreateRowInfo(TObject* context) {
@@ -156,7 +156,7 @@ std::unique_ptr<TObjectBase> TObjectListBase::CreateItem(const TXmlNode&) {
     if (TXMLReferenceBaseObject* itemDefinition = ItemDefinitionOf(Definition()))
         item = BuildOfClassFromDefinition(DefinedObjectClass(itemDefinition, TObjectBase::ClassRef()), this,
                                           itemDefinition, ViewDefinitions(), ObjectDefinitions());
-    else if (const TClassRef* itemClass = AsObjectBaseClass(FItemClass))
+    else if (const TClassRef* itemClass = AsObjectBaseClass(ItemClass()))
         item = BuildOfClassWithParent(*itemClass, this);
     return std::unique_ptr<TObjectBase>(AsObjectBase(item.release()));
 }
@@ -228,8 +228,9 @@ TObjectBase* TObjectListBase::AddItemWithValueList(TObject* view, const TFieldVa
 }
 
 std::unique_ptr<QObject> TObjectListBase::CreateAddForm(QObject* owner) {
-    const auto* maker = FAddFormClass ? FAddFormClass->InheritedFactory<TAddFormMaker>() : nullptr;
-    return std::unique_ptr<QObject>(maker && *maker ? (*maker)(TAddFormRequest{*FAddFormClass, owner, this})
+    const TClassRef* formClass = AddFormClass();
+    const auto* maker = formClass ? formClass->InheritedFactory<TAddFormMaker>() : nullptr;
+    return std::unique_ptr<QObject>(maker && *maker ? (*maker)(TAddFormRequest{*formClass, owner, this})
                                                     : nullptr);
 }
 
@@ -237,18 +238,18 @@ int TObjectListBase::AddViaForm(QObject* owner, TObjectArray& objects) {
     objects.clear();
     CheckNotFull();
     const std::unique_ptr<QObject> form = CreateAddForm(owner);
-    const auto* runner = form ? FAddFormClass->InheritedFactory<TFormModalRunner>() : nullptr;
+    const auto* runner = form ? AddFormClass()->InheritedFactory<TFormModalRunner>() : nullptr;
     if (!runner || !*runner)
         return 0;
     const int result = (*runner)(form.get());
-    const auto* created = FAddFormClass->InheritedFactory<TAddFormObjects>();
+    const auto* created = AddFormClass()->InheritedFactory<TAddFormObjects>();
     if (result == mrOk && created && *created)
         objects = (*created)(form.get());
     return result;
 }
 
 QObject* TObjectListBase::CreateListFrameView(QObject* owner) {
-    return CreateFrameViewOfClass(owner, FListFrameViewClass);
+    return CreateFrameViewOfClass(owner, ListFrameViewClass());
 }
 
 // ---- deleting ----
@@ -668,10 +669,10 @@ void TObjectListBase::WriteIDList(TXMLBase* document, const TXmlNode& parentElem
 // ---- module configuration file ----
 
 TXmlNode TObjectListBase::FindCfgTableNode(TXMLBase* document, const TXmlNode& element) {
-    if (FCfgTableDescription.Tag.isEmpty())
+    if (CfgTableDescription().Tag.isEmpty())
         return element;
     return document && element
-               ? TXMLBase::FindChildByTagDescription(element, FCfgTableDescription, true, true, 0)
+               ? TXMLBase::FindChildByTagDescription(element, CfgTableDescription(), true, true, 0)
                : TXmlNode();
 }
 
@@ -710,9 +711,9 @@ TXmlNode TObjectListBase::ProvideCfgTable(TXMLBase* document, const TXmlNode& pa
                                           const TXmlNode& listElement, const TXMLConfigFormat& format) {
     if (!DecideCfgWrite(document, parentNode, format) || !listElement)
         return {};
-    return FCfgTableDescription.Tag.isEmpty()
+    return CfgTableDescription().Tag.isEmpty()
                ? listElement
-               : document->FindOrAddChildByTagDescription(listElement, FCfgTableDescription, true, true, 0);
+               : document->FindOrAddChildByTagDescription(listElement, CfgTableDescription(), true, true, 0);
 }
 
 TXmlNode TObjectListBase::WriteCfgContent(TXMLBase* document, const TXmlNode& parentNode, bool recursive,

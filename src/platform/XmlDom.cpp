@@ -371,6 +371,14 @@ bool RawNameIs(const char* raw, const QString& name, bool caseSensitive) {
 
 } // namespace
 
+bool TXmlNode::ValueIs(const QString& text) const {
+    if (IsNull() || !IsAttribute())
+        return NodeValue() == text;
+    const char* raw = pugi::xml_attribute(FAttr).value();
+    const int result = CompareAsciiName(raw, text, true);
+    return result != 0 ? result > 0 : FromUtf8(raw) == text;
+}
+
 bool TXmlNode::NameIs(const QString& name, bool caseSensitive) const {
     if (IsNull())
         return name.isEmpty();
@@ -394,6 +402,9 @@ pugi::xml_node_struct* TXmlNode::ChildNodeAt(int index) const {
 TXmlNode TXmlNode::FindChild(const QString& name, int startIndex, bool caseSensitive) const {
     for (pugi::xml_node c(ChildNodeAt(std::max(startIndex, 0))); c; c = c.next_sibling()) {
         if (IsHolder(c.internal_object()))
+            continue;
+        // An element's name is told on the raw name, without a handle (NameIs).
+        if (c.type() == pugi::node_element && !RawNameIs(c.name(), name, caseSensitive))
             continue;
         TXmlNode child(FTree, c.internal_object(), nullptr);
         if (child.NameIs(name, caseSensitive))

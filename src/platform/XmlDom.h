@@ -91,6 +91,8 @@ public:
     bool HasChildNodes() const { return !FirstChild().IsNull(); }
     // Whether NodeName equals the name, ASCII letters in either case unless caseSensitive (SameText).
     bool NameIs(const QString& name, bool caseSensitive) const;
+    // Whether NodeValue equals the text exactly; an attribute's value is compared without a copy.
+    bool ValueIs(const QString& text) const;
     // The first child from the child index on whose NodeName equals the name (as NameIs); nil when none.
     TXmlNode FindChild(const QString& name, int startIndex, bool caseSensitive) const;
     // Every such child, in document order.

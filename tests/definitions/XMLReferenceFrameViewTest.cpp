@@ -249,7 +249,7 @@ TEST_F(ViewDefinitions, UnitFrameViewReadsItsElementsAfterTheFrame) {
     EXPECT_EQ(unit->Prog(), nullptr);
     EXPECT_EQ(Described(unit->Views()), QStringList({"U1:TXMLReferenceFieldView"}));
     ASSERT_NE(unit->MonitorComms(), nullptr);
-    EXPECT_EQ(unit->MonitorComms()->ClassName(), "TXMLReferenceFormView");
+    EXPECT_EQ(unit->MonitorComms()->ClassName(), "TXMLRefUnitMonitorCommForm");
     EXPECT_EQ(Described(unit->MonitorComms()->Views()), QStringList({"M1:TXMLReferenceFieldView"}));
 
     TXMLReferenceUnitFrameView* bare = Definition<TXMLReferenceUnitFrameView>("UnitFrameView", "Bare");

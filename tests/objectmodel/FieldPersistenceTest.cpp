@@ -236,3 +236,65 @@ TEST_F(FieldPersistenceTest, ReferenceCapableLoad) {
     EXPECT_EQ(ident->GetDisplayText(), "");
     EXPECT_EQ(ident->GetAsInteger(), 8);
 }
+
+// Two objects of one definition read from the project file hold one description per field, not copies;
+// a change to one field's description gives it a copy of its own and leaves the other field as it was.
+TEST_F(FieldPersistenceTest, ObjectsOfOneDefinitionShareTheirFieldsDescriptions) {
+    std::unique_ptr<TTestObject> other = BuildObject("Numbers");
+    other->AttachXML(ProjectDocument.get(), ProjectDocument->Numbers());
+    Object->LoadFromProject(true);
+    other->LoadFromProject(true);
+    const std::string loaded = Project().SavedNumbers();
+    EXPECT_TRUE(Object->SharesDescriptionWith(*other));
+    for (const char* name : {"Count", "Later", "On", "Invert", "Both"}) {
+        SCOPED_TRACE(name);
+        TFieldDynamic* mine = Field<TFieldDynamic>(name);
+        TFieldDynamic* theirs = other->Field<TFieldDynamic>(QString::fromUtf8(name));
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_TRUE(mine->SharesDescriptionsWith(*theirs));
+        EXPECT_FALSE(mine->SharesDescriptionsWith(
+            *Field<TFieldDynamic>(std::string(name) == "Count" ? "Later" : "Count")));
+    }
+    TFieldDynamic* count = Field<TFieldDynamic>("Count");
+    TFieldDynamic* otherCount = other->Field<TFieldDynamic>(QStringLiteral("Count"));
+    const QString tag = count->XMLDBTag();
+    const QString shown = count->DisplayName();
+    count->SetXMLDBTag(QStringLiteral("Changed"));
+    count->SetDisplayName(QStringLiteral("Shown"));
+    EXPECT_FALSE(count->SharesDescriptionsWith(*otherCount));
+    EXPECT_EQ(count->XMLDBTag(), QStringLiteral("Changed"));
+    EXPECT_EQ(count->DisplayName(), QStringLiteral("Shown"));
+    EXPECT_EQ(otherCount->XMLDBTag(), tag);
+    EXPECT_EQ(otherCount->DisplayName(), shown);
+    EXPECT_EQ(otherCount->DisplayName().isNull(), shown.isNull());
+    // Back to the same texts, the next write shares again and the file is as before.
+    count->SetXMLDBTag(tag);
+    count->SetDisplayName(shown);
+    count->SaveToProject(false, false);
+    EXPECT_TRUE(count->SharesDescriptionsWith(*otherCount));
+    EXPECT_EQ(Project().SavedNumbers(), loaded);
+}
+
+// Fields declared in code share once written when their texts are equal; a null text and an empty one
+// are not equal.
+TEST_F(FieldPersistenceTest, DeclaredFieldsShareOnlyEqualDescriptions) {
+    auto first = TFieldDynamic::BuildNamed<TFieldInteger>(Object.get(), QStringLiteral("Extra"));
+    auto second = TFieldDynamic::BuildNamed<TFieldInteger>(Object.get(), QStringLiteral("Extra"));
+    auto third = TFieldDynamic::BuildNamed<TFieldInteger>(Object.get(), QStringLiteral("Extra"));
+    for (auto* field : {first.get(), second.get(), third.get()})
+        field->SetXMLDBTag(QStringLiteral("Extra"));
+    third->SetDisplayName(QStringLiteral(""));
+    for (auto* field : {first.get(), second.get(), third.get()})
+        field->ShareDescriptions();
+    EXPECT_TRUE(first->SharesDescriptionsWith(*second));
+    EXPECT_TRUE(first->SharesDescriptionWith(*third));
+    EXPECT_FALSE(first->SharesDescriptionsWith(*third));
+    EXPECT_TRUE(first->DisplayName().isNull());
+    EXPECT_FALSE(third->DisplayName().isNull());
+    second.reset();
+    third.reset();
+    first->SetAsInteger(5);
+    first->SaveToProject(false, false);
+    EXPECT_EQ(first->XMLDBTag(), QStringLiteral("Extra"));
+    EXPECT_EQ(Project().SavedNumbers(), Appended("<Extra d=\"C\">5</Extra>"));
+}

@@ -299,6 +299,35 @@ TEST(XmlDom, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
     EXPECT_EQ(doc.DocumentNode().FindChildren(QStringLiteral("r"), 0, false), std::vector<TXmlNode>{root});
 }
 
+TEST(XmlDom, ValuesMatchExactlyAsTheirText) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R a=\"Unit 1\" b=\"\" c=\"Gr\xC3\xB6\xC3\x9F"
+                                      "e\" d=\"\xF0\x9F\x98\x80x\">text</R>")
+                              .DocumentElement();
+    const char* texts[] = {"Unit 1",
+                           "unit 1",
+                           "Unit",
+                           "Unit 12",
+                           "",
+                           "Gr\xC3\xB6\xC3\x9F"
+                           "e",
+                           "GR\xC3\xB6\xC3\x9F"
+                           "E",
+                           "Gr\xC3\xB6",
+                           "\xF0\x9F\x98\x80x",
+                           "\xF0\x9F\x98\x80",
+                           "text"};
+    std::vector<TXmlNode> nodes{root, TXmlNode()};
+    for (int i = 0; i < root.AttributeCount(); ++i)
+        nodes.push_back(root.AttributeAt(i));
+    for (const char* text : texts)
+        for (const TXmlNode& node : nodes) {
+            const QString value = QString::fromUtf8(text);
+            EXPECT_EQ(node.ValueIs(value), node.NodeValue() == value)
+                << text << ' ' << node.NodeName().toStdString();
+        }
+}
+
 // The UTF-16 output is the UTF-8 output decoded as a whole: characters of one to four bytes and invalid
 // bytes fall on every offset of the printer's pieces.
 TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {

@@ -1,5 +1,6 @@
 #include "FrameViewDNP3_1.h"
 
+#include "PlacedFieldFrame.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "objectmodel/FieldDynamic.h"
 #include "objectmodel/IntegerFields.h"
@@ -23,20 +24,6 @@ T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewDNP3_1, TFrame_ViewCustom)
 namespace {
 
 enum : int { dnp3ConUDP = 0, dnp3ConTCPListen = 1, dnp3ConTCPDual = 2 };
-
-// A field frame placed at design time: built bare, moved to its parent and place, its caption shown until
-// the definition gives its own.
-template <class T>
-T* PlaceDnp3FieldFrame(QWidget* owner, QWidget* parent, const QString& name, const QString& caption, int left,
-                       int top) {
-    T* frame = TFrame_View::Build<T>(owner);
-    frame->setParent(parent);
-    frame->setObjectName(name);
-    frame->move(ScaleValue(left), ScaleValue(top));
-    frame->Label_FieldName->setText(caption);
-    frame->show();
-    return frame;
-}
 
 } // namespace
 
@@ -73,10 +60,10 @@ TXMLReferenceFieldView* TXMLReferenceFrameDNP3_1::FieldViewOf(const QString& id)
 
 TFrame_ViewDNP3_1::TFrame_ViewDNP3_1() {
     resize(ScaleValue(460), ScaleValue(330));
-    Frame_ViewFieldCheckBoxDNP3Enabled = PlaceDnp3FieldFrame<TFrame_ViewFieldCheckBox>(
+    Frame_ViewFieldCheckBoxDNP3Enabled = PlaceFieldFrame<TFrame_ViewFieldCheckBox>(
         this, this, QStringLiteral("Frame_ViewFieldCheckBoxDNP3Enabled"), QStringLiteral("DNP3 Enabled"), 8,
         8);
-    Frame_ViewFieldComboBoxConType = PlaceDnp3FieldFrame<TFrame_ViewFieldComboBox>(
+    Frame_ViewFieldComboBoxConType = PlaceFieldFrame<TFrame_ViewFieldComboBox>(
         this, this, QStringLiteral("Frame_ViewFieldComboBoxConType"), QStringLiteral("Connection Type"), 8,
         38);
     PageControl_DNP3 = MakeControl<QTabWidget>(this, QStringLiteral("PageControl_DNP3"), {8, 72, 440, 250});
@@ -87,28 +74,28 @@ TFrame_ViewDNP3_1::TFrame_ViewDNP3_1() {
     TabSheet_OutstationAdvanced->setObjectName(QStringLiteral("TabSheet_OutstationAdvanced"));
     PageControl_DNP3->addTab(TabSheet_OutstationAdvanced, QStringLiteral("Advanced"));
 
-    Frame_ViewFieldSpinEditOSDNP3Addr = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditOSDNP3Addr = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, TabSheet_Outstation, QStringLiteral("Frame_ViewFieldSpinEditOSDNP3Addr"),
         QStringLiteral("Outstation DNP3 Address"), 8, 8);
-    Frame_ViewFieldSpinEditKeepAlive = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditKeepAlive = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, TabSheet_Outstation, QStringLiteral("Frame_ViewFieldSpinEditKeepAlive"),
         QStringLiteral("Keep Alive"), 8, 38);
     GroupBox_Master =
         MakeControl<QGroupBox>(TabSheet_Outstation, QStringLiteral("GroupBox_Master"), {8, 72, 420, 130});
-    Frame_ViewFieldSpinEditMDNP3Addr = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditMDNP3Addr = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, GroupBox_Master, QStringLiteral("Frame_ViewFieldSpinEditMDNP3Addr"),
         QStringLiteral("Master DNP3 Address"), 8, 20);
-    Frame_ViewFieldIPAddrDNP3Master = PlaceDnp3FieldFrame<TFrame_ViewFieldIPAddress>(
+    Frame_ViewFieldIPAddrDNP3Master = PlaceFieldFrame<TFrame_ViewFieldIPAddress>(
         this, GroupBox_Master, QStringLiteral("Frame_ViewFieldIPAddrDNP3Master"),
         QStringLiteral("Master IP Address"), 8, 54);
 
-    Frame_ViewFieldSpinEditOSPort = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditOSPort = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, TabSheet_OutstationAdvanced, QStringLiteral("Frame_ViewFieldSpinEditOSPort"),
         QStringLiteral("Outstation Port"), 8, 8);
-    Frame_ViewFieldSpinEditMasterPort = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditMasterPort = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, TabSheet_OutstationAdvanced, QStringLiteral("Frame_ViewFieldSpinEditMasterPort"),
         QStringLiteral("Master Port"), 8, 38);
-    Frame_ViewFieldSpinEditInitUDPPort = PlaceDnp3FieldFrame<TFrame_ViewFieldSpinEdit>(
+    Frame_ViewFieldSpinEditInitUDPPort = PlaceFieldFrame<TFrame_ViewFieldSpinEdit>(
         this, TabSheet_OutstationAdvanced, QStringLiteral("Frame_ViewFieldSpinEditInitUDPPort"),
         QStringLiteral("Inital UDP Port"), 8, 68);
 }

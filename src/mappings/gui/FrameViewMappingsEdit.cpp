@@ -12,6 +12,7 @@
 #include "views/FrameDrawGrid.h"
 #include "views/FrameTimeHMS.h"
 #include "views/FrameViewFieldDynamic.h"
+#include "views/ScreenScale.h"
 
 #include <QPushButton>
 

@@ -3,6 +3,7 @@
 #include "FrameViewModbusTCPMappings.h"
 #include "FrameViewSerial.h"
 #include "foundation/ExceptionGuard.h"
+#include "foundation/ViewRegisterObject.h"
 #include "foundation/gui/SpinEdit.h"
 #include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"

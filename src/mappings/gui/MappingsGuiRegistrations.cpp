@@ -1,10 +1,12 @@
 #include "mappings/gui/MappingsGuiRegistrations.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "mappings/gui/FormViewDNP3Scaling.h"
 #include "mappings/gui/FormViewMapping.h"
 #include "mappings/gui/FormViewModbusTCPMapping.h"
 #include "mappings/gui/FormViewModbusTCPMappingD8.h"
 #include "mappings/gui/FrameViewDNP3_1.h"
+#include "mappings/gui/FrameViewFieldsScaling.h"
 #include "mappings/gui/FrameViewMappingsEdit.h"
 #include "mappings/gui/FrameViewModbusTCP.h"
 #include "mappings/gui/FrameViewModbusTCPMappings.h"
@@ -14,6 +16,12 @@
 
 TMappingsGuiRegistrations::TMappingsGuiRegistrations() {
     RegisterViewClass(TFrame_ViewDNP3_1::ClassRef(), &TXMLReferenceFrameDNP3_1::ClassRef());
+    RegisterViewClass(TForm_ViewDNP3AINScaling::ClassRef(), &TXMLRefFormViewDNP3ScalingAIN::ClassRef());
+    RegisterViewClass(TForm_ViewDNP3AOTScaling::ClassRef(), &TXMLRefFormViewDNP3ScalingAOT::ClassRef());
+    RegisterFieldViewClass(TFrame_ViewFieldsScalingInput::ClassRef(),
+                           &TXMLRefFrameViewFieldsScalingInput::ClassRef());
+    RegisterFieldViewClass(TFrame_ViewFieldsScalingOutput::ClassRef(),
+                           &TXMLRefFrameViewFieldsScalingOutput::ClassRef());
     RegisterViewClass(TFrame_ViewModbusTCP::ClassRef());
     RegisterViewClass(TFrame_ViewModbusTCPMappings::ClassRef());
     RegisterViewClass(TListViewModbusMapping::ClassRef());

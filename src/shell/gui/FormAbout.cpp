@@ -52,6 +52,7 @@ TForm_About::TForm_About(QObject* owner) : TForm(owner) {
 }
 
 void TForm_About::BuildControls() {
+    setObjectName(QStringLiteral("Form_About"));
     setWindowTitle(QStringLiteral("About"));
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetClientSize(ScaleValue(kAboutClientWidth), ScaleValue(kAboutClientHeight));

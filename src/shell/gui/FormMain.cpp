@@ -1,5 +1,6 @@
 #include "FormMain.h"
 
+#include "FRXReports.h"
 #include "FormAbout.h"
 #include "FormViewProjectLocationSelection.h"
 #include "FrameViewConfigNavigator.h"
@@ -369,17 +370,71 @@ void TForm_Main::BuildOtherMenus() {
     MenuItem_SelectCountryCode = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_SelectCountryCode"),
                                              QStringLiteral("Select Default Country Code"),
                                              &TForm_Main::MenuItem_SelectCountryCodeClick);
-    MenuItem_ExperimentalReports = AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ExperimentalReports"),
-                                               QStringLiteral("Experimental Reports"), nullptr);
+    BuildReportsMenu();
     MenuItem_ExportBin =
         AddMenuItem(M_Utilities, QStringLiteral("MenuItem_ExportBin"), QStringLiteral("Export Bin"), nullptr);
-    MenuItem_ExperimentalReports->setVisible(false);
     MenuItem_ExportBin->setVisible(false);
     MenuItem_Windows = AddMenu(this, MainMenu, QStringLiteral("MenuItem_Windows"), QStringLiteral("Window"));
     connect(MenuItem_Windows, &QMenu::aboutToShow, this, Guarded([this] { MenuItem_WindowsClick(); }));
     M_Help = AddMenu(this, MainMenu, QStringLiteral("M_Help"), QStringLiteral("&Help"));
     M_HelpAbout = AddMenuItem(M_Help, QStringLiteral("M_HelpAbout"), QStringLiteral("About"),
                               &TForm_Main::M_HelpAboutClick);
+}
+
+void TForm_Main::BuildReportsMenu() {
+    M_ExperimentalReports = new QMenu(QStringLiteral("Experimental Reports"), this);
+    M_ExperimentalReports->setObjectName(QStringLiteral("M_ExperimentalReports"));
+    MenuItem_ExperimentalReports = M_Utilities->addMenu(M_ExperimentalReports);
+    MenuItem_ExperimentalReports->setObjectName(QStringLiteral("MenuItem_ExperimentalReports"));
+    // Report captions without a command stay hidden.
+    QMenu* unitReport = M_ExperimentalReports->addMenu(QStringLiteral("Unit Report"));
+    unitReport->menuAction()->setObjectName(QStringLiteral("MenuItem_UnitReport"));
+    for (const auto& [name, caption] :
+         {std::pair{"MenuItem_UnitWriteMappingReport", "Write Mapping Report X"},
+          std::pair{"MenuItem_UnitReadMappingReport", "Read Mapping Report X"},
+          std::pair{"MenuItem_UnitGSMappingReport", "G/S Mapping Report X"},
+          std::pair{"MenuItem_UnitFullReport", "Full Report X"}})
+        AddMenuItem(unitReport, QLatin1String(name), QLatin1String(caption), nullptr);
+    unitReport->menuAction()->setVisible(false);
+    QMenu* systemReport = M_ExperimentalReports->addMenu(QStringLiteral("System Report"));
+    systemReport->menuAction()->setObjectName(QStringLiteral("MenuItem_SystemReport"));
+    AddMenuItem(systemReport, QStringLiteral("MenuItem_SystemFullReport"), QStringLiteral("Full Report X"),
+                nullptr);
+    systemReport->menuAction()->setVisible(false);
+    const auto summary = [this](const QString& templateFile, bool design) {
+        return [this, templateFile, design](TProject& project) {
+            ReportCommands::BlockMappingSummary(this, project, templateFile, design);
+        };
+    };
+    MenuItem_ReportUnits =
+        AddReportItem(QStringLiteral("MenuItem_ReportUnits"), QStringLiteral("Units Report"),
+                      [this](TProject& project) { ReportCommands::UnitsReport(this, project, false); });
+    MenuItem_ReportEditUnits =
+        AddReportItem(QStringLiteral("MenuItem_ReportEditUnits"), QStringLiteral("Units Report Edit"),
+                      [this](TProject& project) { ReportCommands::UnitsReport(this, project, true); });
+    MenuItem_ReportProjectMappingSummary1 =
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary1"),
+                      QStringLiteral("Project Block Mapping Summary Report 1"),
+                      summary(ReportTemplates::BlockWriteMappings, false));
+    MenuItem_ReportProjectMappingSummary1Edit =
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary1Edit"),
+                      QStringLiteral("Project Block Mapping Summary Report 1 Edit"),
+                      summary(ReportTemplates::BlockWriteMappings, true));
+    MenuItem_ReportProjectMappingSummary2 =
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary2"),
+                      QStringLiteral("Project Block Mapping Summary Report 2"),
+                      summary(ReportTemplates::BlockWriteMappings2, false));
+    MenuItem_ReportProjectMappingSummary2Edit =
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary2Edit"),
+                      QStringLiteral("Project Block Mapping Summary Report 2 Edit"),
+                      summary(ReportTemplates::BlockWriteMappings2, true));
+    MenuItem_ReportProjectMappingSummary =
+        AddReportItem(QStringLiteral("MenuItem_ReportProjectMappingSummary"),
+                      QStringLiteral("Project Mapping Summary Report - Work In Progress"),
+                      [this](TProject& project) { DesignMappingSummaryComplete(this, project); });
+    MenuItem_ReportDesignTest =
+        AddReportItem(QStringLiteral("MenuItem_ReportDesignTest"), QStringLiteral("Design Report Test"),
+                      [this](TProject&) { DesignReportTest(this); });
 }
 
 void TForm_Main::BuildImageLists() {
@@ -712,6 +767,24 @@ void TForm_Main::MenuItem_AutoRouteClick() {
     }
     if (TProjectAutoRouter* router = node->AutoRouter())
         router->Execute();
+}
+
+QAction* TForm_Main::AddReportItem(const QString& name, const QString& caption,
+                                   std::function<void(TProject&)> command) {
+    QAction* item = M_ExperimentalReports->addAction(caption);
+    item->setObjectName(name);
+    connect(item, &QAction::triggered, this,
+            Guarded([this, command = std::move(command)] { RunReportCommand(command); }));
+    return item;
+}
+
+void TForm_Main::RunReportCommand(const std::function<void(TProject&)>& command) {
+    TProject* project = FNavigator->GetSelectedProject();
+    if (!project) {
+        TUiServices::Instance().ShowError(NoProjectSelected);
+        return;
+    }
+    command(*project);
 }
 
 void TForm_Main::MenuItem_SelectCountryCodeClick() {

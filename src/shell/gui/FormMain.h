@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -193,7 +194,16 @@ public:
     QAction* MenuItem_ProjRadStats = nullptr;
     QAction* MenuItem_AutoRoute = nullptr;
     QAction* MenuItem_SelectCountryCode = nullptr;
+    QMenu* M_ExperimentalReports = nullptr;
     QAction* MenuItem_ExperimentalReports = nullptr;
+    QAction* MenuItem_ReportUnits = nullptr;
+    QAction* MenuItem_ReportEditUnits = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary1 = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary1Edit = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary2 = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary2Edit = nullptr;
+    QAction* MenuItem_ReportProjectMappingSummary = nullptr;
+    QAction* MenuItem_ReportDesignTest = nullptr;
     QAction* MenuItem_ExportBin = nullptr;
     QMenu* MenuItem_Windows = nullptr;
     QMenu* M_Help = nullptr;
@@ -218,6 +228,12 @@ private:
     void BuildMenus();
     void BuildFileMenu();
     void BuildOtherMenus();
+    void BuildReportsMenu();
+    // A command of the reports menu over the selected project.
+    QAction* AddReportItem(const QString& name, const QString& caption,
+                           std::function<void(TProject&)> command);
+    // Runs the report command over the selected project; "No Project Selected" without one.
+    void RunReportCommand(const std::function<void(TProject&)>& command);
     QAction* AddMenuItem(QMenu* menu, const QString& name, const QString& caption,
                          void (TForm_Main::*click)());
     void BuildImageLists();

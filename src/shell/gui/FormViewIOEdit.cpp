@@ -8,6 +8,7 @@
 #include "objectmodel/FieldDynamic.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "platform/SysUtils.h"
+#include "platform/UiServices.h"
 #include "project/IOAnalogueObject.h"
 #include "project/IOsObject.h"
 #include "views/DialogControls.h"

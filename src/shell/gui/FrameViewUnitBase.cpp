@@ -1,7 +1,9 @@
 #include "FrameViewUnitBase.h"
 
 #include "comms/gui/FormViewD8CommsStateMachine.h"
+#include "comms/gui/FormViewUnitLoad.h"
 #include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLReferenceProg.h"
 #include "definitions/XMLReferenceTranslation.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/Exceptions.h"
@@ -68,35 +70,26 @@ std::int32_t NewCookie() {
     return std::int32_t(QRandomGenerator::global()->bounded(1, kHighestCookie + 1));
 }
 
+// The form of the unit frame view's programming entry that the view shows: its WRITE or READ form; nil
+// (the unit's own dialog) without one.
+TXMLRefProgForm* UnitViewProgForm(QObject* view, bool write) {
+    const auto* frame = qobject_cast<TFrame_ViewUnitBase*>(view);
+    const TXMLReferenceUnitFrameView* definition = frame ? frame->UnitFrameView() : nullptr;
+    TXMLRefProg* prog = definition ? definition->Prog() : nullptr;
+    if (!prog)
+        return nullptr;
+    return write ? prog->WriteForm() : prog->ReadForm();
+}
+
 int DefaultProgramUnit(QObject* view, TUnitBase& unit) {
-    const std::unique_ptr<QObject> made(unit.CreateProgramForm(view));
-    auto* form = qobject_cast<TForm*>(made.get());
-    if (!form)
-        return mrNone;
-    const int result = form->ShowModal();
-    if (result == mrOk)
-        unit.MarkUnchanged();
-    return result;
+    return ProgramUnitFromView(view, &unit, UnitViewProgForm(view, true));
 }
 
 std::unique_ptr<TUnitBase> DefaultLoadIntoNewUnit(QObject* view, TUnitBase& unit) {
-    TUnits* units = unit.OwnerUnits();
-    if (!units)
+    TLoadedUnit loaded;
+    if (LoadUnitIntoNewUnit(view, &unit, loaded, UnitViewProgForm(view, false), false) != mrOk)
         return nullptr;
-    std::unique_ptr<TUnitBase> fresh = units->CreateUnit(unit.TypeName());
-    if (!fresh)
-        return nullptr;
-    if (unit.ConnectionHistory() && fresh->ConnectionHistory()) {
-        fresh->ConnectionHistory()->SetPasswordLastProgrammed(
-            unit.ConnectionHistory()->GetPasswordLastProgrammed());
-        fresh->ConnectionHistory()->SetPasswordLastSuccessful(
-            unit.ConnectionHistory()->GetPasswordLastSuccessful());
-    }
-    const std::unique_ptr<QObject> made(fresh->CreateLoadForm(view));
-    auto* form = qobject_cast<TForm*>(made.get());
-    if (!form || form->ShowModal() != mrOk)
-        return nullptr;
-    return fresh;
+    return std::move(loaded.Owned);
 }
 
 } // namespace

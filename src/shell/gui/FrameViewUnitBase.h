@@ -35,8 +35,9 @@ struct TUnitActionCookies {
     bool Take(std::intptr_t wParam, std::intptr_t lParam);
 };
 
-// What the unit views start on the module. The defaults show the unit's own program and load dialogs
-// (TUnitBase::CreateProgramForm, CreateLoadForm); a test or a later transfer layer puts others in place.
+// What the unit views start on the module. The defaults are the launchers of the load and program dialogs
+// (ProgramUnitFromView, LoadUnitIntoNewUnit) with the forms of the unit frame view's programming entry; a
+// test puts others in place.
 struct TUnitModuleOperations {
     // The modal result of programming the unit; on OK the unit is marked programmed.
     std::function<int(QObject* view, TUnitBase& unit)> ProgramUnit;

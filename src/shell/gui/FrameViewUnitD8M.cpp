@@ -23,6 +23,7 @@
 #include "project/NetworkObject.h"
 #include "project/QueryIPAddressFunctions.h"
 #include "project/UnitClassD8.h"
+#include "project/UnitMonitorWindow.h"
 #include "views/DialogControls.h"
 #include "views/FrameViewFieldDynamic.h"
 #include "views/FrameViewFieldString.h"
@@ -145,8 +146,8 @@ TFrame_ViewUnitD8M::TFrame_ViewUnitD8M() {
     BuildRadioGroup();
     ConnectClick(BitBtn_IODiagnostics, static_cast<void (TFrame_ViewUnitBase::*)()>(
                                            &TFrame_ViewUnitD8M::BitBtn_IODiagnosticsClick));
-    // The monitor window comes with the radio monitor; until then there is nothing to open.
-    MonitorSerialComms_BitBtn->setEnabled(false);
+    ConnectClick(MonitorSerialComms_BitBtn, static_cast<void (TFrame_ViewUnitBase::*)()>(
+                                                &TFrame_ViewUnitD8M::MonitorSerialComms_BitBtnClick));
     setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -438,6 +439,11 @@ void TFrame_ViewUnitD8M::BitBtn_RadioIPEditClick() {
 void TFrame_ViewUnitD8M::BitBtn_IODiagnosticsClick() {
     if (UnitD8Base())
         UnitD8Base()->ShowIODiagnostics(this);
+}
+
+void TFrame_ViewUnitD8M::MonitorSerialComms_BitBtnClick() {
+    if (UnitD8M())
+        ShowUnitMonitorComms(*UnitD8M(), this, UnitFrameView() ? UnitFrameView()->MonitorComms() : nullptr);
 }
 
 void TFrame_ViewUnitD8M::CheckBox_RadioGatewayEnabledClick() {

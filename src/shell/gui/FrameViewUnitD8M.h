@@ -49,6 +49,7 @@ public:
     void ApplyRadioNetwork(QObject* sender);
     void BitBtn_RadioIPEditClick();
     void BitBtn_IODiagnosticsClick();
+    void MonitorSerialComms_BitBtnClick();
     void CheckBox_RadioGatewayEnabledClick();
     void RefreshEthernetLabel();
     // The link's address for the Ethernet label; empty when it is no link.

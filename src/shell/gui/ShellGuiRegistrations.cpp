@@ -1,5 +1,6 @@
 #include "ShellGuiRegistrations.h"
 
+#include "FRXReports.h"
 #include "FormUnitTypeSelection.h"
 #include "FormViewIOEdit.h"
 #include "FormViewIPDeviceSelection.h"
@@ -62,4 +63,5 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
     RegisterIOListViewClasses();
+    RegisterReportClasses();
 }

@@ -5,7 +5,8 @@
 // objects that name them (the units page, the destination rows, the unit type and IP device selection
 // dialogs, the project, network settings and radio address views, the radio network edit dialog, the
 // register selection dialog, the thermocouple frame, the I/O frames with their user names table and
-// dialog) make them. The registries go with the model's scope.
+// dialog) make them; the report classes go into the base class registry. The registries go with the model's
+// scope.
 class TShellGuiRegistrations {
 public:
     TShellGuiRegistrations();

@@ -206,10 +206,27 @@ private:
     void PipeCommand(const QString& line) {
         static const QRegularExpression Monitor(QStringLiteral("^([tr]x) monitor (none|message|detail)$"));
         const QRegularExpressionMatch match = Monitor.match(line);
-        if (match.hasMatch())
-            Output(Bytes(match.captured(1) + QStringLiteral(" monitor set to ") + match.captured(2) +
-                         QStringLiteral("\r\n")));
+        if (!match.hasMatch())
+            return;
+        Output(Bytes(match.captured(1) + QStringLiteral(" monitor set to ") + match.captured(2) +
+                     QStringLiteral("\r\n")));
+        const bool message = match.captured(2) == QLatin1String("message");
+        const bool tx = match.captured(1) == QLatin1String("tx");
+        (tx ? FTxMessages : FRxMessages) = message;
+        if (tx)
+            return;
+        QByteArray lines;
+        for (const QString& monitorLine : FSettings.MonitorLines) {
+            const QString direction = monitorLine.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
+            const bool isTx = direction.compare(QLatin1String("Tx"), Qt::CaseInsensitive) == 0;
+            if ((isTx && FTxMessages) || (!isTx && FRxMessages))
+                lines += Bytes(monitorLine + QStringLiteral("\r\n"));
+        }
+        Output(lines, FSettings.MonitorLinePauseMs);
     }
+
+    bool FTxMessages = false;
+    bool FRxMessages = false;
 
     void Password(const QString& password) {
         FModule.RecordPassword(password);

@@ -68,6 +68,11 @@ struct SimulatedD8Settings {
     QMap<int, QString> Registers;
     // "reg-read" and "io-write" answer that they failed.
     bool RegistersFail = false;
+    // The radio monitor's lines: while piped, once "rx monitor <level>" is set (the last of the two
+    // directions a client sets), the lines whose second word is a direction set to "message" ("Tx",
+    // "Rx") follow after MonitorLinePauseMs, each ended by CR LF.
+    QStringList MonitorLines;
+    int MonitorLinePauseMs = 500;
 
     // FTP.
     bool FtpSilent = false;

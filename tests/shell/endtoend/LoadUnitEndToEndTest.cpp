@@ -5,8 +5,14 @@
 #include "comms/gui/FormViewUnitLoad.h"
 #include "comms/gui/FrameViewUnitConnection.h"
 #include "comms/support/SimulatedD8Module.h"
+#include "objectmodel/BooleanField.h"
+#include "objectmodel/IntegerFields.h"
+#include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUnitD8M.h"
 #include "shell/gui/FrameViewUnits.h"
 
 #include <QComboBox>
@@ -14,7 +20,10 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -34,6 +43,26 @@ bool LoadUnitEndToEndWait(const std::function<bool()>& condition) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// In the shown load or program dialog: the simulated module's address and login, OK; the status it ends with.
+QString LoadUnitEndToEndTransfer(TModalWindow& window, const QString& screenshot) {
+    auto* dialog = qobject_cast<TForm_ViewUnitLoad*>(&window.Widget());
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog)
+        return {};
+    // Only the simulated module is ever reached.
+    EXPECT_TRUE(dialog->FrameConnection->pcMethod->tabBar()->isHidden()) << "the dialog loaded its frame";
+    dialog->FrameConnection->ComboEthernetAddr->setEditText(LocalHost);
+    window.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+    window.Enter(QStringLiteral("Edit_Password"), QStringLiteral("vade"));
+    SaveScreenshot(*dialog, screenshot);
+    window.Click(QStringLiteral("BitBtn_OK"));
+    EXPECT_TRUE(LoadUnitEndToEndWait([&] { return !dialog->TransferRunning(); }));
+    const QString status = dialog->stProgress->text();
+    if (dialog->isVisible())
+        dialog->BitBtn_Cancel->click();
+    return status;
 }
 
 class LoadUnitEndToEnd : public testing::Test {
@@ -69,19 +98,8 @@ TEST_F(LoadUnitEndToEnd, LoadANewUnitReadsTheModuleIntoTheProject) {
     const TModalWatchdog unanswered(LoadUnitEndToEndWaitMs + 5000);
     QString status;
     TNextModal load(QStringLiteral("Form_ViewUnitLoad"), [&](TModalWindow& window) {
-        auto* dialog = qobject_cast<TForm_ViewUnitLoad*>(&window.Widget());
-        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(window.Caption(), "Load Unit");
-        // Only the simulated module is ever reached.
-        dialog->FrameConnection->ComboEthernetAddr->setEditText(LocalHost);
-        window.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
-        window.Enter(QStringLiteral("Edit_Password"), QStringLiteral("vade"));
-        SaveScreenshot(*dialog, QStringLiteral("load-new-unit"));
-        window.Click(QStringLiteral("BitBtn_OK"));
-        EXPECT_TRUE(LoadUnitEndToEndWait([&] { return !dialog->TransferRunning(); }));
-        status = dialog->stProgress->text();
-        if (dialog->isVisible())
-            dialog->BitBtn_Cancel->click();
+        status = LoadUnitEndToEndTransfer(window, QStringLiteral("load-new-unit"));
     });
     page->BitBtn_UnitsLoadUnit->click();
     RunMainWindowEvents();
@@ -94,4 +112,64 @@ TEST_F(LoadUnitEndToEnd, LoadANewUnitReadsTheModuleIntoTheProject) {
         << ChildTexts(UnitsNode()).join('|').toStdString();
     EXPECT_TRUE(Utf16FileText(path).contains(QStringLiteral("name=\"Pump Station 4\"")));
     SaveScreenshot(Main(), QStringLiteral("main-loaded-unit"));
+}
+
+TEST_F(LoadUnitEndToEnd, TheUnitViewProgramsItsUnitIntoTheModuleAndLoadsTheModuleOverIt) {
+    const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
+    ASSERT_NE(StartWithNewProject(Sandbox, path), nullptr);
+    TUnits* units = Main().Navigator()->GetSelectedProject()->Units();
+    TUnitBase* unit = units->AddNewUnit(QStringLiteral("D8M"));
+    ASSERT_NE(unit, nullptr);
+    unit->SetUnitName(nullptr, QStringLiteral("Pump Station 9"));
+    unit->SetProductNameID(QStringLiteral("D8M"));
+    unit->SetRadioType(QStringLiteral("AU915"));
+    unit->SetLocale(QStringLiteral("AU"));
+    // Kept in the project only: the programming entry's controller carries them over to a loaded unit.
+    AsFieldInteger(unit->FindField(QStringLiteral("RadioTxAckCount")))->SetAsInteger(7);
+    AsFieldBoolean(unit->FindField(QStringLiteral("RadioTxAckCountOverride")))->SetAsBoolean(true);
+    RunMainWindowEvents();
+    const TModalWatchdog unanswered(LoadUnitEndToEndWaitMs + 5000);
+
+    // "&Program Unit": the unit merged into the module's file, stored, the module reset.
+    QPointer<TFrame_ViewUnitD8M> frame = ShowNodeFrame<TFrame_ViewUnitD8M>(Main(), UnitsNode()->child(0));
+    ASSERT_NE(frame, nullptr);
+    QString status;
+    {
+        TNextModal program(QStringLiteral("Form_ViewUnitProgram"), [&](TModalWindow& window) {
+            EXPECT_EQ(window.Caption(), "Program Unit");
+            status = LoadUnitEndToEndTransfer(window, QStringLiteral("program-unit"));
+        });
+        frame->ProgramUnit_BitBtn->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(program.Acted());
+    }
+    EXPECT_EQ(status, "Finished") << Sandbox.Ui.Texts(TMsgDlgType::Error).join('|').toStdString();
+    const QString transcript = Module.Transcript().join('\n');
+    ASSERT_TRUE(transcript.contains("STOR")) << transcript.toStdString();
+    EXPECT_LT(transcript.indexOf("STOR"), transcript.lastIndexOf("reset"));
+    EXPECT_TRUE(Module.File(SimulatedD8Module::ConfigFile).contains("<val>Pump Station 9</val>"));
+    EXPECT_TRUE(unit->IsProgrammed());
+
+    // "&Load Unit" over it, after the overwrite question: the module's file becomes the unit.
+    Sandbox.Ui.QueueResult(mrYes);
+    QByteArray file = Module.File(SimulatedD8Module::ConfigFile);
+    file.replace("<val>Pump Station 9</val>", "<val>Pump Station 4</val>");
+    Module.SetFile(SimulatedD8Module::ConfigFile, file);
+    {
+        TNextModal load(QStringLiteral("Form_ViewUnitLoad"), [&](TModalWindow& window) {
+            status = LoadUnitEndToEndTransfer(window, QStringLiteral("load-unit-over-unit"));
+        });
+        frame->LoadUnit_BitBtn->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(load.Acted());
+    }
+    EXPECT_EQ(status, "Finished") << Sandbox.Ui.Texts(TMsgDlgType::Error).join('|').toStdString();
+    EXPECT_EQ(ChildTexts(UnitsNode()), QStringList{"Pump Station 4"});
+    ASSERT_EQ(units->Count(), 1);
+    TUnitBase* loaded = units->GetUnit(0);
+    EXPECT_EQ(loaded->GetUnitName(), "Pump Station 4");
+    EXPECT_EQ(loaded->FindField(QStringLiteral("RadioTxAckCount"))->GetValueStr(), "7");
+    EXPECT_TRUE(AsFieldBoolean(loaded->FindField(QStringLiteral("RadioTxAckCountOverride")))->GetAsBoolean());
+    EXPECT_TRUE(Utf16FileText(path).contains(QStringLiteral("name=\"Pump Station 4\"")));
+    EXPECT_FALSE(Utf16FileText(path).contains(QStringLiteral("name=\"Pump Station 9\"")));
 }

@@ -3,6 +3,11 @@
 // disk and after reopening.
 #include "shell/support/ShellTestSupport.h"
 
+#include "comms/EthernetCommsObject.h"
+#include "comms/gui/FormViewUnitMonitorComms.h"
+#include "comms/gui/FrameViewUnitConnection.h"
+#include "comms/support/SimulatedD8Module.h"
+
 #include "foundation/IPAddressUtils.h"
 #include "mappings/Mapping2Common.h"
 #include "mappings/Mapping2Object.h"
@@ -38,10 +43,15 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -73,6 +83,21 @@ public:
     int Programs = 0;
     int Loads = 0;
 };
+
+// Processes events until the condition holds or five seconds are up; whether it holds.
+bool UnitViewsWaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A radio request of node 1 to node 9 as the module's traffic monitor reports it.
+const QString UnitViewsMonitorLine = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 00 07 00 09 00 01 00 00");
 
 class UnitViewsEndToEnd : public testing::Test {
 protected:
@@ -171,6 +196,18 @@ protected:
 } // namespace
 
 TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndReadBack) {
+    // The module that "Monitor Comms" reaches on 127.0.0.1, through the developer settings' port.
+    SimulatedD8Module module;
+    SimulatedD8Settings moduleSettings = module.Settings();
+    moduleSettings.MonitorLines = {UnitViewsMonitorLine};
+    moduleSettings.MonitorLinePauseMs = 100;
+    module.SetSettings(moduleSettings);
+    ASSERT_TRUE(module.Start());
+    QFile dev(Sandbox.ProgramPath(QStringLiteral("Tessora.ini._Dev.INI")));
+    ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dev.write(
+        QStringLiteral("[Dev]\r\nAppBinConfig=no\r\nTelnetPort=%1\r\n").arg(module.TelnetPort()).toLatin1());
+    dev.close();
     ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);
     AddUnitOfType(QStringLiteral("D8 Mesh Unit"));
     AddNetwork();
@@ -263,13 +300,62 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     }
     RunMainWindowEvents();
 
-    // 8. Shift+Ctrl+F8 shows "Terminal".
+    // 8. "Monitor Comms": Cancel in the connect dialog shows nothing; connected over Ethernet, the window
+    // shows the module's radio traffic decoded and stops the monitor when it closes.
+    EXPECT_TRUE(frame->MonitorSerialComms_BitBtn->isEnabled());
+    Sandbox.Ui.Clear();
+    {
+        const TNextModal connect(QStringLiteral("Form_ViewUnitConnect"),
+                                 [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+        frame->MonitorSerialComms_BitBtn->click();
+        EXPECT_TRUE(connect.Acted());
+    }
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty());
+    {
+        const TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), [](TModalWindow& window) {
+            auto* connection = window.Widget().findChild<TFrame_ViewUnitConnection*>();
+            ASSERT_NE(connection, nullptr);
+            connection->rbEthernet->setChecked(true);
+            connection->ComboEthernetAddr->setEditText(QStringLiteral("127.0.0.1"));
+            window.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+            window.Enter(QStringLiteral("Edit_Password"), QStringLiteral("vade"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        const TNextModal monitor(QStringLiteral("Form_ViewUnitMonitorComms"), [](TModalWindow& window) {
+            auto* form = qobject_cast<TForm_ViewUnitMonitorComms*>(&window.Widget());
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->windowTitle(), "Monitor Communications");
+            const auto decoded = [form] {
+                for (int row = 0; row < form->Lines().Count(); ++row)
+                    if (form->Lines().Message(row))
+                        return row;
+                return -1;
+            };
+            ASSERT_TRUE(UnitViewsWaitUntil([&] { return decoded() >= 0; }))
+                << form->LineTexts().join('|').toStdString();
+            EXPECT_TRUE(form->Lines().Text(decoded()).contains("Ack Required"));
+            SaveScreenshot(window.Widget(), QStringLiteral("unit-view-monitor-comms"));
+            // The monitor's stop waits out its commands' time-outs: shortened here.
+            Td8TelnetConnection::SetCommandTimeScale(0.05);
+            window.Click(QStringLiteral("BitBtn_Close"));
+        });
+        frame->MonitorSerialComms_BitBtn->click();
+        EXPECT_TRUE(connect.Acted());
+        EXPECT_TRUE(monitor.Acted());
+        Td8TelnetConnection::SetCommandTimeScale(1);
+    }
+    RunMainWindowEvents();
+    EXPECT_TRUE(module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "the monitor stopped";
+    EXPECT_TRUE(module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 5000));
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty());
+
+    // 9. Shift+Ctrl+F8 shows "Terminal".
     QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier);
     QCoreApplication::sendEvent(frame, &f8);
     EXPECT_TRUE(frame->BitBtn_Terminal->isVisible());
     SaveScreenshot(Main(), QStringLiteral("unit-view-d8m-moved"));
 
-    // 9. Reopened: name, network, radio address and gateway mode are back.
+    // 10. Reopened: name, network, radio address and gateway mode are back.
     Reopen();
     ASSERT_NE(Project(), nullptr);
     ASSERT_EQ(Project()->Units()->Count(), 1);

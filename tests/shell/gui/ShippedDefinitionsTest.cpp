@@ -57,20 +57,6 @@ void CollectMissingFields(TXMLReferenceBase* node, QStringList& keys) {
         CollectMissingFields(dynamic_cast<TXMLReferenceBase*>(child), keys);
 }
 
-QList<QTreeWidgetItem*> AllNodes(QTreeWidget& tree) {
-    QList<QTreeWidgetItem*> nodes;
-    QList<QTreeWidgetItem*> open;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        open.append(tree.topLevelItem(i));
-    while (!open.isEmpty()) {
-        QTreeWidgetItem* node = open.takeFirst();
-        nodes.append(node);
-        for (int i = 0; i < node->childCount(); ++i)
-            open.append(node->child(i));
-    }
-    return nodes;
-}
-
 class ShippedDefinitions : public testing::TestWithParam<TDefinitionsFrom> {
 protected:
     ShippedDefinitions() : Sandbox(GetParam()) {}
@@ -152,7 +138,7 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     QCoreApplication::sendPostedEvents();
     QStringList shown;
     QStringList withoutImage;
-    for (QTreeWidgetItem* node : AllNodes(*main->Navigator()->TreeView)) {
+    for (QTreeWidgetItem* node : AllNavigatorNodes(*main->Navigator()->TreeView)) {
         BuildViewsOf(*main, node, shown);
         if (main->Navigator()->NodeIcon(AsTreeNode(node), false).isNull())
             withoutImage.append(node->text(0));

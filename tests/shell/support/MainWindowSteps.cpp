@@ -108,6 +108,20 @@ TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& path) {
     return main;
 }
 
+QList<QTreeWidgetItem*> AllNavigatorNodes(QTreeWidget& tree) {
+    QList<QTreeWidgetItem*> nodes;
+    QList<QTreeWidgetItem*> open;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        open.append(tree.topLevelItem(i));
+    while (!open.isEmpty()) {
+        QTreeWidgetItem* node = open.takeFirst();
+        nodes.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            open.append(node->child(i));
+    }
+    return nodes;
+}
+
 QStringList ChildTexts(QTreeWidgetItem* node) {
     QStringList texts;
     for (int i = 0; node && i < node->childCount(); ++i)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWidget>
 
@@ -60,6 +61,9 @@ QByteArray FileBytesOf(const QString& path);
 // Starts the program at 1024 x 700, shown, and makes a new project of the first country saved as the file;
 // the main window, nil (and a test failure) when the program did not start.
 TForm_Main* StartWithNewProject(TProgramSandbox& sandbox, const QString& path);
+
+// Every node of the tree, each before its children, the top-level nodes and then their children by level.
+QList<QTreeWidgetItem*> AllNavigatorNodes(QTreeWidget& tree);
 
 // The texts of the node's children.
 QStringList ChildTexts(QTreeWidgetItem* node);

@@ -21,10 +21,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-bool CopyDataFolder(const QString& target) {
+// Copies the data folder (or one of its sub-folders) with everything below it.
+bool CopyDataFolder(const QString& from, const QString& target) {
     std::error_code error;
-    std::filesystem::copy(TESSORA_DATA, target.toStdString(), std::filesystem::copy_options::recursive,
-                          error);
+    const std::filesystem::path source = std::filesystem::path(TESSORA_DATA) / from.toStdString();
+    std::filesystem::copy(source, target.toStdString(), std::filesystem::copy_options::recursive, error);
     return !error;
 }
 
@@ -49,11 +50,12 @@ bool TProgramSandbox::Prepare(TDefinitionsFrom definitions) {
         !root.mkpath(QStringLiteral("work")))
         return false;
     if (definitions == TDefinitionsFrom::Xml)
-        return CopyDataFolder(ProgramPath(QString())) &&
+        return CopyDataFolder(QString(), ProgramPath(QString())) &&
                WriteFile(ProgramPath(QStringLiteral("Tessora.ini._Dev.INI")), "[Dev]\r\nAppBinConfig=no\r\n");
     return QFile::copy(QStringLiteral(TESSORA_BUILT_BIN), ProgramPath(QStringLiteral("Tessora.bin"))) &&
            QFile::copy(QStringLiteral(TESSORA_DATA "/Tessora.INI"),
-                       ProgramPath(QStringLiteral("Tessora.INI")));
+                       ProgramPath(QStringLiteral("Tessora.INI"))) &&
+           CopyDataFolder(QStringLiteral("_Reports"), ProgramPath(QStringLiteral("_Reports")));
 }
 
 QString TProgramSandbox::ProgramPath(const QString& name) const {

@@ -17,7 +17,7 @@ class TProgram;
 // How the program finds its definition documents.
 enum class TDefinitionsFrom {
     Xml, // developer mode: TessoraO.XML and TessoraV.XML, read by a developer INI
-    Bin  // the shipped way: Tessora.bin as the build made it
+    Bin  // the shipped way: Tessora.bin as the build made it, with the settings and report templates
 };
 
 // A temporary folder that holds, for as long as the sandbox lives:

@@ -1,0 +1,106 @@
+// Times the report commands in the 250-unit project with four block write mappings per unit: "Units
+// Report" and "Project Block Mapping Summary Report 1", from the menu command until the preview shows
+// (goal 1 s) and until its PDF file is written (goal 2 s). BENCH_UNITS overrides the unit count.
+#include "BenchProjects.h"
+#include "BenchSupport.h"
+
+#include "mappings/Mappings2Object.h"
+#include "project/NetworkDeviceObject.h"
+#include "project/UnitClassD8.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <cstdio>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int ReportRounds = 5;
+constexpr int MappingsPerUnit = 4;
+constexpr int UnitsPerReportsNetwork = 200;
+
+// Each unit writes four blocks to the next unit on its radio.
+void AddBenchMappings(TProject& project) {
+    TUnits* units = project.Units();
+    TUnits::TBatch batch(*units);
+    for (int i = 0; i < units->Count(); ++i) {
+        auto* unit = AsUnitD8M(AsObjectBasic(units->GetItem(i)));
+        auto* next = AsUnitD8M(AsObjectBasic(units->GetItem((i + 1) % units->Count())));
+        if (!unit || !next)
+            continue;
+        const TIPDeviceDestination destination{next->GetCaption(), next->Radio()->GetIPAddress(),
+                                               next->Radio()->GetCaption()};
+        for (int m = 0; m < MappingsPerUnit; ++m)
+            unit->Mappings()->BlockWriteMeshList()->AddMapping(
+                nullptr, false, true, destination, 0, 0, 4, 40001 + 10 * m, 40101 + 10 * m,
+                QStringLiteral("W%1").arg(m + 1), 1, false, false, 0, 600, false);
+    }
+    batch.Commit();
+    project.SaveIfPending();
+}
+
+struct TReportTimes {
+    std::vector<double> Preview;
+    std::vector<double> Pdf;
+    int Pages = 0;
+};
+
+// Runs the command; the times until the preview shows and until its PDF is written.
+bool TimeReport(TProgramSandbox& sandbox, QAction* command, const QString& pdf, TReportTimes& times) {
+    QElapsedTimer clock;
+    bool written = false;
+    const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&](TModalWindow& window) {
+        times.Preview.push_back(MsSince(clock));
+        sandbox.Ui.QueueFileName(true, pdf);
+        window.Click(QStringLiteral("BitBtn_SavePDF"));
+        times.Pdf.push_back(MsSince(clock));
+        written = QFileInfo(pdf).size() > 0;
+        if (const auto* label = window.Find<QLabel>(QStringLiteral("Label_Page")))
+            times.Pages = label->text().section(QLatin1Char(' '), -1).toInt();
+        window.Click(QStringLiteral("BitBtn_Close"));
+    });
+    clock.start();
+    command->trigger();
+    QApplication::processEvents();
+    return preview.Acted() && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TProgramSandbox sandbox(TDefinitionsFrom::Bin);
+    const int units = BenchUnitCount();
+    std::unique_ptr<TProject> opened =
+        OpenGeneratedBenchProject(sandbox, QStringLiteral("reports.cdb"), units, UnitsPerReportsNetwork);
+    if (!opened)
+        return 1;
+    TForm_Main* window = sandbox.Main();
+    AddBenchMappings(*opened);
+    TFrame_ViewConfigNavigator& navigator = *window->Navigator();
+    navigator.TreeView->setCurrentItem(navigator.AddProject(opened.release()));
+    QApplication::processEvents();
+
+    std::printf("units %d, block write mappings %d\n", units, units * MappingsPerUnit);
+    for (const auto& [command, name, goalPreview, goalPdf] :
+         {std::tuple{window->MenuItem_ReportUnits, "Units Report", 1000, 2000},
+          std::tuple{window->MenuItem_ReportProjectMappingSummary1, "Project Block Mapping Summary Report 1",
+                     1000, 2000}}) {
+        TReportTimes times;
+        for (int round = 0; round < ReportRounds; ++round)
+            if (!TimeReport(sandbox, command, sandbox.WorkPath(QStringLiteral("report.pdf")), times)) {
+                std::printf("%s: no preview or no PDF\n", name);
+                return 1;
+            }
+        std::printf(
+            "%s (%d pages): command until the preview shows: median %.1f ms (goal %d ms); until the PDF "
+            "is written: median %.1f ms (goal %d ms)\n",
+            name, times.Pages, Median(times.Preview), goalPreview, Median(times.Pdf), goalPdf);
+    }
+    return 0;
+}

@@ -1,0 +1,309 @@
+#include "comms/MonitorCommsObject.h"
+
+#include "foundation/FixedFormats.h"
+#include "foundation/IPAddressUtils.h"
+#include "platform/FormatSettings.h"
+#include "platform/SysUtils.h"
+#include "project/IPAddressInformationObject.h"
+#include "project/NetworkDeviceObject.h"
+#include "project/UnitObject.h"
+
+#include <QRegularExpression>
+
+T_DEFINE_CLASS(EDecodingError, Exception)
+T_DEFINE_CLASS(TMonitorCommsObject, TObject)
+
+namespace {
+
+const QString kDecodingErrorText = QStringLiteral("Error Decoding message");
+constexpr int kHeaderWords = 10;
+
+[[noreturn]] void NotDecodable() {
+    throw EDecodingError(kDecodingErrorText);
+}
+
+// Trims the text, takes what comes before the first delimiter and removes it with the delimiter; false when
+// the trimmed text is empty.
+bool TakeToken(QString& rest, const QString& delimiters, QString& token) {
+    rest = rest.trimmed();
+    if (rest.isEmpty())
+        return false;
+    qsizetype at = 0;
+    while (at < rest.size() && !delimiters.contains(rest.at(at)))
+        ++at;
+    token = rest.left(at);
+    rest = rest.mid(std::min(at + 1, rest.size()));
+    return true;
+}
+
+QString RequireToken(QString& rest, const QString& delimiters) {
+    QString token;
+    if (!TakeToken(rest, delimiters, token))
+        NotDecodable();
+    return token;
+}
+
+// A time of day with optional milliseconds in the fixed format ("13:05:09", "13:05:09.250").
+TDateTime ParseTimeStamp(const QString& text) {
+    static const QRegularExpression Time(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d{1,3}))?$"));
+    const QRegularExpressionMatch match = Time.match(text);
+    TDateTime time = 0;
+    if (!match.hasMatch())
+        NotDecodable();
+    const QString millis = match.captured(4).leftJustified(3, QLatin1Char('0'));
+    if (!TryEncodeTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                       match.captured(4).isEmpty() ? 0 : millis.toInt(), time))
+        NotDecodable();
+    return time;
+}
+
+std::int32_t IntOrMinusOne(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+TMonitorCommsObject::TMonitorCommsObject(QObject* window, const QString& line) : FWindow(window) {
+    Decode(line);
+}
+
+void TMonitorCommsObject::Decode(const QString& line) {
+    FRawLine = line;
+    QString rest = line;
+    FTimeStamp = ParseTimeStamp(RequireToken(rest, QStringLiteral(" ")));
+    const QString direction = RequireToken(rest, QStringLiteral(" "));
+    if (direction.compare(QLatin1String("Tx"), Qt::CaseInsensitive) == 0)
+        FDirection = DirTx;
+    else if (direction.compare(QLatin1String("Rx"), Qt::CaseInsensitive) == 0)
+        FDirection = DirRx;
+    else
+        NotDecodable();
+    if (FDirection == DirRx) {
+        RequireToken(rest, QStringLiteral(":"));
+        if (!ReadFrequency(rest))
+            return;
+        FSignalStrength = RequireToken(rest, QStringLiteral(" "));
+        RequireToken(rest, QStringLiteral("("));
+        bool ok = false;
+        FNumber = RequireToken(rest, QStringLiteral(")")).trimmed().toInt(&ok);
+        if (!ok)
+            NotDecodable();
+    } else {
+        if (!ReadFrequency(rest))
+            NotDecodable();
+        RequireToken(rest, QStringLiteral("["));
+        FSequence = IntOrMinusOne(RequireToken(rest, QStringLiteral("]")));
+        RequireToken(rest, QStringLiteral("("));
+        FNumber = IntOrMinusOne(RequireToken(rest, QStringLiteral(")")));
+    }
+    ReadHeader(rest);
+    FFrequency = FFrequency.trimmed();
+    if (!FFrequency.isEmpty() && !FFrequency.at(0).isDigit())
+        FFrequency = FFrequency.mid(1).trimmed();
+}
+
+bool TMonitorCommsObject::ReadFrequency(QString& rest) {
+    FScratch = RequireToken(rest, QStringLiteral(" ")).trimmed();
+    if (FScratch.size() != 1) {
+        FFrequency = FScratch;
+        return true;
+    }
+    return TakeToken(rest, QStringLiteral(" "), FFrequency);
+}
+
+void TMonitorCommsObject::ReadHeader(QString& rest) {
+    static const QRegularExpression Separators(QStringLiteral("[ \\n\\r\\x08]+"));
+    rest = rest.trimmed();
+    const QStringList words = rest.split(Separators, Qt::SkipEmptyParts);
+    if (words.size() < kHeaderWords)
+        NotDecodable();
+    std::array<std::uint16_t*, 5> values{&FFlags, &FSystemAddress, &FDestination, &FSource, &FUnused};
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        const uint value = (words.at(2 * i) + words.at(2 * i + 1)).toUInt(&ok, 16);
+        if (!ok)
+            NotDecodable();
+        *values[std::size_t(i)] = std::uint16_t(value);
+    }
+    FRest = rest;
+}
+
+void TMonitorCommsObject::BindUnit(TUnitBase* unit, std::int32_t systemAddress) {
+    FUnit = unit;
+    FUnitNode = 0;
+    FUnitNetwork = 0;
+    FUnitSystemAddress = -1;
+    if (!unit)
+        return;
+    FUnitSystemAddress = systemAddress;
+    const TNetworkDevice* radio =
+        unit->Interfaces() ? unit->Interfaces()->FindDeviceByID(QStringLiteral("IPRadio0")) : nullptr;
+    if (!radio)
+        return;
+    FUnitNode = std::uint16_t(radio->GetIPAddress() & 0xFFFF);
+    FUnitNetwork = radio->GetIPAddress() & radio->GetIPNetworkMask();
+}
+
+bool TMonitorCommsObject::IsForUnit() const {
+    return FUnit && FSystemAddress == FUnitSystemAddress && (FDestination == FUnitNode || IsBroadcast());
+}
+
+QString TMonitorCommsObject::NodeMAC(std::uint16_t node) {
+    return QStringLiteral("00:00:FF:AF:%1:%2")
+        .arg(node >> 8, 2, 16, QLatin1Char('0'))
+        .arg(node & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString TMonitorCommsObject::DestinationMAC() const {
+    return IsBroadcast() ? QStringLiteral("Broadcast") : NodeMAC(FDestination);
+}
+
+QString TMonitorCommsObject::SourceIP() const {
+    return IPAddressToStr(FUnitNetwork | FSource);
+}
+
+QString TMonitorCommsObject::DestinationIP() const {
+    return IPAddressToStr(FUnitNetwork | FDestination);
+}
+
+QString TMonitorCommsObject::FormatLine() const {
+    if (FDirection == DirOther)
+        return FRawLine;
+    QString prefix;
+    if (FDirection == DirTx)
+        prefix = FSequence == 65535 ? Format(QStringLiteral("%s %-6s"), {"Tx", ""})
+                                    : Format(QStringLiteral("%s %-6d"), {"Tx", FSequence});
+    else
+        prefix = Format(QStringLiteral("%s %-6s"), {"Rx", FSignalStrength});
+    const char* label = IsBroadcast() ? "Broadcast" : IsAckRequired() ? "Ack Required" : IsAck() ? "Ack" : "";
+    prefix = Format(QStringLiteral("%s %-13s %-3d"), {prefix, label, FlagCount()});
+    const TFormatSettings& local = LocalFormatSettings();
+    const QString time = FormatDateTime(local.LongTimeFormat, FTimeStamp, local);
+    return Format(QStringLiteral("  %-11s: %-6d %-6s %s %-6d %-6d %-6d"),
+                  {time, int(FSystemAddress), FFrequency, prefix, int(FSource), int(FDestination), FNumber});
+}
+
+// ---- colours ----
+
+namespace {
+
+struct TColourPair {
+    QColor First;
+    QColor Second;
+};
+
+const std::array<TColourPair, TMonitorColours::PairCount>& ColourPairs() {
+    static const std::array<TColourPair, TMonitorColours::PairCount> pairs{{
+        {QColor(0, 255, 0), QColor(255, 255, 0)},
+        {QColor(0, 128, 128), QColor(0, 255, 255)},
+        {QColor(192, 192, 192), QColor(128, 128, 128)},
+        {QColor(255, 0, 0), QColor(255, 0, 0)},
+        {QColor(255, 0, 255), QColor(128, 0, 0)},
+    }};
+    return pairs;
+}
+
+TMonitorColours::TPair PairOf(const TMonitorCommsObject& message) {
+    if (message.Direction() == TMonitorCommsObject::DirRx) {
+        if (message.IsForUnit())
+            return message.IsBroadcast() ? TMonitorColours::RedRed
+                   : message.IsAck()     ? TMonitorColours::TealAqua
+                                         : TMonitorColours::LimeYellow;
+        return message.IsBroadcast() ? TMonitorColours::FuchsiaMaroon : TMonitorColours::SilverGray;
+    }
+    return message.IsBroadcast() ? TMonitorColours::RedRed
+           : message.IsAck()     ? TMonitorColours::LimeYellow
+                                 : TMonitorColours::TealAqua;
+}
+
+enum class TPartnerRule { None, AckAnswersRequest, Repeat };
+
+TPartnerRule RuleOf(const TMonitorCommsObject& message) {
+    if (message.Direction() == TMonitorCommsObject::DirTx)
+        return message.IsAck() ? TPartnerRule::AckAnswersRequest : TPartnerRule::Repeat;
+    if (!message.IsForUnit() || message.IsAckRequired())
+        return TPartnerRule::None;
+    return message.IsAck() ? TPartnerRule::AckAnswersRequest : TPartnerRule::Repeat;
+}
+
+bool Reversed(const TMonitorCommsObject& a, const TMonitorCommsObject& b) {
+    return a.SystemAddress() == b.SystemAddress() && a.Source() == b.Destination() &&
+           a.Destination() == b.Source();
+}
+
+bool Repeats(const TMonitorCommsObject& a, const TMonitorCommsObject& b) {
+    return a.Direction() == b.Direction() && a.SystemAddress() == b.SystemAddress() &&
+           a.Source() == b.Source() && a.Destination() == b.Destination() &&
+           a.SequenceNumber() == b.SequenceNumber();
+}
+
+// The earlier message whose colour the line takes; nil when none.
+const TMonitorCommsObject* FindPartner(const TMonitorMessages& lines, qsizetype i, int window) {
+    const TMonitorCommsObject& message = *lines[i];
+    const TPartnerRule rule = RuleOf(message);
+    if (rule == TPartnerRule::None)
+        return nullptr;
+    for (qsizetype j = i - 1; j >= 0 && j >= i - window; --j) {
+        const TMonitorCommsObject* earlier = lines[j];
+        if (!earlier)
+            return nullptr;
+        if (rule == TPartnerRule::Repeat) {
+            if (Repeats(*earlier, message))
+                return earlier;
+            continue;
+        }
+        if (!Reversed(*earlier, message))
+            continue;
+        const bool answered = earlier->Direction() != message.Direction() &&
+                              earlier->Frequency() == message.Frequency() && earlier->IsAckRequired() &&
+                              !earlier->IsAck();
+        return answered ? earlier : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ColourMonitorLine(const TMonitorMessages& lines, qsizetype i, TMonitorColours& colours, int window) {
+    if (i < 0 || i >= lines.size() || !lines[i])
+        return;
+    TMonitorCommsObject& message = *lines[i];
+    if (message.Direction() == TMonitorCommsObject::DirOther) {
+        message.SetColour(QColor(255, 0, 0));
+        return;
+    }
+    if (const TMonitorCommsObject* partner = FindPartner(lines, i, window)) {
+        message.SetColour(partner->Colour());
+        return;
+    }
+    const TMonitorColours::TPair pair = PairOf(message);
+    const TColourPair& colour = ColourPairs()[std::size_t(pair)];
+    QColor& current = colours.Current[std::size_t(pair)];
+    current = current.isValid() && current == colour.First ? colour.Second : colour.First;
+    message.SetColour(current);
+}
+
+// ---- capture files ----
+
+QByteArray CaptureFileStart() {
+    return QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
+QByteArray CaptureFileLine(const QString& rawLine) {
+    return rawLine.toUtf8() + "\r\n";
+}
+
+QStringList CaptureFileLines(const QByteArray& bytes) {
+    QByteArray content = bytes;
+    if (content.startsWith(CaptureFileStart()))
+        content.remove(0, 3);
+    static const QRegularExpression LineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    QStringList lines = QString::fromUtf8(content).split(LineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

@@ -1,0 +1,645 @@
+#include "comms/gui/FormViewUnitMonitorComms.h"
+
+#include "comms/gui/BusyCursor.h"
+#include "comms/gui/FormViewUnitConnect.h"
+#include "definitions/ObjectBaseViews.h"
+#include "definitions/XMLRefUnitMonitorCommForm.h"
+#include "definitions/XMLReferenceFieldView.h"
+#include "foundation/CommonTypesAndConstants.h"
+#include "foundation/ExceptionGuard.h"
+#include "foundation/FixedFormats.h"
+#include "objectmodel/BaseObject.h"
+#include "objectmodel/IntegerFields.h"
+#include "platform/UiServices.h"
+#include "project/UnitObject.h"
+#include "views/AlignControls.h"
+#include "views/DialogControls.h"
+#include "views/FieldViews.h"
+#include "views/ScreenScale.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPen>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <array>
+
+T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitMonitorComms, TForm_View)
+
+namespace {
+
+const QColor kMonitorBackground(0, 64, 128);
+constexpr int kMonitorRowHeight = 16;
+constexpr int kMonitorFontHeight = 13;
+const QString kCaptureFilter = QStringLiteral("Log Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+// The lines in white, red for an error report, else in their message's colour.
+class TMonitorLineDelegate : public QStyledItemDelegate {
+public:
+    explicit TMonitorLineDelegate(const TMonitorLinesModel& lines, QObject* parent)
+        : QStyledItemDelegate(parent), FLines(lines) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), ScaleValue(kMonitorRowHeight)};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->fillRect(option.rect, kMonitorBackground);
+        const TMonitorCommsObject* message = FLines.Message(index.row());
+        QColor colour = Qt::white;
+        if (message)
+            colour = message->Rest().contains(QLatin1String(" ERROR! "), Qt::CaseInsensitive)
+                         ? QColor(Qt::red)
+                         : message->Colour();
+        if (!colour.isValid())
+            colour = Qt::white;
+        painter->setPen(colour);
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop, FLines.Text(index.row()));
+        // The line's own colour stays readable: the selection is a dotted frame.
+        if ((option.state & QStyle::State_Selected) != 0) {
+            painter->setPen(QPen(Qt::white, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    const TMonitorLinesModel& FLines;
+};
+
+// Control characters as the list shows them, by code 0 to 31.
+const std::array<const char*, 32> kMonitorControlNames{
+    "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>",  "<lf>",
+    "<vt>",  "<np>",  "<cr>",  "<so>",  "<si>",  "<dle>", "<dc1>", "<dc2>", "<dc3>", "<dc4>", "<nak>",
+    "<syn>", "<etb>", "<can>", "<em>",  "<sub>", "<esc>", "<fs>",  "<gs>",  "<rs>",  "<us>"};
+
+bool IsBreak(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Leading line breaks go (output restarts after each one before the first other character); trailing
+// line breaks go with the blanks after them.
+QString TrimChunk(const QString& text) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size() && (IsBreak(text[i]) || IsBlank(text[i])); ++i)
+        if (IsBreak(text[i]))
+            start = i + 1;
+    qsizetype end = text.size();
+    for (qsizetype i = text.size() - 1; i >= start && (IsBreak(text[i]) || IsBlank(text[i])); --i)
+        if (IsBreak(text[i]))
+            end = i;
+    return text.mid(start, end - start);
+}
+
+QLineEdit* MakeInfoEdit(QGroupBox* group, const char* name, const char* caption, int left, int top) {
+    const QString control = QString::fromLatin1(name);
+    MakeLabel(group, QStringLiteral("Label_") + control.mid(2), QString::fromLatin1(caption), left, top);
+    auto* edit = MakeControl<QLineEdit>(group, control, {left, top + 15, 180, 21});
+    edit->setReadOnly(true);
+    return edit;
+}
+
+} // namespace
+
+// ---- TMonitorLinesModel ----
+
+int TMonitorLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
+
+QVariant TMonitorLinesModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count())
+        return {};
+    return Text(index.row());
+}
+
+void TMonitorLinesModel::Append(const QString& text) {
+    beginInsertRows({}, Count(), Count());
+    FLines.push_back({text, nullptr});
+    endInsertRows();
+}
+
+void TMonitorLinesModel::SetText(int row, const QString& text) {
+    FLines[std::size_t(row)].Text = text;
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
+void TMonitorLinesModel::SetMessage(int row, std::unique_ptr<TMonitorCommsObject> message) {
+    FLines[std::size_t(row)].Message = std::move(message);
+}
+
+void TMonitorLinesModel::RemoveFirst(int count) {
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, 0, count - 1);
+    FLines.erase(FLines.begin(), FLines.begin() + count);
+    endRemoveRows();
+}
+
+void TMonitorLinesModel::RemoveLast() {
+    beginRemoveRows({}, Count() - 1, Count() - 1);
+    FLines.pop_back();
+    endRemoveRows();
+}
+
+void TMonitorLinesModel::Clear() {
+    beginResetModel();
+    FLines.clear();
+    endResetModel();
+}
+
+TMonitorMessages TMonitorLinesModel::MessagesBefore(int row, int window) const {
+    TMonitorMessages messages;
+    for (int r = std::max(0, row - window); r <= row; ++r)
+        messages.append(Message(r));
+    return messages;
+}
+
+// ---- construction ----
+
+TForm_ViewUnitMonitorComms::TForm_ViewUnitMonitorComms() = default;
+
+TForm_ViewUnitMonitorComms::~TForm_ViewUnitMonitorComms() {
+    EndCapture();
+    if (FConnection) {
+        FConnection->OnReceived = nullptr;
+        FConnection->Disconnect();
+    }
+}
+
+void TForm_ViewUnitMonitorComms::CreateForObject(QObject* parent, TObject* object) {
+    TForm_View::CreateForObject(parent, object);
+    FUnit = AsUnitBase(object);
+    SetUpdating(true);
+    BuildControls();
+}
+
+void TForm_ViewUnitMonitorComms::BuildControls() {
+    setObjectName(QStringLiteral("Form_ViewUnitMonitorComms"));
+    setWindowTitle(QStringLiteral("Monitor Communications"));
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    gbTerminal = MakeControl<QGroupBox>(this, QStringLiteral("gbTerminal"), {8, 4, 623, 330});
+    gbTerminal->setTitle(QStringLiteral("Terminal"));
+    FLines = std::make_unique<TMonitorLinesModel>();
+    lbTermWindow = MakeControl<QListView>(gbTerminal, QStringLiteral("lbTermWindow"), {8, 20, 607, 302});
+    lbTermWindow->setModel(FLines.get());
+    lbTermWindow->setItemDelegate(new TMonitorLineDelegate(*FLines, lbTermWindow));
+    lbTermWindow->setUniformItemSizes(true);
+    QFont font(QStringLiteral("Terminal"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(ScaleValue(kMonitorFontHeight));
+    lbTermWindow->setFont(font);
+    QPalette palette = lbTermWindow->palette();
+    palette.setColor(QPalette::Base, kMonitorBackground);
+    lbTermWindow->setPalette(palette);
+    connect(lbTermWindow->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { GuardedCall([this] { ShowDetails(); }); });
+
+    gbCommunications = MakeControl<QGroupBox>(this, QStringLiteral("gbCommunications"), {8, 338, 623, 246});
+    gbCommunications->setTitle(QStringLiteral("Communications"));
+    BuildDisplayGroup();
+    BuildUnitInfo();
+    BuildPacketInfo();
+    BuildStatus();
+    Timer_Start = new QTimer(this);
+    Timer_Start->setObjectName(QStringLiteral("Timer_Start"));
+    Timer_Start->setSingleShot(true);
+    connect(Timer_Start, &QTimer::timeout, this, [this] { GuardedCall([this] { StartMonitoring(); }); });
+    SetClientSize(ScaleValue(DesignWidth), ScaleValue(DesignHeight));
+    Loaded();
+}
+
+void TForm_ViewUnitMonitorComms::BuildDisplayGroup() {
+    gbDisplay = MakeControl<QGroupBox>(gbCommunications, QStringLiteral("gbDisplay"), {8, 18, 200, 96});
+    gbDisplay->setTitle(QStringLiteral("Display"));
+    btn_Monitor = MakeControl<QPushButton>(gbDisplay, QStringLiteral("btn_Monitor"), {8, 18, 184, 25});
+    btn_Monitor->setText(QStringLiteral("Turn Monitoring OFF"));
+    MakeLabel(gbDisplay, QStringLiteral("Label_Filter"), QStringLiteral("Filter by:"), 8, 50);
+    cbSendRecFilter = MakeControl<QComboBox>(gbDisplay, QStringLiteral("cbSendRecFilter"), {8, 66, 184, 22});
+    cbSendRecFilter->addItems(
+        {QStringLiteral("Sent & Received"), QStringLiteral("Sent Only"), QStringLiteral("Received Only")});
+    cbSendRecFilter->setCurrentIndex(0);
+    btn_Capture =
+        MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_Capture"), {8, 122, 200, 25});
+    btn_Capture->setText(QStringLiteral("Capture to File"));
+    btn_LoadCapture =
+        MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_LoadCapture"), {8, 152, 200, 25});
+    btn_LoadCapture->setText(QStringLiteral("Load Capture File"));
+    btn_Clear = MakeControl<QPushButton>(gbCommunications, QStringLiteral("btn_Clear"), {8, 182, 200, 25});
+    btn_Clear->setText(QStringLiteral("Clear Display"));
+    BitBtn_Close =
+        MakeControl<QPushButton>(gbCommunications, QStringLiteral("BitBtn_Close"), {8, 212, 200, 25});
+    BitBtn_Close->setText(QStringLiteral("Close"));
+    for (QPushButton* button : {btn_Monitor, btn_Capture, btn_LoadCapture, btn_Clear, BitBtn_Close})
+        button->setAutoDefault(false);
+    SetButtonModalResult(BitBtn_Close, mrCancel);
+    SetCancelButton(BitBtn_Close);
+    connect(btn_Monitor, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { ToggleMonitoring(); }); });
+    connect(btn_Capture, &QPushButton::clicked, this, [this] { GuardedCall([this] { ToggleCapture(); }); });
+    connect(btn_LoadCapture, &QPushButton::clicked, this, [this] { GuardedCall([this] { LoadCapture(); }); });
+    connect(btn_Clear, &QPushButton::clicked, this, [this] { GuardedCall([this] { ClearDisplay(); }); });
+    connect(cbSendRecFilter, &QComboBox::currentIndexChanged, this,
+            [this](int index) { GuardedCall([this, index] { FilterChanged(index); }); });
+}
+
+void TForm_ViewUnitMonitorComms::BuildUnitInfo() {
+    gbUnitInfo = MakeControl<QGroupBox>(gbCommunications, QStringLiteral("gbUnitInfo"), {216, 18, 399, 220});
+    gbUnitInfo->setTitle(QStringLiteral("Connection Information"));
+    leModelName = MakeInfoEdit(gbUnitInfo, "leModelName", "Model", 8, 18);
+    leDeviceName = MakeInfoEdit(gbUnitInfo, "leDeviceName", "Device Name", 204, 18);
+    leLocation = MakeInfoEdit(gbUnitInfo, "leLocation", "Location", 8, 62);
+    leDescription = MakeInfoEdit(gbUnitInfo, "leDescription", "Description", 204, 62);
+    leowner = MakeInfoEdit(gbUnitInfo, "leowner", "Owner", 8, 106);
+    leContact = MakeInfoEdit(gbUnitInfo, "leContact", "Contact", 204, 106);
+}
+
+void TForm_ViewUnitMonitorComms::BuildPacketInfo() {
+    gbRadioPacketInfo =
+        MakeControl<QGroupBox>(gbCommunications, QStringLiteral("gbRadioPacketInfo"), {216, 18, 399, 220});
+    gbRadioPacketInfo->setTitle(QStringLiteral("Radio Packet Information"));
+    leTimeStamp = MakeInfoEdit(gbRadioPacketInfo, "leTimeStamp", "Time Stamp", 8, 18);
+    leSystemAddress = MakeInfoEdit(gbRadioPacketInfo, "leSystemAddress", "System Address", 204, 18);
+    leFrequency = MakeInfoEdit(gbRadioPacketInfo, "leFrequency", "Frequency", 8, 62);
+    leSignalStrength = MakeInfoEdit(gbRadioPacketInfo, "leSignalStrength", "Signal Strength", 204, 62);
+    leSourceIP = MakeInfoEdit(gbRadioPacketInfo, "leSourceIP", "Source IP Address", 8, 106);
+    leDestIP = MakeInfoEdit(gbRadioPacketInfo, "leDestIP", "Destination IP Address", 204, 106);
+    leSourceMAC = MakeInfoEdit(gbRadioPacketInfo, "leSourceMAC", "Source MAC", 8, 150);
+    leDestMAC = MakeInfoEdit(gbRadioPacketInfo, "leDestMAC", "Dest. MAC", 204, 150);
+    gbRadioPacketInfo->hide();
+}
+
+void TForm_ViewUnitMonitorComms::BuildStatus() {
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar"));
+    status->setSizeGripEnabled(false);
+    Panel_Monitoring = new QLabel(status);
+    Panel_Monitoring->setObjectName(QStringLiteral("Panel_Monitoring"));
+    Panel_Monitoring->setFixedWidth(ScaleValue(85));
+    Panel_Monitoring->setAutoFillBackground(true);
+    Panel_Capture = new QLabel(status);
+    Panel_Capture->setObjectName(QStringLiteral("Panel_Capture"));
+    Panel_Capture->setFixedWidth(ScaleValue(500));
+    Panel_Capture->setAutoFillBackground(true);
+    status->addWidget(Panel_Monitoring);
+    status->addWidget(Panel_Capture);
+    status->setGeometry(0, 0, ScaleValue(DesignWidth), ScaleValue(22));
+    SetAlign(status, TAlign::alBottom);
+    UpdateStatus();
+}
+
+void TForm_ViewUnitMonitorComms::SetMonitorDefinition(TObject* definition) {
+    FSystemAddressView.reset();
+    const auto* form = dynamic_cast<const TXMLReferenceFormView*>(definition);
+    if (!form || !FUnit)
+        return;
+    for (TXMLReferenceObject* item : form->Views()) {
+        auto* view = dynamic_cast<TXMLReferenceFieldView*>(item);
+        const TClassRef* viewClass = view ? view->FieldViewClass() : nullptr;
+        if (!viewClass || view->ID() != QLatin1String("NetworkSystemAddress") ||
+            !viewClass->InheritsFrom(TViewFieldInteger::ClassRef()))
+            continue;
+        FSystemAddressView =
+            BuildViewObjectOfClass(viewClass, this, FUnit->FindField(view->StructRefID()), view);
+        if (FSystemAddressView)
+            FSystemAddressView->Refresh();
+        return;
+    }
+}
+
+std::int32_t TForm_ViewUnitMonitorComms::UnitSystemAddress() const {
+    const auto* view = dynamic_cast<const TViewFieldInteger*>(FSystemAddressView.get());
+    return view && view->FieldInteger() ? std::int32_t(view->FieldInteger()->GetAsInteger()) : -1;
+}
+
+// ---- preparation, start and stop ----
+
+void TForm_ViewUnitMonitorComms::PrepareMonitor() {
+    gbUnitInfo->show();
+    gbRadioPacketInfo->hide();
+    FConnection = MakeConnection<Td8TelnetConnection>(FUnit);
+    FConnection->OnReceived = [this](QObject* sender, const QString& text) { AppendReceived(sender, text); };
+    const int result = Connect();
+    setResult(result);
+    if (result == mrOk && !FConnection->IsConnected())
+        TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
+    if (FConnection->IsConnected()) {
+        const TDeviceInfoRec& info = FConnection->Info;
+        leModelName->setText(info.ModelName);
+        leDeviceName->setText(info.DeviceName);
+        leLocation->setText(info.Location);
+        leDescription->setText(info.Description);
+        leowner->setText(info.Owner);
+        leContact->setText(info.Contact);
+    }
+    SetUpdating(false);
+    UpdateStatus();
+}
+
+int TForm_ViewUnitMonitorComms::Connect() {
+    const std::unique_ptr<TForm_ViewUnitConnect> dialog(
+        TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
+    dialog->SetConnection(FConnection.get());
+    dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
+    if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
+        dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
+    dialog->LoadFromObject();
+    return dialog->ShowModal();
+}
+
+void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {
+    TForm_View::showEvent(event);
+    if (FConnection)
+        FConnection->ClearReceived();
+    FLines->Append(QStringLiteral("Initialising... Please Wait"));
+    Timer_Start->start(FStartDelayMs);
+}
+
+void TForm_ViewUnitMonitorComms::StartMonitoring() {
+    Timer_Start->stop();
+    if (FConnection && FConnection->IsConnected())
+        FConnection->StartMonitor(3, 1);
+    ClearDisplay();
+    if (FConnection)
+        FConnection->ClearReceived();
+    FLines->Append(QStringLiteral("Ready."));
+    FLines->Append(QString());
+}
+
+void TForm_ViewUnitMonitorComms::hideEvent(QHideEvent* event) {
+    Timer_Start->stop();
+    FLines->Append(QStringLiteral("Shutting Down... Please Wait"));
+    if (FConnection && FConnection->IsConnected())
+        GuardedCall([this] { FConnection->StartMonitor(3, 0); });
+    TForm_View::hideEvent(event);
+}
+
+void TForm_ViewUnitMonitorComms::done(int result) {
+    if (IsUpdating())
+        return;
+    EndCapture();
+    ClearDisplay();
+    TForm_View::done(result);
+}
+
+void TForm_ViewUnitMonitorComms::FilterChanged(int index) {
+    if (IsUpdating() || !FConnection)
+        return;
+    static constexpr std::array<int, 3> Directions{3, 1, 2};
+    FConnection->StartMonitor(Directions[std::size_t(std::clamp(index, 0, 2))], 1);
+}
+
+// ---- received text ----
+
+bool TForm_ViewUnitMonitorComms::FollowsLastLine() const {
+    const QModelIndex current = lbTermWindow->currentIndex();
+    return !current.isValid() || current.row() >= FLines->Count() - 1;
+}
+
+void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& received) {
+    if (!FMonitoring || IsUpdating())
+        return;
+    const bool follow = FollowsLastLine();
+    const QString text = TrimChunk(received);
+    lbTermWindow->setUpdatesEnabled(false);
+    FLines->RemoveFirst(FLines->Count() - MaxLines);
+    if (FLines->Count() == 0 || !FLines->Text(FLines->Count() - 1).isEmpty())
+        FLines->Append(QString());
+    QString current;
+    bool printable = false;
+    const auto flush = [&] { FLines->SetText(FLines->Count() - 1, current); };
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code == 0 || code == 13)
+            continue;
+        if (code == 8) {
+            current.chop(2);
+        } else if (code == 9) {
+            current += QStringLiteral("    ");
+        } else if (code == 10) {
+            flush();
+            CompleteLine(FLines->Count() - 1);
+            current.clear();
+            printable = false;
+        } else if (code >= 32 && code <= 127) {
+            current += character;
+            printable = true;
+        } else if (code >= 128) {
+            current += QStringLiteral("[$%1]").arg(unsigned(code), 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            current += QString::fromLatin1(kMonitorControlNames[code]);
+        }
+    }
+    flush();
+    if (printable) {
+        CompleteLine(FLines->Count() - 1);
+    }
+    if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty())
+        FLines->RemoveLast();
+    lbTermWindow->setUpdatesEnabled(true);
+    if (follow)
+        SelectLast();
+}
+
+void TForm_ViewUnitMonitorComms::CompleteLine(int row) {
+    const QString raw = FLines->Text(row);
+    try {
+        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
+        message->BindUnit(FUnit, UnitSystemAddress());
+        FLines->SetText(row, message->FormatLine());
+        FLines->SetMessage(row, std::move(message));
+    } catch (const EDecodingError&) {
+        // Shown and captured as received.
+    }
+    if (FCapture)
+        FCapture->write(CaptureFileLine(raw));
+    ColourLine(row);
+    FLines->Append(QString());
+}
+
+void TForm_ViewUnitMonitorComms::ColourLine(int row) {
+    const TMonitorMessages messages = FLines->MessagesBefore(row, PairingWindow);
+    ColourMonitorLine(messages, messages.size() - 1, FColours, PairingWindow);
+}
+
+void TForm_ViewUnitMonitorComms::SelectLast() {
+    if (FLines->Count() == 0)
+        return;
+    lbTermWindow->setCurrentIndex(FLines->index(FLines->Count() - 1));
+    lbTermWindow->scrollToBottom();
+    ShowDetails();
+}
+
+void TForm_ViewUnitMonitorComms::AddLine(const QString& text) {
+    const bool follow = FollowsLastLine();
+    if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty() &&
+        !FLines->Message(FLines->Count() - 1))
+        FLines->SetText(FLines->Count() - 1, text);
+    else
+        FLines->Append(text);
+    if (follow)
+        SelectLast();
+}
+
+// ---- details ----
+
+void TForm_ViewUnitMonitorComms::ShowDetails() {
+    const QModelIndex current = lbTermWindow->currentIndex();
+    const TMonitorCommsObject* message =
+        current.isValid() && current.row() < FLines->Count() ? FLines->Message(current.row()) : nullptr;
+    if (!message) {
+        gbRadioPacketInfo->hide();
+        gbUnitInfo->show();
+        return;
+    }
+    gbUnitInfo->hide();
+    if (message->Direction() == TMonitorCommsObject::DirOther) {
+        gbRadioPacketInfo->hide();
+        return;
+    }
+    const TFormatSettings& local = LocalFormatSettings();
+    leTimeStamp->setText(FormatDateTime(local.LongTimeFormat, message->TimeStamp(), local));
+    leSourceMAC->setText(message->SourceMAC());
+    leDestMAC->setText(message->DestinationMAC());
+    leSourceIP->setText(message->SourceIP());
+    leDestIP->setText(message->DestinationIP());
+    leFrequency->setText(message->Frequency());
+    leSystemAddress->setText(QString::number(message->SystemAddress()));
+    const bool tx = message->Direction() == TMonitorCommsObject::DirTx;
+    leSignalStrength->setText(message->SignalStrength());
+    leSignalStrength->setVisible(!tx);
+    gbRadioPacketInfo->findChild<QLabel*>(QStringLiteral("Label_SignalStrength"))->setVisible(!tx);
+    const bool ack = message->IsAck();
+    gbRadioPacketInfo->setTitle(tx ? (ack ? QStringLiteral("Tx Ack Radio Packet Information")
+                                          : QStringLiteral("Tx Radio Packet Information"))
+                                   : (ack ? QStringLiteral("Rx Ack Radio Packet Information")
+                                          : QStringLiteral("Rx Radio Packet Information")));
+    gbRadioPacketInfo->show();
+}
+
+// ---- buttons ----
+
+void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
+    FMonitoring = !FMonitoring;
+    AddLine(FMonitoring ? QStringLiteral("Monitor Start") : QStringLiteral("Monitor Stop"));
+    UpdateStatus();
+    ShowDetails();
+}
+
+void TForm_ViewUnitMonitorComms::ToggleCapture() {
+    if (IsUpdating())
+        return;
+    if (IsCapturing()) {
+        EndCapture();
+        UpdateStatus();
+        return;
+    }
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Save Text File");
+    request.Filter = kCaptureFilter;
+    request.DefaultExt = QStringLiteral("txt");
+    request.MustExist = false;
+    request.ConfirmOverwrite = true;
+    QString name;
+    if (!TUiServices::Instance().SaveFileDialog(request, name) || name.isEmpty())
+        return;
+    auto file = std::make_unique<QFile>(name);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate) && file->write(CaptureFileStart()) == 3) {
+        FCapture = std::move(file);
+        FCaptureName = name;
+        AddLine(QStringLiteral("Log to File Start.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+    }
+    UpdateStatus();
+}
+
+void TForm_ViewUnitMonitorComms::EndCapture() {
+    if (!FCapture)
+        return;
+    FCapture->close();
+    FCapture.reset();
+    const QString name = FCaptureName;
+    FCaptureName.clear();
+    if (FLines)
+        AddLine(QStringLiteral("Log to File Stop.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+}
+
+void TForm_ViewUnitMonitorComms::LoadCapture() {
+    if (IsUpdating())
+        return;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Capture to Text File");
+    request.Filter = kCaptureFilter;
+    request.DefaultExt = QStringLiteral("txt");
+    QString name;
+    if (!TUiServices::Instance().OpenFileDialog(request, name) || name.isEmpty())
+        return;
+    AddLine(QStringLiteral("Load From File.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+    {
+        const TBusyCursor cursor;
+        const auto end = qScopeGuard([&] { AddLine(QStringLiteral("End (") + name + QLatin1Char(')')); });
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : CaptureFileLines(file.readAll()))
+                ShowLine(line);
+    }
+}
+
+void TForm_ViewUnitMonitorComms::ShowLine(const QString& raw) {
+    FLines->Append(raw);
+    const int row = FLines->Count() - 1;
+    try {
+        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
+        message->BindUnit(FUnit, UnitSystemAddress());
+        FLines->SetText(row, message->FormatLine());
+        FLines->SetMessage(row, std::move(message));
+    } catch (const EDecodingError&) {
+        // Shown unchanged.
+    }
+    ColourLine(row);
+}
+
+void TForm_ViewUnitMonitorComms::ClearDisplay() {
+    FLines->Clear();
+    ShowDetails();
+}
+
+void TForm_ViewUnitMonitorComms::UpdateStatus() {
+    const auto paint = [](QLabel* panel, const QString& text, const QColor& colour) {
+        panel->setText(text);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, colour);
+        panel->setPalette(palette);
+    };
+    paint(Panel_Monitoring, FMonitoring ? QStringLiteral("Monitoring ON") : QStringLiteral("Monitoring OFF"),
+          FMonitoring ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    if (IsCapturing())
+        paint(Panel_Capture,
+              Panel_Capture->fontMetrics().elidedText(QStringLiteral("Capturing to ") + FCaptureName,
+                                                      Qt::ElideMiddle, Panel_Capture->width()),
+              QColor(255, 255, 0));
+    else
+        paint(Panel_Capture, QStringLiteral("Capture OFF"), palette().color(QPalette::Window));
+    btn_Capture->setText(IsCapturing() ? QStringLiteral("End Capture") : QStringLiteral("Capture to File"));
+    btn_Monitor->setText(FMonitoring ? QStringLiteral("Turn Monitoring OFF")
+                                     : QStringLiteral("Turn Monitoring ON"));
+}
+
+QStringList TForm_ViewUnitMonitorComms::LineTexts() const {
+    QStringList texts;
+    for (int row = 0; row < FLines->Count(); ++row)
+        texts.append(FLines->Text(row));
+    return texts;
+}

@@ -1,0 +1,22 @@
+// Field frames that a hand-made frame or dialog places at design time.
+#pragma once
+
+#include "views/FrameView.h"
+#include "views/ScreenScale.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+// Built bare, moved to its parent and place, its caption shown until the definition gives its own.
+template <class T>
+T* PlaceFieldFrame(QWidget* owner, QWidget* parent, const QString& name, const QString& caption, int left,
+                   int top) {
+    T* frame = TFrame_View::Build<T>(owner);
+    frame->setParent(parent);
+    frame->setObjectName(name);
+    frame->move(ScaleValue(left), ScaleValue(top));
+    frame->Label_FieldName->setText(caption);
+    frame->show();
+    return frame;
+}

@@ -1,0 +1,308 @@
+#include "comms/gui/FormViewUnitMonitorComms.h"
+
+#include "LiveWindowTestSupport.h"
+#include "comms/PCNetworkTools.h"
+#include "comms/gui/FormViewUnitConnect.h"
+#include "comms/gui/FrameViewUnitConnection.h"
+#include "definitions/XMLRefUnitMonitorCommForm.h"
+#include "project/UnitMonitorWindow.h"
+#include "shell/support/ModalWindow.h"
+#include "shell/support/Screenshots.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace {
+
+// The system address as two header words.
+QString SystemWords(std::int32_t address) {
+    return QStringLiteral("%1 %2")
+        .arg(address >> 8, 2, 16, QLatin1Char('0'))
+        .arg(address & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+class MonitorWindowTest : public LiveWindowTest {
+protected:
+    void SetUp() override {
+        LiveWindowTest::SetUp();
+        // The unit "Remote" (node 5) asks node 9 for an Ack; node 9 answers.
+        const QString system = SystemWords(Remote->GetSystemAddress());
+        TxRequest = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 %1 00 09 00 05 00 00").arg(system);
+        RxAck = QStringLiteral("13:05:10 Rx 1: F12 -80 (7) 00 40 %1 00 05 00 09 00 00").arg(system);
+        SimulatedD8Settings module = Module.Settings();
+        module.MonitorLines = {TxRequest, RxAck};
+        module.MonitorLinePauseMs = 300;
+        Module.SetSettings(module);
+    }
+    // While the monitor runs, its commands' answers are taken for traffic, so each of them waits out its
+    // time-out: shortened once the monitor has started.
+    static void ShortenCommandTimeouts() { Td8TelnetConnection::SetCommandTimeScale(0.05); }
+    void TearDown() override {
+        Window.reset();
+        Td8TelnetConnection::SetCommandTimeScale(1);
+        LiveWindowTest::TearDown();
+    }
+    TXMLRefUnitMonitorCommForm* Definition() const {
+        auto* frame = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
+            QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
+        return frame ? AsXMLRefUnitMonitorCommForm(frame->MonitorComms()) : nullptr;
+    }
+    static void ConnectInDialog(TModalWindow& dialog) {
+        dialog.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+        dialog.Enter(QStringLiteral("Edit_Password"), ModulePassword);
+        dialog.Click(QStringLiteral("BitBtn_OK"));
+    }
+    // The window for Remote, connected in the dialog and shown, its monitor started at once.
+    void OpenWindow() {
+        Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+        Window->SetMonitorDefinition(Definition());
+        Window->SetStartDelay(10);
+        TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+        Window->PrepareMonitor();
+        ASSERT_EQ(Window->ModalResult(), mrOk);
+        Window->show();
+        ASSERT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor message")));
+        ShortenCommandTimeouts();
+    }
+    // Processes the window's events until the module has recorded the text.
+    bool TranscriptShows(const QString& text) const {
+        return WaitUntil([&] { return !Module.Transcript().filter(text).isEmpty(); }, 5000);
+    }
+    bool WaitForLines(int count) const {
+        const bool shown = WaitUntil([&] { return Messages() >= count; }, 5000);
+        if (!shown)
+            ADD_FAILURE() << Window->LineTexts().join('|').toStdString() << "\n"
+                          << Module.Transcript().join('|').toStdString();
+        return shown;
+    }
+    int Messages() const {
+        int count = 0;
+        for (int row = 0; row < Window->Lines().Count(); ++row)
+            count += Window->Lines().Message(row) ? 1 : 0;
+        return count;
+    }
+    static void Pause(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QString TxRequest;
+    QString RxAck;
+    std::unique_ptr<TForm_ViewUnitMonitorComms> Window;
+};
+
+TEST_F(MonitorWindowTest, TheDefinitionNamesTheWindowAndTheSystemAddressField) {
+    ASSERT_NE(Definition(), nullptr);
+    EXPECT_EQ(Definition()->TypeName(), "TForm_ViewUnitMonitorComms");
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    EXPECT_EQ(Window->UnitSystemAddress(), -1) << "no definition";
+    Window->SetMonitorDefinition(Definition());
+    EXPECT_EQ(Window->UnitSystemAddress(), Remote->GetSystemAddress());
+    EXPECT_EQ(Window->windowTitle(), "Monitor Communications");
+    EXPECT_EQ(Window->cbSendRecFilter->currentText(), "Sent & Received");
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring ON");
+    EXPECT_EQ(Window->Panel_Capture->text(), "Capture OFF");
+}
+
+TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(WaitForLines(2));
+    const QStringList transcript = Module.Transcript();
+    const qsizetype pipe = transcript.indexOf("telnet: tty-pipe /dev/ttyS2");
+    ASSERT_GE(pipe, 0);
+    EXPECT_EQ(transcript.mid(pipe, 3),
+              (QStringList{"telnet: tty-pipe /dev/ttyS2", "telnet: tx monitor message",
+                           "telnet: rx monitor message"}));
+    const TMonitorLinesModel& lines = Window->Lines();
+    const int last = lines.Count() - 1;
+    EXPECT_EQ(lines.Message(last)->Direction(), TMonitorCommsObject::DirRx);
+    EXPECT_TRUE(lines.Text(last).contains("Ack")) << lines.Text(last).toStdString();
+    EXPECT_EQ(lines.Message(last)->Colour(), lines.Message(last - 1)->Colour())
+        << "the Ack takes its request's colour";
+    EXPECT_TRUE(Window->gbRadioPacketInfo->isVisibleTo(Window.get())) << "the last line's details";
+    EXPECT_EQ(Window->gbRadioPacketInfo->title(), "Rx Ack Radio Packet Information");
+    EXPECT_EQ(Window->leDestMAC->text(), "00:00:FF:AF:00:05");
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-traffic"));
+    QElapsedTimer stop;
+    stop.start();
+    Window->hide();
+    EXPECT_LT(stop.elapsed(), 1000) << "hiding stops the monitor at once";
+    EXPECT_TRUE(Window->LineTexts().contains("Shutting Down... Please Wait"));
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: ^C"), 5000)) << "the pipe ended";
+    const QStringList stopped = Module.Transcript();
+    EXPECT_TRUE(stopped.contains("telnet: tx monitor none"));
+    EXPECT_TRUE(stopped.contains("telnet: rx monitor none"));
+    EXPECT_EQ(Window->Connection()->IsMonitoring(), 0);
+}
+
+TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(WaitForLines(2));
+    Window->cbSendRecFilter->setCurrentIndex(1);
+    EXPECT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor none")));
+}
+
+TEST_F(MonitorWindowTest, ReceivedChunksBecomeLines) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetUpdating(false);
+    struct TCase {
+        const char* Name;
+        QString Chunk;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {"a chunk without a break completes a line", QStringLiteral("abc"), {"abc"}},
+        {"bytes 200, 128, 255 and 7",
+         QString(QChar(200)) + QChar(128) + QChar(255) + QChar(7),
+         {"[$C8][$80][$FF]<bel>"}},
+        {"leading and trailing breaks go", QStringLiteral("\r\n\r\nx\r\ny\r\n  "), {"x", "y"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->ClearDisplay();
+        Window->AppendReceived(nullptr, c.Chunk);
+        EXPECT_EQ(Window->LineTexts(), c.Lines);
+    }
+}
+
+TEST_F(MonitorWindowTest, MonitoringOffLosesTheTrafficBetween) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    Window->ToggleMonitoring();
+    Window->AppendReceived(nullptr, TxRequest + "\r\n");
+    Window->ToggleMonitoring();
+    EXPECT_EQ(Window->LineTexts(), (QStringList{"Monitor Stop", "Monitor Start"}));
+    EXPECT_EQ(Window->btn_Monitor->text(), "Turn Monitoring OFF");
+}
+
+TEST_F(MonitorWindowTest, AnEarlierSelectionStopsFollowing) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    Window->AppendReceived(nullptr, QStringLiteral("a\r\nb\r\n"));
+    Window->lbTermWindow->setCurrentIndex(Window->Lines().index(0));
+    Window->AppendReceived(nullptr, QStringLiteral("c\r\n"));
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), 0);
+    Window->lbTermWindow->setCurrentIndex(Window->Lines().index(Window->Lines().Count() - 1));
+    Window->AppendReceived(nullptr, QStringLiteral("d\r\n"));
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), Window->Lines().Count() - 1);
+}
+
+TEST_F(MonitorWindowTest, TheLineAfterTheCapDropsTheOldestWithItsMessage) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    QString first = TxRequest;
+    first.replace(QStringLiteral("[3]"), QStringLiteral("[1]"));
+    Window->AppendReceived(nullptr, first + QStringLiteral("\r\n"));
+    QString chunk;
+    for (int i = 0; i < 50; ++i)
+        chunk += TxRequest + QStringLiteral("\r\n");
+    for (int i = 0; i < TForm_ViewUnitMonitorComms::MaxLines / 50; ++i)
+        Window->AppendReceived(nullptr, chunk);
+    const TMonitorLinesModel& lines = Window->Lines();
+    ASSERT_EQ(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines + 1);
+    ASSERT_NE(lines.Message(0), nullptr);
+    EXPECT_EQ(lines.Message(0)->SequenceNumber(), 1) << "below the cap nothing goes";
+    Window->AppendReceived(nullptr, QStringLiteral("status\r\n"));
+    EXPECT_EQ(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines + 1);
+    ASSERT_NE(lines.Message(0), nullptr);
+    EXPECT_EQ(lines.Message(0)->SequenceNumber(), 3) << "the oldest line went with its message";
+    EXPECT_EQ(lines.Text(lines.Count() - 1), "status");
+}
+
+TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetUpdating(false);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("capture.txt"));
+    FUi.QueueFileName(true, path);
+    Window->ToggleCapture();
+    ASSERT_TRUE(Window->IsCapturing());
+    Window->AppendReceived(nullptr, TxRequest + QStringLiteral("\r\nnot a message\r\n"));
+    Window->ToggleCapture();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\xEF\xBB\xBF" + TxRequest.toUtf8() + "\r\nnot a message\r\n");
+    const TScriptedUiServices::TRequest& save = FUi.Requests().last();
+    EXPECT_EQ(save.FileRequest.Title, "Save Text File");
+    EXPECT_EQ(save.FileRequest.Filter, "Log Files (*.txt)|*.txt|All Files (*.*)|*.*") << "no stray bracket";
+    Window->ClearDisplay();
+    FUi.QueueFileName(true, path);
+    Window->LoadCapture();
+    const QStringList lines = Window->LineTexts();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), "Load From File. (" + path + ")");
+    EXPECT_EQ(lines.at(2), "not a message");
+    EXPECT_EQ(lines.at(3), "End (" + path + ")");
+}
+
+TEST_F(MonitorWindowTest, ClosingEndsTheCaptureAndIsRefusedWhileUpdating) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->show();
+    Window->done(mrCancel);
+    EXPECT_TRUE(Window->isVisible()) << "still preparing";
+    Window->SetUpdating(false);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("closing.txt"));
+    FUi.QueueFileName(true, path);
+    Window->ToggleCapture();
+    ASSERT_TRUE(Window->IsCapturing());
+    Window->AppendReceived(nullptr, TxRequest + QStringLiteral("\r\n"));
+    Window->done(mrCancel);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_FALSE(Window->IsCapturing());
+    EXPECT_EQ(Window->LineTexts(), QStringList{"Shutting Down... Please Wait"}) << "the lines were freed";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\xEF\xBB\xBF" + TxRequest.toUtf8() + "\r\n");
+}
+
+TEST_F(MonitorWindowTest, TheUnitsLauncherShowsTheWindowAfterOKAndDisconnects) {
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+    TNextModal window(QStringLiteral("Form_ViewUnitMonitorComms"), [&](TModalWindow& shown) {
+        EXPECT_TRUE(TranscriptShows(QStringLiteral("telnet: rx monitor message")));
+        ShortenCommandTimeouts();
+        shown.Click(QStringLiteral("BitBtn_Close"));
+    });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrOk);
+    EXPECT_TRUE(window.Acted());
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 5000));
+    TNextModal cancel(QStringLiteral("Form_ViewUnitConnect"),
+                      [](TModalWindow& dialog) { dialog.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrCancel);
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(MonitorWindowTest, AnAbortedConnectionIsReportedByTheLauncher) {
+    // Over the radio through G1, the route question cancelled: the dialog aborts.
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), [](TModalWindow& dialog) {
+        auto* frame = dialog.Widget().findChild<TFrame_ViewUnitConnection*>();
+        ASSERT_NE(frame, nullptr);
+        frame->rbRadio->setChecked(true);
+        EXPECT_TRUE(WaitUntil([&] { return frame->Label_RadioRoute->isVisible(); }, 3000));
+        frame->ComboBox_RadioGateway->setCurrentIndex(0);
+        EXPECT_TRUE(WaitUntil([&] { return frame->RouteMonitor() && frame->RouteMonitor()->Valid(); }, 3000));
+        dialog.Click(QStringLiteral("BitBtn_OK"));
+    });
+    TNextModal routes(QStringLiteral("Form_RouteOption"),
+                      [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Cancel")); });
+    EXPECT_EQ(ShowUnitMonitorComms(*Remote, nullptr, Definition()), mrAbort) << "the window is not shown";
+    EXPECT_TRUE(connect.Acted());
+    EXPECT_TRUE(routes.Acted());
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Failed to Connect to the Device")});
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The report parts: the dataset over a query table and its cursor, the report classes and their data
+// modules, the template file, the prepared pages with their CSV, and the designer's unknown columns.
+#include "shell/support/ShellTestSupport.h"
+
+#include "definitions/RawDataObject.h"
+#include "project/ProjectObject.h"
+#include "project/UnitsObject.h"
+#include "shell/gui/FRXReports.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FormReportDesigner.h"
+#include "shell/gui/PreparedReport.h"
+#include "shell/gui/ReportTemplate.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A table of string cells "<column><row>" over the columns.
+std::unique_ptr<TRawDataTable> ReportsTestTable(const QStringList& columns, int rows) {
+    auto table = std::make_unique<TRawDataTable>();
+    for (const QString& name : columns)
+        table->AddColumn()->SetName(name);
+    for (int r = 0; r < rows; ++r) {
+        TRawDataTableRow* row = table->AddRow();
+        for (const QString& name : columns)
+            row->Add(std::make_unique<TRawDataFieldString>(row, name, name, name + QString::number(r)));
+    }
+    return table;
+}
+
+// The rows a report reads, one text per row: the cells of the fields joined by "|".
+QStringList ReportsReadAll(TReportUserDataSet& dataSet, const QStringList& fields) {
+    QStringList rows;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        QStringList cells;
+        for (const QString& field : fields)
+            cells.append(dataSet.Value(field));
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+TReportTemplate ReportsTestTemplate(const QStringList& fields) {
+    TReportTemplate result;
+    result.Title = QStringLiteral("Test");
+    for (const QString& field : fields)
+        result.Columns.append({field, field + QStringLiteral(" caption"), 30, TReportAlignment::Left});
+    return result;
+}
+
+} // namespace
+
+TEST(ReportDataSource, TheCursorFollowsTheTableAndAMissingColumnAnswersEmpty) {
+    struct TCase {
+        int Rows;
+        int StepsForward;
+        int AfterForward;
+        bool EofAfterForward;
+        int StepsBack;
+        int AfterBack;
+    };
+    for (const TCase& c :
+         {TCase{0, 0, 0, true, 0, 0}, TCase{0, 2, 0, true, 2, 0}, TCase{3, 2, 2, false, 1, 1},
+          TCase{3, 5, 3, true, 5, 0}, TCase{1, 1, 1, true, 3, 0}}) {
+        TReportDataModule module(nullptr);
+        TFRX_UserDataSource source(&module, ReportsTestTable({"A", "B"}, c.Rows));
+        source.First();
+        EXPECT_EQ(source.Eof(), c.Rows == 0) << c.Rows;
+        for (int i = 0; i < c.StepsForward; ++i)
+            source.Next();
+        EXPECT_EQ(source.RowIndex(), c.AfterForward) << c.Rows << " rows, " << c.StepsForward << " forward";
+        EXPECT_EQ(source.Eof(), c.EofAfterForward) << c.Rows << " rows, " << c.StepsForward << " forward";
+        for (int i = 0; i < c.StepsBack; ++i)
+            source.Prior();
+        EXPECT_EQ(source.RowIndex(), c.AfterBack) << c.Rows << " rows, " << c.StepsBack << " back";
+    }
+
+    TReportDataModule module(nullptr);
+    TFRX_UserDataSource source(&module, ReportsTestTable({"A", "B"}, 3));
+    EXPECT_EQ(source.Fields(), QStringList({"A", "B"}));
+    EXPECT_EQ(ReportsReadAll(source, {"B", "Missing", "A"}), QStringList({"B0||A0", "B1||A1", "B2||A2"}));
+
+    TFRX_UserDataSource none(&module, nullptr);
+    none.First();
+    EXPECT_TRUE(none.Eof());
+    EXPECT_EQ(none.Value(QStringLiteral("A")), "");
+    EXPECT_EQ(none.RowIndex(), -1);
+}
+
+TEST(ReportTemplate, AFileKeepsEveryPartAndABadOneNamesItself) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TReportTemplate written = ReportsTestTemplate({"UnitName", "EthDevs/eth0/IPAddress"});
+    written.Title = QStringLiteral("Units & \"friends\"");
+    written.Orientation = TReportOrientation::Landscape;
+    written.Columns[1].Width = 44;
+    written.Columns[1].Alignment = TReportAlignment::Right;
+    written.GroupField = QStringLiteral("UnitName");
+    written.RowCountFooter = false;
+    // A missing folder is made.
+    const QString path = dir.filePath(QStringLiteral("_Reports/units.fr3"));
+    written.SaveToFile(path);
+    EXPECT_EQ(TReportTemplate::LoadFromFile(path), written);
+
+    // Widths outside the limits are brought within them; unknown words take the defaults.
+    const TReportTemplate read = TReportTemplate::FromXml(
+        R"(<Report Orientation="sideways"><Column Field="A" Width="1000" Align="middle"/><Column Field="B" Width="x"/></Report>)");
+    ASSERT_EQ(read.Columns.size(), 2);
+    EXPECT_EQ(read.Columns[0].Width, TReportColumn::MaxWidth);
+    EXPECT_EQ(read.Columns[0].Alignment, TReportAlignment::Left);
+    EXPECT_EQ(read.Columns[1].Width, TReportColumn::DefaultWidth);
+    EXPECT_EQ(read.Orientation, TReportOrientation::Portrait);
+    EXPECT_TRUE(read.RowCountFooter);
+
+    for (const QByteArray& bad : {QByteArray("<Report><Title>"), QByteArray("<Layout/>")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bad);
+        file.close();
+        try {
+            TReportTemplate::LoadFromFile(path);
+            ADD_FAILURE() << "no error for " << bad.toStdString();
+        } catch (const EReportTemplate& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(PreparedReport, RowsFillPagesWithGroupsAndTheCsvQuotesWhatItMust) {
+    auto table = std::make_unique<TRawDataTable>();
+    for (const char* name : {"Unit", "Note"})
+        table->AddColumn()->SetName(QLatin1String(name));
+    const int rows = 130;
+    for (int r = 0; r < rows; ++r) {
+        TRawDataTableRow* row = table->AddRow();
+        row->Add(
+            std::make_unique<TRawDataFieldString>(row, "Unit", "Unit", QStringLiteral("U%1").arg(r / 50)));
+        row->Add(std::make_unique<TRawDataFieldString>(row, "Note", "Note",
+                                                       r == 0 ? QStringLiteral("a, \"b\"\nc") : QString()));
+    }
+    TReportDataModule module(nullptr);
+    TFRX_UserDataSource source(&module, std::move(table));
+    TReportTemplate layout = ReportsTestTemplate({"Unit", "Note"});
+    layout.GroupField = QStringLiteral("Unit");
+    const TPreparedReport report(layout, &source);
+
+    EXPECT_EQ(report.RowCount(), rows);
+    ASSERT_GE(report.PageCount(), 3);
+    int dataLines = 0;
+    QStringList groups;
+    for (const TReportPage& page : report.Pages()) {
+        double height = 0;
+        for (const TReportLine& line : page.Lines) {
+            height += line.Kind == TReportLine::TKind::Group ? ReportPageLayout::GroupHeight
+                                                             : ReportPageLayout::RowHeight;
+            if (line.Kind == TReportLine::TKind::Group)
+                groups.append(line.Text);
+            else
+                ++dataLines;
+        }
+        EXPECT_LE(height, ReportPageLayout::LongSide - 2 * ReportPageLayout::Margin);
+    }
+    EXPECT_EQ(dataLines, rows);
+    EXPECT_EQ(groups, QStringList({"U0", "U1", "U2"}));
+    EXPECT_TRUE(report.Pages().last().Footer);
+    EXPECT_FALSE(report.Pages().first().Footer);
+
+    const QStringList lines = report.ToCsv().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], "Unit caption,Note caption");
+    EXPECT_EQ(lines[1], "U0,\"a, \"\"b\"\"\nc\"");
+    EXPECT_EQ(lines[2], "U0,");
+    EXPECT_EQ(lines.size(), rows + 2); // the last line ends too
+    EXPECT_TRUE(report.ToPdf().startsWith("%PDF"));
+
+    // No rows: one page, the footer on it.
+    TFRX_UserDataSource empty(&module, ReportsTestTable({"Unit"}, 0));
+    const TPreparedReport nothing(layout, &empty);
+    EXPECT_EQ(nothing.PageCount(), 1);
+    EXPECT_TRUE(nothing.Pages().first().Lines.isEmpty());
+    EXPECT_EQ(nothing.ToCsv(), "Unit caption,Note caption\r\n");
+}
+
+TEST(ReportDesigner, AColumnOfAFieldTheDataLacksIsMarkedUnknown) {
+    TReportDataModule module(nullptr);
+    TFRX_UserDataSource source(&module, ReportsTestTable({"UnitName", "Note"}, 2));
+    TReport report(nullptr);
+    report.AddDataSet(&source);
+    report.SetTemplate(ReportsTestTemplate({"UnitName", "Bogus"}));
+    TForm_ReportDesigner designer(nullptr, report);
+    ASSERT_EQ(designer.Grid_Columns->rowCount(), 2);
+    EXPECT_EQ(designer.Grid_Columns->item(0, 0)->text(), "UnitName");
+    EXPECT_EQ(designer.Grid_Columns->item(1, 0)->text(), "Bogus" + TForm_ReportDesigner::UnknownFieldSuffix);
+    EXPECT_TRUE(designer.IsUnknownField(QStringLiteral("Bogus")));
+    // The report reads the unknown column as empty, never as a made-up value.
+    report.PrepareReport();
+    EXPECT_EQ(report.Prepared().Rows().first(), QStringList({"UnitName0", ""}));
+}
+
+class ReportClasses : public testing::Test {
+protected:
+    void SetUp() override { ResetReportDataModuleCounter(); }
+    TProgramSandbox Sandbox;
+};
+
+TEST_F(ReportClasses, EachRunMakesANewlyNamedDataModuleThatItsReportFrees) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = Sandbox.Start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(NewProjectWithFirstCountry(*main, Sandbox.Ui, Sandbox.WorkPath(QStringLiteral("a.cdb"))));
+    TProject* project = main->Navigator()->GetSelectedProject();
+    ASSERT_NE(project, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(project->Units()->AddUnit(project->Units()->CreateUnit(QStringLiteral("D8M"))), nullptr);
+
+    QPointer<TReportDataModule> first;
+    for (const QString& expected : {QStringLiteral("TempDataModule0"), QStringLiteral("TempDataModule1")}) {
+        std::unique_ptr<TFRX_Report> report =
+            CreateReportOfClass(QStringLiteral("TProjectUnitsReport"), main, project->Units());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->ClassName(), "TProjectUnitsReport");
+        report->PrepareDataSources();
+        TReportDataModule* module = report->DataModule();
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->objectName(), expected);
+        EXPECT_EQ(module->parent(), main);
+        TReportUserDataSet* source = report->DataSet();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->objectName(), "SingleDataSource");
+        EXPECT_EQ(source->UserName(), "SingleDataSource");
+        EXPECT_EQ(source->parent(), module);
+        EXPECT_EQ(ReportsReadAll(*source, {"UnitName"}).size(), 3);
+        if (!first)
+            first = module;
+    }
+    EXPECT_TRUE(first.isNull()) << "the first report's data module outlived it";
+    EXPECT_EQ(CreateReportOfClass(QStringLiteral("TForm_Main"), main, project), nullptr);
+    EXPECT_EQ(CreateReportOfClass(QStringLiteral("TNoSuchReport"), main, project), nullptr);
+}
