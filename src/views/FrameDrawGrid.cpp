@@ -54,7 +54,10 @@ TFrame_DrawGrid::TFrame_DrawGrid(QObject* owner, QWidget* parent)
     });
 }
 
-TFrame_DrawGrid::~TFrame_DrawGrid() = default;
+// The focus watch goes first: the widget's own destruction moves the focus out of the frame.
+TFrame_DrawGrid::~TFrame_DrawGrid() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TFrame_DrawGrid::ConnectGrid() {
     FDrawGrid->OnDrawCell = [this](QObject*, int col, int row, const QRect& rect, TGridDrawState state) {

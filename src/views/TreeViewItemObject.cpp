@@ -10,6 +10,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 #include "objectmodel/BaseObject.h"
+#include "project/IOsObject.h"
 #include "project/ProjectAnalyser.h"
 #include "project/ProjectAutoRouter.h"
 #include "project/ProjectObject.h"
@@ -670,11 +671,8 @@ QObject* TTreeViewUnitPartItem::CreateFrameView(QWidget* parent) {
 }
 
 QObject* TTreeViewUnitIOKind::CreateFrameView(QWidget* parent) {
-    TObjectBase* object = ObjectBase();
-    const TClassRef* ios = FindRegisteredClass(QStringLiteral("TIOs"));
-    if (!object || !ios || !object->ClassType().InheritsFrom(*ios))
-        return nullptr;
-    return object->CreateFrameView(parent);
+    TIOs* ios = dynamic_cast<TIOs*>(ObjectBase());
+    return ios ? CreateKindFrame(*ios, parent) : nullptr;
 }
 
 #define T_DEFINE_INDEXED_ITEM(Class, Parent, Index)                                                          \
@@ -691,11 +689,17 @@ QObject* TTreeViewUnitIOKind::CreateFrameView(QWidget* parent) {
         return QStringLiteral(Expected);                                                                     \
     }
 
-T_DEFINE_INDEXED_ITEM(TTreeViewUnitPulsedOutputs, TTreeViewUnitIOKind, 7)
-T_DEFINE_INDEXED_ITEM(TTreeViewUnitDigitalOutputs, TTreeViewUnitIOKind, 7)
-T_DEFINE_INDEXED_ITEM(TTreeViewUnitDigitalInputs, TTreeViewUnitIOKind, 6)
-T_DEFINE_INDEXED_ITEM(TTreeViewUnitAnalogueInputs, TTreeViewUnitIOKind, 13)
-T_DEFINE_INDEXED_ITEM(TTreeViewUnitAnalogueOutputs, TTreeViewUnitIOKind, 13)
+#define T_DEFINE_IO_KIND_ITEM(Class, Index, FrameOperation)                                                  \
+    T_DEFINE_INDEXED_ITEM(Class, TTreeViewUnitIOKind, Index)                                                 \
+    QObject* Class::CreateKindFrame(TIOs& ios, QWidget* parent) {                                            \
+        return ios.FrameOperation(this, parent);                                                             \
+    }
+
+T_DEFINE_IO_KIND_ITEM(TTreeViewUnitPulsedOutputs, 7, CreatePulsedOutputsFrame)
+T_DEFINE_IO_KIND_ITEM(TTreeViewUnitDigitalOutputs, 7, CreateDigitalOutputsFrame)
+T_DEFINE_IO_KIND_ITEM(TTreeViewUnitDigitalInputs, 6, CreateDigitalInputsFrame)
+T_DEFINE_IO_KIND_ITEM(TTreeViewUnitAnalogueInputs, 13, CreateAnalogueInputsFrame)
+T_DEFINE_IO_KIND_ITEM(TTreeViewUnitAnalogueOutputs, 13, CreateAnalogueOutputsFrame)
 T_DEFINE_PART_ITEM(TTreeViewUnitMappings, TTreeViewUnitPartItem, 8, "TMappings2")
 T_DEFINE_PART_ITEM(TTreeViewUnitSerial, TTreeViewUnitPartItem, -1, "TSerial")
 T_DEFINE_PART_ITEM(TTreeViewUnitRS232, TTreeViewUnitSerial, 6, "TSerial")

@@ -20,6 +20,7 @@ class QTreeWidget;
 class QWidget;
 class TForm_ViewProjectObject;
 class TFrame_View;
+class TIOs;
 class TObjectBase;
 class TObjectBasic;
 class TProjectAnalyser;
@@ -302,12 +303,16 @@ public:
     void Create(QObject* navigator, TObject* object, TTreeNode* node) override;
 };
 
-// The items of the I/O list's point kinds: the I/O list's own frame when the object is an I/O list.
+// The items of the I/O list's point kinds: the I/O list's table of the kind when the object is an I/O
+// list.
 class TTreeViewUnitIOKind : public TTreeViewUnitIOs {
     Q_OBJECT
     T_DECLARE_CLASS(TTreeViewUnitIOKind)
 public:
     QObject* CreateFrameView(QWidget* parent) override;
+
+protected:
+    virtual QObject* CreateKindFrame(TIOs& ios, QWidget* parent) = 0;
 };
 
 #define T_DECLARE_TREE_ITEM(Class, Parent)                                                                   \
@@ -318,11 +323,22 @@ public:
         void Create(QObject* navigator, TObject* object, TTreeNode* node) override;                          \
     };
 
-T_DECLARE_TREE_ITEM(TTreeViewUnitPulsedOutputs, TTreeViewUnitIOKind)
-T_DECLARE_TREE_ITEM(TTreeViewUnitDigitalOutputs, TTreeViewUnitIOKind)
-T_DECLARE_TREE_ITEM(TTreeViewUnitDigitalInputs, TTreeViewUnitIOKind)
-T_DECLARE_TREE_ITEM(TTreeViewUnitAnalogueInputs, TTreeViewUnitIOKind)
-T_DECLARE_TREE_ITEM(TTreeViewUnitAnalogueOutputs, TTreeViewUnitIOKind)
+#define T_DECLARE_IO_KIND_ITEM(Class)                                                                        \
+    class Class : public TTreeViewUnitIOKind {                                                               \
+        Q_OBJECT                                                                                             \
+        T_DECLARE_CLASS(Class)                                                                               \
+    public:                                                                                                  \
+        void Create(QObject* navigator, TObject* object, TTreeNode* node) override;                          \
+                                                                                                             \
+    protected:                                                                                               \
+        QObject* CreateKindFrame(TIOs& ios, QWidget* parent) override;                                       \
+    };
+
+T_DECLARE_IO_KIND_ITEM(TTreeViewUnitPulsedOutputs)
+T_DECLARE_IO_KIND_ITEM(TTreeViewUnitDigitalOutputs)
+T_DECLARE_IO_KIND_ITEM(TTreeViewUnitDigitalInputs)
+T_DECLARE_IO_KIND_ITEM(TTreeViewUnitAnalogueInputs)
+T_DECLARE_IO_KIND_ITEM(TTreeViewUnitAnalogueOutputs)
 
 #define T_DECLARE_PART_ITEM(Class, Parent)                                                                   \
     class Class : public Parent {                                                                            \

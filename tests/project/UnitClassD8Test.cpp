@@ -511,7 +511,9 @@ TEST_F(D8UnitTest, NavigatorNodesAndTheUnitFrameComeThroughTheViewHooks) {
 
     EXPECT_EQ(unit->IOs()->CreateAnalogueInputsFrame(nullptr, &groupBox), &made);
     EXPECT_EQ(objects.size(), 16) << "current, voltage and pulse-rate inputs";
-    EXPECT_EQ(unit->IOs()->CreateDigitalInputsFrame(nullptr, &groupBox), nullptr);
+    const std::unique_ptr<QObject> digitalInputs(unit->IOs()->CreateDigitalInputsFrame(nullptr, nullptr));
+    ASSERT_NE(digitalInputs, nullptr) << "the program's table class is registered";
+    EXPECT_STREQ(digitalInputs->metaObject()->className(), "TFrame_ViewDigitalInputs");
 }
 
 TEST_F(D8UnitTest, TheProjectElementReloadsEqual) {

@@ -5,6 +5,7 @@
 #include "project/IOsObject.h"
 #include "project/UnitObject.h"
 #include "views/AlignControls.h"
+#include "views/ScreenScale.h"
 
 #include <QButtonGroup>
 #include <QPushButton>

@@ -10,6 +10,7 @@
 #include "FormViewUserIOConfig.h"
 #include "FrameViewIOScalingEdit3.h"
 #include "FrameViewIOSetpointParamEdit.h"
+#include "FrameViewIOsBase.h"
 #include "FrameViewIOsD8.h"
 #include "FrameViewNetworkSettings.h"
 #include "FrameViewProject.h"
@@ -61,5 +62,6 @@ TShellGuiRegistrations::TShellGuiRegistrations() {
                                       &TGridViewUnitIOUserConfig::ClassRef(),
                                       &TForm_ViewUserIOConfig::ClassRef()})
         RegisterViewClass(*classRef);
+    RegisterIOListViewClasses();
     RegisterReportClasses();
 }
