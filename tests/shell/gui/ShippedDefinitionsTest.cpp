@@ -100,6 +100,10 @@ protected:
             return QStringLiteral("Form_ViewUpdateFailure");
         if (dynamic_cast<const TFrame_ViewVTQDescriptionList*>(&table))
             return QStringLiteral("Form_ViewVTQDecriptionEdit");
+        if (dynamic_cast<const TDNP3AnalogInputCfgList*>(table.GetViewedObject()))
+            return QStringLiteral("Form_ViewDNP3AINScaling");
+        if (dynamic_cast<const TDNP3AnalogOutputCfgList*>(table.GetViewedObject()))
+            return QStringLiteral("Form_ViewDNP3AOTScaling");
         if (AsDNP3PointCfgList(table.GetViewedObject()))
             return QStringLiteral("Form_ViewGenericEdit");
         if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
