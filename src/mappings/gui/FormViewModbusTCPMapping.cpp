@@ -297,7 +297,6 @@ void TForm_ViewModbusTCPMapping::LoadFromObject() {
         if (FMapping)
             LoadValues(*FMapping);
     });
-    UpdateApply();
     ApplyDirectionState();
     UpdateApply();
 }

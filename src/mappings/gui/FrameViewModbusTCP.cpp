@@ -125,10 +125,6 @@ void TFrame_ViewModbusTCP::BuildServerPage() {
     FDeviceIDEvents = CommitOnExitOrEnter(SpinEdit_DeviceID, [this] { SpinEdit_DeviceIDExit(); });
 }
 
-void TFrame_ViewModbusTCP::CreateForObject(QObject* parent, TObject* object) {
-    TFrame_View::CreateForObject(parent, object);
-}
-
 void TFrame_ViewModbusTCP::ObjectAssigned() {
     FModbus = AsModbusTCP(Obj());
     FUnitRTUMappings = FModbus ? FModbus->RTUMappings() : nullptr;
