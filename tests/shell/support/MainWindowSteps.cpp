@@ -9,11 +9,14 @@
 
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUnits.h"
 #include "views/FrameViewTableManager.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
@@ -51,6 +54,38 @@ bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const
     main.M_New->trigger();
     RunMainWindowEvents();
     return location.Acted();
+}
+
+bool AddUnitThroughTypeSelection(TForm_Main& main, const QString& typeName) {
+    auto* page = ShowNodeFrame<TFrame_ViewUnits>(main, ProjectChildNode(main, QStringLiteral("Units")));
+    if (!page)
+        return false;
+    const TNextModal dialog(QStringLiteral("Form_UnitTypeSelection"), [&typeName](TModalWindow& window) {
+        auto* combo = window.Find<QComboBox>(QStringLiteral("ComboBox_UnitType"));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(typeName);
+        ASSERT_GE(index, 0) << typeName.toStdString();
+        window.Choose(QStringLiteral("ComboBox_UnitType"), index);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    page->BitBtn_AddUnit->click();
+    RunMainWindowEvents();
+    return dialog.Acted();
+}
+
+bool ReopenFromRecentList(TForm_Main& main) {
+    main.M_ProjectClose->trigger();
+    RunMainWindowEvents();
+    main.M_FileClick();
+    for (QAction* action : main.M_File->actions())
+        if (action->data().isValid() && action->data().toInt() == 0 &&
+            action != main.MenuItem_BeforeRecentFiles) {
+            action->trigger();
+            RunMainWindowEvents();
+            return true;
+        }
+    ADD_FAILURE() << "no recent file in the File menu";
+    return false;
 }
 
 QTreeWidgetItem* ProjectChildNode(const TForm_Main& main, const QString& text) {

@@ -42,6 +42,14 @@ void RunMainWindowEvents();
 // user interface); whether the location dialog showed.
 bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const QString& path);
 
+// "Add a New Unit" on the first project's units page with the type of that name from the unit type
+// selection; whether the selection showed.
+bool AddUnitThroughTypeSelection(TForm_Main& main, const QString& typeName);
+
+// Closes the project (Project/Close) and opens the first file of the File menu's recent list; whether there
+// was one.
+bool ReopenFromRecentList(TForm_Main& main);
+
 // The first project's child node with that text; nil (and a test failure) when there is none.
 QTreeWidgetItem* ProjectChildNode(const TForm_Main& main, const QString& text);
 

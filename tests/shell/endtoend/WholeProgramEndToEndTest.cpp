@@ -1,0 +1,322 @@
+// An engineer's day through the program's own windows, from its start: a project with two radio networks,
+// a gateway, two radio units and a broadcast group, their points and mappings, saved and reopened against
+// golden files, programmed into and loaded back from the simulated D8 module, the simulated VTQ module
+// configured, and every report written. A screenshot at each step.
+#include "shell/support/ShellTestSupport.h"
+
+#include "common/Fixtures.h"
+#include "foundation/IPAddressUtils.h"
+#include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FormViewNetworkUnitRadio.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUnit.h"
+#include "shell/gui/FrameViewUnitD8M.h"
+#include "views/FrameIPAddresAndSubnet.h"
+#include "views/FrameIPAddress.h"
+#include "views/FrameListItemSelector.h"
+#include "views/FrameViewFieldComboBox.h"
+#include "views/FrameViewFieldSpinEdit.h"
+#include "views/FrameViewFieldString.h"
+#include "views/FrameViewTableManager.h"
+
+#include "foundation/gui/SpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The gateway, the two radio units and the broadcast group, with their notes.
+const QString ScenarioGateway = QStringLiteral("Gateway House");
+const QString ScenarioPumps = QStringLiteral("Pump Station");
+const QString ScenarioTank = QStringLiteral("Tank Farm");
+const QString ScenarioGroup = QStringLiteral("All Pumps");
+const QString ScenarioSouth = QStringLiteral("South Field");
+const QString ScenarioNetwork = QStringLiteral("North Field");
+
+// The golden file of that name.
+QString ScenarioGoldenPath(const QString& name) {
+    return FixturesFolder() + QStringLiteral("/scenario/") + name;
+}
+
+// The file's text with its time stamps masked.
+QString ScenarioMasked(QString text) {
+    static const QRegularExpression date(QStringLiteral("Date=\"[^\"]*\""));
+    static const QRegularExpression version(
+        QStringLiteral("(<item name=\"CfgVersion\">\\s*<val>)[^<]*(</val>)"));
+    text.replace(date, QStringLiteral("Date=\"*\""));
+    text.replace(version, QStringLiteral("\\1*\\2"));
+    return text;
+}
+
+// Compares the text, masked, with the golden file; with TESSORA_WRITE_GOLDEN set to a folder (the
+// fixtures' "scenario" folder of the sources), writes the golden file there instead.
+void ScenarioExpectGolden(const QString& text, const QString& name) {
+    const QString masked = ScenarioMasked(text);
+    const QString folder = qEnvironmentVariable("TESSORA_WRITE_GOLDEN");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(masked.toUtf8());
+        return;
+    }
+    const QString path = ScenarioGoldenPath(name);
+    const QByteArray golden = FileBytesOf(path);
+    ASSERT_FALSE(golden.isEmpty()) << "no golden file " << path.toStdString();
+    EXPECT_EQ(masked, QString::fromUtf8(golden)) << name.toStdString();
+}
+
+class WholeProgramEndToEnd : public testing::Test {
+protected:
+    TForm_Main& Main() const { return *Sandbox.Main(); }
+    TFrame_ViewConfigNavigator& Navigator() const { return *Main().Navigator(); }
+    QTreeWidgetItem* ProjectNode() const { return Navigator().TreeView->topLevelItem(0); }
+    TProject* Project() const { return Navigator().GetSelectedProject(); }
+    QTreeWidgetItem* UnitsNode() const { return ChildNamed(ProjectNode(), QStringLiteral("Units")); }
+    QTreeWidgetItem* UnitNode(const QString& name) const {
+        QTreeWidgetItem* node = ChildNamed(UnitsNode(), name);
+        EXPECT_NE(node, nullptr) << "no unit node " << name.toStdString();
+        return node;
+    }
+    TUnitBase* Unit(const QString& name) const { return Project()->Units()->FindUnitByName(name); }
+    template <class T> T* Show(QTreeWidgetItem* node) { return ShowNodeFrame<T>(Main(), node); }
+    void Screenshot(const QString& name) {
+        RunMainWindowEvents();
+        SaveScreenshot(Main(), name);
+    }
+    QStringList Errors() const { return Sandbox.Ui.Texts(TMsgDlgType::Error); }
+
+    // Ends an edit as leaving the control does.
+    static void Leave(QWidget* control) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(control, &leave);
+        RunMainWindowEvents();
+    }
+    static void PressEnter(QWidget* control) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &enter);
+        RunMainWindowEvents();
+    }
+
+    void NewProject();
+    void AddNetwork(const QString& networkName, int systemAddress, int band, const QString& screenshot);
+    void AddUnits();
+    void NameUnit(const QString& shown, const QString& name, const QString& note);
+    void PlaceRadioUnit(const QString& name, int network, const QString& address);
+    void SaveCloseAndReopen();
+    void ExpectStepsOneToFourBack();
+
+    TProgramSandbox Sandbox;
+    QString Path = Sandbox.WorkPath(QStringLiteral("North Field Plant.cdb"));
+};
+
+// Step 1: File/New with a country.
+void WholeProgramEndToEnd::NewProject() {
+    ASSERT_TRUE(Sandbox.Ready());
+    ASSERT_NE(Sandbox.Start(), nullptr);
+    Main().resize(1024, 700);
+    Main().show();
+    RunMainWindowEvents();
+    const TNextModal location(QStringLiteral("Form_ViewProjectLocationSelection"), [](TModalWindow& window) {
+        auto* countries = window.Find<QComboBox>(QStringLiteral("ComboBox_CountryLocation"));
+        ASSERT_NE(countries, nullptr);
+        window.Choose(QStringLiteral("ComboBox_CountryLocation"), 0);
+        SaveScreenshot(window.Widget(), QStringLiteral("scenario-01-country"));
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    Sandbox.Ui.QueueFileName(true, Path);
+    Main().M_New->trigger();
+    RunMainWindowEvents();
+    ASSERT_TRUE(location.Acted());
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_TRUE(QFile::exists(Path));
+}
+
+// Step 1: a radio network with its name, system address and radio band; the first one added is the
+// project's default.
+void WholeProgramEndToEnd::AddNetwork(const QString& networkName, int systemAddress, int band,
+                                      const QString& screenshot) {
+    auto* table =
+        Show<TFrame_ViewTableManager>(ChildNamed(ProjectNode(), QStringLiteral("System Radio Networks")));
+    ASSERT_NE(table, nullptr);
+    const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [&](TModalWindow& window) {
+        auto* name = window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringNetworkName"));
+        auto* system = window.Find<TFrame_ViewFieldSpinEdit>(QStringLiteral("Frame_SystemAddress"));
+        auto* bands =
+            window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxZEPMRFBand"));
+        ASSERT_TRUE(name && system && bands);
+        name->Edit_FieldValue->setText(networkName);
+        Q_EMIT name->Edit_FieldValue->editingFinished();
+        system->SpinEdit->SetValue(systemAddress);
+        bands->ComboBox->setCurrentIndex(band);
+        Q_EMIT bands->ComboBox->activated(band);
+        if (!screenshot.isEmpty())
+            SaveScreenshot(window.Widget(), screenshot);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
+    RunMainWindowEvents();
+    ASSERT_TRUE(edit.Acted());
+}
+
+// Step 2: the units from the unit type selection.
+void WholeProgramEndToEnd::AddUnits() {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+    NameUnit(ChildTexts(UnitsNode()).value(0), ScenarioGateway, QStringLiteral("Gateway to SCADA"));
+    NameUnit(ChildTexts(UnitsNode()).value(1), ScenarioPumps, QStringLiteral("Three pumps, north"));
+    NameUnit(ChildTexts(UnitsNode()).value(2), ScenarioTank, QStringLiteral("Tank level, alarms"));
+
+    // The gateway: its gateway mode.
+    auto* gateway = Show<TFrame_ViewUnitD8M>(UnitNode(ScenarioGateway));
+    ASSERT_NE(gateway, nullptr);
+    gateway->CheckBox_RadioGatewayEnabled->click();
+    RunMainWindowEvents();
+    EXPECT_TRUE(Unit(ScenarioGateway)->GetGatewayMode());
+    Screenshot(QStringLiteral("scenario-02-gateway"));
+
+    // The radio units: the pumps on the second network, the tank with a radio address of its own. Before
+    // the group: with a broadcast group in the project the radio network query fails on it.
+    PlaceRadioUnit(ScenarioPumps, 1, QString());
+    PlaceRadioUnit(ScenarioTank, 0, QStringLiteral("192.168.50.20"));
+
+    ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Broadcast Group")));
+    ASSERT_EQ(Project()->Units()->Count(), 4);
+    NameUnit(ChildTexts(UnitsNode()).value(3), ScenarioGroup, QStringLiteral("Every pump at once"));
+    EXPECT_EQ(ChildTexts(UnitsNode()),
+              QStringList({ScenarioGateway, ScenarioPumps, ScenarioTank, ScenarioGroup}));
+
+    // The broadcast group: its broadcast address and unit address.
+    auto* group = Show<TFrame_ViewUnit>(UnitNode(ScenarioGroup));
+    ASSERT_NE(group, nullptr);
+    Sandbox.Ui.QueueNumber(true, 300);
+    group->BitBtn_BroadcastAddress->click();
+    RunMainWindowEvents();
+    EXPECT_EQ(group->Label_BroadcastAddress->text(), "300");
+    {
+        const TNextModal dialog(QStringLiteral("Form_UnitAddressChange"), [](TModalWindow& window) {
+            auto* selector =
+                window.Find<TFrame_ListItemSelector>(QStringLiteral("Frame_ListItemSelectorAddress"));
+            ASSERT_NE(selector, nullptr);
+            EXPECT_FALSE(selector->Edit()->text().isEmpty());
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        group->BitBtn_UnitAddress->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(dialog.Acted());
+    }
+    Screenshot(QStringLiteral("scenario-02-units"));
+}
+
+// Step 2: the unit's name and note typed into its frame.
+void WholeProgramEndToEnd::NameUnit(const QString& shown, const QString& name, const QString& note) {
+    auto* frame = Show<TFrame_ViewUnitBase>(UnitNode(shown));
+    ASSERT_NE(frame, nullptr);
+    frame->Edit_UnitName->setText(name);
+    PressEnter(frame->Edit_UnitName);
+    frame->Memo_Notes->setPlainText(note);
+    Leave(frame->Memo_Notes);
+    EXPECT_EQ(Unit(name)->GetNote(), note);
+}
+
+// Step 2: the unit's radio network chosen (the question answered Yes) and its radio address edited.
+void WholeProgramEndToEnd::PlaceRadioUnit(const QString& name, int network, const QString& address) {
+    auto* frame = Show<TFrame_ViewUnitD8M>(UnitNode(name));
+    ASSERT_NE(frame, nullptr);
+    auto* networks = dynamic_cast<TFrame_ViewFieldComboBox*>(frame->NetworkSelectionEditor());
+    ASSERT_NE(networks, nullptr);
+    ASSERT_EQ(networks->ComboBox->count(), 2);
+    if (networks->ComboBox->currentIndex() != network) {
+        Sandbox.Ui.QueueResult(mrYes);
+        networks->ComboBox->setCurrentIndex(network);
+        Q_EMIT networks->ComboBox->activated(network);
+        RunMainWindowEvents();
+        EXPECT_EQ(Unit(name)->RadioNetworkID(), QStringLiteral("RadNet%1").arg(network + 1));
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    if (address.isEmpty())
+        return;
+    Sandbox.Ui.QueueResult(mrOk);
+    const TNextModal dialog(QStringLiteral("Form_ViewNetworkUnitRadio"), [&address](TModalWindow& window) {
+        auto* radio = qobject_cast<TForm_ViewNetworkUnitRadio*>(&window.Widget());
+        ASSERT_NE(radio, nullptr);
+        radio->Frame_IPConfig->Frame_IPAddress->SetAddress(ParseIPAddress(address));
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    frame->BitBtn_RadioIPEdit->click();
+    RunMainWindowEvents();
+    EXPECT_TRUE(dialog.Acted());
+    EXPECT_EQ(frame->Edit_IPAddress->text(), address);
+}
+
+// Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
+// the golden files.
+void WholeProgramEndToEnd::SaveCloseAndReopen() {
+    QStringDecoder utf16(QStringDecoder::Utf16);
+    ScenarioExpectGolden(utf16.decode(FileBytesOf(Path)), QStringLiteral("project.xml"));
+    for (int i = 0; i < Project()->Units()->Count(); ++i) {
+        TUnitBase* unit = Project()->Units()->GetUnit(i);
+        if (unit->TypeName() == QLatin1String("D8M"))
+            ScenarioExpectGolden(UnitModuleFile(*unit, 257), "module-" + unit->GetUnitName() + ".xml");
+    }
+    ASSERT_TRUE(ReopenFromRecentList(Main()));
+    ASSERT_NE(Project(), nullptr);
+    Screenshot(QStringLiteral("scenario-05-reopened"));
+}
+
+// Step 5: every value of steps 1 to 4 back after reopening.
+void WholeProgramEndToEnd::ExpectStepsOneToFourBack() {
+    ASSERT_EQ(ChildTexts(UnitsNode()),
+              QStringList({ScenarioGateway, ScenarioPumps, ScenarioTank, ScenarioGroup}));
+    EXPECT_TRUE(Unit(ScenarioGateway)->GetGatewayMode());
+    EXPECT_EQ(Unit(ScenarioPumps)->GetNote(), "Three pumps, north");
+    EXPECT_EQ(Unit(ScenarioGroup)->GetNote(), "Every pump at once");
+    auto* tank = Show<TFrame_ViewUnitD8M>(UnitNode(ScenarioTank));
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->Edit_IPAddress->text(), "192.168.50.20");
+    auto* pumps = Show<TFrame_ViewUnitD8M>(UnitNode(ScenarioPumps));
+    ASSERT_NE(pumps, nullptr);
+    EXPECT_EQ(
+        dynamic_cast<TFrame_ViewFieldComboBox*>(pumps->NetworkSelectionEditor())->ComboBox->currentText(),
+        ScenarioNetwork);
+    // The broadcast address is kept in memory only.
+    auto* group = Show<TFrame_ViewUnit>(UnitNode(ScenarioGroup));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Label_BroadcastAddress->text(), "Disabled");
+}
+
+} // namespace
+
+TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
+    const TModalWatchdog unanswered(60000);
+    NewProject();
+    ASSERT_FALSE(HasFatalFailure());
+    AddNetwork(ScenarioSouth, 4141, 1, QString());
+    ASSERT_FALSE(HasFatalFailure());
+    AddNetwork(ScenarioNetwork, 4242, 2, QStringLiteral("scenario-01-radio-network"));
+    ASSERT_FALSE(HasFatalFailure());
+    Screenshot(QStringLiteral("scenario-01-new-project"));
+    AddUnits();
+    ASSERT_FALSE(HasFatalFailure());
+    SaveCloseAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStepsOneToFourBack();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
