@@ -46,14 +46,7 @@ protected:
     }
     template <class T> T* Show(const QString& text) { return ShowNodeFrame<T>(Main(), UnitNode(text)); }
     static QStringList Cells(TFrame_ViewUserIOsConfig& table, int kind) {
-        QStringList texts;
-        TGridViewUnitIOUserConfig* item = table.RowItem();
-        int column = 0;
-        while (column < item->GetColumnCount() && item->GetFieldID(0, column) != kind)
-            ++column;
-        for (int row = 1; row < item->GetRowCount(); ++row)
-            texts.append(item->GetLineCellText(row, 0, column));
-        return texts;
+        return UserIONameCells(table, kind);
     }
     QStringList FileTexts(const QString& path) const {
         TXmlDocument document;

@@ -6,14 +6,23 @@
 
 #include "common/Fixtures.h"
 #include "foundation/IPAddressUtils.h"
+#include "project/IOAddressingRestrictions.h"
+#include "project/IOsObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitClassD8.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FormViewNetworkUnitRadio.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewIOScalingEdit3.h"
+#include "shell/gui/FrameViewIOsBase.h"
+#include "shell/gui/FrameViewIOsD8.h"
 #include "shell/gui/FrameViewUnit.h"
 #include "shell/gui/FrameViewUnitD8M.h"
+#include "shell/gui/FrameViewUnitThermocouple.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
+#include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddresAndSubnet.h"
 #include "views/FrameIPAddress.h"
 #include "views/FrameListItemSelector.h"
@@ -21,9 +30,11 @@
 #include "views/FrameViewFieldSpinEdit.h"
 #include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
+#include "views/GridsOverride.h"
 
 #include "foundation/gui/SpinEdit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,8 +45,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -120,6 +133,13 @@ protected:
     void AddUnits();
     void NameUnit(const QString& shown, const QString& name, const QString& note);
     void PlaceRadioUnit(const QString& name, int network, const QString& address);
+    QTreeWidgetItem* IONode(const QString& unit, const QString& kind) const {
+        return ChildNamed(ChildNamed(UnitNode(unit), QStringLiteral("IO")), kind);
+    }
+    void EditPoints();
+    void NameRegister();
+    void SetThermocouple();
+    void ExpectPointsBack();
     void SaveCloseAndReopen();
     void ExpectStepsOneToFourBack();
 
@@ -266,6 +286,131 @@ void WholeProgramEndToEnd::PlaceRadioUnit(const QString& name, int network, cons
     EXPECT_EQ(frame->Edit_IPAddress->text(), address);
 }
 
+// Step 3: a digital output and an analogue input of the pumps edited in "IO Edit" from their rows, the
+// input scaled in the dialog's scaling editor.
+void WholeProgramEndToEnd::EditPoints() {
+    auto* outputs = Show<TFrame_ViewDigitalOutputs>(IONode(ScenarioPumps, QStringLiteral("Digital Outputs")));
+    ASSERT_NE(outputs, nullptr);
+    {
+        const TNextModal edit(QStringLiteral("Form_ViewIOEdit"), [](TModalWindow& window) {
+            window.Enter(QStringLiteral("Edit_Name"), QStringLiteral("Pump Run"));
+            window.Find<QAbstractButton>(QStringLiteral("CheckBox_FailSafeDisable"))->click();
+            for (auto* button :
+                 window.Find(QStringLiteral("RadioGroup_FailSafeState"))->findChildren<QRadioButton*>())
+                if (button->text().remove(QLatin1Char('&')) == "On")
+                    button->click();
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-03-digital-output"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        TDrawGrid* grid = outputs->FrameTable()->DrawGrid();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+        RunMainWindowEvents();
+        ASSERT_TRUE(edit.Acted());
+    }
+    EXPECT_EQ(IOTableCell(*outputs, 1, "Name"), "Pump Run");
+    EXPECT_EQ(IOTableCell(*outputs, 1, "Fail-Safe State"), "ON");
+
+    auto* inputs = Show<TFrame_ViewAnalogueInputs>(IONode(ScenarioPumps, QStringLiteral("Analogue Inputs")));
+    ASSERT_NE(inputs, nullptr);
+    {
+        const TNextModal edit(QStringLiteral("Form_ViewIOEdit"), [](TModalWindow& window) {
+            window.Enter(QStringLiteral("Edit_Name"), QStringLiteral("Tank Level"));
+            auto* scaling = window.Widget().findChild<TFrame_ViewIOScalingEdit3*>();
+            ASSERT_NE(scaling, nullptr);
+            scaling->ComboBox_ScaleType->setCurrentIndex(TFrame_ViewIOScalingEdit3::scCustom);
+            Q_EMIT scaling->ComboBox_ScaleType->activated(TFrame_ViewIOScalingEdit3::scCustom);
+            scaling->Edit_AnalogueLow->setText(QStringLiteral("4"));
+            Q_EMIT scaling->Edit_AnalogueLow->editingFinished();
+            scaling->Edit_AnalogueHigh->setText(QStringLiteral("20"));
+            Q_EMIT scaling->Edit_AnalogueHigh->editingFinished();
+            scaling->SpinEdit_RegisterLow->SetValue(0);
+            scaling->SpinEdit_RegisterHigh->SetValue(4095);
+            RunMainWindowEvents();
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-03-analogue-input"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        inputs->FrameTable()->DrawGrid()->SetRow(1);
+        ButtonOf(*inputs, QStringLiteral("BitBtn_Edit"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(edit.Acted());
+    }
+    EXPECT_EQ(IOTableCell(*inputs, 1, "Name"), "Tank Level");
+    EXPECT_EQ(IOTableCell(*inputs, 1, "Reg High"), " 4095 (0FFF Hex)");
+    Screenshot(QStringLiteral("scenario-03-analogue-inputs"));
+}
+
+// Step 3: a digital input's register named through the "I/O Selector".
+void WholeProgramEndToEnd::NameRegister() {
+    auto* unit = AsUnitD8M(Unit(ScenarioPumps));
+    ASSERT_NE(unit, nullptr);
+    TIO* named = nullptr;
+    for (TIO* point : unit->IOs()->Points())
+        for (const TIOAddressRestrictionRange* range : unit->LocalRangeGetter()())
+            if (!named && AsIODin(point) && RestrictionRangeContains(*range, point->GetRegister()))
+                named = point;
+    ASSERT_NE(named, nullptr);
+    auto* io = Show<TFrame_ViewIOsD8>(ChildNamed(UnitNode(ScenarioPumps), QStringLiteral("IO")));
+    ASSERT_NE(io, nullptr);
+    ASSERT_NE(io->UserIOsConfig(), nullptr);
+    const TNextModal dialog(QStringLiteral("Form_ViewUserIOConfig"), [&](TModalWindow& window) {
+        {
+            const TNextModal selector(QStringLiteral("Form_ViewUnitIOSelector"), [&](TModalWindow& inner) {
+                inner.Enter(QStringLiteral("Edit_Address"), named->GetName());
+                SaveScreenshot(inner.Widget(), QStringLiteral("scenario-03-io-selector"));
+                inner.Click(QStringLiteral("BitBtn_OK"));
+            });
+            window.Click(QStringLiteral("BitBtn_SelectIORegister"));
+            EXPECT_TRUE(selector.Acted());
+        }
+        window.Enter(QStringLiteral("Edit_NewName"), QStringLiteral("Float Switch"));
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ButtonOf(*io->UserIOsConfig(), QStringLiteral("BitBtn_Add"))->click();
+    RunMainWindowEvents();
+    ASSERT_TRUE(dialog.Acted());
+    EXPECT_TRUE(
+        UserIONameCells(*io->UserIOsConfig(), TGridViewUnitIOUserConfig::colName).contains("Float Switch"));
+    Screenshot(QStringLiteral("scenario-03-io-names"));
+}
+
+// Step 3: the tank's thermocouple: type K, error value 500.
+void WholeProgramEndToEnd::SetThermocouple() {
+    auto* thermocouple =
+        Show<TFrame_ViewUnitThermocouple>(ChildNamed(UnitNode(ScenarioTank), QStringLiteral("Thermocouple")));
+    ASSERT_NE(thermocouple, nullptr);
+    thermocouple->ComboBox_Type->setCurrentIndex(
+        thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
+    Main().activateWindow();
+    thermocouple->SpinEdit_ErrorValue->setFocus();
+    thermocouple->SpinEdit_ErrorValue->selectAll();
+    QTest::keyClicks(thermocouple->SpinEdit_ErrorValue, QStringLiteral("500"));
+    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
+    Screenshot(QStringLiteral("scenario-03-thermocouple"));
+}
+
+// Step 5: the points, the name and the thermocouple after reopening.
+void WholeProgramEndToEnd::ExpectPointsBack() {
+    auto* outputs = Show<TFrame_ViewDigitalOutputs>(IONode(ScenarioPumps, QStringLiteral("Digital Outputs")));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(IOTableCell(*outputs, 1, "Name"), "Pump Run");
+    EXPECT_EQ(IOTableCell(*outputs, 1, "Fail-Safe Time (Sec)"), "120");
+    EXPECT_EQ(IOTableCell(*outputs, 1, "Fail-Safe State"), "ON");
+    auto* inputs = Show<TFrame_ViewAnalogueInputs>(IONode(ScenarioPumps, QStringLiteral("Analogue Inputs")));
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ(IOTableCell(*inputs, 1, "Name"), "Tank Level");
+    EXPECT_EQ(IOTableCell(*inputs, 1, "Reg High"), " 4095 (0FFF Hex)");
+    auto* io = Show<TFrame_ViewIOsD8>(ChildNamed(UnitNode(ScenarioPumps), QStringLiteral("IO")));
+    ASSERT_NE(io, nullptr);
+    ASSERT_NE(io->UserIOsConfig(), nullptr);
+    EXPECT_TRUE(
+        UserIONameCells(*io->UserIOsConfig(), TGridViewUnitIOUserConfig::colName).contains("Float Switch"));
+    auto* thermocouple =
+        Show<TFrame_ViewUnitThermocouple>(ChildNamed(UnitNode(ScenarioTank), QStringLiteral("Thermocouple")));
+    ASSERT_NE(thermocouple, nullptr);
+    EXPECT_EQ(thermocouple->ComboBox_Type->currentText(), "Type K");
+    EXPECT_EQ(thermocouple->SpinEdit_ErrorValue->Value(), 500);
+}
+
 // Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
 // the golden files.
 void WholeProgramEndToEnd::SaveCloseAndReopen() {
@@ -315,8 +460,15 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     Screenshot(QStringLiteral("scenario-01-new-project"));
     AddUnits();
     ASSERT_FALSE(HasFatalFailure());
+    EditPoints();
+    ASSERT_FALSE(HasFatalFailure());
+    NameRegister();
+    ASSERT_FALSE(HasFatalFailure());
+    SetThermocouple();
+    ASSERT_FALSE(HasFatalFailure());
     SaveCloseAndReopen();
     ASSERT_FALSE(HasFatalFailure());
     ExpectStepsOneToFourBack();
+    ExpectPointsBack();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }

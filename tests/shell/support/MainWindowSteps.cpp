@@ -9,8 +9,13 @@
 
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewIOsBase.h"
 #include "shell/gui/FrameViewUnits.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
+#include "views/FrameDrawGrid.h"
 #include "views/FrameViewTableManager.h"
+#include "views/GridsOverride.h"
+#include "views/ListViewItemObject.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -114,6 +119,28 @@ QPushButton* ButtonOf(QWidget& widget, const QString& name) {
     auto* button = widget.findChild<QPushButton*>(name);
     EXPECT_NE(button, nullptr) << name.toStdString();
     return button;
+}
+
+QString IOTableCell(TFrame_ViewIOsBase& frame, int row, const QString& heading) {
+    TFrame_DrawGrid& grid = *frame.FrameTable();
+    const int line = grid.FieldSetIndex();
+    TListViewItem* headingRow = grid.GetRowItem(0);
+    for (int column = 0; column < grid.DrawGrid()->ColCount(); ++column)
+        if (headingRow->GetColumnTitle(headingRow->GetFieldID(line, column), column) == heading)
+            return grid.GetRowItem(row)->GetLineCellText(row, line, column);
+    ADD_FAILURE() << "no column " << heading.toStdString();
+    return {};
+}
+
+QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind) {
+    QStringList texts;
+    TGridViewUnitIOUserConfig* item = table.RowItem();
+    int column = 0;
+    while (item && column < item->GetColumnCount() && item->GetFieldID(0, column) != kind)
+        ++column;
+    for (int row = 1; item && row < item->GetRowCount(); ++row)
+        texts.append(item->GetLineCellText(row, 0, column));
+    return texts;
 }
 
 QString UnitModuleFile(TUnitBase& unit, int formatVersion) {

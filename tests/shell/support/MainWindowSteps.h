@@ -16,7 +16,9 @@
 
 class QPushButton;
 class TForm_Main;
+class TFrame_ViewIOsBase;
 class TFrame_ViewTableManager;
+class TFrame_ViewUserIOsConfig;
 class TProgramSandbox;
 class TScriptedUiServices;
 class TUnitBase;
@@ -59,6 +61,14 @@ TFrame_ViewTableManager* ShowTableOfNode(TForm_Main& main, const QString& text);
 
 // The push button of that name below the widget; nil and a test failure when missing.
 QPushButton* ButtonOf(QWidget& widget, const QString& name);
+
+// The row's cell under the heading on the I/O table's shown line; empty and a test failure when no column
+// has that heading.
+QString IOTableCell(TFrame_ViewIOsBase& frame, int row, const QString& heading);
+
+// The data rows' cells of the column of that kind (TGridViewUnitIOUserConfig::colName ...) of the user I/O
+// names table.
+QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind);
 
 // The unit's module configuration file as the unit writes it into an empty file of that format version.
 QString UnitModuleFile(TUnitBase& unit, int formatVersion);
