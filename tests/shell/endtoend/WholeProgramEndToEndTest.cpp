@@ -2,10 +2,21 @@
 // a gateway, two radio units and a broadcast group, their points and mappings, saved and reopened against
 // golden files, programmed into and loaded back from the simulated D8 module, the simulated VTQ module
 // configured, and every report written. A screenshot at each step.
+#include "shell/support/MappingSteps.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "common/Fixtures.h"
 #include "foundation/IPAddressUtils.h"
+#include "mappings/Mappings2Object.h"
+#include "mappings/ModbusTCPObject.h"
+#include "mappings/SerialObject.h"
+#include "mappings/gui/FormViewMapping.h"
+#include "mappings/gui/FrameViewIOAssociation.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
+#include "mappings/gui/FrameViewModbusTCP.h"
+#include "mappings/gui/FrameViewModbusTCPMappings.h"
+#include "mappings/gui/FrameViewSerial.h"
+#include "mappings/gui/GridViewIOAssociation.h"
 #include "project/IOAddressingRestrictions.h"
 #include "project/IOsObject.h"
 #include "project/ProjectObject.h"
@@ -140,6 +151,14 @@ protected:
     void NameRegister();
     void SetThermocouple();
     void ExpectPointsBack();
+    void AddRadioMapping(int type, const QString& name, const QList<std::pair<int, int>>& registers,
+                         const QString& screenshot);
+    void AddModbusClientMapping();
+    void AddSerialMapping();
+    void ExpectMappingsBack();
+    // Presses the table's button; the Modbus mapping dialog that opens is acted on; whether it showed.
+    static bool ScenarioModbusDialog(TFrame_ViewModbusTCPMappings& table,
+                                     const std::function<void(TModbusMappingForm&)>& action);
     void SaveCloseAndReopen();
     void ExpectStepsOneToFourBack();
 
@@ -411,6 +430,102 @@ void WholeProgramEndToEnd::ExpectPointsBack() {
     EXPECT_EQ(thermocouple->SpinEdit_ErrorValue->Value(), 500);
 }
 
+// Step 4: a mapping of the type (the "Mapping" dialog's type entry) from the gateway to the pumps' radio,
+// from the gateway's "Mappings" node, with the local and remote registers of each row.
+void WholeProgramEndToEnd::AddRadioMapping(int type, const QString& name,
+                                           const QList<std::pair<int, int>>& registers,
+                                           const QString& screenshot) {
+    QTreeWidgetItem* node = ChildNamed(UnitNode(ScenarioGateway), QStringLiteral("Mappings"));
+    ASSERT_NE(node, nullptr) << ChildTexts(UnitNode(ScenarioGateway)).join('|').toStdString();
+    auto* table = Show<TFrame_ViewMappingsEdit>(node);
+    ASSERT_NE(table, nullptr);
+    const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+        auto* form = qobject_cast<TForm_ViewMapping*>(&window.Widget());
+        ASSERT_NE(form, nullptr);
+        window.Choose(QStringLiteral("ComboBox_MappingType"), type);
+        window.Choose(QStringLiteral("ComboBox_Destination"), MappingDialogRadioEntry(*form, ScenarioPumps));
+        window.Enter(QStringLiteral("Edit_MappingName"), name);
+        form->SpinEdit_IOCount->SetValue(int(registers.size()));
+        for (int row = 0; row < registers.size(); ++row) {
+            MappingDialogPickRegister(*form, row + 1, 2, registers[row].first);
+            MappingDialogPickRegister(*form, row + 1, 5, registers[row].second);
+        }
+        EXPECT_TRUE(form->BitBtn_OK->isEnabled());
+        SaveScreenshot(window.Widget(), screenshot);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
+    RunMainWindowEvents();
+    ASSERT_TRUE(dialog.Acted());
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+bool WholeProgramEndToEnd::ScenarioModbusDialog(TFrame_ViewModbusTCPMappings& table,
+                                                const std::function<void(TModbusMappingForm&)>& action) {
+    const TNextModal dialog(QStringLiteral("Form_ViewModbusTCPMapping"), [&](TModalWindow& window) {
+        TModbusMappingForm form(window);
+        action(form);
+    });
+    ButtonOf(table, QStringLiteral("BitBtn_Add"))->click();
+    RunMainWindowEvents();
+    return dialog.Acted();
+}
+
+// Step 4: the gateway reads four registers of a Modbus TCP server as a client.
+void WholeProgramEndToEnd::AddModbusClientMapping() {
+    auto* frame = Show<TFrame_ViewModbusTCP>(ChildNamed(UnitNode(ScenarioGateway), QStringLiteral("Modbus")));
+    ASSERT_NE(frame, nullptr);
+    if (!frame->CheckBox_Client->isChecked()) {
+        frame->CheckBox_Client->click();
+        RunMainWindowEvents();
+    }
+    ASSERT_NE(frame->ClientMappingsFrame(), nullptr);
+    EXPECT_TRUE(ScenarioModbusDialog(*frame->ClientMappingsFrame(), [](TModbusMappingForm& form) {
+        form.ChooseDirection(1);
+        form.ClickType(QStringLiteral("RegisterOutputs"));
+        form.Dialog->SpinEdit_Register->SetValue(40001);
+        TModbusMappingForm::TypeRegister(form.Dialog->ComboBox_LocalRegister, QStringLiteral("10001"));
+        form.Dialog->SpinEdit_IOCount->SetValue(4);
+        form.Dialog->Frame_IPAddress->SetAddress(ParseIPAddress(QStringLiteral("192.168.1.50")));
+        form.Dialog->SpinEdit_TCPPort->SetValue(502);
+        SaveScreenshot(form.Window.Widget(), QStringLiteral("scenario-04-modbus-mapping"));
+        form.Window.Click(QStringLiteral("BitBtn_OK"));
+    }));
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioGateway))->ModbusTCP()->ClientMappings()->Count(), 1);
+    Screenshot(QStringLiteral("scenario-04-modbus"));
+}
+
+// Step 4: the tank's RS232 port as an RTU master reading two registers of device 3.
+void WholeProgramEndToEnd::AddSerialMapping() {
+    auto* frame = Show<TFrame_ViewSerial>(ChildNamed(UnitNode(ScenarioTank), QStringLiteral("RS232")));
+    ASSERT_NE(frame, nullptr);
+    frame->ComboBox_OperatingMode->setCurrentIndex(1);
+    RunMainWindowEvents();
+    ASSERT_NE(frame->MappingsFrame(), nullptr);
+    EXPECT_TRUE(ScenarioModbusDialog(*frame->MappingsFrame(), [](TModbusMappingForm& form) {
+        form.ChooseDirection(0);
+        form.ClickType(QStringLiteral("RegisterOutputs"));
+        form.Dialog->SpinEdit_Register->SetValue(40010);
+        form.Dialog->SpinEdit_DeviceID->SetValue(3);
+        const std::int32_t local = FirstValidRegister(*form.Dialog->ComboBox_LocalRegister, 2);
+        TModbusMappingForm::TypeRegister(form.Dialog->ComboBox_LocalRegister, QString::number(local));
+        form.Dialog->SpinEdit_IOCount->SetValue(2);
+        form.Window.Click(QStringLiteral("BitBtn_OK"));
+    }));
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioTank))->RS232()->RTUMappings()->Count(), 1);
+    Screenshot(QStringLiteral("scenario-04-serial"));
+}
+
+// Step 5: the mappings after reopening.
+void WholeProgramEndToEnd::ExpectMappingsBack() {
+    auto* gateway = AsUnitD8M(Unit(ScenarioGateway));
+    ASSERT_NE(gateway, nullptr);
+    EXPECT_EQ(gateway->Mappings()->BlockWriteMeshList()->Count(), 1);
+    EXPECT_EQ(gateway->Mappings()->GatherScatterMeshList()->Count(), 1);
+    EXPECT_EQ(gateway->ModbusTCP()->ClientMappings()->Count(), 1);
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioTank))->RS232()->RTUMappings()->Count(), 1);
+}
+
 // Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
 // the golden files.
 void WholeProgramEndToEnd::SaveCloseAndReopen() {
@@ -419,7 +534,10 @@ void WholeProgramEndToEnd::SaveCloseAndReopen() {
     for (int i = 0; i < Project()->Units()->Count(); ++i) {
         TUnitBase* unit = Project()->Units()->GetUnit(i);
         if (unit->TypeName() == QLatin1String("D8M"))
-            ScenarioExpectGolden(UnitModuleFile(*unit, 257), "module-" + unit->GetUnitName() + ".xml");
+            ScenarioExpectGolden(
+                UnitModuleFile(*unit, 257),
+                "module-" + unit->GetUnitName().toLower().replace(QLatin1Char(' '), QLatin1Char('-')) +
+                    ".xml");
     }
     ASSERT_TRUE(ReopenFromRecentList(Main()));
     ASSERT_NE(Project(), nullptr);
@@ -466,8 +584,18 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     ASSERT_FALSE(HasFatalFailure());
     SetThermocouple();
     ASSERT_FALSE(HasFatalFailure());
+    AddRadioMapping(0, QStringLiteral("Run to pumps"), {{1, 1}}, QStringLiteral("scenario-04-block-write"));
+    ASSERT_FALSE(HasFatalFailure());
+    AddRadioMapping(1, QStringLiteral("Levels to pumps"), {{2, 3}, {3, 5}},
+                    QStringLiteral("scenario-04-gather-scatter"));
+    ASSERT_FALSE(HasFatalFailure());
+    AddModbusClientMapping();
+    ASSERT_FALSE(HasFatalFailure());
+    AddSerialMapping();
+    ASSERT_FALSE(HasFatalFailure());
     SaveCloseAndReopen();
     ASSERT_FALSE(HasFatalFailure());
+    ExpectMappingsBack();
     ExpectStepsOneToFourBack();
     ExpectPointsBack();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
