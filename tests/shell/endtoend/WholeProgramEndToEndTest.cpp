@@ -20,9 +20,11 @@
 #include "project/IOAddressingRestrictions.h"
 #include "project/IOsObject.h"
 #include "project/ProjectObject.h"
+#include "project/SensitivityBlockObject.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/UpdateFailureObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FormViewNetworkUnitRadio.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -33,6 +35,7 @@
 #include "shell/gui/FrameViewUnitD8M.h"
 #include "shell/gui/FrameViewUnitThermocouple.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
+#include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddresAndSubnet.h"
 #include "views/FrameIPAddress.h"
@@ -156,6 +159,7 @@ protected:
     void AddModbusClientMapping();
     void AddSerialMapping();
     void ExpectMappingsBack();
+    void AddSensitivityAndFailSafeBlocks();
     // Presses the table's button; the Modbus mapping dialog that opens is acted on; whether it showed.
     static bool ScenarioModbusDialog(TFrame_ViewModbusTCPMappings& table,
                                      const std::function<void(TModbusMappingForm&)>& action);
@@ -516,6 +520,54 @@ void WholeProgramEndToEnd::AddSerialMapping() {
     Screenshot(QStringLiteral("scenario-04-serial"));
 }
 
+// Step 4: a sensitivity block of the tank's analogue input and a fail-safe block of the pumps' coils, from
+// their units' nodes.
+void WholeProgramEndToEnd::AddSensitivityAndFailSafeBlocks() {
+    auto* sensitivity = Show<TFrame_ViewTableManager>(
+        ChildNamed(UnitNode(ScenarioTank), QStringLiteral("Sensitivity Blocks")));
+    ASSERT_NE(sensitivity, nullptr);
+    const int blocks = AsUnitD8M(Unit(ScenarioTank))->SensitivityBlocks()->Count();
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewSensitivityBlock"), [](TModalWindow& window) {
+            TModbusMappingForm::TypeRegister(
+                window.Find<TComboBox_IOSelector>(QStringLiteral("ComboBox_IOSelector")),
+                QStringLiteral("30501"));
+            window.Find<TSpinEdit>(QStringLiteral("SpinEdit_Count"))->SetValue(1);
+            window.Find<QLineEdit>(QStringLiteral("Edit_Sensitivity"))->setText(QStringLiteral("3.052"));
+            EXPECT_TRUE(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-04-sensitivity-block"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        ButtonOf(*sensitivity, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(dialog.Acted());
+    }
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioTank))->SensitivityBlocks()->Count(), blocks + 1);
+
+    auto* failSafe = Show<TFrame_ViewTableManager>(
+        ChildNamed(UnitNode(ScenarioPumps), QStringLiteral("Fail Safe Blocks")));
+    ASSERT_NE(failSafe, nullptr);
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewUpdateFailure"), [](TModalWindow& window) {
+            TModbusMappingForm::TypeRegister(
+                window.Find<TComboBox_IOSelector>(QStringLiteral("ComboBox_IOSelector")),
+                QStringLiteral("2"));
+            window.Find<QComboBox>(QStringLiteral("ComboBox_FailValue"))->setCurrentIndex(1);
+            window.Find<TSpinEdit>(QStringLiteral("SpinEdit_Count"))->SetValue(4);
+            window.Find<TSpinEdit>(QStringLiteral("SpinEdit_TimeOut"))->SetValue(30);
+            EXPECT_TRUE(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-04-fail-safe-block"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        ButtonOf(*failSafe, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(dialog.Acted());
+    }
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioPumps))->UpdateFailures()->Count(), 1);
+    Screenshot(QStringLiteral("scenario-04-fail-safe-blocks"));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 // Step 5: the mappings after reopening.
 void WholeProgramEndToEnd::ExpectMappingsBack() {
     auto* gateway = AsUnitD8M(Unit(ScenarioGateway));
@@ -524,6 +576,10 @@ void WholeProgramEndToEnd::ExpectMappingsBack() {
     EXPECT_EQ(gateway->Mappings()->GatherScatterMeshList()->Count(), 1);
     EXPECT_EQ(gateway->ModbusTCP()->ClientMappings()->Count(), 1);
     EXPECT_EQ(AsUnitD8M(Unit(ScenarioTank))->RS232()->RTUMappings()->Count(), 1);
+    EXPECT_EQ(AsUnitD8M(Unit(ScenarioPumps))->UpdateFailures()->Count(), 1);
+    const TSensitivityBlocks& blocks = *AsUnitD8M(Unit(ScenarioTank))->SensitivityBlocks();
+    ASSERT_GT(blocks.Count(), 0);
+    EXPECT_EQ(blocks.BlockAt(blocks.Count() - 1)->GetFirstRegister(), 30501);
 }
 
 // Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
@@ -592,6 +648,8 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     AddModbusClientMapping();
     ASSERT_FALSE(HasFatalFailure());
     AddSerialMapping();
+    ASSERT_FALSE(HasFatalFailure());
+    AddSensitivityAndFailSafeBlocks();
     ASSERT_FALSE(HasFatalFailure());
     SaveCloseAndReopen();
     ASSERT_FALSE(HasFatalFailure());
