@@ -49,6 +49,7 @@
 #include "foundation/gui/SpinEdit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -160,6 +161,7 @@ protected:
     void AddSerialMapping();
     void ExpectMappingsBack();
     void AddSensitivityAndFailSafeBlocks();
+    void WriteReports();
     // Presses the table's button; the Modbus mapping dialog that opens is acted on; whether it showed.
     static bool ScenarioModbusDialog(TFrame_ViewModbusTCPMappings& table,
                                      const std::function<void(TModbusMappingForm&)>& action);
@@ -235,16 +237,15 @@ void WholeProgramEndToEnd::AddUnits() {
     EXPECT_TRUE(Unit(ScenarioGateway)->GetGatewayMode());
     Screenshot(QStringLiteral("scenario-02-gateway"));
 
-    // The radio units: the pumps on the second network, the tank with a radio address of its own. Before
-    // the group: with a broadcast group in the project the radio network query fails on it.
-    PlaceRadioUnit(ScenarioPumps, 1, QString());
-    PlaceRadioUnit(ScenarioTank, 0, QStringLiteral("192.168.50.20"));
-
+    // The broadcast group, then the radio units: the pumps on the second network, the tank with a radio
+    // address of its own.
     ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Broadcast Group")));
     ASSERT_EQ(Project()->Units()->Count(), 4);
     NameUnit(ChildTexts(UnitsNode()).value(3), ScenarioGroup, QStringLiteral("Every pump at once"));
     EXPECT_EQ(ChildTexts(UnitsNode()),
               QStringList({ScenarioGateway, ScenarioPumps, ScenarioTank, ScenarioGroup}));
+    PlaceRadioUnit(ScenarioPumps, 1, QString());
+    PlaceRadioUnit(ScenarioTank, 0, QStringLiteral("192.168.50.20"));
 
     // The broadcast group: its broadcast address and unit address.
     auto* group = Show<TFrame_ViewUnit>(UnitNode(ScenarioGroup));
@@ -582,6 +583,42 @@ void WholeProgramEndToEnd::ExpectMappingsBack() {
     EXPECT_EQ(blocks.BlockAt(blocks.Count() - 1)->GetFirstRegister(), 30501);
 }
 
+// Step 8: each report of the "Experimental Reports" menu previewed and written as CSV and PDF.
+void WholeProgramEndToEnd::WriteReports() {
+    const QList<std::pair<QAction*, QString>> reports{
+        {Main().MenuItem_ReportUnits, QStringLiteral("units")},
+        {Main().MenuItem_ReportProjectMappingSummary1, QStringLiteral("mappings-1")},
+        {Main().MenuItem_ReportProjectMappingSummary2, QStringLiteral("mappings-2")}};
+    for (const auto& [command, name] : reports) {
+        SCOPED_TRACE(name.toStdString());
+        const QString csv = Sandbox.WorkPath(name + ".csv");
+        const QString pdf = Sandbox.WorkPath(name + ".pdf");
+        const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&](TModalWindow& window) {
+            SaveScreenshot(window.Widget(), "scenario-08-report-" + name);
+            Sandbox.Ui.QueueFileName(true, csv);
+            window.Click(QStringLiteral("BitBtn_SaveCSV"));
+            Sandbox.Ui.QueueFileName(true, pdf);
+            window.Click(QStringLiteral("BitBtn_SavePDF"));
+            window.Click(QStringLiteral("BitBtn_Close"));
+        });
+        command->trigger();
+        RunMainWindowEvents();
+        EXPECT_TRUE(preview.Acted());
+        EXPECT_TRUE(FileBytesOf(pdf).startsWith("%PDF"));
+        const QString lines = QString::fromUtf8(FileBytesOf(csv));
+        if (name != "mappings-2")
+            EXPECT_TRUE(lines.contains(ScenarioGateway)) << lines.toStdString();
+        if (name == "units") {
+            for (const QString& unit : {ScenarioPumps, ScenarioTank})
+                EXPECT_TRUE(lines.contains(unit)) << lines.toStdString();
+            EXPECT_FALSE(lines.contains(ScenarioGroup)) << "a broadcast group is no module";
+        } else {
+            EXPECT_TRUE(lines.contains(QStringLiteral("Run to pumps,192.168.51.1,"))) << lines.toStdString();
+        }
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 // Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
 // the golden files.
 void WholeProgramEndToEnd::SaveCloseAndReopen() {
@@ -656,5 +693,6 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     ExpectMappingsBack();
     ExpectStepsOneToFourBack();
     ExpectPointsBack();
+    WriteReports();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
