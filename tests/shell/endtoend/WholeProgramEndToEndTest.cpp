@@ -3,9 +3,14 @@
 // golden files, programmed into and loaded back from the simulated D8 module, the simulated VTQ module
 // configured, and every report written. A screenshot at each step.
 #include "shell/support/MappingSteps.h"
+#include "shell/support/ModuleSteps.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "common/Fixtures.h"
+#include "comms/EthernetCommsObject.h"
+#include "comms/gui/FormViewUnitMonitorComms.h"
+#include "comms/gui/FormViewUnitTerminal.h"
+#include "comms/support/SimulatedD8Module.h"
 #include "foundation/IPAddressUtils.h"
 #include "mappings/Mappings2Object.h"
 #include "mappings/ModbusTCPObject.h"
@@ -34,6 +39,7 @@
 #include "shell/gui/FrameViewUnit.h"
 #include "shell/gui/FrameViewUnitD8M.h"
 #include "shell/gui/FrameViewUnitThermocouple.h"
+#include "shell/gui/FrameViewUnits.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
@@ -58,6 +64,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,8 +118,28 @@ void ScenarioExpectGolden(const QString& text, const QString& name) {
     EXPECT_EQ(masked, QString::fromUtf8(golden)) << name.toStdString();
 }
 
+constexpr int ScenarioModuleWaitMs = 30000;
+// A radio request of node 1 to node 9 as the module's traffic monitor reports it.
+const QString ScenarioMonitorLine = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 00 07 00 09 00 01 00 00");
+
 class WholeProgramEndToEnd : public testing::Test {
 protected:
+    // The simulated module with the radio and locale of the project's country, reached through the
+    // developer settings' ports.
+    void SetUp() override {
+        QByteArray file = SimulatedD8ConfigFile();
+        file.replace("<val>900</val>", "<val>AU915</val>");
+        file.replace("<val>en_AU</val>", "<val>AU</val>");
+        Module.SetFile(SimulatedD8Module::ConfigFile, file);
+        SimulatedD8Settings settings = Module.Settings();
+        settings.MonitorLines = {ScenarioMonitorLine};
+        settings.MonitorLinePauseMs = 100;
+        Module.SetSettings(settings);
+        ASSERT_TRUE(Module.Start());
+        ASSERT_TRUE(
+            Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));
+        ASSERT_TRUE(Sandbox.SetDeveloperValue(QStringLiteral("FtpPort"), QString::number(Module.FtpPort())));
+    }
     TForm_Main& Main() const { return *Sandbox.Main(); }
     TFrame_ViewConfigNavigator& Navigator() const { return *Main().Navigator(); }
     QTreeWidgetItem* ProjectNode() const { return Navigator().TreeView->topLevelItem(0); }
@@ -168,6 +195,10 @@ protected:
     void SaveCloseAndReopen();
     void ExpectStepsOneToFourBack();
 
+    void ProgramAndLoadBack();
+    void TalkToTheModule();
+
+    SimulatedD8Module Module;
     TProgramSandbox Sandbox;
     QString Path = Sandbox.WorkPath(QStringLiteral("North Field Plant.cdb"));
 };
@@ -583,6 +614,130 @@ void WholeProgramEndToEnd::ExpectMappingsBack() {
     EXPECT_EQ(blocks.BlockAt(blocks.Count() - 1)->GetFirstRegister(), 30501);
 }
 
+// Step 6: the gateway programmed into the module, then loaded back into a new unit from the units page: the
+// new unit writes the module file the gateway wrote.
+void WholeProgramEndToEnd::ProgramAndLoadBack() {
+    auto* frame = Show<TFrame_ViewUnitD8M>(UnitNode(ScenarioGateway));
+    ASSERT_NE(frame, nullptr);
+    QString status;
+    {
+        const TNextModal program(QStringLiteral("Form_ViewUnitProgram"), [&](TModalWindow& window) {
+            status = TransferWithModule(window, QStringLiteral("vade"), QStringLiteral("vade"),
+                                        QStringLiteral("scenario-06-program-unit"), ScenarioModuleWaitMs);
+        });
+        frame->ProgramUnit_BitBtn->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(program.Acted());
+    }
+    EXPECT_EQ(status, "Finished") << Errors().join('|').toStdString();
+    const QString transcript = Module.Transcript().join('\n');
+    EXPECT_TRUE(transcript.contains("STOR")) << transcript.toStdString();
+    EXPECT_TRUE(Module.File(SimulatedD8Module::ConfigFile).contains("<val>Gateway House</val>"));
+    EXPECT_TRUE(Unit(ScenarioGateway)->IsProgrammed());
+    // What the module got: the gateway's file with the radio band of its network as the hopset.
+    QString programmed = ScenarioMasked(UnitModuleFile(*Unit(ScenarioGateway), 257));
+    const QRegularExpressionMatch hopset =
+        QRegularExpression(QStringLiteral("<item name=\"Hopset\">\\s*<val>(\\d+)</val>")).match(programmed);
+    ASSERT_TRUE(hopset.hasMatch());
+    programmed.replace(hopset.capturedStart(1), hopset.capturedLength(1), QStringLiteral("1"));
+
+    auto* page = Show<TFrame_ViewUnits>(UnitsNode());
+    ASSERT_NE(page, nullptr);
+    {
+        const TNextModal load(QStringLiteral("Form_ViewUnitLoad"), [&](TModalWindow& window) {
+            status = TransferWithModule(window, QStringLiteral("vade"), QStringLiteral("vade"),
+                                        QStringLiteral("scenario-06-load-unit"), ScenarioModuleWaitMs);
+        });
+        page->BitBtn_UnitsLoadUnit->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(load.Acted());
+    }
+    EXPECT_EQ(status, "Finished") << Errors().join('|').toStdString();
+    ASSERT_EQ(Project()->Units()->Count(), 5) << ChildTexts(UnitsNode()).join('|').toStdString();
+    // The new unit, named apart from the gateway, holds what was programmed.
+    TUnitBase* loaded = Project()->Units()->GetUnit(4);
+    EXPECT_EQ(loaded->GetUnitName(), ScenarioGateway + " (1)");
+    Screenshot(QStringLiteral("scenario-06-loaded-unit"));
+    EXPECT_EQ(ScenarioMasked(UnitModuleFile(*loaded, 257)).replace(ScenarioGateway + " (1)", ScenarioGateway),
+              programmed);
+}
+
+// Step 6: the terminal, the I/O diagnostics and the communications monitor of the gateway, each through the
+// connect dialog, show the module's answers and close.
+void WholeProgramEndToEnd::TalkToTheModule() {
+    auto* frame = Show<TFrame_ViewUnitD8M>(UnitNode(ScenarioGateway));
+    ASSERT_NE(frame, nullptr);
+    const auto connect = [](TModalWindow& window) {
+        ConnectToLocalModule(window, QStringLiteral("vade"), QStringLiteral("vade"));
+    };
+    QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame, &f8);
+    ASSERT_TRUE(frame->BitBtn_Terminal->isVisible());
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewUnitConnect"), connect);
+        const TNextModal terminal(QStringLiteral("Form_ViewUnitTerminal"), [](TModalWindow& window) {
+            auto& form = static_cast<TForm_ViewUnitTerminal&>(window.Widget());
+            form.Edit_TermCommandLine->setText(QStringLiteral("ls /bin/factory_set_product"));
+            QTest::keyClick(form.Edit_TermCommandLine, Qt::Key_Return);
+            const auto shown = [&form] {
+                QStringList lines;
+                for (int i = 0; i < form.lbTermWindow->count(); ++i)
+                    lines.append(form.lbTermWindow->item(i)->text());
+                return lines.join('\n');
+            };
+            EXPECT_TRUE(WaitWithEvents([&] { return shown().contains("/bin/factory_set_product"); }, 10000))
+                << shown().toStdString();
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-06-terminal"));
+            window.Click(QStringLiteral("BitBtn_Cancel"));
+        });
+        frame->BitBtn_Terminal->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(dialog.Acted());
+        EXPECT_TRUE(terminal.Acted());
+    }
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("ls /bin/factory_set_product"), 5000));
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewUnitConnect"), connect);
+        const TNextModal diagnostics(
+            QStringLiteral("Form_ViewUnitZ8UZDiagnostics"), [this](TModalWindow& window) {
+                EXPECT_TRUE(WaitWithEvents(
+                    [this] { return Module.Transcript().join('\n').contains("reg-read"); }, 10000));
+                RunMainWindowEvents();
+                SaveScreenshot(window.Widget(), QStringLiteral("scenario-06-io-diagnostics"));
+                window.Click(QStringLiteral("BitBtn_Done"));
+            });
+        frame->BitBtn_IODiagnostics->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(dialog.Acted());
+        EXPECT_TRUE(diagnostics.Acted());
+    }
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewUnitConnect"), connect);
+        const TNextModal monitor(QStringLiteral("Form_ViewUnitMonitorComms"), [](TModalWindow& window) {
+            auto* form = qobject_cast<TForm_ViewUnitMonitorComms*>(&window.Widget());
+            ASSERT_NE(form, nullptr);
+            const auto decoded = [form] {
+                for (int row = 0; row < form->Lines().Count(); ++row)
+                    if (form->Lines().Message(row))
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(WaitWithEvents(decoded, 10000)) << form->LineTexts().join('|').toStdString();
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-06-monitor-comms"));
+            // The monitor's stop waits out its commands' time-outs: shortened here.
+            Td8TelnetConnection::SetCommandTimeScale(0.05);
+            window.Click(QStringLiteral("BitBtn_Close"));
+        });
+        frame->MonitorSerialComms_BitBtn->click();
+        RunMainWindowEvents();
+        Td8TelnetConnection::SetCommandTimeScale(1);
+        EXPECT_TRUE(dialog.Acted());
+        EXPECT_TRUE(monitor.Acted());
+    }
+    EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 5000));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 // Step 8: each report of the "Experimental Reports" menu previewed and written as CSV and PDF.
 void WholeProgramEndToEnd::WriteReports() {
     const QList<std::pair<QAction*, QString>> reports{
@@ -693,6 +848,11 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     ExpectMappingsBack();
     ExpectStepsOneToFourBack();
     ExpectPointsBack();
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramAndLoadBack();
+    ASSERT_FALSE(HasFatalFailure());
+    TalkToTheModule();
+    ASSERT_FALSE(HasFatalFailure());
     WriteReports();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
