@@ -11,6 +11,9 @@
 #include "comms/gui/FormViewUnitMonitorComms.h"
 #include "comms/gui/FormViewUnitTerminal.h"
 #include "comms/support/SimulatedD8Module.h"
+#include "expansion/support/PtyPair.h"
+#include "expansion/support/SimulatedVtqModule.h"
+#include "foundation/ComPortResolver.h"
 #include "foundation/IPAddressUtils.h"
 #include "mappings/Mappings2Object.h"
 #include "mappings/ModbusTCPObject.h"
@@ -70,6 +73,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -119,6 +123,7 @@ void ScenarioExpectGolden(const QString& text, const QString& name) {
 }
 
 constexpr int ScenarioModuleWaitMs = 30000;
+constexpr std::uint8_t ScenarioVtqAddress = 100;
 // A radio request of node 1 to node 9 as the module's traffic monitor reports it.
 const QString ScenarioMonitorLine = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 00 07 00 09 00 01 00 00");
 
@@ -139,6 +144,23 @@ protected:
         ASSERT_TRUE(
             Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));
         ASSERT_TRUE(Sandbox.SetDeveloperValue(QStringLiteral("FtpPort"), QString::number(Module.FtpPort())));
+        // The simulated VTQ module behind COM250, the only port offered.
+        TComPortResolver::Instance().SetDeviceLister([] { return QStringList(); });
+        Vtq = std::make_unique<SimulatedVtqModule>(Pty.MasterFd(), ScenarioVtqAddress,
+                                                   SimulatedVtqModule::AnalogueOutput);
+        QFile ini(Sandbox.ProgramPath(QStringLiteral("Tessora.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(ini.readAll());
+        ini.close();
+        ASSERT_TRUE(text.contains(QStringLiteral("[COM_PORTS]")));
+        text.replace(QStringLiteral("[COM_PORTS]"), "[COM_PORTS]\r\nCOM250=" + Pty.SlavePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toLatin1());
+    }
+    void TearDown() override {
+        Sandbox.Stop();
+        TComPortResolver::Instance().SetMappedPorts({});
+        TComPortResolver::Instance().SetDeviceLister(nullptr);
     }
     TForm_Main& Main() const { return *Sandbox.Main(); }
     TFrame_ViewConfigNavigator& Navigator() const { return *Main().Navigator(); }
@@ -197,8 +219,11 @@ protected:
 
     void ProgramAndLoadBack();
     void TalkToTheModule();
+    void ConfigureTheExpansionModule();
 
     SimulatedD8Module Module;
+    PtyPair Pty;
+    std::unique_ptr<SimulatedVtqModule> Vtq;
     TProgramSandbox Sandbox;
     QString Path = Sandbox.WorkPath(QStringLiteral("North Field Plant.cdb"));
 };
@@ -738,6 +763,39 @@ void WholeProgramEndToEnd::TalkToTheModule() {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
+// Step 7: "Modbus Serial I/O Module" finds the VTQ module on COM250, shows what it reads and writes the comms
+// settings.
+void WholeProgramEndToEnd::ConfigureTheExpansionModule() {
+    auto* item = Main().findChild<QAction*>(QStringLiteral("MenuItem_ModbusSerialIO"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QString model;
+    const TNextModal configurator(QStringLiteral("Form_VTQConfigure"), [&](TModalWindow& window) {
+        auto* port = window.Find<QComboBox>(QStringLiteral("ComboBox_Port"));
+        ASSERT_NE(port, nullptr);
+        port->setCurrentIndex(port->findText(QStringLiteral("COM250")));
+        window.Click(QStringLiteral("Button_Connect"));
+        model = window.Find<QLabel>(QStringLiteral("Label_ModelName"))->text();
+        auto* pages = window.Find<QTabWidget>(QStringLiteral("PageControl"));
+        pages->setCurrentWidget(window.Find<QWidget>(QStringLiteral("TabSheet_Comms")));
+        window.Choose(QStringLiteral("ComboBox_CommsBaudRate"), 7);
+        window.Choose(QStringLiteral("ComboBox_CommsParity"), 2);
+        window.Choose(QStringLiteral("ComboBox_CommsStopBits"), 1);
+        SaveScreenshot(window.Widget(), QStringLiteral("scenario-07-vtq-comms"));
+        window.Click(QStringLiteral("Button_SetComms"));
+        window.Widget().close();
+    });
+    item->trigger();
+    RunMainWindowEvents();
+    ASSERT_TRUE(configurator.Acted());
+    EXPECT_EQ(model, "ANALOGUE OUTPUT MODULE");
+    EXPECT_EQ(Vtq->HoldingRegister(202), 384);
+    EXPECT_EQ(Vtq->HoldingRegister(203), 0x2222);
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Information).value(0),
+              "Module comms set. \r\nYou must reset the module for the new settings to take effect.");
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 // Step 8: each report of the "Experimental Reports" menu previewed and written as CSV and PDF.
 void WholeProgramEndToEnd::WriteReports() {
     const QList<std::pair<QAction*, QString>> reports{
@@ -852,6 +910,8 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     ProgramAndLoadBack();
     ASSERT_FALSE(HasFatalFailure());
     TalkToTheModule();
+    ASSERT_FALSE(HasFatalFailure());
+    ConfigureTheExpansionModule();
     ASSERT_FALSE(HasFatalFailure());
     WriteReports();
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
