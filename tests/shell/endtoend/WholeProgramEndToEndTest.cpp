@@ -15,9 +15,11 @@
 #include "expansion/support/SimulatedVtqModule.h"
 #include "foundation/ComPortResolver.h"
 #include "foundation/IPAddressUtils.h"
+#include "mappings/DNP3Objects.h"
 #include "mappings/Mappings2Object.h"
 #include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
+#include "mappings/gui/FormViewDNP3Scaling.h"
 #include "mappings/gui/FormViewMapping.h"
 #include "mappings/gui/FrameViewIOAssociation.h"
 #include "mappings/gui/FrameViewMappingsEdit.h"
@@ -33,6 +35,7 @@
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "project/UpdateFailureObject.h"
+#include "project/VTQDeviceDescriptionObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FormViewNetworkUnitRadio.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -50,6 +53,7 @@
 #include "views/FrameIPAddress.h"
 #include "views/FrameListItemSelector.h"
 #include "views/FrameViewFieldComboBox.h"
+#include "views/FrameViewFieldIOSelector.h"
 #include "views/FrameViewFieldSpinEdit.h"
 #include "views/FrameViewFieldString.h"
 #include "views/FrameViewTableManager.h"
@@ -123,6 +127,8 @@ void ScenarioExpectGolden(const QString& text, const QString& name) {
 }
 
 constexpr int ScenarioModuleWaitMs = 30000;
+// The module configuration format of the golden files: the one with the DNP3 and Modbus tables.
+constexpr int ScenarioFormat = 259;
 constexpr std::uint8_t ScenarioVtqAddress = 100;
 // A radio request of node 1 to node 9 as the module's traffic monitor reports it.
 const QString ScenarioMonitorLine = QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 00 07 00 09 00 01 00 00");
@@ -210,6 +216,10 @@ protected:
     void AddSerialMapping();
     void ExpectMappingsBack();
     void AddSensitivityAndFailSafeBlocks();
+    void AddExpansionModuleAndDnp3Points();
+    TDNP3Outstation* Outstation(const QString& unit) const {
+        return AsDNP3Outstation(Unit(unit)->FindObjectBase(QStringLiteral("DNP3_1/Outstation")));
+    }
     void WriteReports();
     // Presses the table's button; the Modbus mapping dialog that opens is acted on; whether it showed.
     static bool ScenarioModbusDialog(TFrame_ViewModbusTCPMappings& table,
@@ -625,6 +635,53 @@ void WholeProgramEndToEnd::AddSensitivityAndFailSafeBlocks() {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
+// Step 4: an expansion module on the tank's "Expansion" node, and a DNP3 analogue output with its scaling
+// from the tank's "DNP3" node.
+void WholeProgramEndToEnd::AddExpansionModuleAndDnp3Points() {
+    QTreeWidgetItem* io = ChildNamed(UnitNode(ScenarioTank), QStringLiteral("IO"));
+    auto* expansion = Show<TFrame_ViewTableManager>(ChildNamed(io, QStringLiteral("Expansion")));
+    ASSERT_NE(expansion, nullptr);
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewVTQDecriptionEdit"), [](TModalWindow& window) {
+            EXPECT_EQ(window.Find<QLineEdit>(QStringLiteral("Edit_Name"))->text(), "EXP_IO_1");
+            window.Find<QLineEdit>(QStringLiteral("Edit_Name"))->setText(QStringLiteral("TankIO"));
+            EXPECT_TRUE(window.Find<QPushButton>(QStringLiteral("BitBtn_OK"))->isEnabled());
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-04-expansion-module"));
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        ButtonOf(*expansion, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(dialog.Acted());
+    }
+    ASSERT_EQ(Unit(ScenarioTank)->ExpansionModules()->Count(), 1);
+
+    QTreeWidgetItem* dnp3 = ChildNamed(UnitNode(ScenarioTank), QStringLiteral("DNP3"));
+    auto* outputs = Show<TFrame_ViewTableManager>(ChildNamed(dnp3, QStringLiteral("Analogue Outputs")));
+    ASSERT_NE(outputs, nullptr);
+    const int before = Outstation(ScenarioTank)->AnalogOutputs()->Count();
+    {
+        const TNextModal dialog(QStringLiteral("Form_ViewDNP3AOTScaling"), [](TModalWindow& window) {
+            auto* form = qobject_cast<TForm_ViewDNP3AOTScaling*>(&window.Widget());
+            ASSERT_NE(form, nullptr);
+            TComboBox_IOSelector* selector = form->Frame_ViewFieldIOSelector->Selector();
+            selector->setFocus();
+            selector->lineEdit()->clear();
+            QTest::keyClicks(selector, QStringLiteral("40003"));
+            QTest::keyClick(selector, Qt::Key_Return);
+            form->ComboBox_ScaleType->setCurrentIndex(3);
+            ASSERT_TRUE(form->BitBtn_OK->isEnabled());
+            SaveScreenshot(window.Widget(), QStringLiteral("scenario-04-dnp3-scaling"));
+            form->BitBtn_OK->click();
+        });
+        ButtonOf(*outputs, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(dialog.Acted());
+    }
+    ASSERT_EQ(Outstation(ScenarioTank)->AnalogOutputs()->Count(), before + 1);
+    Screenshot(QStringLiteral("scenario-04-dnp3-outputs"));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
 // Step 5: the mappings after reopening.
 void WholeProgramEndToEnd::ExpectMappingsBack() {
     auto* gateway = AsUnitD8M(Unit(ScenarioGateway));
@@ -634,6 +691,12 @@ void WholeProgramEndToEnd::ExpectMappingsBack() {
     EXPECT_EQ(gateway->ModbusTCP()->ClientMappings()->Count(), 1);
     EXPECT_EQ(AsUnitD8M(Unit(ScenarioTank))->RS232()->RTUMappings()->Count(), 1);
     EXPECT_EQ(AsUnitD8M(Unit(ScenarioPumps))->UpdateFailures()->Count(), 1);
+    EXPECT_EQ(Unit(ScenarioTank)->ExpansionModules()->Count(), 1);
+    TDNP3AnalogOutputCfgList* outputs = Outstation(ScenarioTank)->AnalogOutputs();
+    ASSERT_GT(outputs->Count(), 0);
+    TObjectBase* point = AsObjectBase(outputs->GetItem(outputs->Count() - 1));
+    EXPECT_EQ(point->FindField(QStringLiteral("Register"))->GetValueStr(), "40003");
+    EXPECT_EQ(point->FindField(QStringLiteral("RegisterPt1"))->GetValueStr(), "8192");
     const TSensitivityBlocks& blocks = *AsUnitD8M(Unit(ScenarioTank))->SensitivityBlocks();
     ASSERT_GT(blocks.Count(), 0);
     EXPECT_EQ(blocks.BlockAt(blocks.Count() - 1)->GetFirstRegister(), 30501);
@@ -660,7 +723,7 @@ void WholeProgramEndToEnd::ProgramAndLoadBack() {
     EXPECT_TRUE(Module.File(SimulatedD8Module::ConfigFile).contains("<val>Gateway House</val>"));
     EXPECT_TRUE(Unit(ScenarioGateway)->IsProgrammed());
     // What the module got: the gateway's file with the radio band of its network as the hopset.
-    QString programmed = ScenarioMasked(UnitModuleFile(*Unit(ScenarioGateway), 257));
+    QString programmed = ScenarioMasked(UnitModuleFile(*Unit(ScenarioGateway), ScenarioFormat));
     const QRegularExpressionMatch hopset =
         QRegularExpression(QStringLiteral("<item name=\"Hopset\">\\s*<val>(\\d+)</val>")).match(programmed);
     ASSERT_TRUE(hopset.hasMatch());
@@ -683,7 +746,8 @@ void WholeProgramEndToEnd::ProgramAndLoadBack() {
     TUnitBase* loaded = Project()->Units()->GetUnit(4);
     EXPECT_EQ(loaded->GetUnitName(), ScenarioGateway + " (1)");
     Screenshot(QStringLiteral("scenario-06-loaded-unit"));
-    EXPECT_EQ(ScenarioMasked(UnitModuleFile(*loaded, 257)).replace(ScenarioGateway + " (1)", ScenarioGateway),
+    EXPECT_EQ(ScenarioMasked(UnitModuleFile(*loaded, ScenarioFormat))
+                  .replace(ScenarioGateway + " (1)", ScenarioGateway),
               programmed);
 }
 
@@ -841,7 +905,7 @@ void WholeProgramEndToEnd::SaveCloseAndReopen() {
         TUnitBase* unit = Project()->Units()->GetUnit(i);
         if (unit->TypeName() == QLatin1String("D8M"))
             ScenarioExpectGolden(
-                UnitModuleFile(*unit, 257),
+                UnitModuleFile(*unit, ScenarioFormat),
                 "module-" + unit->GetUnitName().toLower().replace(QLatin1Char(' '), QLatin1Char('-')) +
                     ".xml");
     }
@@ -900,6 +964,8 @@ TEST_F(WholeProgramEndToEnd, AnEngineersDayThroughTheProgramsWindows) {
     AddSerialMapping();
     ASSERT_FALSE(HasFatalFailure());
     AddSensitivityAndFailSafeBlocks();
+    ASSERT_FALSE(HasFatalFailure());
+    AddExpansionModuleAndDnp3Points();
     ASSERT_FALSE(HasFatalFailure());
     SaveCloseAndReopen();
     ASSERT_FALSE(HasFatalFailure());
