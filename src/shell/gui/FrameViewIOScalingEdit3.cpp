@@ -8,6 +8,7 @@
 #include "project/IOAnalogueObject.h"
 #include "views/DialogControls.h"
 #include "views/FieldFrameControls.h"
+#include "views/FrameViewFieldSpinEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,9 +210,8 @@ void TFrame_ViewIOScalingEdit3::Load() {
 }
 
 void TFrame_ViewIOScalingEdit3::RefreshHexLabels() {
-    SetLabelText(Label_RegisterLowUnits, IntToHex(std::uint64_t(SpinEdit_RegisterLow->Value()), 4) + " Hex");
-    SetLabelText(Label_RegisterHighUnits,
-                 IntToHex(std::uint64_t(SpinEdit_RegisterHigh->Value()), 4) + " Hex");
+    SetLabelText(Label_RegisterLowUnits, HexUnitsText(SpinEdit_RegisterLow->Value()));
+    SetLabelText(Label_RegisterHighUnits, HexUnitsText(SpinEdit_RegisterHigh->Value()));
 }
 
 void TFrame_ViewIOScalingEdit3::EnableValueControls(bool enabled) {
