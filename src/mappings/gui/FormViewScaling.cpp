@@ -7,7 +7,6 @@
 #include "foundation/FixedFormats.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
-#include "platform/FormatSettings.h"
 #include "views/DialogControls.h"
 #include "views/FrameViewFieldSpinEdit.h"
 #include "views/FrameViewFieldString.h"
@@ -26,15 +25,6 @@ namespace {
 
 constexpr int kScalingEngPrecision = 8;
 const QRect kScalingChartBounds(390, 8, 330, 330);
-
-// The text of the edit parsed in the user's number format.
-bool ScalingParseText(const TFrame_ViewFieldString* frame, float& value) {
-    double parsed = 0.0;
-    if (!TryStrToFloat(frame->Edit_FieldValue->text(), parsed, LocalFormatSettings()))
-        return false;
-    value = float(parsed);
-    return true;
-}
 
 } // namespace
 
@@ -200,17 +190,19 @@ void TForm_ViewScaling::RefreshForm() {
 }
 
 void TForm_ViewScaling::ParseEngineeringValues() {
-    FEngLowParsed = ScalingParseText(Frame_ViewFieldEngLow, FEngLow);
-    FEngHighParsed = ScalingParseText(Frame_ViewFieldEngHigh, FEngHigh);
+    FEngLowParsed = ParseEngineeringValue(Frame_ViewFieldEngLow->Edit_FieldValue->text(), FEngLow);
+    FEngHighParsed = ParseEngineeringValue(Frame_ViewFieldEngHigh->Edit_FieldValue->text(), FEngHigh);
 }
 
 bool TForm_ViewScaling::CheckInput() {
     const bool regLowValid = Frame_ViewFieldRegLow->IsValid();
     const bool regHighValid = Frame_ViewFieldRegHigh->IsValid();
     const bool engLowValid = Frame_ViewFieldEngLow->IsValid();
-    FEngLowParsed = engLowValid && ScalingParseText(Frame_ViewFieldEngLow, FEngLow);
+    FEngLowParsed =
+        engLowValid && ParseEngineeringValue(Frame_ViewFieldEngLow->Edit_FieldValue->text(), FEngLow);
     const bool engHighValid = Frame_ViewFieldEngHigh->IsValid();
-    FEngHighParsed = engHighValid && ScalingParseText(Frame_ViewFieldEngHigh, FEngHigh);
+    FEngHighParsed =
+        engHighValid && ParseEngineeringValue(Frame_ViewFieldEngHigh->Edit_FieldValue->text(), FEngHigh);
     UpdateChart();
     return regLowValid && regHighValid && FEngLowParsed && FEngHighParsed && ScalingDefined();
 }
