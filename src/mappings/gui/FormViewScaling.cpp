@@ -38,16 +38,8 @@ void TXMLRefFormViewScaling::Create(TXmlDocument* document, const TXmlNode& node
 
 void TXMLRefFormViewScaling::FindFieldViews(const QStringList& ids) {
     const QList<TXMLReferenceFieldView*> views = FieldViews();
-    for (const QString& id : ids) {
-        TXMLReferenceFieldView* found = nullptr;
-        for (TXMLReferenceFieldView* view : views)
-            if (view->ID() == id) {
-                found = view;
-                break;
-            }
-        FFound.insert(id, found);
-        CheckFieldPresent(found, id);
-    }
+    for (const QString& id : ids)
+        FFound.insert(id, FindPlacedFieldView(*this, views, id));
 }
 
 // ---- form ----

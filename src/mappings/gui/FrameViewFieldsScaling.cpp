@@ -1,5 +1,6 @@
 #include "FrameViewFieldsScaling.h"
 
+#include "PlacedFieldFrame.h"
 #include "ScalingChart.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -55,18 +56,9 @@ QLineEdit* FieldsScalingEditRow(QWidget* frame, const QString& name, int row, QL
 void TXMLRefFrameViewFieldsScaling::Create(TXmlDocument* document, const TXmlNode& node,
                                            const QString& xpath) {
     TXMLReferenceFieldsView::Create(document, node, xpath);
-    for (const QString id :
-         {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
-          QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")}) {
-        TXMLReferenceFieldView* found = nullptr;
-        for (TXMLReferenceObject* child : FieldViews())
-            if (auto* view = AsXMLReferenceFieldView(child); view && view->ID() == id) {
-                found = view;
-                break;
-            }
-        FFound.insert(id, found);
-        CheckFieldPresent(found, id);
-    }
+    for (const QString id : {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
+                             QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")})
+        FFound.insert(id, FindPlacedFieldView(*this, FieldViews(), id));
 }
 
 // ---- the frames ----
