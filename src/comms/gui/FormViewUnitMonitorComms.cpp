@@ -332,7 +332,7 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
     gbRadioPacketInfo->hide();
     FConnection = MakeConnection<Td8TelnetConnection>(FUnit);
     FConnection->OnReceived = [this](QObject* sender, const QString& text) { AppendReceived(sender, text); };
-    const int result = Connect();
+    const int result = TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection.get());
     setResult(result);
     if (result == mrOk && !FConnection->IsConnected())
         TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
@@ -347,17 +347,6 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
     }
     SetUpdating(false);
     UpdateStatus();
-}
-
-int TForm_ViewUnitMonitorComms::Connect() {
-    const std::unique_ptr<TForm_ViewUnitConnect> dialog(
-        TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
-    dialog->SetConnection(FConnection.get());
-    dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
-    if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
-        dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
-    dialog->LoadFromObject();
-    return dialog->ShowModal();
 }
 
 void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {

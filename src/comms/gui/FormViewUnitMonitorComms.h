@@ -133,7 +133,6 @@ private:
     void BuildUnitInfo();
     void BuildPacketInfo();
     void BuildStatus();
-    int Connect();
     void StartMonitoring();
     void FilterChanged(int index);
     void AddLine(const QString& text);

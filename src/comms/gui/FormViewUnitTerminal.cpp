@@ -14,9 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
-
-#include <memory>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitTerminal, TForm_View)
 
@@ -161,19 +160,8 @@ int TForm_ViewUnitTerminal::Connect() {
     FSuppress = true;
     int result = mrNone;
     {
-        const struct TSuppressEnd {
-            bool& Flag;
-            ~TSuppressEnd() { Flag = false; }
-        } suppressEnd{FSuppress};
-        const std::unique_ptr<TForm_ViewUnitConnect> dialog(
-            TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
-        dialog->SetConnection(FConnection.get());
-        // Units and methods first: the method remembered may be the radio, which the mask allows.
-        dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
-        if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
-            dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
-        dialog->LoadFromObject();
-        result = dialog->ShowModal();
+        const auto suppressEnd = qScopeGuard([this] { FSuppress = false; });
+        result = TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection.get());
         if (IsPositive(result) && !FConnection->IsConnected())
             TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
     }
