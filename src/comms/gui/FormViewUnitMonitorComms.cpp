@@ -1,6 +1,7 @@
 #include "comms/gui/FormViewUnitMonitorComms.h"
 
 #include "comms/gui/BusyCursor.h"
+#include "comms/gui/ConsoleText.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "definitions/ObjectBaseViews.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
@@ -31,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitMonitorComms, TForm_View)
@@ -75,11 +77,12 @@ private:
     const TMonitorLinesModel& FLines;
 };
 
-// Control characters as the list shows them, by code 0 to 31.
-const std::array<const char*, 32> kMonitorControlNames{
-    "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>",  "<lf>",
-    "<vt>",  "<np>",  "<cr>",  "<so>",  "<si>",  "<dle>", "<dc1>", "<dc2>", "<dc3>", "<dc4>", "<nak>",
-    "<syn>", "<etb>", "<can>", "<em>",  "<sub>", "<esc>", "<fs>",  "<gs>",  "<rs>",  "<us>"};
+// Whether a character from blank to 127 follows the text's last line feed.
+bool LastLineHasPrintable(const QString& text) {
+    const QStringView last = QStringView(text).mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    return std::any_of(last.begin(), last.end(),
+                       [](QChar c) { return c.unicode() >= 32 && c.unicode() <= 127; });
+}
 
 bool IsBreak(QChar c) {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -408,34 +411,13 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
     if (FLines->Count() == 0 || !FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->Append(QString());
     QString current;
-    bool printable = false;
-    const auto flush = [&] { FLines->SetText(FLines->Count() - 1, current); };
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code == 0 || code == 13)
-            continue;
-        if (code == 8) {
-            current.chop(2);
-        } else if (code == 9) {
-            current += QStringLiteral("    ");
-        } else if (code == 10) {
-            flush();
-            CompleteLine(FLines->Count() - 1);
-            current.clear();
-            printable = false;
-        } else if (code >= 32 && code <= 127) {
-            current += character;
-            printable = true;
-        } else if (code >= 128) {
-            current += QStringLiteral("[$%1]").arg(unsigned(code), 2, 16, QLatin1Char('0')).toUpper();
-        } else {
-            current += QString::fromLatin1(kMonitorControlNames[code]);
-        }
-    }
-    flush();
-    if (printable) {
+    AddConsoleText(current, text, [this](const QString& line) {
+        FLines->SetText(FLines->Count() - 1, line);
         CompleteLine(FLines->Count() - 1);
-    }
+    });
+    FLines->SetText(FLines->Count() - 1, current);
+    if (LastLineHasPrintable(text))
+        CompleteLine(FLines->Count() - 1);
     if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->RemoveLast();
     lbTermWindow->setUpdatesEnabled(true);
