@@ -427,18 +427,22 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
 
 void TForm_ViewUnitMonitorComms::CompleteLine(int row) {
     const QString raw = FLines->Text(row);
-    try {
-        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
-        message->BindUnit(FUnit, UnitSystemAddress());
-        FLines->SetText(row, message->FormatLine());
-        FLines->SetMessage(row, std::move(message));
-    } catch (const EDecodingError&) {
-        // Shown and captured as received.
-    }
+    DecodeLine(row);
     if (FCapture)
         FCapture->write(CaptureFileLine(raw));
     ColourLine(row);
     FLines->Append(QString());
+}
+
+void TForm_ViewUnitMonitorComms::DecodeLine(int row) {
+    try {
+        auto message = std::make_unique<TMonitorCommsObject>(this, FLines->Text(row));
+        message->BindUnit(FUnit, UnitSystemAddress());
+        FLines->SetText(row, message->FormatLine());
+        FLines->SetMessage(row, std::move(message));
+    } catch (const EDecodingError&) {
+        // Shown as received.
+    }
 }
 
 void TForm_ViewUnitMonitorComms::ColourLine(int row) {
@@ -571,14 +575,7 @@ void TForm_ViewUnitMonitorComms::LoadCapture() {
 void TForm_ViewUnitMonitorComms::ShowLine(const QString& raw) {
     FLines->Append(raw);
     const int row = FLines->Count() - 1;
-    try {
-        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
-        message->BindUnit(FUnit, UnitSystemAddress());
-        FLines->SetText(row, message->FormatLine());
-        FLines->SetMessage(row, std::move(message));
-    } catch (const EDecodingError&) {
-        // Shown unchanged.
-    }
+    DecodeLine(row);
     ColourLine(row);
 }
 
