@@ -6,6 +6,7 @@
 #include "definitions/ObjectBaseViews.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "definitions/XMLReferenceFieldView.h"
+#include "foundation/AppStrings.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -498,10 +499,9 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
     leSignalStrength->setVisible(!tx);
     gbRadioPacketInfo->findChild<QLabel*>(QStringLiteral("Label_SignalStrength"))->setVisible(!tx);
     const bool ack = message->IsAck();
-    gbRadioPacketInfo->setTitle(tx ? (ack ? QStringLiteral("Tx Ack Radio Packet Information")
-                                          : QStringLiteral("Tx Radio Packet Information"))
-                                   : (ack ? QStringLiteral("Rx Ack Radio Packet Information")
-                                          : QStringLiteral("Rx Radio Packet Information")));
+    const TAppMonitorTexts& texts = AppStrings().Monitor;
+    gbRadioPacketInfo->setTitle(tx ? (ack ? texts.TxAckRadioPacket : texts.TxRadioPacket)
+                                   : (ack ? texts.RxAckRadioPacket : texts.RxRadioPacket));
     gbRadioPacketInfo->show();
 }
 
@@ -509,7 +509,7 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
 
 void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
     FMonitoring = !FMonitoring;
-    AddLine(FMonitoring ? QStringLiteral("Monitor Start") : QStringLiteral("Monitor Stop"));
+    AddLine(FMonitoring ? AppStrings().Monitor.MonitorStart : AppStrings().Monitor.MonitorStop);
     UpdateStatus();
     ShowDetails();
 }
@@ -535,7 +535,7 @@ void TForm_ViewUnitMonitorComms::ToggleCapture() {
     if (file->open(QIODevice::WriteOnly | QIODevice::Truncate) && file->write(CaptureFileStart()) == 3) {
         FCapture = std::move(file);
         FCaptureName = name;
-        AddLine(QStringLiteral("Log to File Start.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+        AddLine(AppStrings().Monitor.LogToFileStart + QStringLiteral(" (") + name + QLatin1Char(')'));
     }
     UpdateStatus();
 }
@@ -548,7 +548,7 @@ void TForm_ViewUnitMonitorComms::EndCapture() {
     const QString name = FCaptureName;
     FCaptureName.clear();
     if (FLines)
-        AddLine(QStringLiteral("Log to File Stop.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+        AddLine(AppStrings().Monitor.LogToFileStop + QStringLiteral(" (") + name + QLatin1Char(')'));
 }
 
 void TForm_ViewUnitMonitorComms::LoadCapture() {
@@ -561,10 +561,11 @@ void TForm_ViewUnitMonitorComms::LoadCapture() {
     QString name;
     if (!TUiServices::Instance().OpenFileDialog(request, name) || name.isEmpty())
         return;
-    AddLine(QStringLiteral("Load From File.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+    AddLine(AppStrings().Monitor.LoadFromFile + QStringLiteral(" (") + name + QLatin1Char(')'));
     {
         const TBusyCursor cursor;
-        const auto end = qScopeGuard([&] { AddLine(QStringLiteral("End (") + name + QLatin1Char(')')); });
+        const auto end = qScopeGuard(
+            [&] { AddLine(AppStrings().Monitor.End + QStringLiteral(" (") + name + QLatin1Char(')')); });
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             for (const QString& line : CaptureFileLines(file.readAll()))
