@@ -13,6 +13,7 @@
 #include "project/ProjectObject.h"
 #include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/ProjectFiles.h"
 
 #include <QCoreApplication>
@@ -110,4 +111,13 @@ inline std::unique_ptr<TProject> OpenGeneratedBenchProject(TProgramSandbox& sand
     if (!opened)
         std::printf("the project did not open\n");
     return opened;
+}
+
+// Hands the opened project to the main window's navigator and selects its node; the node.
+inline TTreeNode* SelectBenchProject(TForm_Main& main, std::unique_ptr<TProject> project) {
+    TFrame_ViewConfigNavigator& navigator = *main.Navigator();
+    TTreeNode* root = navigator.AddProject(project.release());
+    navigator.TreeView->setCurrentItem(root);
+    QCoreApplication::processEvents();
+    return root;
 }

@@ -7,7 +7,6 @@
 #include "mappings/Mappings2Object.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/UnitClassD8.h"
-#include "shell/gui/FrameViewConfigNavigator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +15,7 @@
 
 #include <cstdio>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,9 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     TForm_Main* window = sandbox.Main();
     AddBenchMappings(*opened);
-    TFrame_ViewConfigNavigator& navigator = *window->Navigator();
-    navigator.TreeView->setCurrentItem(navigator.AddProject(opened.release()));
-    QApplication::processEvents();
+    SelectBenchProject(*window, std::move(opened));
 
     std::printf("units %d, block write mappings %d\n", units, units * MappingsPerUnit);
     for (const auto& [command, name, goalPreview, goalPdf] :

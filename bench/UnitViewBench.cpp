@@ -15,19 +15,13 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr int SelectRounds = 15;
 constexpr int NetworkRounds = 6;
 constexpr int UnitsPerBenchNetwork = 200;
-
-QTreeWidgetItem* ChildWithText(QTreeWidgetItem* node, const QString& text) {
-    for (int i = 0; node && i < node->childCount(); ++i)
-        if (node->child(i)->text(0) == text)
-            return node->child(i);
-    return nullptr;
-}
 
 TFrame_ViewUnitD8M* ShownUnitFrame(TForm_Main& main) {
     return qobject_cast<TFrame_ViewUnitD8M*>(main.Navigator()->ShownFrame());
@@ -45,10 +39,8 @@ int main(int argc, char** argv) {
         return 1;
     TForm_Main* window = sandbox.Main();
     TFrame_ViewConfigNavigator& navigator = *window->Navigator();
-    TTreeNode* root = navigator.AddProject(opened.release());
-    navigator.TreeView->setCurrentItem(root);
-    QApplication::processEvents();
-    QTreeWidgetItem* unitsNode = ChildWithText(root, QStringLiteral("Units"));
+    QTreeWidgetItem* unitsNode =
+        ChildNamed(SelectBenchProject(*window, std::move(opened)), QStringLiteral("Units"));
     if (!unitsNode || unitsNode->childCount() < SelectRounds + 1) {
         std::printf("the project has too few unit nodes\n");
         return 1;

@@ -10,6 +10,12 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& cap
     return box;
 }
 
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
+    auto* button = MakeControl<QPushButton>(parent, name, bounds);
+    button->setText(caption);
+    return button;
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);

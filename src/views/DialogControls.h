@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,8 @@ template <class W> W* MakeControl(QWidget* parent, const QString& name, const QR
 
 // A check box with its name and caption, at the design bounds scaled to the screen.
 QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds);
+// A push button with its name and caption, at the design bounds scaled to the screen.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds);
 
 // A label with its name and text, sized to the text, at the design position scaled to the screen.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top);

@@ -22,11 +22,6 @@ namespace {
 
 constexpr int IoSelectorMaxCount = 5000;
 
-const QColor& IoSelectorNoteColour() {
-    static const QColor colour(Qt::blue);
-    return colour;
-}
-
 TUnitBase* IoSelectorUnitOf(TObject* object) {
     const TObjectBasic* basic = AsObjectBasic(object);
     return basic ? AsUnitBase(basic->FindParentOfClass(TUnitBase::ClassRef())) : nullptr;
@@ -38,12 +33,6 @@ void TXMLRefFieldViewIOSelector::Create(TXmlDocument* document, const TXmlNode& 
     TXMLReferenceFieldViewInt::Create(document, node, xpath);
     FRestrictions =
         CreateDirectChild<TIOAddressRestrictionRangeList>(QStringLiteral("IOAddrRestrictionList"));
-}
-
-const QColor& TFrame_ViewFieldIOSelector::WarningColour() {
-    // 33023 is blue 0, green 128, red 255.
-    static const QColor colour(255, 128, 0);
-    return colour;
 }
 
 TFrame_ViewFieldIOSelector::TFrame_ViewFieldIOSelector() {
@@ -250,7 +239,7 @@ bool TFrame_ViewFieldIOSelector::ValidateValue() {
         if (params->Unique()) {
             SetFirstRegisterColour(ErrorTextColour());
         } else {
-            SetFirstRegisterColour(WarningColour());
+            SetFirstRegisterColour(WarningTextColour());
             ErrorText = QStringLiteral("WARNING: Value must be unique");
             WarningText = ErrorText;
             result = true;
@@ -259,7 +248,7 @@ bool TFrame_ViewFieldIOSelector::ValidateValue() {
         return result;
     }
     Label_AddressDescription->hide();
-    SetFirstRegisterColour(IoSelectorNoteColour());
+    SetFirstRegisterColour(NoteTextColour());
     return true;
 }
 

@@ -36,9 +36,6 @@ class TFrame_ViewFieldIOSelector : public TFrame_ViewFieldDynamicInt {
     Q_OBJECT
     T_DECLARE_CLASS(TFrame_ViewFieldIOSelector)
 public:
-    // The orange of a warning (colour value 33023).
-    static const QColor& WarningColour();
-
     TFrame_ViewFieldIOSelector();
     ~TFrame_ViewFieldIOSelector() override;
 

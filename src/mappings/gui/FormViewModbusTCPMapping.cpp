@@ -27,11 +27,6 @@ constexpr int ModbusDialogDefaultPort = 502;
 // The register group of each register type button, in button order.
 constexpr std::array<int, 4> ModbusDialogButtonGroups = {0, 1, 4, 3};
 
-const QColor& ModbusDialogPassColour() {
-    static const QColor colour(Qt::blue);
-    return colour;
-}
-
 TSpinEdit* ModbusDialogSpin(QWidget* parent, const QString& name, const QRect& bounds, int minimum,
                             int maximum, int value) {
     auto* spin = MakeControl<TSpinEdit>(parent, name, bounds);
@@ -302,7 +297,6 @@ void TForm_ViewModbusTCPMapping::LoadFromObject() {
         if (FMapping)
             LoadValues(*FMapping);
     });
-    UpdateApply();
     ApplyDirectionState();
     UpdateApply();
 }
@@ -397,7 +391,7 @@ void TForm_ViewModbusTCPMapping::ApplyDirectionState() {
 bool TForm_ViewModbusTCPMapping::CheckFailRegister() {
     const bool passed =
         FUnit && (ComboBox_FailRegister->GetRegister() < 1 || ComboBox_FailRegister->Validate());
-    SetTextColour(Label_FailRegister, passed ? ModbusDialogPassColour() : ErrorTextColour());
+    SetTextColour(Label_FailRegister, passed ? NoteTextColour() : ErrorTextColour());
     return passed;
 }
 
@@ -406,7 +400,7 @@ bool TForm_ViewModbusTCPMapping::CheckLocalRegister() {
     const QString message = FUnit && !passed ? ComboBox_LocalRegister->Message() : QString();
     Label_LocalDescription->setText(message);
     Label_LocalDescription->setVisible(!message.isEmpty());
-    SetTextColour(Label_LocalRegister, passed ? ModbusDialogPassColour() : ErrorTextColour());
+    SetTextColour(Label_LocalRegister, passed ? NoteTextColour() : ErrorTextColour());
     return passed;
 }
 

@@ -29,15 +29,6 @@ QWidget* ModbusFramePage(QTabWidget* pages, const QString& name, const QString& 
     return page;
 }
 
-TSpinEdit* ModbusFrameSpin(QWidget* parent, const QString& name, const QRect& bounds, int minimum,
-                           int maximum) {
-    auto* spin = MakeControl<TSpinEdit>(parent, name, bounds);
-    spin->setRange(minimum, maximum);
-    spin->SetMinValue(minimum);
-    spin->SetMaxValue(maximum);
-    return spin;
-}
-
 } // namespace
 
 TFrame_ViewModbusTCP::TFrame_ViewModbusTCP() {
@@ -80,8 +71,8 @@ void TFrame_ViewModbusTCP::BuildClientPage() {
     auto* scanRate = MakeControl<QFrame>(TabSheet_Client, QStringLiteral("Panel_ScanRate"), {0, 0, 630, 38});
     scanRate->setFrameShape(QFrame::NoFrame);
     MakeLabel(scanRate, QStringLiteral("Label_ScanRate"), QStringLiteral("Scan Rate"), 8, 11);
-    SpinEdit_ScanRate = ModbusFrameSpin(scanRate, QStringLiteral("SpinEdit_ScanRate"),
-                                        {80, 8, 73, ModbusFrameSpinHeight}, 1, 65535);
+    SpinEdit_ScanRate = MakeRangeSpinEdit(scanRate, QStringLiteral("SpinEdit_ScanRate"),
+                                          {80, 8, 73, ModbusFrameSpinHeight}, 1, 65535);
     MakeLabel(scanRate, QStringLiteral("Label_ScanRateUnits"), QStringLiteral("ms"), 160, 11);
     FScanRateEvents = CommitOnExitOrEnter(SpinEdit_ScanRate, [this] { SpinEdit_ScanRateExit(); });
     PageControl_Client =
@@ -117,16 +108,12 @@ void TFrame_ViewModbusTCP::BuildServerPage() {
                                    QStringLiteral("Modbus TCP Server Enabled"), {8, 12, 200, 17});
     connect(CheckBox_Server, &QCheckBox::clicked, this, Guarded([this] { CheckBox_ServerClick(); }));
     MakeLabel(TabSheet_Server, QStringLiteral("Label_DeviceID"), QStringLiteral("Device ID"), 8, 43);
-    SpinEdit_DeviceID = ModbusFrameSpin(TabSheet_Server, QStringLiteral("SpinEdit_DeviceID"),
-                                        {80, 40, 73, ModbusFrameSpinHeight}, 1, 255);
+    SpinEdit_DeviceID = MakeRangeSpinEdit(TabSheet_Server, QStringLiteral("SpinEdit_DeviceID"),
+                                          {80, 40, 73, ModbusFrameSpinHeight}, 1, 255);
     MakeLabel(TabSheet_Server, QStringLiteral("Label_DeviceIDNote"),
               QStringLiteral("This Device ID parameter is shared by Modbus TCP and RTU configurations "), 8,
               72);
     FDeviceIDEvents = CommitOnExitOrEnter(SpinEdit_DeviceID, [this] { SpinEdit_DeviceIDExit(); });
-}
-
-void TFrame_ViewModbusTCP::CreateForObject(QObject* parent, TObject* object) {
-    TFrame_View::CreateForObject(parent, object);
 }
 
 void TFrame_ViewModbusTCP::ObjectAssigned() {

@@ -62,9 +62,6 @@ public:
     QCheckBox* CheckBox_Server = nullptr;
     TSpinEdit* SpinEdit_DeviceID = nullptr;
 
-protected:
-    void CreateForObject(QObject* parent, TObject* object) override;
-
 private:
     void BuildControls();
     void BuildClientPage();

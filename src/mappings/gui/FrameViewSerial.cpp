@@ -93,10 +93,7 @@ void TFrame_ViewSerial::BuildControls() {
     Panel_Slave = MakeControl<QFrame>(TabSheet_Serial, QStringLiteral("Panel_Slave"), {0, 150, 560, 200});
     MakeLabel(Panel_Slave, QStringLiteral("Label_DeviceID"), QStringLiteral("Device ID"), 8, 8);
     SpinEdit_DeviceID =
-        MakeControl<TSpinEdit>(Panel_Slave, QStringLiteral("SpinEdit_DeviceID"), {8, 24, 73, 22});
-    SpinEdit_DeviceID->setRange(1, 255);
-    SpinEdit_DeviceID->SetMinValue(1);
-    SpinEdit_DeviceID->SetMaxValue(255);
+        MakeRangeSpinEdit(Panel_Slave, QStringLiteral("SpinEdit_DeviceID"), {8, 24, 73, 22}, 1, 255);
     MakeLabel(Panel_Slave, QStringLiteral("Label_DeviceIDNote"),
               QStringLiteral("This Device ID parameter is shared by Modbus TCP and RTU configurations "), 90,
               27);

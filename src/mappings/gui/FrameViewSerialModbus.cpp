@@ -39,6 +39,15 @@ std::unique_ptr<TControlEvents> CommitOnExitOrEnter(QWidget* control, const std:
     return events;
 }
 
+TSpinEdit* MakeRangeSpinEdit(QWidget* parent, const QString& name, const QRect& bounds, std::int32_t minimum,
+                             std::int32_t maximum) {
+    auto* spin = MakeControl<TSpinEdit>(parent, name, bounds);
+    spin->setRange(minimum, maximum);
+    spin->SetMinValue(minimum);
+    spin->SetMaxValue(maximum);
+    return spin;
+}
+
 // ---- base ----
 
 TFrame_ViewSerialModbusTCPBase::TFrame_ViewSerialModbusTCPBase() {

@@ -19,6 +19,10 @@ class TSpinEdit;
 
 // Events that run the commit when the control is left or Enter goes down in it.
 std::unique_ptr<TControlEvents> CommitOnExitOrEnter(QWidget* control, const std::function<void()>& commit);
+// A spin edit with its name, at the design bounds, whose value stays within minimum..maximum also while
+// it is typed.
+TSpinEdit* MakeRangeSpinEdit(QWidget* parent, const QString& name, const QRect& bounds, std::int32_t minimum,
+                             std::int32_t maximum);
 
 // One setting: its caption, spin edit and units, shown always or with "Advanced"; the spin edit commits on
 // exit or Enter when its value differs from the field.

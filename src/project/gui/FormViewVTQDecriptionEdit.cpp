@@ -23,11 +23,6 @@ namespace {
 const QStringList VtqEditTypeCodes{QStringLiteral("VTQ11"), QStringLiteral("VTQ12"), QStringLiteral("VTQ13")};
 constexpr int VtqEditClientMargin = 8;
 
-const QColor& VtqEditPromptColour() {
-    static const QColor colour(Qt::blue);
-    return colour;
-}
-
 } // namespace
 
 TForm_ViewVTQDecriptionEdit::TForm_ViewVTQDecriptionEdit() {
@@ -129,7 +124,7 @@ void TForm_ViewVTQDecriptionEdit::RefreshForm() {
 
 void TForm_ViewVTQDecriptionEdit::ShowMessage(const QString& text, bool error) {
     Label_Message->setText(text);
-    SetTextColour(Label_Message, error ? ErrorTextColour() : VtqEditPromptColour());
+    SetTextColour(Label_Message, error ? ErrorTextColour() : NoteTextColour());
     Label_Message->adjustSize();
     Label_Message->show();
 }

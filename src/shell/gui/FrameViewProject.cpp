@@ -38,12 +38,6 @@ int& ProjectViewCounter() {
     return counter;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds) {
-    auto* button = MakeControl<QPushButton>(parent, name, bounds);
-    button->setText(caption);
-    return button;
-}
-
 bool IsEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }

@@ -18,9 +18,7 @@ namespace {
 constexpr int kAddressRowsHeight = 56;
 
 QPushButton* MakeEllipsisButton(QWidget* parent, const QString& name, int top) {
-    auto* button = MakeControl<QPushButton>(parent, name, {140, top, 25, 21});
-    button->setText(QStringLiteral("..."));
-    return button;
+    return MakeButton(parent, name, QStringLiteral("..."), {140, top, 25, 21});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "definitions/XMLReferenceTranslation.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/Exceptions.h"
+#include "foundation/SafeFree.h"
 #include "foundation/ViewRegisterObject.h"
 #include "objectmodel/FieldDynamic.h"
 #include "platform/DateTime.h"
@@ -45,22 +46,6 @@ constexpr int kUnitBubbleWidth = 200;
 constexpr int kResetTimerInterval = 1000;
 constexpr double kUnitSecondsPerDay = 86400.0;
 constexpr std::int32_t kHighestCookie = 2147483646;
-
-QPushButton* MakeUnitButton(QWidget* parent, const QString& name, const QString& caption,
-                            const QRect& bounds) {
-    auto* button = MakeControl<QPushButton>(parent, name, bounds);
-    button->setText(caption);
-    return button;
-}
-
-// Runs the step; a failure only ends it.
-template <class F> void UnitViewQuietly(F&& step) {
-    try {
-        step();
-    } catch (...) {
-        // What the step did not finish stays undone.
-    }
-}
 
 bool IsEnterKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
@@ -137,11 +122,7 @@ TFrame_ViewUnitBase::TFrame_ViewUnitBase() {
 }
 
 TFrame_ViewUnitBase::~TFrame_ViewUnitBase() {
-    try {
-        TFrame_ViewUnitBase::UnregisterViewedObjects();
-    } catch (...) {
-        // The frame goes all the same.
-    }
+    Quietly([this] { TFrame_ViewUnitBase::UnregisterViewedObjects(); });
     delete FTestWindow.data();
 }
 
@@ -155,10 +136,10 @@ void TFrame_ViewUnitBase::BuildControls() {
     BuildDetails();
     GroupBox2 = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox2"), {8, 132, 545, 57});
     GroupBox2->setTitle(QStringLiteral("Unit Options"));
-    DeleteUnit_BitBtn = MakeUnitButton(GroupBox2, QStringLiteral("DeleteUnit_BitBtn"),
-                                       QStringLiteral("Delete Unit"), {16, 22, 105, 25});
-    BitBtn_UnitSummary = MakeUnitButton(GroupBox2, QStringLiteral("BitBtn_UnitSummary"),
-                                        QStringLiteral("Unit Summary"), {132, 22, 105, 25});
+    DeleteUnit_BitBtn = MakeButton(GroupBox2, QStringLiteral("DeleteUnit_BitBtn"),
+                                   QStringLiteral("Delete Unit"), {16, 22, 105, 25});
+    BitBtn_UnitSummary = MakeButton(GroupBox2, QStringLiteral("BitBtn_UnitSummary"),
+                                    QStringLiteral("Unit Summary"), {132, 22, 105, 25});
     BitBtn_UnitSummary->hide();
     BuildCommunications();
     GroupBox_Notes = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Notes"), {8, 325, 545, 268});
@@ -206,24 +187,24 @@ void TFrame_ViewUnitBase::BuildCommunications() {
         MakeControl<QGroupBox>(this, QStringLiteral("UnitCommunication_GroupBox"), {8, 197, 545, 120});
     UnitCommunication_GroupBox->setTitle(QStringLiteral("Communications"));
     QGroupBox* box = UnitCommunication_GroupBox;
-    ProgramUnit_BitBtn = MakeUnitButton(box, QStringLiteral("ProgramUnit_BitBtn"),
-                                        QStringLiteral("&Program Unit"), {16, 24, 120, 25});
+    ProgramUnit_BitBtn = MakeButton(box, QStringLiteral("ProgramUnit_BitBtn"),
+                                    QStringLiteral("&Program Unit"), {16, 24, 120, 25});
     ProgramUnit_BitBtn->setToolTip(QStringLiteral("Write Configuration To Unit"));
     CheckBox_UnitProgrammed = MakeCheckBox(box, QStringLiteral("CheckBox_UnitProgrammed"),
                                            QStringLiteral("Programmed"), {148, 28, 97, 17});
     Label_ResetCountDown = MakeLabel(box, QStringLiteral("Label_ResetCountDown"), QString(), 260, 28);
     Label_ResetCountDown->hide();
-    LoadUnit_BitBtn = MakeUnitButton(box, QStringLiteral("LoadUnit_BitBtn"), QStringLiteral("&Load Unit"),
-                                     {16, 56, 120, 25});
+    LoadUnit_BitBtn =
+        MakeButton(box, QStringLiteral("LoadUnit_BitBtn"), QStringLiteral("&Load Unit"), {16, 56, 120, 25});
     LoadUnit_BitBtn->setToolTip(QStringLiteral("Read Configuration From Unit"));
-    MonitorSerialComms_BitBtn = MakeUnitButton(box, QStringLiteral("MonitorSerialComms_BitBtn"),
-                                               QStringLiteral("Monitor Comms"), {16, 88, 120, 25});
-    BitBtn_IODiagnostics = MakeUnitButton(box, QStringLiteral("BitBtn_IODiagnostics"),
-                                          QStringLiteral("IO Diagnostics"), {148, 88, 120, 25});
-    BitBtn_Terminal = MakeUnitButton(box, QStringLiteral("BitBtn_Terminal"), QStringLiteral("Terminal"),
-                                     {280, 88, 120, 25});
-    BitBtn_TerminalNonModal = MakeUnitButton(box, QStringLiteral("BitBtn_TerminalNonModal"),
-                                             QStringLiteral("Terminal Test"), {412, 88, 120, 25});
+    MonitorSerialComms_BitBtn = MakeButton(box, QStringLiteral("MonitorSerialComms_BitBtn"),
+                                           QStringLiteral("Monitor Comms"), {16, 88, 120, 25});
+    BitBtn_IODiagnostics = MakeButton(box, QStringLiteral("BitBtn_IODiagnostics"),
+                                      QStringLiteral("IO Diagnostics"), {148, 88, 120, 25});
+    BitBtn_Terminal =
+        MakeButton(box, QStringLiteral("BitBtn_Terminal"), QStringLiteral("Terminal"), {280, 88, 120, 25});
+    BitBtn_TerminalNonModal = MakeButton(box, QStringLiteral("BitBtn_TerminalNonModal"),
+                                         QStringLiteral("Terminal Test"), {412, 88, 120, 25});
     BitBtn_TerminalNonModal->hide();
     ConnectClick(ProgramUnit_BitBtn, &TFrame_ViewUnitBase::ProgramUnit_BitBtnClick);
     ConnectClick(LoadUnit_BitBtn, &TFrame_ViewUnitBase::LoadUnit_BitBtnClick);
@@ -305,7 +286,7 @@ QString TFrame_ViewUnitBase::UnitTypeText() const {
     const TXMLReferenceTranslationList* list = FUnitFrameView ? FUnitFrameView->SubClassTrans() : nullptr;
     if (!list || !FUnitFrameView->HasSubClassFieldRef())
         return text;
-    UnitViewQuietly([&] {
+    Quietly([&] {
         TFieldDynamic* field = FUnit->FindField(FUnitFrameView->SubClassFieldRef());
         if (!field)
             return;
@@ -344,7 +325,7 @@ void TFrame_ViewUnitBase::RefreshAll() {
 
 void TFrame_ViewUnitBase::RefreshResetCountDown() {
     bool running = false;
-    UnitViewQuietly([&] {
+    Quietly([&] {
         if (!FUnit || FUnit->ReadyTime() == 0)
             return;
         const std::int64_t seconds = Round((FUnit->ReadyTime() - Now()) * kUnitSecondsPerDay);

@@ -184,8 +184,7 @@ void TFrame_ViewUnitD8M::BuildRadioGroup() {
     Edit_IPAddress->setCursor(Qt::PointingHandCursor);
     Edit_IPAddress->installEventFilter(this);
     BitBtn_RadioIPEdit =
-        MakeControl<QPushButton>(box, QStringLiteral("BitBtn_RadioIPEdit"), {456, 52, 73, 25});
-    BitBtn_RadioIPEdit->setText(QStringLiteral("Edit"));
+        MakeButton(box, QStringLiteral("BitBtn_RadioIPEdit"), QStringLiteral("Edit"), {456, 52, 73, 25});
     Label_RadioIPNote = MakeLabel(box, QStringLiteral("Label_RadioIPNote"), QString(), 16, 82);
     CheckBox_RadioGatewayEnabled = MakeCheckBox(box, QStringLiteral("CheckBox_RadioGatewayEnabled"),
                                                 QStringLiteral("IP Gateway Mode"), {16, 102, 137, 17});

@@ -68,21 +68,6 @@ QWidget* TButtonPageControl::Sheet(int index) const {
     return FStack->widget(index);
 }
 
-int TButtonPageControl::TabRowsHeight() const {
-    int left = 0;
-    int rows = FTabs.isEmpty() ? 0 : 1;
-    const int height = ScaleValue(kPageTabHeight);
-    for (const QPushButton* tab : FTabs) {
-        const int tabWidth = tab->fontMetrics().horizontalAdvance(tab->text()) + ScaleValue(kPageTabPadding);
-        if (left > 0 && left + tabWidth > width()) {
-            ++rows;
-            left = 0;
-        }
-        left += tabWidth;
-    }
-    return rows * height;
-}
-
 void TButtonPageControl::Arrange() {
     int left = 0;
     int top = 0;
@@ -117,13 +102,8 @@ TFrame_ViewUnitIOSelectors::TFrame_ViewUnitIOSelectors() {
 }
 
 TFrame_ViewUnitIOSelectors::~TFrame_ViewUnitIOSelectors() {
-    for (const QPointer<TFrame_ViewUnitIOSelector>& page : FPages) {
-        try {
-            delete page.data();
-        } catch (...) {
-            // A page that fails to go does not keep the others.
-        }
-    }
+    for (const QPointer<TFrame_ViewUnitIOSelector>& page : FPages)
+        delete page.data();
 }
 
 TFrame_ViewUnitIOSelector* TFrame_ViewUnitIOSelectors::AddRangePage(const QString& caption,

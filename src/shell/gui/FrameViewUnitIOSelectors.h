@@ -31,8 +31,6 @@ public:
     void SetActivePageIndex(int index);
     QPushButton* Tab(int index) const { return FTabs.value(index); }
     QWidget* Sheet(int index) const;
-    // The height of the tab rows at the current width.
-    int TabRowsHeight() const;
 
     // After the user or the code changed the page.
     std::function<void()> OnChange;

@@ -1,5 +1,6 @@
 #include "ReportTemplate.h"
 
+#include "definitions/XMLReferenceBaseObject.h"
 #include "foundation/Exceptions.h"
 #include "platform/LockedFile.h"
 #include "platform/XmlDom.h"
@@ -30,15 +31,6 @@ int ReportTemplateWidthOf(const QString& text) {
     const int width = text.trimmed().toInt(&ok);
     return ok ? std::clamp(width, TReportColumn::MinWidth, TReportColumn::MaxWidth)
               : TReportColumn::DefaultWidth;
-}
-
-bool ReportTemplateFlagOf(const QString& text, bool fallback) {
-    const QString flag = text.trimmed().toLower();
-    if (flag == QLatin1String("yes") || flag == QLatin1String("1") || flag == QLatin1String("true"))
-        return true;
-    if (flag == QLatin1String("no") || flag == QLatin1String("0") || flag == QLatin1String("false"))
-        return false;
-    return fallback;
 }
 
 QString ReportTemplateChildText(const TXmlNode& element, const QString& name) {
@@ -91,7 +83,8 @@ TReportTemplate TReportTemplate::FromXml(const QByteArray& xml) {
     if (const TXmlNode group = root.FindChild(QStringLiteral("Group"), 0, false))
         result.GroupField = group.AttributeValue(QStringLiteral("Field")).trimmed();
     if (const TXmlNode footer = root.FindChild(QStringLiteral("Footer"), 0, false))
-        result.RowCountFooter = ReportTemplateFlagOf(footer.AttributeValue(QStringLiteral("RowCount")), true);
+        result.RowCountFooter =
+            DefinitionBoolWord(footer.AttributeValue(QStringLiteral("RowCount")).trimmed(), true);
     return result;
 }
 

@@ -44,11 +44,6 @@
 
 namespace {
 
-QByteArray SavedBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
@@ -347,7 +342,7 @@ TEST_F(DesktopWindow, OpeningAnUnchangedProjectWritesNothing) {
     ASSERT_TRUE(WriteFile(utf8Path, AsUtf8File(Utf16FileText(path))));
 
     for (const QString& file : {path, utf8Path}) {
-        const QByteArray bytes = SavedBytes(file);
+        const QByteArray bytes = FileBytesOf(file);
         const QDateTime written = QFileInfo(file).lastModified();
         // Command line, start page and drops; then File/Open.
         Main().OpenProjectFile(file);
@@ -362,7 +357,7 @@ TEST_F(DesktopWindow, OpeningAnUnchangedProjectWritesNothing) {
         ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
         Main().M_ProjectClose->trigger();
         RunMainWindowEvents();
-        EXPECT_EQ(SavedBytes(file), bytes) << file.toStdString();
+        EXPECT_EQ(FileBytesOf(file), bytes) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).lastModified(), written) << file.toStdString();
     }
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Warning).isEmpty());
@@ -384,7 +379,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     text.replace(QRegularExpression(QStringLiteral("<SystemAddress>[^<]*<")),
                  QStringLiteral("<SystemAddress>abc<"));
     ASSERT_TRUE(WriteFile(path, AsUtf8File(whole.left(list) + text)));
-    const QByteArray bytes = SavedBytes(path);
+    const QByteArray bytes = FileBytesOf(path);
 
     Main().OpenProjectFile(path);
     RunMainWindowEvents();
@@ -396,7 +391,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     EXPECT_TRUE(warnings.first().contains(path));
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("Network 'RadioNetwork1' SystemAddress: 'abc'")))
         << warnings.first().toStdString();
-    EXPECT_EQ(SavedBytes(path), bytes) << "opening keeps the stored texts";
+    EXPECT_EQ(FileBytesOf(path), bytes) << "opening keeps the stored texts";
 
     TFrame_ViewTableManager* table = ShowNetworks();
     ASSERT_NE(table, nullptr);
@@ -418,7 +413,7 @@ TEST_F(DesktopWindow, StoredValuesOutsideTheirFieldsAreReportedKeptAndRefusedByT
     }
     Main().M_ProjectClose->trigger();
     RunMainWindowEvents();
-    EXPECT_EQ(SavedBytes(path), bytes);
+    EXPECT_EQ(FileBytesOf(path), bytes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
@@ -464,7 +459,7 @@ TEST_F(DesktopWindow, ADamagedFileIsNamedAndLongPathsAreElidedWithTheirTooltip) 
     EXPECT_EQ(Sandbox.Ui.Requests().last().FileRequest.InitialDir, folder);
 
     const QString damaged = Sandbox.WorkPath(QStringLiteral("damaged.cdb"));
-    const QByteArray whole = SavedBytes(path);
+    const QByteArray whole = FileBytesOf(path);
     ASSERT_TRUE(WriteFile(damaged, whole.left(whole.size() / 2)));
     Sandbox.Ui.Clear();
     GuardedCall([&] { Main().OpenProjectFile(damaged); });

@@ -29,8 +29,7 @@
 namespace {
 
 QString ReportsFileText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(FileBytesOf(path));
 }
 
 // The text of a PDF file as pdftotext reads it; empty (and a test failure) when it cannot.

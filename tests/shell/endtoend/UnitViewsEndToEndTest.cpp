@@ -84,12 +84,13 @@ public:
     int Loads = 0;
 };
 
-// Processes events until the condition holds or five seconds are up; whether it holds.
+// Processes events until the condition holds or thirty seconds (a loaded sanitizer build is slow) are up;
+// whether it holds.
 bool UnitViewsWaitUntil(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > 5000)
+        if (clock.elapsed() > 30000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTreeWidget>
@@ -45,18 +44,7 @@ protected:
         ADD_FAILURE() << "no node " << text.toStdString();
         return nullptr;
     }
-    template <class T> T* Show(const QString& text) {
-        QTreeWidgetItem* node = UnitNode(text);
-        if (!node)
-            return nullptr;
-        Main().Navigator()->TreeView->setCurrentItem(node);
-        RunMainWindowEvents();
-        for (auto* frame : Main().ScrollBox_View->findChildren<T*>())
-            if (frame->isVisible())
-                return frame;
-        ADD_FAILURE() << "no frame shows for " << text.toStdString();
-        return nullptr;
-    }
+    template <class T> T* Show(const QString& text) { return ShowNodeFrame<T>(Main(), UnitNode(text)); }
     static QStringList Cells(TFrame_ViewUserIOsConfig& table, int kind) {
         QStringList texts;
         TGridViewUnitIOUserConfig* item = table.RowItem();

@@ -8,6 +8,7 @@
 #include "project/XMLProject.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewStartUp.h"
+#include "shell/support/MainWindowSteps.h"
 #include "views/FormBase.h"
 #include "views/Splitter.h"
 #include "views/TreeViewItemObject.h"
@@ -437,11 +438,6 @@ void StampVersion(const QString& path, const QString& version) {
     file.write(encoder.encode(text));
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST_F(MainWindowTest, AnOlderProjectIsUpgradedWhenOpenedUnlessItsCountryIsRefused) {
@@ -449,14 +445,14 @@ TEST_F(MainWindowTest, AnOlderProjectIsUpgradedWhenOpenedUnlessItsCountryIsRefus
     NewProject(PathOf("Old.cdb"));
     main.M_ProjectCloseClick();
     StampVersion(PathOf("Old.cdb"), "1.2.0.0");
-    const QByteArray before = FileBytes(PathOf("Old.cdb"));
+    const QByteArray before = FileBytesOf(PathOf("Old.cdb"));
     Ui.Clear();
     Ui.QueueResult(mrYes); // the older version's warning
     AnswerLocation(false);
     main.OpenProjectFile(PathOf("Old.cdb"));
     EXPECT_EQ(ProjectCount(), 0) << "a declined upgrade opens nothing";
     RunPosted();
-    EXPECT_EQ(FileBytes(PathOf("Old.cdb")), before) << "and leaves the file alone";
+    EXPECT_EQ(FileBytesOf(PathOf("Old.cdb")), before) << "and leaves the file alone";
     ASSERT_EQ(Ui.Requests().size(), 1) << "the version warning and no other message";
     EXPECT_NE(Ui.Requests().first().Type, TMsgDlgType::Error);
 

@@ -3,12 +3,11 @@
 #include "shell/support/ShellTestSupport.h"
 
 #include "project/ProjectFixtures.h"
+#include "project/UnitTestSupport.h"
 
 #include "foundation/FixedFormats.h"
-#include "foundation/IniUnit.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
-#include "platform/ProgramFile.h"
 #include "project/IOAnalogueObject.h"
 #include "project/IOsObject.h"
 #include "project/UnitClassD8.h"
@@ -23,12 +22,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
@@ -36,6 +35,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -51,27 +51,24 @@ QString IOEditUserNumber(const char* fixed) {
 class TIOEditProgramFolder {
 public:
     TIOEditProgramFolder(bool displayScaling, bool pictures) {
-        SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
-        QFile ini(FDir.filePath(QStringLiteral("Tessora.INI")));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[D8]\r\nDisplayAOTScaling=") + (displayScaling ? "yes" : "no") + "\r\n");
-        ini.close();
-        EXPECT_FALSE(InitialiseIniUnit().has_value());
+        FSettings.emplace(QByteArray("[D8]\r\nDisplayAOTScaling=") + (displayScaling ? "yes" : "no") +
+                          "\r\n");
+        EXPECT_TRUE(FSettings->Loaded);
         if (pictures) {
-            QDir(FDir.path()).mkpath(QStringLiteral("IMG"));
+            const QDir folder = QFileInfo(FSettings->Path()).dir();
+            folder.mkpath(QStringLiteral("IMG"));
             for (const QString& name : QDir(QStringLiteral(TESSORA_DATA "/IMG")).entryList(QDir::Files))
-                QFile::copy(QStringLiteral(TESSORA_DATA "/IMG/") + name, FDir.filePath("IMG/" + name));
+                QFile::copy(QStringLiteral(TESSORA_DATA "/IMG/") + name, folder.filePath("IMG/" + name));
         }
         InitImageFolder();
     }
     ~TIOEditProgramFolder() {
-        FinaliseIniUnit();
-        SetProgramFilePath(QString());
+        FSettings.reset();
         InitImageFolder();
     }
 
 private:
-    QTemporaryDir FDir;
+    std::optional<TSettingsFile> FSettings;
 };
 
 // A view of a point that fails on its next value change when armed (a write that raises mid-apply).

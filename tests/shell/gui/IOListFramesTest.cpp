@@ -3,11 +3,10 @@
 #include "shell/support/ShellTestSupport.h"
 
 #include "project/ProjectFixtures.h"
+#include "project/UnitTestSupport.h"
 
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/FixedFormats.h"
-#include "foundation/IniUnit.h"
-#include "platform/ProgramFile.h"
 #include "platform/WindowMessage.h"
 #include "project/IOAnalogueObject.h"
 #include "project/IOsObject.h"
@@ -23,17 +22,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -95,10 +93,6 @@ protected:
     ~IOListFrames() override {
         delete FFrame;
         RunIOListEvents();
-        if (FIniDir) {
-            FinaliseIniUnit();
-            SetProgramFilePath(QString());
-        }
     }
 
     TIOs& IOs() const { return *Unit->IOs(); }
@@ -140,14 +134,9 @@ protected:
         return Grid().GetRowItem(row)->GetLineCellText(row, Grid().FieldSetIndex(), column);
     }
     void SetDisplayAOTScaling(bool on) {
-        FIniDir = std::make_unique<QTemporaryDir>();
-        SetProgramFilePath(FIniDir->filePath(QStringLiteral("Tessora")));
-        QFile file(FIniDir->filePath(QStringLiteral("Tessora.INI")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[D8]\r\nDisplayAOTScaling=") + (on ? "yes" : "no") + "\r\n");
-        file.close();
-        FinaliseIniUnit();
-        ASSERT_FALSE(InitialiseIniUnit().has_value());
+        FSettings.reset();
+        FSettings.emplace(QByteArray("[D8]\r\nDisplayAOTScaling=") + (on ? "yes" : "no") + "\r\n");
+        ASSERT_TRUE(FSettings->Loaded);
     }
     // The stand-in dialog registered under the edit dialog's name.
     void RegisterEditStandIn() {
@@ -165,7 +154,7 @@ protected:
     TUnitD8M* Unit = nullptr;
     QWidget FHost;
     QPointer<TFrame_ViewIOsBase> FFrame;
-    std::unique_ptr<QTemporaryDir> FIniDir;
+    std::optional<TSettingsFile> FSettings;
     QList<QObject*> EditOwners;
 };
 
