@@ -13,7 +13,10 @@ inline int BenchUnitCount() {
     return units > 0 ? units : 250;
 }
 
+// 0 for no times.
 inline double Median(std::vector<double> times) {
+    if (times.empty())
+        return 0;
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
