@@ -23,11 +23,12 @@
 #include <vector>
 
 // The project the navigator shows after an open, its node, and the time from the open until the window
-// was painted.
+// was painted, with the processor time of it.
 struct TBenchOpened {
     TProject* Project = nullptr;
     TTreeNode* Node = nullptr;
     double Ms = 0;
+    double CpuMs = 0;
 };
 
 // Opens the file as File/Open does, hands the project to the navigator with its node selected and paints
@@ -35,6 +36,7 @@ struct TBenchOpened {
 inline TBenchOpened OpenAndPaintBenchProject(TForm_Main& main, const QString& path) {
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ProcessCpuMs();
     std::unique_ptr<TProject> project = OpenProject(main.Definitions()->ObjectDefinitions(),
                                                     main.Definitions()->ViewDefinitions(), path, &main);
     if (!project)
@@ -46,6 +48,7 @@ inline TBenchOpened OpenAndPaintBenchProject(TForm_Main& main, const QString& pa
     navigator.TreeView->setCurrentItem(opened.Node);
     main.repaint();
     opened.Ms = MsSince(clock);
+    opened.CpuMs = ProcessCpuMs() - cpu;
     return opened;
 }
 

@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <vector>
 
@@ -43,13 +42,6 @@ constexpr int OpenRounds = 3;
 constexpr int SaveRounds = 20;
 constexpr int AddRounds = 5;
 const QString FirstOpenSwitch = QStringLiteral("--first-open");
-
-// The processor time of this process so far, in ms: on a loaded machine it tells the open's own cost.
-double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // A line of /proc/self/status in KB ("VmRSS", "VmHWM").
 double StatusKB(const char* key) {
@@ -103,11 +95,11 @@ int FirstOpen(const QString& path, int units) {
     const double before = StatusKB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    const double cpuBefore = CpuMs();
+    const double cpuBefore = ProcessCpuMs();
     main->OpenProjectFile(path);
     main->repaint();
     const double opened = MsSince(clock);
-    const double cpu = CpuMs() - cpuBefore;
+    const double cpu = ProcessCpuMs() - cpuBefore;
     TProject* project = main->Navigator()->GetSelectedProject();
     if (!project || project->Units()->Count() != units) {
         std::printf("the project did not open with its %d units\n", units);

@@ -26,7 +26,6 @@
 #include <QTreeWidget>
 
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -38,12 +37,6 @@ constexpr int ScenarioSelectRounds = 15;
 constexpr int ScenarioDialogRounds = 5;
 constexpr int ScenarioSaveRounds = 20;
 constexpr int ScenarioReportRounds = 3;
-
-double ScenarioCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The four mappings of the scenario on each unit; the first unit of each network is its gateway.
 void AddScenarioMappings(TProject& project) {
@@ -142,9 +135,8 @@ int main(int argc, char** argv) {
             main.M_ProjectCloseClick();
             QApplication::processEvents();
         }
-        const double cpu = ScenarioCpuMs();
         opened = OpenAndPaintBenchProject(main, path);
-        openCpu.push_back(ScenarioCpuMs() - cpu);
+        openCpu.push_back(opened.CpuMs);
         if (!opened.Project || opened.Project->Units()->Count() != units) {
             std::printf("the project did not open with its %d units\n", units);
             return 1;
