@@ -1,4 +1,5 @@
-// The FTP half of a developer configuration transfer, as a state machine.
+// The FTP half of a developer configuration transfer, as a state machine: TFtpStateObject over the seam
+// TFtpMachineClient, which TFtpClientMachineAdapter implements with our FtpClient (tests put their own).
 #pragma once
 
 #include "comms/StateObjectBase.h"
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<QFile> FSource;
 };
 
+// Reads the size of the module's file or sends the local file, signal by signal, in the GUI thread.
 class TFtpStateObject : public TStateObjectBase {
 public:
     enum TFtpState {

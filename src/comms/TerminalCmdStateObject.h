@@ -1,4 +1,7 @@
 // The telnet command state machine: logs in to a module's shell and runs one command at a time.
+// TTerminalCmdStateObject works over the seam TTerminalConnection, which TTelnetClientConnection
+// implements with an event-driven TelnetClient (tests put their own); TTelnetCommandList holds the
+// commands by the state that sends them.
 #pragma once
 
 #include "comms/StateObjectBase.h"

@@ -1,4 +1,7 @@
-// The traffic analysers: non-visual views that estimate the radio traffic of a project.
+// The traffic analysers: non-visual views that estimate the radio traffic of a project. TAnalyser is
+// their base on the definition engine's TBaseView, TConfigurationAnalyser one over a configuration
+// object, TProjectAnalyser the project's graded total (the status bar and the project's traffic panel
+// show it); CheckTrafficBeforeProgram asks before a unit is programmed into too heavy traffic.
 #pragma once
 
 #include "definitions/BaseView.h"
@@ -11,6 +14,7 @@ class TObjectBasic;
 class TObjectListBase;
 class TProject;
 
+// The base of the analysers.
 class TAnalyser : public TBaseView {
     T_DECLARE_CLASS(TAnalyser)
 };

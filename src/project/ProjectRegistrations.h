@@ -7,15 +7,18 @@ class TBuiltInRestrictionLists;
 class TExportListRegistryTessora;
 class TModuleExport;
 
-// Registers the radio network classes, the interface route table with its routes and the neighbour RSSI
-// table for the definitions, makes TProject the class objects find as their project, lets the broadcast
-// group and the D8 module classes serve their device kinds, registers the D8 parts for the definitions,
-// builds the D8 register map, installs the unit's lookup registration class and the units' register access,
-// fills the project model's entries of the definition engine's function table (the free-address search
-// among them) and adds the classes of "ConfigObjs", "UnitObject", "UnitClassD8" and "ProjectObject" to the
-// script exports; registers the register range list for the definitions and builds the shared built-in
-// range lists. The destructor frees the lists and takes the hooks back; the export registry and the class
-// registries go with the model's scope.
+// Registers the radio network classes, the interface route table with its routes, the neighbour RSSI
+// table and the DNP3 outstation, point and list classes for the definitions, makes TProject the class
+// objects find as their project, lets the broadcast group (kind 2), TUnitD8 (kind 1) and TUnitD8M (kinds 3
+// and 4) serve their device kinds, registers the D8 parts (TMappingsD8, TMappingsD8M, TModbusTCPD8,
+// TRS232D8, TRS485D8, TIOsD8) for the definitions, installs the unit's lookup registration class and the
+// units' register access of the calculated I/O fields, fills the project model's entries of the
+// definition engine's function table (the free-address search among them) and adds the classes of
+// "ConfigObjs", "UnitObject", "UnitClassD8" and "ProjectObject" to the script exports; registers the
+// register range list, the programming controllers and the object reference classes for the
+// definitions, then builds the shared built-in range lists, the D8 register map and the expansion
+// modules' register tables. The destructor frees the tables and lists and takes the hooks back; the
+// export registry and the class registries go with the model's scope.
 class TProjectRegistrations {
 public:
     explicit TProjectRegistrations(TExportListRegistryTessora& exports);

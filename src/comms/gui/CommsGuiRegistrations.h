@@ -2,8 +2,10 @@
 #pragma once
 
 // Registers the windows that the units open by class name ("TForm_ViewUnitTerminal",
-// "TForm_ViewUnitConnect", the load dialog "TForm_ViewUnitLoad" with its definition class and
-// "TForm_ViewUnitProgram") in the view class registry. The registries go with the model's scope.
+// "TForm_ViewUnitConnect", the I/O diagnostics "TForm_ViewUnitZ8UZDiagnostics", the monitor
+// "TForm_ViewUnitMonitorComms", the load dialog "TForm_ViewUnitLoad" with its definition class
+// TXMLRefProgForm and "TForm_ViewUnitProgram", which the D8 units take as their load and program form
+// classes) in the view class registry. The registries go with the model's scope.
 class TCommsGuiRegistrations {
 public:
     TCommsGuiRegistrations();
