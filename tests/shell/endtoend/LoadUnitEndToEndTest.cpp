@@ -45,10 +45,7 @@ class LoadUnitEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         // The module's radio and locale as the project's first country has them.
-        QByteArray file = SimulatedD8ConfigFile();
-        file.replace("<val>900</val>", "<val>AU915</val>");
-        file.replace("<val>en_AU</val>", "<val>AU</val>");
-        Module.SetFile(SimulatedD8Module::ConfigFile, file);
+        Module.SetFile(SimulatedD8Module::ConfigFile, SimulatedD8ConfigFileAU());
         ASSERT_TRUE(Module.Start());
         ASSERT_TRUE(
             Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));

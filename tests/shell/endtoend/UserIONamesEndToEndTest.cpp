@@ -163,15 +163,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     // The thermocouple node: "Type K" and 500.
     auto* thermocouple = Show<TFrame_ViewUnitThermocouple>(QStringLiteral("Thermocouple"));
     ASSERT_NE(thermocouple, nullptr);
-    thermocouple->ComboBox_Type->setCurrentIndex(
-        thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
-    Main().activateWindow();
-    thermocouple->SpinEdit_ErrorValue->setFocus();
-    thermocouple->SpinEdit_ErrorValue->selectAll();
-    QTest::keyClicks(thermocouple->SpinEdit_ErrorValue, QStringLiteral("500"));
-    // Written once the typing pauses.
-    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
-    RunMainWindowEvents();
+    TypeThermocoupleSettings(Main(), *thermocouple, QStringLiteral("Type K"), QStringLiteral("500"));
     SaveScreenshot(Main(), QStringLiteral("thermocouple-frame"));
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Type")), QStringList{"2"});
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Error_Value")), QStringList{"500"});

@@ -138,10 +138,7 @@ protected:
     // The simulated module with the radio and locale of the project's country, reached through the
     // developer settings' ports.
     void SetUp() override {
-        QByteArray file = SimulatedD8ConfigFile();
-        file.replace("<val>900</val>", "<val>AU915</val>");
-        file.replace("<val>en_AU</val>", "<val>AU</val>");
-        Module.SetFile(SimulatedD8Module::ConfigFile, file);
+        Module.SetFile(SimulatedD8Module::ConfigFile, SimulatedD8ConfigFileAU());
         SimulatedD8Settings settings = Module.Settings();
         settings.MonitorLines = {ScenarioMonitorLine};
         settings.MonitorLinePauseMs = 100;
@@ -468,13 +465,7 @@ void WholeProgramEndToEnd::SetThermocouple() {
     auto* thermocouple =
         Show<TFrame_ViewUnitThermocouple>(ChildNamed(UnitNode(ScenarioTank), QStringLiteral("Thermocouple")));
     ASSERT_NE(thermocouple, nullptr);
-    thermocouple->ComboBox_Type->setCurrentIndex(
-        thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
-    Main().activateWindow();
-    thermocouple->SpinEdit_ErrorValue->setFocus();
-    thermocouple->SpinEdit_ErrorValue->selectAll();
-    QTest::keyClicks(thermocouple->SpinEdit_ErrorValue, QStringLiteral("500"));
-    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
+    TypeThermocoupleSettings(Main(), *thermocouple, QStringLiteral("Type K"), QStringLiteral("500"));
     Screenshot(QStringLiteral("scenario-03-thermocouple"));
 }
 

@@ -3,6 +3,7 @@
 #include "ModalWindow.h"
 #include "ProgramSandbox.h"
 #include "foundation/ViewRegisterObject.h"
+#include "foundation/gui/SpinEdit.h"
 #include "platform/ScriptedUiServices.h"
 #include "project/UnitObject.h"
 #include "project/XMLProject.h"
@@ -10,6 +11,7 @@
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewIOsBase.h"
+#include "shell/gui/FrameViewUnitThermocouple.h"
 #include "shell/gui/FrameViewUnits.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/FrameDrawGrid.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,18 @@ QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind) {
     for (int row = 1; item && row < item->GetRowCount(); ++row)
         texts.append(item->GetLineCellText(row, 0, column));
     return texts;
+}
+
+void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& frame, const QString& type,
+                              const QString& errorValue) {
+    frame.ComboBox_Type->setCurrentIndex(frame.ComboBox_Type->findText(type));
+    main.activateWindow();
+    frame.SpinEdit_ErrorValue->setFocus();
+    frame.SpinEdit_ErrorValue->selectAll();
+    QTest::keyClicks(frame.SpinEdit_ErrorValue, errorValue);
+    // Written once the typing pauses.
+    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
+    RunMainWindowEvents();
 }
 
 QString UnitModuleFile(TUnitBase& unit, int formatVersion) {

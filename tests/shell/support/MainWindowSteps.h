@@ -18,6 +18,7 @@ class QPushButton;
 class TForm_Main;
 class TFrame_ViewIOsBase;
 class TFrame_ViewTableManager;
+class TFrame_ViewUnitThermocouple;
 class TFrame_ViewUserIOsConfig;
 class TProgramSandbox;
 class TScriptedUiServices;
@@ -69,6 +70,11 @@ QString IOTableCell(TFrame_ViewIOsBase& frame, int row, const QString& heading);
 // The data rows' cells of the column of that kind (TGridViewUnitIOUserConfig::colName ...) of the user I/O
 // names table.
 QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind);
+
+// Chooses the thermocouple type by its text and types the error value into the shown frame, then waits
+// until the pause after typing has written it.
+void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& frame, const QString& type,
+                              const QString& errorValue);
 
 // The unit's module configuration file as the unit writes it into an empty file of that format version.
 QString UnitModuleFile(TUnitBase& unit, int formatVersion);
