@@ -332,22 +332,23 @@ private:
     void RefreshCalculation();
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
+    // The flags side by side, so a field of the many a project holds carries no padding between them.
     bool FDefaultIsNull = false;
-    // The value text that stands for a refused stored text; empty while there is none.
-    std::unique_ptr<QString> FRefusedValueText;
-    TSharedDescription<TFieldDescription> FFieldDescription;
     bool FCalculated = false;
-    QString FReferenceText;
     bool FVariantSelector = false;
     bool FNullable = false;
     bool FIsNullFlag = false;
     bool FHasValueElement = false;
-    TXMLReferenceObjectField* FFieldDefinition = nullptr;
     bool FReadOnly = false;
+    bool FRefreshingCalculation = false;
+    // The value text that stands for a refused stored text; empty while there is none.
+    std::unique_ptr<QString> FRefusedValueText;
+    TSharedDescription<TFieldDescription> FFieldDescription;
+    QString FReferenceText;
+    TXMLReferenceObjectField* FFieldDefinition = nullptr;
     std::unique_ptr<TFieldLookupManager> FLookupManager;
     std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
     std::unique_ptr<TCalcFieldParamList> FCalcParams;
-    bool FRefreshingCalculation = false;
 };
 
 // The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.
