@@ -288,15 +288,22 @@ public:
     void SetReferenceTag(const QString& tag) { FFieldDescription.Edit().ReferenceTag = tag; }
     TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
 
-    TFieldHandler<TFieldEvent> OnGetValue;
-    TFieldHandler<TFieldEvent> OnCalcValue;
-    TFieldHandler<TFieldTextEvent> OnCheckText;
-    TFieldHandler<TFieldTextEvent> OnSetText;
-    TFieldHandler<TFieldFormatTextEvent> OnFormatCfgText;
-    TFieldHandler<TFieldEvent> OnBeforeCfgWrite;
-    TFieldHandler<TIPAddressIDLookupEvent> OnIPAddressIDLookup;
-    TFieldHandler<TFormatCfgIntegerEvent> OnFormatCfgInteger;
-    TFieldHandler<TLookupChangedEvent> OnLookupChanged;
+    // The handlers a field may be given. Few fields have any, so they live apart from the field.
+    struct THandlers {
+        TFieldHandler<TFieldEvent> OnGetValue;
+        TFieldHandler<TFieldEvent> OnCalcValue;
+        TFieldHandler<TFieldTextEvent> OnCheckText;
+        TFieldHandler<TFieldTextEvent> OnSetText;
+        TFieldHandler<TFieldFormatTextEvent> OnFormatCfgText;
+        TFieldHandler<TFieldEvent> OnBeforeCfgWrite;
+        TFieldHandler<TIPAddressIDLookupEvent> OnIPAddressIDLookup;
+        TFieldHandler<TFormatCfgIntegerEvent> OnFormatCfgInteger;
+        TFieldHandler<TLookupChangedEvent> OnLookupChanged;
+    };
+    // The handlers to assign, made on the first call.
+    THandlers& Handlers();
+    // The handlers given so far; all empty while none was.
+    const THandlers& GivenHandlers() const;
 
 protected:
     void Create() override;
@@ -349,6 +356,7 @@ private:
     std::unique_ptr<TFieldLookupManager> FLookupManager;
     std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
     std::unique_ptr<TCalcFieldParamList> FCalcParams;
+    std::unique_ptr<THandlers> FHandlers;
 };
 
 // The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.
