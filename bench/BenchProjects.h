@@ -6,11 +6,14 @@
 
 #include "definitions/XMLApp.h"
 #include "foundation/Variant.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/FieldDynamic.h"
 #include "platform/Exception.h"
+#include "project/NetworkDeviceObject.h"
 #include "project/NetworkObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitClassD8.h"
 #include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
@@ -120,4 +123,21 @@ inline TTreeNode* SelectBenchProject(TForm_Main& main, std::unique_ptr<TProject>
     navigator.TreeView->setCurrentItem(root);
     QCoreApplication::processEvents();
     return root;
+}
+
+// Adds mappings to every D8M unit in one batch and writes the file once: add(unit, index, destination)
+// with the destination of the next unit's radio, the last unit's being the first's.
+template <class AddToUnit> void AddBenchMappings(TProject& project, AddToUnit&& add) {
+    TUnits* units = project.Units();
+    TUnits::TBatch batch(*units);
+    for (int i = 0; i < units->Count(); ++i) {
+        auto* unit = AsUnitD8M(AsObjectBasic(units->GetItem(i)));
+        auto* next = AsUnitD8M(AsObjectBasic(units->GetItem((i + 1) % units->Count())));
+        if (unit && next)
+            add(*unit, i,
+                TIPDeviceDestination{next->GetCaption(), next->Radio()->GetIPAddress(),
+                                     next->Radio()->GetCaption()});
+    }
+    batch.Commit();
+    project.SaveIfPending();
 }

@@ -4,6 +4,8 @@
 // projects there and reuses them. Goals: at 250 units the first open under 1 s and the save under 20 ms;
 // at 1,000 units the save under 40 ms; under 250 KB per unit.
 #include "BenchProjects.h"
+#include "BenchSteps.h"
+#include "BenchSupport.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/XMLApp.h"
@@ -29,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <vector>
 
@@ -41,25 +42,6 @@ constexpr int OpenRounds = 3;
 constexpr int SaveRounds = 20;
 constexpr int AddRounds = 5;
 const QString FirstOpenSwitch = QStringLiteral("--first-open");
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double MsSince(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// The processor time of this process so far, in ms: on a loaded machine it tells the open's own cost.
-double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // A line of /proc/self/status in KB ("VmRSS", "VmHWM").
 double StatusKB(const char* key) {
@@ -113,11 +95,11 @@ int FirstOpen(const QString& path, int units) {
     const double before = StatusKB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    const double cpuBefore = CpuMs();
+    const double cpuBefore = ProcessCpuMs();
     main->OpenProjectFile(path);
     main->repaint();
     const double opened = MsSince(clock);
-    const double cpu = CpuMs() - cpuBefore;
+    const double cpu = ProcessCpuMs() - cpuBefore;
     TProject* project = main->Navigator()->GetSelectedProject();
     if (!project || project->Units()->Count() != units) {
         std::printf("the project did not open with its %d units\n", units);
@@ -178,18 +160,12 @@ TProject* MeasureWarmOpen(TForm_Main& main, const QString& path, int units, TFig
     TFrame_ViewConfigNavigator& navigator = *main.Navigator();
     std::vector<double> totals;
     for (int round = 0; round < OpenRounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        std::unique_ptr<TProject> project = OpenProject(main.Definitions()->ObjectDefinitions(),
-                                                        main.Definitions()->ViewDefinitions(), path, &main);
-        if (!project || project->Units()->Count() != units) {
+        const TBenchOpened opened = OpenAndPaintBenchProject(main, path);
+        if (!opened.Project || opened.Project->Units()->Count() != units) {
             figures.Failure = QStringLiteral("warm open: the project did not open with its units");
             return nullptr;
         }
-        TTreeNode* root = navigator.AddProject(project.release());
-        navigator.TreeView->setCurrentItem(root);
-        main.repaint();
-        totals.push_back(MsSince(clock));
+        totals.push_back(opened.Ms);
         if (round + 1 < OpenRounds) {
             main.M_ProjectCloseClick();
             QApplication::processEvents();
@@ -204,16 +180,12 @@ TProject* MeasureWarmOpen(TForm_Main& main, const QString& path, int units, TFig
 bool MeasureSave(TProject& project, const QString& path, TFigures& figures) {
     std::vector<double> saves;
     for (int round = 0; round < SaveRounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        project.SetNote(QStringLiteral("change %1").arg(round), nullptr);
-        QApplication::sendPostedEvents();
-        saves.push_back(MsSince(clock));
-        if (project.GetXMLProject()->Modified() ||
-            !Utf16FileText(path).contains(QStringLiteral("change %1").arg(round))) {
+        const double ms = TimeBenchSaveAfterCommit(project, path, QStringLiteral("change %1").arg(round));
+        if (ms < 0) {
             figures.Failure = QStringLiteral("save: the change was not written");
             return false;
         }
+        saves.push_back(ms);
     }
     figures.SaveMs = Median(saves);
     return true;

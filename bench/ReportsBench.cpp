@@ -2,6 +2,7 @@
 // Report" and "Project Block Mapping Summary Report 1", from the menu command until the preview shows
 // (goal 1 s) and until its PDF file is written (goal 2 s). BENCH_UNITS overrides the unit count.
 #include "BenchProjects.h"
+#include "BenchSteps.h"
 #include "BenchSupport.h"
 
 #include "mappings/Mappings2Object.h"
@@ -10,8 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
-#include <QLabel>
 
 #include <cstdio>
 #include <tuple>
@@ -25,49 +24,13 @@ constexpr int MappingsPerUnit = 4;
 constexpr int UnitsPerReportsNetwork = 200;
 
 // Each unit writes four blocks to the next unit on its radio.
-void AddBenchMappings(TProject& project) {
-    TUnits* units = project.Units();
-    TUnits::TBatch batch(*units);
-    for (int i = 0; i < units->Count(); ++i) {
-        auto* unit = AsUnitD8M(AsObjectBasic(units->GetItem(i)));
-        auto* next = AsUnitD8M(AsObjectBasic(units->GetItem((i + 1) % units->Count())));
-        if (!unit || !next)
-            continue;
-        const TIPDeviceDestination destination{next->GetCaption(), next->Radio()->GetIPAddress(),
-                                               next->Radio()->GetCaption()};
+void AddReportsBenchMappings(TProject& project) {
+    AddBenchMappings(project, [](TUnitD8M& unit, int, const TIPDeviceDestination& next) {
         for (int m = 0; m < MappingsPerUnit; ++m)
-            unit->Mappings()->BlockWriteMeshList()->AddMapping(
-                nullptr, false, true, destination, 0, 0, 4, 40001 + 10 * m, 40101 + 10 * m,
+            unit.Mappings()->BlockWriteMeshList()->AddMapping(
+                nullptr, false, true, next, 0, 0, 4, 40001 + 10 * m, 40101 + 10 * m,
                 QStringLiteral("W%1").arg(m + 1), 1, false, false, 0, 600, false);
-    }
-    batch.Commit();
-    project.SaveIfPending();
-}
-
-struct TReportTimes {
-    std::vector<double> Preview;
-    std::vector<double> Pdf;
-    int Pages = 0;
-};
-
-// Runs the command; the times until the preview shows and until its PDF is written.
-bool TimeReport(TProgramSandbox& sandbox, QAction* command, const QString& pdf, TReportTimes& times) {
-    QElapsedTimer clock;
-    bool written = false;
-    const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&](TModalWindow& window) {
-        times.Preview.push_back(MsSince(clock));
-        sandbox.Ui.QueueFileName(true, pdf);
-        window.Click(QStringLiteral("BitBtn_SavePDF"));
-        times.Pdf.push_back(MsSince(clock));
-        written = QFileInfo(pdf).size() > 0;
-        if (const auto* label = window.Find<QLabel>(QStringLiteral("Label_Page")))
-            times.Pages = label->text().section(QLatin1Char(' '), -1).toInt();
-        window.Click(QStringLiteral("BitBtn_Close"));
     });
-    clock.start();
-    command->trigger();
-    QApplication::processEvents();
-    return preview.Acted() && written;
 }
 
 } // namespace
@@ -81,7 +44,7 @@ int main(int argc, char** argv) {
     if (!opened)
         return 1;
     TForm_Main* window = sandbox.Main();
-    AddBenchMappings(*opened);
+    AddReportsBenchMappings(*opened);
     SelectBenchProject(*window, std::move(opened));
 
     std::printf("units %d, block write mappings %d\n", units, units * MappingsPerUnit);
@@ -89,9 +52,9 @@ int main(int argc, char** argv) {
          {std::tuple{window->MenuItem_ReportUnits, "Units Report", 1000, 2000},
           std::tuple{window->MenuItem_ReportProjectMappingSummary1, "Project Block Mapping Summary Report 1",
                      1000, 2000}}) {
-        TReportTimes times;
+        TBenchReportTimes times;
         for (int round = 0; round < ReportRounds; ++round)
-            if (!TimeReport(sandbox, command, sandbox.WorkPath(QStringLiteral("report.pdf")), times)) {
+            if (!TimeBenchReport(sandbox, *command, sandbox.WorkPath(QStringLiteral("report.pdf")), times)) {
                 std::printf("%s: no preview or no PDF\n", name);
                 return 1;
             }

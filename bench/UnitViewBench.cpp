@@ -2,6 +2,7 @@
 // 200 ms) and choosing another radio network until the project file is written (goal 500 ms).
 // BENCH_UNITS overrides the unit count.
 #include "BenchProjects.h"
+#include "BenchSteps.h"
 #include "BenchSupport.h"
 
 #include "project/UnitObject.h"
@@ -38,7 +39,6 @@ int main(int argc, char** argv) {
     if (!opened)
         return 1;
     TForm_Main* window = sandbox.Main();
-    TFrame_ViewConfigNavigator& navigator = *window->Navigator();
     QTreeWidgetItem* unitsNode =
         ChildNamed(SelectBenchProject(*window, std::move(opened)), QStringLiteral("Units"));
     if (!unitsNode || unitsNode->childCount() < SelectRounds + 1) {
@@ -46,15 +46,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> selects;
-    for (int round = 0; round < SelectRounds; ++round) {
-        QElapsedTimer clock;
-        clock.start();
-        navigator.TreeView->setCurrentItem(
-            unitsNode->child(round * (unitsNode->childCount() - 1) / SelectRounds));
-        window->repaint();
-        selects.push_back(MsSince(clock));
-    }
+    const std::vector<double> selects = TimeBenchNodeSelections(*window, *unitsNode, SelectRounds);
 
     TFrame_ViewUnitD8M* frame = ShownUnitFrame(*window);
     auto* editor = frame ? dynamic_cast<TFrame_ViewFieldComboBox*>(frame->NetworkSelectionEditor()) : nullptr;

@@ -542,10 +542,6 @@ void Td8TelnetConnection::SetCommandTimeScale(double scale) {
     gCommandTimeScale = scale > 0 ? scale : 1.0;
 }
 
-double Td8TelnetConnection::CommandTimeScale() {
-    return gCommandTimeScale;
-}
-
 int Td8TelnetConnection::IsMonitoring() {
     if (!IsConnected())
         FMonitoring = 0;

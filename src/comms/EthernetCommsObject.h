@@ -182,7 +182,6 @@ public:
     int IsMonitoring();
     // The factor of every command time-out and of the monitor's pauses: 1 in the program, less in tests.
     static void SetCommandTimeScale(double scale);
-    static double CommandTimeScale();
     // Through an FTP connection to the same module.
     bool GetFile(const QString& remoteName, QIODevice& stream);
 

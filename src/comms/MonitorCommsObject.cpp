@@ -2,6 +2,7 @@
 
 #include "foundation/FixedFormats.h"
 #include "foundation/IPAddressUtils.h"
+#include "foundation/Utilities.h"
 #include "platform/FormatSettings.h"
 #include "platform/SysUtils.h"
 #include "project/IPAddressInformationObject.h"
@@ -22,23 +23,15 @@ constexpr int kHeaderWords = 10;
     throw EDecodingError(kDecodingErrorText);
 }
 
-// Trims the text, takes what comes before the first delimiter and removes it with the delimiter; false when
-// the trimmed text is empty.
-bool TakeToken(QString& rest, const QString& delimiters, QString& token) {
+// Trims the text, then takes the token before the first delimiter; false when the trimmed text is empty.
+bool TakeToken(QString& rest, QChar delimiter, QString& token) {
     rest = rest.trimmed();
-    if (rest.isEmpty())
-        return false;
-    qsizetype at = 0;
-    while (at < rest.size() && !delimiters.contains(rest.at(at)))
-        ++at;
-    token = rest.left(at);
-    rest = rest.mid(std::min(at + 1, rest.size()));
-    return true;
+    return ExtractToken(rest, TCharSet{delimiter}, token);
 }
 
-QString RequireToken(QString& rest, const QString& delimiters) {
+QString RequireToken(QString& rest, QChar delimiter) {
     QString token;
-    if (!TakeToken(rest, delimiters, token))
+    if (!TakeToken(rest, delimiter, token))
         NotDecodable();
     return token;
 }
@@ -73,8 +66,8 @@ TMonitorCommsObject::TMonitorCommsObject(QObject* window, const QString& line) :
 void TMonitorCommsObject::Decode(const QString& line) {
     FRawLine = line;
     QString rest = line;
-    FTimeStamp = ParseTimeStamp(RequireToken(rest, QStringLiteral(" ")));
-    const QString direction = RequireToken(rest, QStringLiteral(" "));
+    FTimeStamp = ParseTimeStamp(RequireToken(rest, QLatin1Char(' ')));
+    const QString direction = RequireToken(rest, QLatin1Char(' '));
     if (direction.compare(QLatin1String("Tx"), Qt::CaseInsensitive) == 0)
         FDirection = DirTx;
     else if (direction.compare(QLatin1String("Rx"), Qt::CaseInsensitive) == 0)
@@ -82,22 +75,22 @@ void TMonitorCommsObject::Decode(const QString& line) {
     else
         NotDecodable();
     if (FDirection == DirRx) {
-        RequireToken(rest, QStringLiteral(":"));
+        RequireToken(rest, QLatin1Char(':'));
         if (!ReadFrequency(rest))
             return;
-        FSignalStrength = RequireToken(rest, QStringLiteral(" "));
-        RequireToken(rest, QStringLiteral("("));
+        FSignalStrength = RequireToken(rest, QLatin1Char(' '));
+        RequireToken(rest, QLatin1Char('('));
         bool ok = false;
-        FNumber = RequireToken(rest, QStringLiteral(")")).trimmed().toInt(&ok);
+        FNumber = RequireToken(rest, QLatin1Char(')')).trimmed().toInt(&ok);
         if (!ok)
             NotDecodable();
     } else {
         if (!ReadFrequency(rest))
             NotDecodable();
-        RequireToken(rest, QStringLiteral("["));
-        FSequence = IntOrMinusOne(RequireToken(rest, QStringLiteral("]")));
-        RequireToken(rest, QStringLiteral("("));
-        FNumber = IntOrMinusOne(RequireToken(rest, QStringLiteral(")")));
+        RequireToken(rest, QLatin1Char('['));
+        FSequence = IntOrMinusOne(RequireToken(rest, QLatin1Char(']')));
+        RequireToken(rest, QLatin1Char('('));
+        FNumber = IntOrMinusOne(RequireToken(rest, QLatin1Char(')')));
     }
     ReadHeader(rest);
     FFrequency = FFrequency.trimmed();
@@ -106,18 +99,18 @@ void TMonitorCommsObject::Decode(const QString& line) {
 }
 
 bool TMonitorCommsObject::ReadFrequency(QString& rest) {
-    FScratch = RequireToken(rest, QStringLiteral(" ")).trimmed();
-    if (FScratch.size() != 1) {
-        FFrequency = FScratch;
+    const QString token = RequireToken(rest, QLatin1Char(' ')).trimmed();
+    if (token.size() != 1) {
+        FFrequency = token;
         return true;
     }
-    return TakeToken(rest, QStringLiteral(" "), FFrequency);
+    return TakeToken(rest, QLatin1Char(' '), FFrequency);
 }
 
 void TMonitorCommsObject::ReadHeader(QString& rest) {
-    static const QRegularExpression Separators(QStringLiteral("[ \\n\\r\\x08]+"));
     rest = rest.trimmed();
-    const QStringList words = rest.split(Separators, Qt::SkipEmptyParts);
+    QStringList words = SplitAtWhitespace(rest);
+    words.removeAll(QString());
     if (words.size() < kHeaderWords)
         NotDecodable();
     std::array<std::uint16_t*, 5> values{&FFlags, &FSystemAddress, &FDestination, &FSource, &FUnused};
@@ -152,10 +145,9 @@ bool TMonitorCommsObject::IsForUnit() const {
 }
 
 QString TMonitorCommsObject::NodeMAC(std::uint16_t node) {
-    return QStringLiteral("00:00:FF:AF:%1:%2")
-        .arg(node >> 8, 2, 16, QLatin1Char('0'))
-        .arg(node & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    TMACAddress mac;
+    mac.Bytes = {std::uint8_t(node & 0xFF), std::uint8_t(node >> 8), 0xAF, 0xFF, 0, 0};
+    return MACAddressToStr(mac);
 }
 
 QString TMonitorCommsObject::DestinationMAC() const {
@@ -301,8 +293,7 @@ QStringList CaptureFileLines(const QByteArray& bytes) {
     QByteArray content = bytes;
     if (content.startsWith(CaptureFileStart()))
         content.remove(0, 3);
-    static const QRegularExpression LineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
-    QStringList lines = QString::fromUtf8(content).split(LineEnd);
+    QStringList lines = SplitLines(QString::fromUtf8(content));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

@@ -83,7 +83,6 @@ private:
     TDateTime FTimeStamp = 0;
     std::uint8_t FDirection = DirOther;
     QString FFrequency;
-    QString FScratch;
     QString FSignalStrength;
     std::int32_t FSequence = 0;
     std::int32_t FNumber = -1;

@@ -9,7 +9,6 @@
 #include "objectmodel/IntegerFields.h"
 #include "platform/Exception.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -21,9 +20,6 @@ T_DEFINE_OBJECT_CLASS(TIOPin, TIOAin)
 T_DEFINE_OBJECT_CLASS(TIOAot, TIOAnalogue)
 
 namespace {
-
-// The register ranges of the scaling editor's fixed choices, in the order of their scale types.
-constexpr std::array<std::int32_t, 4> StandardRangeTops{255, 4095, 32767, 65535};
 
 void SetIntegerDefault(TFieldInteger& field, std::int32_t value) {
     field.SetRange(field.Minimum(), field.Maximum(), value);

@@ -4,10 +4,15 @@
 
 #include "IOObject.h"
 
+#include <array>
+
 class TFieldSingle;
 
 // The default high register of every analogue kind.
 constexpr std::int32_t AnalogueHighRegister = 49152;
+// The register ranges 0 .. top of the scaling editor's fixed choices (8-bit, 12-bit, 16-bit signed, 16-bit
+// unsigned), in the order of their scale types.
+inline constexpr std::array<std::int32_t, 4> StandardRangeTops{255, 4095, 32767, 65535};
 
 // An analogue point. The module keeps Zero and Span; the project file also keeps a register range and
 // the engineering range it stands for (RegLow, RegHigh, EngLow, EngHigh), the custom scaling.

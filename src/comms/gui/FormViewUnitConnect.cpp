@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <memory>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitConnect, TForm_View)
 
@@ -60,6 +61,18 @@ void TForm_ViewUnitConnect::SetMethods(std::uint8_t bits) {
 
 void TForm_ViewUnitConnect::SetUnits(TUnits* units) {
     FrameConnection->Units = units;
+}
+
+int TForm_ViewUnitConnect::RunForUnit(QObject* owner, TUnitBase* unit, Td8TelnetConnection* connection) {
+    const std::unique_ptr<TForm_ViewUnitConnect> dialog(
+        TForm_View::BuildForObject<TForm_ViewUnitConnect>(owner, unit));
+    dialog->SetConnection(connection);
+    // Units and methods first: the method remembered may be the radio, which the mask allows.
+    dialog->SetUnits(unit ? unit->OwnerUnits() : nullptr);
+    if (unit && unit->IsRadioUnit() && !unit->GetGatewayMode())
+        dialog->SetMethods(MethodLimit);
+    dialog->LoadFromObject();
+    return dialog->ShowModal();
 }
 
 void TForm_ViewUnitConnect::LoadFromObject() {

@@ -34,6 +34,10 @@ public:
     Td8TelnetConnection* Connection() const { return FConnection; }
     TUnitBase* Unit() const { return FUnit; }
 
+    // Runs the dialog for the unit over the caller's connection, with the unit's gateways and, for a radio
+    // unit that is no gateway, every method of MethodLimit; its modal result.
+    static int RunForUnit(QObject* owner, TUnitBase* unit, Td8TelnetConnection* connection);
+
     void LoadFromObject() override;
     virtual void InitFromHistory();
     void UpdateOkButton();

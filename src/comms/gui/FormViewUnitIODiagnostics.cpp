@@ -383,17 +383,7 @@ void ShowUnitIODiagnostics(TUnitBase& unit, QObject* owner) {
     const TConnectionPtr<Td8TelnetConnection> connection = MakeConnection<Td8TelnetConnection>(&unit);
     // Disconnected afterwards, also when the window fails.
     const auto disconnect = qScopeGuard([&connection] { connection->Disconnect(); });
-    int result = mrNone;
-    {
-        const std::unique_ptr<TForm_ViewUnitConnect> dialog(
-            TForm_View::BuildForObject<TForm_ViewUnitConnect>(owner, &unit));
-        dialog->SetConnection(connection.get());
-        dialog->SetUnits(unit.OwnerUnits());
-        if (unit.IsRadioUnit() && !unit.GetGatewayMode())
-            dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
-        dialog->LoadFromObject();
-        result = dialog->ShowModal();
-    }
+    const int result = TForm_ViewUnitConnect::RunForUnit(owner, &unit, connection.get());
     if (result != mrOk || !connection->IsConnected())
         return;
     const std::unique_ptr<TForm_ViewUnitZ8UZDiagnostics> window(

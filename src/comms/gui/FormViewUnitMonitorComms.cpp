@@ -1,10 +1,12 @@
 #include "comms/gui/FormViewUnitMonitorComms.h"
 
 #include "comms/gui/BusyCursor.h"
+#include "comms/gui/ConsoleText.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "definitions/ObjectBaseViews.h"
 #include "definitions/XMLRefUnitMonitorCommForm.h"
 #include "definitions/XMLReferenceFieldView.h"
+#include "foundation/AppStrings.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -31,6 +33,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitMonitorComms, TForm_View)
@@ -75,11 +78,12 @@ private:
     const TMonitorLinesModel& FLines;
 };
 
-// Control characters as the list shows them, by code 0 to 31.
-const std::array<const char*, 32> kMonitorControlNames{
-    "<nul>", "<soh>", "<stx>", "<etx>", "<eot>", "<enq>", "<ack>", "<bel>", "<bs>",  "<ht>",  "<lf>",
-    "<vt>",  "<np>",  "<cr>",  "<so>",  "<si>",  "<dle>", "<dc1>", "<dc2>", "<dc3>", "<dc4>", "<nak>",
-    "<syn>", "<etb>", "<can>", "<em>",  "<sub>", "<esc>", "<fs>",  "<gs>",  "<rs>",  "<us>"};
+// Whether a character from blank to 127 follows the text's last line feed.
+bool LastLineHasPrintable(const QString& text) {
+    const QStringView last = QStringView(text).mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    return std::any_of(last.begin(), last.end(),
+                       [](QChar c) { return c.unicode() >= 32 && c.unicode() <= 127; });
+}
 
 bool IsBreak(QChar c) {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -332,7 +336,7 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
     gbRadioPacketInfo->hide();
     FConnection = MakeConnection<Td8TelnetConnection>(FUnit);
     FConnection->OnReceived = [this](QObject* sender, const QString& text) { AppendReceived(sender, text); };
-    const int result = Connect();
+    const int result = TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection.get());
     setResult(result);
     if (result == mrOk && !FConnection->IsConnected())
         TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
@@ -347,17 +351,6 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
     }
     SetUpdating(false);
     UpdateStatus();
-}
-
-int TForm_ViewUnitMonitorComms::Connect() {
-    const std::unique_ptr<TForm_ViewUnitConnect> dialog(
-        TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
-    dialog->SetConnection(FConnection.get());
-    dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
-    if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
-        dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
-    dialog->LoadFromObject();
-    return dialog->ShowModal();
 }
 
 void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {
@@ -419,34 +412,13 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
     if (FLines->Count() == 0 || !FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->Append(QString());
     QString current;
-    bool printable = false;
-    const auto flush = [&] { FLines->SetText(FLines->Count() - 1, current); };
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code == 0 || code == 13)
-            continue;
-        if (code == 8) {
-            current.chop(2);
-        } else if (code == 9) {
-            current += QStringLiteral("    ");
-        } else if (code == 10) {
-            flush();
-            CompleteLine(FLines->Count() - 1);
-            current.clear();
-            printable = false;
-        } else if (code >= 32 && code <= 127) {
-            current += character;
-            printable = true;
-        } else if (code >= 128) {
-            current += QStringLiteral("[$%1]").arg(unsigned(code), 2, 16, QLatin1Char('0')).toUpper();
-        } else {
-            current += QString::fromLatin1(kMonitorControlNames[code]);
-        }
-    }
-    flush();
-    if (printable) {
+    AddConsoleText(current, text, [this](const QString& line) {
+        FLines->SetText(FLines->Count() - 1, line);
         CompleteLine(FLines->Count() - 1);
-    }
+    });
+    FLines->SetText(FLines->Count() - 1, current);
+    if (LastLineHasPrintable(text))
+        CompleteLine(FLines->Count() - 1);
     if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->RemoveLast();
     lbTermWindow->setUpdatesEnabled(true);
@@ -456,18 +428,22 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
 
 void TForm_ViewUnitMonitorComms::CompleteLine(int row) {
     const QString raw = FLines->Text(row);
-    try {
-        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
-        message->BindUnit(FUnit, UnitSystemAddress());
-        FLines->SetText(row, message->FormatLine());
-        FLines->SetMessage(row, std::move(message));
-    } catch (const EDecodingError&) {
-        // Shown and captured as received.
-    }
+    DecodeLine(row);
     if (FCapture)
         FCapture->write(CaptureFileLine(raw));
     ColourLine(row);
     FLines->Append(QString());
+}
+
+void TForm_ViewUnitMonitorComms::DecodeLine(int row) {
+    try {
+        auto message = std::make_unique<TMonitorCommsObject>(this, FLines->Text(row));
+        message->BindUnit(FUnit, UnitSystemAddress());
+        FLines->SetText(row, message->FormatLine());
+        FLines->SetMessage(row, std::move(message));
+    } catch (const EDecodingError&) {
+        // Shown as received.
+    }
 }
 
 void TForm_ViewUnitMonitorComms::ColourLine(int row) {
@@ -523,10 +499,9 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
     leSignalStrength->setVisible(!tx);
     gbRadioPacketInfo->findChild<QLabel*>(QStringLiteral("Label_SignalStrength"))->setVisible(!tx);
     const bool ack = message->IsAck();
-    gbRadioPacketInfo->setTitle(tx ? (ack ? QStringLiteral("Tx Ack Radio Packet Information")
-                                          : QStringLiteral("Tx Radio Packet Information"))
-                                   : (ack ? QStringLiteral("Rx Ack Radio Packet Information")
-                                          : QStringLiteral("Rx Radio Packet Information")));
+    const TAppMonitorTexts& texts = AppStrings().Monitor;
+    gbRadioPacketInfo->setTitle(tx ? (ack ? texts.TxAckRadioPacket : texts.TxRadioPacket)
+                                   : (ack ? texts.RxAckRadioPacket : texts.RxRadioPacket));
     gbRadioPacketInfo->show();
 }
 
@@ -534,7 +509,7 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
 
 void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
     FMonitoring = !FMonitoring;
-    AddLine(FMonitoring ? QStringLiteral("Monitor Start") : QStringLiteral("Monitor Stop"));
+    AddLine(FMonitoring ? AppStrings().Monitor.MonitorStart : AppStrings().Monitor.MonitorStop);
     UpdateStatus();
     ShowDetails();
 }
@@ -560,7 +535,7 @@ void TForm_ViewUnitMonitorComms::ToggleCapture() {
     if (file->open(QIODevice::WriteOnly | QIODevice::Truncate) && file->write(CaptureFileStart()) == 3) {
         FCapture = std::move(file);
         FCaptureName = name;
-        AddLine(QStringLiteral("Log to File Start.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+        AddLine(AppStrings().Monitor.LogToFileStart + QStringLiteral(" (") + name + QLatin1Char(')'));
     }
     UpdateStatus();
 }
@@ -573,7 +548,7 @@ void TForm_ViewUnitMonitorComms::EndCapture() {
     const QString name = FCaptureName;
     FCaptureName.clear();
     if (FLines)
-        AddLine(QStringLiteral("Log to File Stop.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+        AddLine(AppStrings().Monitor.LogToFileStop + QStringLiteral(" (") + name + QLatin1Char(')'));
 }
 
 void TForm_ViewUnitMonitorComms::LoadCapture() {
@@ -586,10 +561,11 @@ void TForm_ViewUnitMonitorComms::LoadCapture() {
     QString name;
     if (!TUiServices::Instance().OpenFileDialog(request, name) || name.isEmpty())
         return;
-    AddLine(QStringLiteral("Load From File.") + QStringLiteral(" (") + name + QLatin1Char(')'));
+    AddLine(AppStrings().Monitor.LoadFromFile + QStringLiteral(" (") + name + QLatin1Char(')'));
     {
         const TBusyCursor cursor;
-        const auto end = qScopeGuard([&] { AddLine(QStringLiteral("End (") + name + QLatin1Char(')')); });
+        const auto end = qScopeGuard(
+            [&] { AddLine(AppStrings().Monitor.End + QStringLiteral(" (") + name + QLatin1Char(')')); });
         QFile file(name);
         if (file.open(QIODevice::ReadOnly))
             for (const QString& line : CaptureFileLines(file.readAll()))
@@ -600,14 +576,7 @@ void TForm_ViewUnitMonitorComms::LoadCapture() {
 void TForm_ViewUnitMonitorComms::ShowLine(const QString& raw) {
     FLines->Append(raw);
     const int row = FLines->Count() - 1;
-    try {
-        auto message = std::make_unique<TMonitorCommsObject>(this, raw);
-        message->BindUnit(FUnit, UnitSystemAddress());
-        FLines->SetText(row, message->FormatLine());
-        FLines->SetMessage(row, std::move(message));
-    } catch (const EDecodingError&) {
-        // Shown unchanged.
-    }
+    DecodeLine(row);
     ColourLine(row);
 }
 

@@ -133,12 +133,13 @@ private:
     void BuildUnitInfo();
     void BuildPacketInfo();
     void BuildStatus();
-    int Connect();
     void StartMonitoring();
     void FilterChanged(int index);
     void AddLine(const QString& text);
     // Decodes, captures and colours the line at the row; a new empty line follows.
     void CompleteLine(int row);
+    // The line at the row becomes its message's display line; a line that is no message stays as it is.
+    void DecodeLine(int row);
     void ShowLine(const QString& raw);
     void ColourLine(int row);
     void SelectLast();

@@ -1,5 +1,6 @@
 #include "comms/gui/FormViewUnitTerminal.h"
 
+#include "comms/gui/ConsoleText.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "foundation/CommonTypesAndConstants.h"
 #include "foundation/ExceptionGuard.h"
@@ -14,18 +15,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
-
-#include <memory>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitTerminal, TForm_View)
 
 namespace {
 
-constexpr char16_t Backspace = 8;
-constexpr char16_t Tab = 9;
-constexpr char16_t LineFeed = 10;
-constexpr char16_t CarriageReturn = 13;
 const QColor ConsoleBackground(0, 0, 128);
 
 // Rows of the console's fixed height.
@@ -44,15 +40,6 @@ void UseConsoleColours(QWidget* control) {
     palette.setColor(QPalette::Text, Qt::white);
     control->setPalette(palette);
     control->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-}
-
-// How the console shows one character; "" for those it ignores or handles as an edit.
-QString Shown(char16_t code) {
-    if (code < ControlCharNames.size())
-        return QString::fromLatin1(ControlCharNames[code]);
-    if (code <= 127)
-        return QString(QChar(code));
-    return QStringLiteral("[$%1]").arg(unsigned(code), 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // OK, Yes, All and Yes to all.
@@ -161,19 +148,8 @@ int TForm_ViewUnitTerminal::Connect() {
     FSuppress = true;
     int result = mrNone;
     {
-        const struct TSuppressEnd {
-            bool& Flag;
-            ~TSuppressEnd() { Flag = false; }
-        } suppressEnd{FSuppress};
-        const std::unique_ptr<TForm_ViewUnitConnect> dialog(
-            TForm_View::BuildForObject<TForm_ViewUnitConnect>(this, FUnit));
-        dialog->SetConnection(FConnection.get());
-        // Units and methods first: the method remembered may be the radio, which the mask allows.
-        dialog->SetUnits(FUnit ? FUnit->OwnerUnits() : nullptr);
-        if (FUnit && FUnit->IsRadioUnit() && !FUnit->GetGatewayMode())
-            dialog->SetMethods(TForm_ViewUnitConnect::MethodLimit);
-        dialog->LoadFromObject();
-        result = dialog->ShowModal();
+        const auto suppressEnd = qScopeGuard([this] { FSuppress = false; });
+        result = TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection.get());
         if (IsPositive(result) && !FConnection->IsConnected())
             TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
     }
@@ -209,22 +185,10 @@ void TForm_ViewUnitTerminal::AppendText(QListWidget& lines, const QString& text)
     if (lines.count() == 0)
         lines.addItem(QString());
     QString current = lines.item(lines.count() - 1)->text();
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
-        if (code == 0 || code == CarriageReturn)
-            continue;
-        if (code == Backspace) {
-            current.chop(2);
-        } else if (code == Tab) {
-            current += QStringLiteral("    ");
-        } else if (code == LineFeed) {
-            lines.item(lines.count() - 1)->setText(current);
-            lines.addItem(QString());
-            current.clear();
-        } else {
-            current += Shown(code);
-        }
-    }
+    AddConsoleText(current, text, [&lines](const QString& line) {
+        lines.item(lines.count() - 1)->setText(line);
+        lines.addItem(QString());
+    });
     lines.item(lines.count() - 1)->setText(current);
     lines.setUpdatesEnabled(true);
 }

@@ -7,7 +7,6 @@
 #include "foundation/FixedFormats.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
-#include "platform/FormatSettings.h"
 #include "platform/SysUtils.h"
 #include "platform/UiServices.h"
 #include "views/DialogControls.h"
@@ -247,11 +246,11 @@ void TForm_ViewDNP3AINScaling::Edit_DeadbandEngChange() {
         return;
     FDeadbandError = false;
     FNoScaling = false;
-    double parsed = 0.0;
-    if (!TryStrToFloat(Edit_DeadbandEng->text(), parsed, LocalFormatSettings())) {
+    float parsed = 0.0F;
+    if (!ParseEngineeringValue(Edit_DeadbandEng->text(), parsed)) {
         FDeadbandError = true;
     } else {
-        FEngDeadband = float(std::abs(parsed));
+        FEngDeadband = std::abs(parsed);
         if (EngSpan() == 0.0F || RegSpan() == 0) {
             FNoScaling = true;
         } else {

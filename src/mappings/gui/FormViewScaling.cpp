@@ -7,7 +7,6 @@
 #include "foundation/FixedFormats.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
-#include "platform/FormatSettings.h"
 #include "views/DialogControls.h"
 #include "views/FrameViewFieldSpinEdit.h"
 #include "views/FrameViewFieldString.h"
@@ -27,15 +26,6 @@ namespace {
 constexpr int kScalingEngPrecision = 8;
 const QRect kScalingChartBounds(390, 8, 330, 330);
 
-// The text of the edit parsed in the user's number format.
-bool ScalingParseText(const TFrame_ViewFieldString* frame, float& value) {
-    double parsed = 0.0;
-    if (!TryStrToFloat(frame->Edit_FieldValue->text(), parsed, LocalFormatSettings()))
-        return false;
-    value = float(parsed);
-    return true;
-}
-
 } // namespace
 
 // ---- definition ----
@@ -48,16 +38,8 @@ void TXMLRefFormViewScaling::Create(TXmlDocument* document, const TXmlNode& node
 
 void TXMLRefFormViewScaling::FindFieldViews(const QStringList& ids) {
     const QList<TXMLReferenceFieldView*> views = FieldViews();
-    for (const QString& id : ids) {
-        TXMLReferenceFieldView* found = nullptr;
-        for (TXMLReferenceFieldView* view : views)
-            if (view->ID() == id) {
-                found = view;
-                break;
-            }
-        FFound.insert(id, found);
-        CheckFieldPresent(found, id);
-    }
+    for (const QString& id : ids)
+        FFound.insert(id, FindPlacedFieldView(*this, views, id));
 }
 
 // ---- form ----
@@ -200,17 +182,19 @@ void TForm_ViewScaling::RefreshForm() {
 }
 
 void TForm_ViewScaling::ParseEngineeringValues() {
-    FEngLowParsed = ScalingParseText(Frame_ViewFieldEngLow, FEngLow);
-    FEngHighParsed = ScalingParseText(Frame_ViewFieldEngHigh, FEngHigh);
+    FEngLowParsed = ParseEngineeringValue(Frame_ViewFieldEngLow->Edit_FieldValue->text(), FEngLow);
+    FEngHighParsed = ParseEngineeringValue(Frame_ViewFieldEngHigh->Edit_FieldValue->text(), FEngHigh);
 }
 
 bool TForm_ViewScaling::CheckInput() {
     const bool regLowValid = Frame_ViewFieldRegLow->IsValid();
     const bool regHighValid = Frame_ViewFieldRegHigh->IsValid();
     const bool engLowValid = Frame_ViewFieldEngLow->IsValid();
-    FEngLowParsed = engLowValid && ScalingParseText(Frame_ViewFieldEngLow, FEngLow);
+    FEngLowParsed =
+        engLowValid && ParseEngineeringValue(Frame_ViewFieldEngLow->Edit_FieldValue->text(), FEngLow);
     const bool engHighValid = Frame_ViewFieldEngHigh->IsValid();
-    FEngHighParsed = engHighValid && ScalingParseText(Frame_ViewFieldEngHigh, FEngHigh);
+    FEngHighParsed =
+        engHighValid && ParseEngineeringValue(Frame_ViewFieldEngHigh->Edit_FieldValue->text(), FEngHigh);
     UpdateChart();
     return regLowValid && regHighValid && FEngLowParsed && FEngHighParsed && ScalingDefined();
 }

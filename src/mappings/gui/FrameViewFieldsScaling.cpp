@@ -1,5 +1,6 @@
 #include "FrameViewFieldsScaling.h"
 
+#include "PlacedFieldFrame.h"
 #include "ScalingChart.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -7,7 +8,6 @@
 #include "foundation/gui/SpinEdit.h"
 #include "objectmodel/FieldDynamic.h"
 #include "objectmodel/IntegerFields.h"
-#include "platform/FormatSettings.h"
 #include "views/DialogControls.h"
 #include "views/FieldFrameControls.h"
 #include "views/FrameViewFieldSpinEdit.h"
@@ -56,18 +56,9 @@ QLineEdit* FieldsScalingEditRow(QWidget* frame, const QString& name, int row, QL
 void TXMLRefFrameViewFieldsScaling::Create(TXmlDocument* document, const TXmlNode& node,
                                            const QString& xpath) {
     TXMLReferenceFieldsView::Create(document, node, xpath);
-    for (const QString id :
-         {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
-          QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")}) {
-        TXMLReferenceFieldView* found = nullptr;
-        for (TXMLReferenceObject* child : FieldViews())
-            if (auto* view = AsXMLReferenceFieldView(child); view && view->ID() == id) {
-                found = view;
-                break;
-            }
-        FFound.insert(id, found);
-        CheckFieldPresent(found, id);
-    }
+    for (const QString id : {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
+                             QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")})
+        FFound.insert(id, FindPlacedFieldView(*this, FieldViews(), id));
 }
 
 // ---- the frames ----
@@ -107,14 +98,6 @@ TFrame_ViewFieldsScaling::TFrame_ViewFieldsScaling()
 }
 
 TFrame_ViewFieldsScaling::~TFrame_ViewFieldsScaling() = default;
-
-bool TFrame_ViewFieldsScaling::ParseEngineering(const QLineEdit* edit, float& value) {
-    double parsed = 0.0;
-    if (!TryStrToFloat(edit->text(), parsed, LocalFormatSettings()))
-        return false;
-    value = float(parsed);
-    return true;
-}
 
 void TFrame_ViewFieldsScaling::ShowIntField(TSpinEdit* spinEdit, TFieldDynamic* field) {
     TFieldInteger* integer = AsFieldInteger(field);
@@ -167,9 +150,9 @@ Variant TFrame_ViewFieldsScaling::NestedValue(const TXMLReferenceFieldView* nest
         return Variant(GetSpinEditClampedValue(SpinEdit_RegLow));
     if (nested == NestedFor(QStringLiteral("RegHigh")))
         return Variant(GetSpinEditClampedValue(SpinEdit_RegHigh));
-    if (nested == NestedFor(QStringLiteral("EngLow")) && ParseEngineering(Edit_EngLow, value))
+    if (nested == NestedFor(QStringLiteral("EngLow")) && ParseEngineeringValue(Edit_EngLow->text(), value))
         return Variant(double(value));
-    if (nested == NestedFor(QStringLiteral("EngHigh")) && ParseEngineering(Edit_EngHigh, value))
+    if (nested == NestedFor(QStringLiteral("EngHigh")) && ParseEngineeringValue(Edit_EngHigh->text(), value))
         return Variant(double(value));
     return Variant::Null();
 }
@@ -177,7 +160,8 @@ Variant TFrame_ViewFieldsScaling::NestedValue(const TXMLReferenceFieldView* nest
 bool TFrame_ViewFieldsScaling::IsValid() {
     float value = 0.0F;
     const bool valid = IsSpinEditValueInRange(SpinEdit_RegLow) && IsSpinEditValueInRange(SpinEdit_RegHigh) &&
-                       ParseEngineering(Edit_EngLow, value) && ParseEngineering(Edit_EngHigh, value);
+                       ParseEngineeringValue(Edit_EngLow->text(), value) &&
+                       ParseEngineeringValue(Edit_EngHigh->text(), value);
     ShowValidity(!valid);
     return valid;
 }
@@ -198,7 +182,8 @@ void TFrame_ViewFieldsScaling::SpinEditChanged(const TSpinEdit* spinEdit, QLabel
 void TFrame_ViewFieldsScaling::UpdateChart() {
     float engLow = 0.0F;
     float engHigh = 0.0F;
-    const bool visible = ParseEngineering(Edit_EngLow, engLow) && ParseEngineering(Edit_EngHigh, engHigh);
+    const bool visible = ParseEngineeringValue(Edit_EngLow->text(), engLow) &&
+                         ParseEngineeringValue(Edit_EngHigh->text(), engHigh);
     Chart_Scale->setVisible(visible);
     if (!visible)
         return;

@@ -76,8 +76,6 @@ public:
     TScalingChart* Chart_Scale;
 
 protected:
-    // The engineering text parsed in the user's number format.
-    static bool ParseEngineering(const QLineEdit* edit, float& value);
     // The spin edit's range from the nested field, its value shown.
     static void ShowIntField(TSpinEdit* spinEdit, TFieldDynamic* field);
     // The nested field view that the control shows; nil when none.

@@ -1,6 +1,8 @@
-// Field frames that a hand-made frame or dialog places at design time.
+// Field frames that a hand-made frame or dialog places at design time, and the field views of its
+// definition that they bind to.
 #pragma once
 
+#include "definitions/XMLReferenceFieldView.h"
 #include "views/FrameView.h"
 #include "views/ScreenScale.h"
 
@@ -19,4 +21,15 @@ T* PlaceFieldFrame(QWidget* owner, QWidget* parent, const QString& name, const Q
     frame->Label_FieldName->setText(caption);
     frame->show();
     return frame;
+}
+
+// The field view of that @ID among the definition's views; nil when none, recorded as "FieldMissing:" + ID.
+template <class Views>
+TXMLReferenceFieldView* FindPlacedFieldView(TXMLReferenceGUIViewBase& definition, const Views& views,
+                                            const QString& id) {
+    for (auto* child : views)
+        if (auto* view = AsXMLReferenceFieldView(child); view && view->ID() == id)
+            return view;
+    definition.CheckFieldPresent(nullptr, id);
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "ScalingCommon.h"
 
+#include "foundation/FixedFormats.h"
+#include "platform/FormatSettings.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -16,6 +18,14 @@ TScalingPoint ScalingCommonPoint(double x, double y) {
 }
 
 } // namespace
+
+bool ParseEngineeringValue(const QString& text, float& value) {
+    double parsed = 0.0;
+    if (!TryStrToFloat(text, parsed, LocalFormatSettings()))
+        return false;
+    value = float(parsed);
+    return true;
+}
 
 const TScalingRecordArray& StandardScalingRecords() {
     static const TScalingRecordArray records{

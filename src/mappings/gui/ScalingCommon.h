@@ -8,6 +8,10 @@
 #include <array>
 #include <cstdint>
 
+// An engineering value typed in the user's number format, as a single; false (value as it was) when the
+// text is no number.
+bool ParseEngineeringValue(const QString& text, float& value);
+
 // One predefined scale type.
 struct TScalingRecord {
     QString Name;

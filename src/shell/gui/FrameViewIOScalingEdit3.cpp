@@ -8,6 +8,7 @@
 #include "project/IOAnalogueObject.h"
 #include "views/DialogControls.h"
 #include "views/FieldFrameControls.h"
+#include "views/FrameViewFieldSpinEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,6 +36,9 @@ constexpr int kScalingRegisterLowest = -32768;
 constexpr double kScalingSmallestRange = 0.0001;
 const QString kScalingUnitsGap = QStringLiteral("        ");
 
+static_assert(TFrame_ViewIOScalingEdit3::sc16BitUnsigned - TFrame_ViewIOScalingEdit3::sc8Bit + 1 ==
+              int(StandardRangeTops.size()));
+
 // The scale types of TIOAnalogue::GetScaleType that have an item of their own.
 int ScalingChoiceOfType(int scaleType) {
     switch (scaleType) {
@@ -50,20 +54,6 @@ int ScalingChoiceOfType(int scaleType) {
         return TFrame_ViewIOScalingEdit3::sc16BitUnsigned;
     default:
         return TFrame_ViewIOScalingEdit3::scCustom;
-    }
-}
-
-// The top register of the fixed register ranges, by item.
-std::int32_t ScalingRangeTop(int choice) {
-    switch (choice) {
-    case TFrame_ViewIOScalingEdit3::sc8Bit:
-        return 255;
-    case TFrame_ViewIOScalingEdit3::sc12Bit:
-        return 4095;
-    case TFrame_ViewIOScalingEdit3::sc16BitSigned:
-        return 32767;
-    default:
-        return kScalingRegisterMax;
     }
 }
 
@@ -220,9 +210,8 @@ void TFrame_ViewIOScalingEdit3::Load() {
 }
 
 void TFrame_ViewIOScalingEdit3::RefreshHexLabels() {
-    SetLabelText(Label_RegisterLowUnits, IntToHex(std::uint64_t(SpinEdit_RegisterLow->Value()), 4) + " Hex");
-    SetLabelText(Label_RegisterHighUnits,
-                 IntToHex(std::uint64_t(SpinEdit_RegisterHigh->Value()), 4) + " Hex");
+    SetLabelText(Label_RegisterLowUnits, HexUnitsText(SpinEdit_RegisterLow->Value()));
+    SetLabelText(Label_RegisterHighUnits, HexUnitsText(SpinEdit_RegisterHigh->Value()));
 }
 
 void TFrame_ViewIOScalingEdit3::EnableValueControls(bool enabled) {
@@ -320,7 +309,7 @@ void TFrame_ViewIOScalingEdit3::ComboBox_ScaleTypeChange() {
                     AnalogueHighRegister);
         return;
     }
-    const std::int32_t top = ScalingRangeTop(choice);
+    const std::int32_t top = StandardRangeTops.at(std::size_t(choice - sc8Bit));
     const double engLow = FPoint->GetDefaultEngLow();
     const double engHigh = FPoint->GetDefaultEngHigh();
     std::int32_t zero = 0;

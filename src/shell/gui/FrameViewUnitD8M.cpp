@@ -174,8 +174,8 @@ void TFrame_ViewUnitD8M::BuildRadioGroup() {
         MakeLabel(box, QStringLiteral("Label_RadioIPAddress"), QStringLiteral("IP Address"), 16, 58);
     Edit_IPAddress = MakeControl<QLineEdit>(box, QStringLiteral("Edit_IPAddress"), {100, 54, 121, 21});
     Label_RadioNetworkMask =
-        MakeLabel(box, QStringLiteral("Label_RadioNetworkMask"), QStringLiteral("Network Mask"), 236, 58);
-    Edit_NetworkMask = MakeControl<QLineEdit>(box, QStringLiteral("Edit_NetworkMask"), {320, 54, 121, 21});
+        MakeLabel(box, QStringLiteral("Label_RadioNetworkMask"), QStringLiteral("Network Mask"), 230, 58);
+    Edit_NetworkMask = MakeControl<QLineEdit>(box, QStringLiteral("Edit_NetworkMask"), {326, 54, 117, 21});
     for (QLineEdit* edit : {Edit_IPAddress, Edit_NetworkMask}) {
         edit->setReadOnly(true);
         edit->setMaxLength(kIPAddressLimit);
