@@ -144,18 +144,22 @@ void MoveRowBeyond(const QWidget* control, int oldEdge, int delta, bool rightwar
     }
 }
 
+// A hidden button takes no room in its row: it grows, and the controls beside it stay where they are.
 void Widen(QAbstractButton* button) {
     const int delta = TextWidth(button) - button->width();
     if (delta <= 0 || GetAlign(button) != TAlign::alNone)
         return;
+    const bool pushesRow = !button->isHidden();
     if (GrowsLeft(button)) {
         const int oldLeft = button->x();
         button->setGeometry(button->x() - delta, button->y(), button->width() + delta, button->height());
-        MoveRowBeyond(button, oldLeft, delta, false);
+        if (pushesRow)
+            MoveRowBeyond(button, oldLeft, delta, false);
     } else {
         const int oldRight = button->x() + button->width();
         button->resize(button->width() + delta, button->height());
-        MoveRowBeyond(button, oldRight, delta, true);
+        if (pushesRow)
+            MoveRowBeyond(button, oldRight, delta, true);
     }
 }
 

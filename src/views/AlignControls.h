@@ -16,5 +16,6 @@ void SetAlign(QWidget* control, TAlign align);
 void AlignChildControls(QWidget* parent);
 // Widens every push button, check box and radio button below the parent whose caption does not fit at
 // the font in use. A button anchored to the right edge only grows to the left; the other controls of its
-// row beyond the grown edge move along. Aligned buttons keep the size their alignment gives them.
+// row beyond the grown edge move along; a hidden button takes no room and moves nothing. Aligned buttons
+// keep the size their alignment gives them.
 void FitButtonsToText(QWidget* parent);

@@ -76,7 +76,9 @@ TFrame_ViewFieldDynamic::TFrame_ViewFieldDynamic()
     SetLabelText(Label_Units, QStringLiteral("Label_Units"));
     CheckBox_Override->setObjectName(QStringLiteral("CheckBox_Override"));
     CheckBox_Override->setText(QStringLiteral("Override"));
-    CheckBox_Override->setGeometry(0, 0, kOverrideWidth, kOverrideHeight);
+    // Wide enough for its caption already, so that fitting the buttons when the frame shows moves nothing.
+    CheckBox_Override->setGeometry(0, 0, std::max(kOverrideWidth, CheckBox_Override->sizeHint().width()),
+                                   kOverrideHeight);
     CheckBox_Override->setVisible(false);
     connect(CheckBox_Override, &QCheckBox::clicked, this, Guarded([this] { CheckBox_OverrideClick(); }));
 }

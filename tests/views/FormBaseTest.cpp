@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -350,6 +351,19 @@ TEST_F(FormBase, ButtonsWidenToTheirCaptionsAndPushTheirRow) {
     EXPECT_GE(second->x(), first->x() + first->width()) << "moved along its row";
     EXPECT_EQ(right->x() + right->width(), rightEdge) << "anchored right: grows to the left";
     EXPECT_EQ(below->pos(), QPoint(55, 60)) << "another row stays";
+}
+
+TEST_F(FormBase, AHiddenButtonWidensButTakesNoRoomInItsRow) {
+    QWidget parent;
+    parent.resize(300, 100);
+    auto* box = new QCheckBox(QStringLiteral("Override with a long caption"), &parent);
+    box->setGeometry(0, 0, 20, 17);
+    box->hide();
+    auto* edit = new QLineEdit(&parent);
+    edit->setGeometry(40, 2, 100, 21);
+    FitButtonsToText(&parent);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text())) << "fits when shown later";
+    EXPECT_EQ(edit->pos(), QPoint(40, 2)) << "the row stays where it is";
 }
 
 TEST_F(FormBase, ADialogAppliesOnReturnAndCancelsOnEscapeFromAFieldThatTakesThem) {

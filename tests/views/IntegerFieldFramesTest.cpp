@@ -178,3 +178,19 @@ TEST_F(IntegerFieldFrames, TheStoredFlagChoosesOwnValueOrSourceWhateverOverrideI
         }
     }
 }
+
+TEST_F(IntegerFieldFrames, AShownOverrideBoxFitsItsCaptionAndKeepsTheRowInsideTheFrame) {
+    for (const char* id : {"SpinOverride", "ComboOverride", "BoxOverride"}) {
+        TFrame_ViewFieldDynamic* frame = Frame(id, Unit(1));
+        ASSERT_NE(frame, nullptr) << id;
+        FHost->show();
+        const QCheckBox* box = frame->CheckBox_Override;
+        ASSERT_FALSE(box->isHidden()) << id;
+        EXPECT_GE(box->width(), box->sizeHint().width()) << id;
+        EXPECT_GE(frame->EditorControl()->x(), box->x() + box->width()) << id;
+        for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isHidden())
+                EXPECT_LE(child->x() + child->width(), frame->width())
+                    << id << " " << child->objectName().toStdString();
+    }
+}

@@ -19,7 +19,9 @@
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
+#include "views/FormViewGenericEdit.h"
 #include "views/FrameViewTableManager.h"
+#include "views/ScreenScale.h"
 #include "views/TreeViewItemObject.h"
 
 #include <QCoreApplication>
@@ -116,6 +118,29 @@ protected:
     TProgramSandbox Sandbox;
 };
 
+// The shown controls of the dialog's fields that reach into the gap at its right edge or beyond, each as
+// "name: left..right".
+QStringList ControlsPastTheRightGap(const TForm_ViewGenericEdit& dialog, int gap) {
+    QStringList past;
+    for (QWidget* control : dialog.TopLevelControls()) {
+        if (!control || control->isHidden())
+            continue;
+        QList<QWidget*> widgets = control->findChildren<QWidget*>();
+        widgets.prepend(control);
+        for (const QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(&dialog) || widget->width() == 0)
+                continue;
+            const QRect rect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            if (rect.right() + 1 > dialog.width() - gap)
+                past.append(QStringLiteral("%1: %2..%3")
+                                .arg(widget->objectName())
+                                .arg(rect.left())
+                                .arg(rect.right() + 1));
+        }
+    }
+    return past;
+}
+
 } // namespace
 
 TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAndNoFieldMissing) {
@@ -163,6 +188,26 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
     EXPECT_EQ(missing, QStringList());
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}
+
+TEST_P(ShippedDefinitions, TheRadioNetworkDialogShowsEveryControlWholeWithTheGapAtItsRightEdge) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("fit.cdb")));
+    ASSERT_NE(main, nullptr);
+    TFrame_ViewTableManager* networks = ShowTableOfNode(*main, QStringLiteral("System Radio Networks"));
+    ASSERT_NE(networks, nullptr);
+    const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
+        auto* dialog = qobject_cast<TForm_ViewGenericEdit*>(&window.Widget());
+        ASSERT_NE(dialog, nullptr);
+        const int gap = ScaleValue(20);
+        const QWidget* widest = dialog->WidestTopLevelControl();
+        ASSERT_NE(widest, nullptr);
+        EXPECT_EQ(dialog->width() - widest->x() - widest->width(), gap) << "the right gap";
+        EXPECT_EQ(ControlsPastTheRightGap(*dialog, gap), QStringList());
+        window.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    ButtonOf(*networks, QStringLiteral("BitBtn_Add"))->click();
+    EXPECT_TRUE(edit.Acted());
 }
 
 INSTANTIATE_TEST_SUITE_P(DeveloperModeAndBin, ShippedDefinitions,
