@@ -457,22 +457,24 @@ private:
     std::unique_ptr<TVersionInfo> FVersionInfo;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
+    TStringArray FModTags;
+    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
+    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
+    mutable std::unique_ptr<TErrorListObject> FErrorList;
+    // The flags last and side by side: no padding between them, and a derived class's first small
+    // members fill the rest of the last word.
     bool FInCfg = true;
     bool FInXMLDB = true;
     bool FMarkChanges = false;
     bool FModified = false;
     bool FProjectCopyUpToDate = false;
     bool FTracksProjectCopy = false;
-    TStringArray FModTags;
     bool FModTagsPending = false;
     bool FModTagsLocked = false;
     bool FNotifiedDestroying = false;
     bool FInitialising = false;
     bool FInitialised = false;
     bool FCreatedFromDefinition = false;
-    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
-    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
-    mutable std::unique_ptr<TErrorListObject> FErrorList;
     bool FHasErrorList = false;
 };
 
