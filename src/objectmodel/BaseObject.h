@@ -502,7 +502,7 @@ public:
                                      TXMLReferenceTreeView* record, TTreeNode* parentNode);
     virtual void AddModTagRecursive(const QString& tag, bool recursive, bool markModified);
     // Hooks for views that watch parts of the object.
-    virtual void RegisterViewOnParts(TObject* view, bool flag);
+    void RegisterViewOnParts(TObject* view, bool flag) override;
     virtual void UnregisterViewOnParts(TObject* view, bool flag);
     virtual void RegisterViewOnPart(TObjectBase* object, TObject* view, bool flag);
     virtual void UnregisterViewOnPart(TObjectBase* object, TObject* view, bool flag);
