@@ -26,7 +26,7 @@ using TClassArray = QList<const TClassRef*>;
 using TBooleanArray = QList<bool>;
 
 // Defined by the GUI layer.
-class TTreeNode;
+struct TTreeNode;
 struct TControlDetails;
 using TTreeNodeArray = QList<TTreeNode*>;
 using TControlDetailsArray = QList<TControlDetails*>;

@@ -166,10 +166,11 @@ void TMapping2::CreateFields() {
         FieldList()->AddField(plain);
     }
     FDestinationMesh->SetLookup(QStringLiteral("/Units"), UnitIDTag);
-    FDestinationMesh->OnIPAddressIDLookup = [this](const QString& unitID) {
+    FDestinationMesh->Handlers().OnIPAddressIDLookup = [this](const QString& unitID) {
         return LookupDestinationIPAddress(unitID);
     };
-    FDestinationMesh->OnLookupChanged = [this](TFieldDynamic* field, const TViewNotification& record) {
+    FDestinationMesh->Handlers().OnLookupChanged = [this](TFieldDynamic* field,
+                                                          const TViewNotification& record) {
         return IsDestinationDeviceChange(field, record);
     };
 

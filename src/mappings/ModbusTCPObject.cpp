@@ -289,7 +289,7 @@ void TModbusTCPMappingBase::CreateFields() {
     FFunctionCode = AddIntegerColumn(QStringLiteral("FunctionCode"), QStringLiteral("FunctionCode"), 0, 5, 5);
     FRegRemote =
         AddIntegerColumn(QStringLiteral("RegRemote"), QStringLiteral("DestinationRegister"), 1, 65535, 10001);
-    FRegRemote->OnFormatCfgInteger = WriteRegisterInGroup;
+    FRegRemote->Handlers().OnFormatCfgInteger = WriteRegisterInGroup;
     FDeviceID = AddIntegerColumn(QStringLiteral("DeviceID"), QStringLiteral("DeviceId"), 1, 255, 1);
     CreateAddressFields();
     CreateResponseTimeoutField();

@@ -270,10 +270,10 @@ void TFieldIPAddressID::WriteCfgValue(TXMLBase* document, const TXmlNode& node,
         TFieldIPAddress::WriteCfgValue(document, node, format);
         return;
     }
-    if (!OnIPAddressIDLookup)
+    if (!GivenHandlers().OnIPAddressIDLookup)
         throw Exception(QString::fromLatin1(LookupNotSet));
     if (document && node)
-        document->WriteText(node, IPAddressToStr(OnIPAddressIDLookup(ReferenceText())));
+        document->WriteText(node, IPAddressToStr(GivenHandlers().OnIPAddressIDLookup(ReferenceText())));
 }
 
 void TFieldIPAddressID::ReadFromProjectNode(TXMLBase* document, const TXmlNode& parentNode, bool) {
@@ -294,8 +294,8 @@ void TFieldIPAddressID::RefreshReference(bool markModified) {
     }
     if (!LegacyLookup() || !HasReferenceText())
         return;
-    if (OnIPAddressIDLookup)
-        StoreAddress(OnIPAddressIDLookup(ReferenceText()));
+    if (GivenHandlers().OnIPAddressIDLookup)
+        StoreAddress(GivenHandlers().OnIPAddressIDLookup(ReferenceText()));
     else
         TUiServices::Instance().ShowError(QString::fromLatin1(LookupNotSet));
     SetReferenceText(QString());

@@ -457,22 +457,24 @@ private:
     std::unique_ptr<TVersionInfo> FVersionInfo;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
+    TStringArray FModTags;
+    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
+    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
+    mutable std::unique_ptr<TErrorListObject> FErrorList;
+    // The flags last and side by side: no padding between them, and a derived class's first small
+    // members fill the rest of the last word.
     bool FInCfg = true;
     bool FInXMLDB = true;
     bool FMarkChanges = false;
     bool FModified = false;
     bool FProjectCopyUpToDate = false;
     bool FTracksProjectCopy = false;
-    TStringArray FModTags;
     bool FModTagsPending = false;
     bool FModTagsLocked = false;
     bool FNotifiedDestroying = false;
     bool FInitialising = false;
     bool FInitialised = false;
     bool FCreatedFromDefinition = false;
-    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
-    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
-    mutable std::unique_ptr<TErrorListObject> FErrorList;
     bool FHasErrorList = false;
 };
 
@@ -500,7 +502,7 @@ public:
                                      TXMLReferenceTreeView* record, TTreeNode* parentNode);
     virtual void AddModTagRecursive(const QString& tag, bool recursive, bool markModified);
     // Hooks for views that watch parts of the object.
-    virtual void RegisterViewOnParts(TObject* view, bool flag);
+    void RegisterViewOnParts(TObject* view, bool flag) override;
     virtual void UnregisterViewOnParts(TObject* view, bool flag);
     virtual void RegisterViewOnPart(TObjectBase* object, TObject* view, bool flag);
     virtual void UnregisterViewOnPart(TObjectBase* object, TObject* view, bool flag);

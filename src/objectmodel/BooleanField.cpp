@@ -40,8 +40,8 @@ void TFieldBoolean::SetAsVariant(const Variant& value) {
 }
 
 void TFieldBoolean::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
-    if (OnBeforeCfgWrite)
-        OnBeforeCfgWrite(this);
+    if (GivenHandlers().OnBeforeCfgWrite)
+        GivenHandlers().OnBeforeCfgWrite(this);
     if (document && node)
         document->WriteBoolean(node, GetAsBoolean());
 }

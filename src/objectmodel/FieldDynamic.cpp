@@ -69,6 +69,17 @@ bool TFieldDescription::SameAs(const TFieldDescription& other) const {
 
 TFieldDynamic::TFieldDynamic() = default;
 
+TFieldDynamic::THandlers& TFieldDynamic::Handlers() {
+    if (!FHandlers)
+        FHandlers = std::make_unique<THandlers>();
+    return *FHandlers;
+}
+
+const TFieldDynamic::THandlers& TFieldDynamic::GivenHandlers() const {
+    static const THandlers none;
+    return FHandlers ? *FHandlers : none;
+}
+
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
     FreeQuietly(FLookupManager);
@@ -301,8 +312,8 @@ bool TFieldDynamic::MatchesValueText(const QString&) {
 }
 
 void TFieldDynamic::CheckValueText(const QString& text) {
-    if (OnCheckText)
-        OnCheckText(this, text);
+    if (GivenHandlers().OnCheckText)
+        GivenHandlers().OnCheckText(this, text);
 }
 
 void TFieldDynamic::SetValueUsrStrChecked(TObject*, const QString& text) {
@@ -407,8 +418,9 @@ void TFieldDynamic::SetIsNull(bool value) {
 }
 
 void TFieldDynamic::SetCalculation(TFieldEvent handler) {
-    OnCalcValue = std::move(handler);
-    FCalculated = bool(OnCalcValue);
+    if (handler || FHandlers)
+        Handlers().OnCalcValue = std::move(handler);
+    FCalculated = bool(GivenHandlers().OnCalcValue);
 }
 
 void TFieldDynamic::CommitChange(TObject* control) {
@@ -425,10 +437,10 @@ void TFieldDynamic::UpdateValue() {
     if (FLookupManager) {
         if (!FLookupManager->Busy() && !FLookupManager->Resolved())
             FLookupManager->Resolve(false);
-    } else if (OnGetValue)
-        OnGetValue(this);
-    else if (FCalculated && OnCalcValue)
-        OnCalcValue(this);
+    } else if (GivenHandlers().OnGetValue)
+        GivenHandlers().OnGetValue(this);
+    else if (FCalculated && GivenHandlers().OnCalcValue)
+        GivenHandlers().OnCalcValue(this);
     else if (FCalculated)
         RefreshCalculation();
 }
@@ -822,7 +834,7 @@ void TFieldDynamic::SetLookupEx(const QString& listPath, const QString& keyField
         return;
     FLegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(this, listPath, keyFieldName, overridePath,
                                                                 selectorPath, selectionID, invert, true);
-    OnLookupChanged = [](TFieldDynamic* field, const TViewNotification& record) {
+    Handlers().OnLookupChanged = [](TFieldDynamic* field, const TViewNotification& record) {
         return field->DefaultLookupChanged(record);
     };
 }
@@ -855,8 +867,8 @@ bool TFieldDynamic::HandleLookupChange(const TViewNotification& record, bool) {
     if (!FLegacyLookup)
         return false;
     bool follows = false;
-    if (OnLookupChanged) {
-        follows = OnLookupChanged(this, record);
+    if (GivenHandlers().OnLookupChanged) {
+        follows = GivenHandlers().OnLookupChanged(this, record);
     } else {
         const TObjectBase* object = AsObjectBase(record.Obj);
         follows = object && object->GetCaption() == GetDisplayText() && HasReferenceText();

@@ -288,15 +288,22 @@ public:
     void SetReferenceTag(const QString& tag) { FFieldDescription.Edit().ReferenceTag = tag; }
     TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
 
-    TFieldHandler<TFieldEvent> OnGetValue;
-    TFieldHandler<TFieldEvent> OnCalcValue;
-    TFieldHandler<TFieldTextEvent> OnCheckText;
-    TFieldHandler<TFieldTextEvent> OnSetText;
-    TFieldHandler<TFieldFormatTextEvent> OnFormatCfgText;
-    TFieldHandler<TFieldEvent> OnBeforeCfgWrite;
-    TFieldHandler<TIPAddressIDLookupEvent> OnIPAddressIDLookup;
-    TFieldHandler<TFormatCfgIntegerEvent> OnFormatCfgInteger;
-    TFieldHandler<TLookupChangedEvent> OnLookupChanged;
+    // The handlers a field may be given. Few fields have any, so they live apart from the field.
+    struct THandlers {
+        TFieldHandler<TFieldEvent> OnGetValue;
+        TFieldHandler<TFieldEvent> OnCalcValue;
+        TFieldHandler<TFieldTextEvent> OnCheckText;
+        TFieldHandler<TFieldTextEvent> OnSetText;
+        TFieldHandler<TFieldFormatTextEvent> OnFormatCfgText;
+        TFieldHandler<TFieldEvent> OnBeforeCfgWrite;
+        TFieldHandler<TIPAddressIDLookupEvent> OnIPAddressIDLookup;
+        TFieldHandler<TFormatCfgIntegerEvent> OnFormatCfgInteger;
+        TFieldHandler<TLookupChangedEvent> OnLookupChanged;
+    };
+    // The handlers to assign, made on the first call.
+    THandlers& Handlers();
+    // The handlers given so far; all empty while none was.
+    const THandlers& GivenHandlers() const;
 
 protected:
     void Create() override;
@@ -332,22 +339,24 @@ private:
     void RefreshCalculation();
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
+    // The flags side by side, so a field of the many a project holds carries no padding between them.
     bool FDefaultIsNull = false;
-    // The value text that stands for a refused stored text; empty while there is none.
-    std::unique_ptr<QString> FRefusedValueText;
-    TSharedDescription<TFieldDescription> FFieldDescription;
     bool FCalculated = false;
-    QString FReferenceText;
     bool FVariantSelector = false;
     bool FNullable = false;
     bool FIsNullFlag = false;
     bool FHasValueElement = false;
-    TXMLReferenceObjectField* FFieldDefinition = nullptr;
     bool FReadOnly = false;
+    bool FRefreshingCalculation = false;
+    // The value text that stands for a refused stored text; empty while there is none.
+    std::unique_ptr<QString> FRefusedValueText;
+    TSharedDescription<TFieldDescription> FFieldDescription;
+    QString FReferenceText;
+    TXMLReferenceObjectField* FFieldDefinition = nullptr;
     std::unique_ptr<TFieldLookupManager> FLookupManager;
     std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
     std::unique_ptr<TCalcFieldParamList> FCalcParams;
-    bool FRefreshingCalculation = false;
+    std::unique_ptr<THandlers> FHandlers;
 };
 
 // The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.

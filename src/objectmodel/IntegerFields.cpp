@@ -153,11 +153,11 @@ std::int32_t TFieldInteger::MappedCfgValue() {
 void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) {
     if (!document || !node)
         return;
-    if (OnBeforeCfgWrite)
-        OnBeforeCfgWrite(this);
-    if (OnFormatCfgInteger) {
+    if (GivenHandlers().OnBeforeCfgWrite)
+        GivenHandlers().OnBeforeCfgWrite(this);
+    if (GivenHandlers().OnFormatCfgInteger) {
         QString text;
-        OnFormatCfgInteger(this, IntToStr(GetAsInteger()), text, format);
+        GivenHandlers().OnFormatCfgInteger(this, IntToStr(GetAsInteger()), text, format);
         document->WriteText(node, text);
         return;
     }

@@ -53,7 +53,7 @@ public:
     void ApplyDefinition() override;
     void InitViewClasses() override;
 
-    TMapCfgIntegerEvent OnMapCfgInteger;
+    TFieldHandler<TMapCfgIntegerEvent> OnMapCfgInteger;
 
 protected:
     // Stores a different value silently; whether it did.

@@ -58,19 +58,19 @@ void InitialiseLength(TFieldDynamic& field, TTextLengthRange& length) {
     ApplyLengthLimits(field, length);
 }
 
-// OnCheckText alone decides when set; otherwise the length range.
+// GivenHandlers().OnCheckText alone decides when set; otherwise the length range.
 void CheckText(TFieldDynamic& field, const TTextLengthRange& length, const QString& text) {
-    if (field.OnCheckText)
-        field.OnCheckText(&field, text);
+    if (field.GivenHandlers().OnCheckText)
+        field.GivenHandlers().OnCheckText(&field, text);
     else
         length.Check(field.GetDisplayName(), text);
 }
 
-// OnSetText takes a checked user text over; whether it did.
+// GivenHandlers().OnSetText takes a checked user text over; whether it did.
 bool TakenOverBySetText(TFieldDynamic& field, const QString& text) {
-    if (!field.OnSetText)
+    if (!field.GivenHandlers().OnSetText)
         return false;
-    field.OnSetText(&field, text);
+    field.GivenHandlers().OnSetText(&field, text);
     return true;
 }
 
@@ -162,12 +162,12 @@ bool TFieldString::Validate(const Variant& value, const QString&, QString& messa
 }
 
 void TFieldString::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
-    if (OnBeforeCfgWrite)
-        OnBeforeCfgWrite(this);
+    if (GivenHandlers().OnBeforeCfgWrite)
+        GivenHandlers().OnBeforeCfgWrite(this);
     QString text = GetAsString();
-    if (OnFormatCfgText) {
+    if (GivenHandlers().OnFormatCfgText) {
         QString formatted;
-        OnFormatCfgText(this, text, formatted);
+        GivenHandlers().OnFormatCfgText(this, text, formatted);
         text = formatted;
     }
     WriteNodeText(document, node, text);
@@ -307,8 +307,8 @@ bool TFieldAnsiString::Validate(const Variant& value, const QString&, QString& m
 }
 
 void TFieldAnsiString::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat&) {
-    if (OnBeforeCfgWrite)
-        OnBeforeCfgWrite(this);
+    if (GivenHandlers().OnBeforeCfgWrite)
+        GivenHandlers().OnBeforeCfgWrite(this);
     WriteNodeText(document, node, GetAsString());
 }
 

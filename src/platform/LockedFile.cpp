@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 T_DEFINE_CLASS(EFOpenError, Exception)
@@ -143,7 +144,9 @@ TLockedFile::TLockedFile(const QString& fileName, TMode mode)
 TLockedFile::TLockedFile(QString fileName, std::unique_ptr<QFile> file)
     : FFileName(std::move(fileName)), FMode(ReadWriteCreate), FFile(std::move(file)) {}
 
-TLockedFile::~TLockedFile() = default;
+TLockedFile::~TLockedFile() {
+    WaitForRelease();
+}
 
 std::unique_ptr<TLockedFile> TLockedFile::CreateWhole(const QString& fileName, const QByteArray& data) {
     std::unique_ptr<QFile> temp = WriteBeside(fileName, data);
@@ -165,7 +168,26 @@ void TLockedFile::Replace(const QByteArray& data) {
         RaiseFileCreateError(FFileName, QStringLiteral("The file is open for reading only."));
     std::unique_ptr<QFile> temp = WriteBeside(FFileName, data);
     RenameOver(*temp, FFileName);
+    ReleaseReplaced();
     FFile = std::move(temp);
+}
+
+void TLockedFile::ReleaseReplaced() {
+    WaitForRelease();
+    const int descriptor = FFile->isOpen() ? ::fcntl(FFile->handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    FFile.reset();
+    if (descriptor < 0)
+        return;
+    try {
+        FReleasing = std::async(std::launch::async, [descriptor] { ::close(descriptor); });
+    } catch (const std::system_error&) {
+        ::close(descriptor);
+    }
+}
+
+void TLockedFile::WaitForRelease() {
+    if (FReleasing.valid())
+        FReleasing.get();
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& data) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class QFile;
@@ -41,15 +42,22 @@ public:
     QByteArray ReadAll();
     // Writes the data to a new file beside this one and renames it over it, so the file is never left
     // half written; the object then holds the new file, still locked. The temporary file stays locked
-    // from its creation to the rename, which tells it from the leftover of a killed save.
+    // from its creation to the rename, which tells it from the leftover of a killed save. The replaced
+    // file, which no name leads to any more, is closed on a worker thread: its last close frees its
+    // blocks, which takes longer the larger it was. The next Replace and the destructor wait for it.
     void Replace(const QByteArray& data);
 
 private:
     TLockedFile(QString fileName, std::unique_ptr<QFile> file);
+    // Hands the held file's last descriptor to a worker that closes it; closes it here when no thread
+    // can be started.
+    void ReleaseReplaced();
+    void WaitForRelease();
 
     QString FFileName;
     TMode FMode;
     std::unique_ptr<QFile> FFile;
+    std::future<void> FReleasing;
 };
 
 // Writes a whole file through a temporary file beside it and a rename. Raises EFCreateError.

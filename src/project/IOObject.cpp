@@ -45,7 +45,7 @@ void TIO::CreateFields() {
     FIONameUser->SetDisplayName(QStringLiteral("Name"));
     FIONameUser->SetLengthRange(0, NameLength);
     // The module configuration file shows the default name for a point without user name.
-    FIONameUser->OnFormatCfgText = [this](TFieldDynamic*, const QString& text, QString& out) {
+    FIONameUser->Handlers().OnFormatCfgText = [this](TFieldDynamic*, const QString& text, QString& out) {
         out = text.isEmpty() ? GetDefaultName() : text;
     };
 }

@@ -103,7 +103,7 @@ void TNetworkDevice::DeclareCfgFields() {
 
     FIPNetworkAddress->SetInCfg(false);
     FIPNetworkAddress->SetInXMLDB(false);
-    FIPNetworkAddress->OnGetValue = [this](TFieldDynamic*) {
+    FIPNetworkAddress->Handlers().OnGetValue = [this](TFieldDynamic*) {
         FIPNetworkAddress->StoreAddress(GetIPNetworkAddress());
     };
 

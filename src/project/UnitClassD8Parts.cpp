@@ -98,7 +98,7 @@ void TRS232D8::CreateForUnit(TObject* unit) {
 
 void TRS232D8::CreateFields() {
     TRS232::CreateFields();
-    OperatingModeField()->OnFormatCfgInteger = FilterSerialModeForFormat;
+    OperatingModeField()->Handlers().OnFormatCfgInteger = FilterSerialModeForFormat;
 }
 
 void TRS485D8::InitClassRefs() {
@@ -113,7 +113,7 @@ void TRS485D8::CreateForUnit(TObject* unit) {
 
 void TRS485D8::CreateFields() {
     TRS485::CreateFields();
-    OperatingModeField()->OnFormatCfgInteger = FilterSerialModeForFormat;
+    OperatingModeField()->Handlers().OnFormatCfgInteger = FilterSerialModeForFormat;
 }
 
 TMappingsD8M* AsMappingsD8M(TObject* object) {

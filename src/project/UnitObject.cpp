@@ -228,7 +228,7 @@ void TUnitBase::AfterInitialise() {
 void TUnitBase::AfterInitialiseLate() {
     TObjectBase::AfterInitialiseLate();
     if (FRadioNetworkID && FSystemAddress)
-        FSystemAddress->OnGetValue = [this](TFieldDynamic*) { LookUpSystemAddress(); };
+        FSystemAddress->Handlers().OnGetValue = [this](TFieldDynamic*) { LookUpSystemAddress(); };
 }
 
 TFieldDynamic* TUnitBase::BoundField(const QString& name) const {

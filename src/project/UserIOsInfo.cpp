@@ -59,7 +59,7 @@ void TUserIOInfo::CreateFields() {
     AddEntryField(fields, QStringLiteral("IONameDefault"), QString(), FIONameDefault);
     FIONameDefault->SetInXMLDB(false);
     FIONameDefault->SetInCfg(false);
-    FIONameDefault->OnGetValue = [this](TFieldDynamic*) { RefreshDefaultName(); };
+    FIONameDefault->Handlers().OnGetValue = [this](TFieldDynamic*) { RefreshDefaultName(); };
 }
 
 std::unique_ptr<TUserIOInfo> TUserIOInfo::CreateForIO(TUserIOsInfo* table, TIO* point) {

@@ -130,7 +130,7 @@ TEST_F(FieldTest, ARefusedUserTextChangesNothing) {
     Project->Handled.clear();
     TFieldDocument fresh;
     field->AttachXML(&fresh, fresh.Node());
-    field->OnCheckText = [](TFieldDynamic* f, const QString& text) {
+    field->Handlers().OnCheckText = [](TFieldDynamic* f, const QString& text) {
         throw EField(f->FieldName() + " refuses '" + text + "'");
     };
     TRecordingView control("control", Log);
@@ -170,7 +170,7 @@ TEST_F(FieldTest, CommittedChangeSavesThenTellsTheViewsThenTheVariantSelectorCha
     // OnSetText takes the text over: no value, no commit.
     Log.clear();
     QString taken;
-    field->OnSetText = [&](TFieldDynamic*, const QString& text) { taken = text; };
+    field->Handlers().OnSetText = [&](TFieldDynamic*, const QString& text) { taken = text; };
     field->SetValueUsrStrChecked(&control, "w");
     EXPECT_EQ(taken, "w");
     EXPECT_EQ(field->GetValueStr(), "v");
@@ -217,17 +217,39 @@ TEST_F(FieldTest, NullAndComputedValues) {
     EXPECT_EQ(Log.size(), 2);
 
     int reads = 0;
-    field->OnGetValue = [&](TFieldDynamic*) { ++reads; };
+    field->Handlers().OnGetValue = [&](TFieldDynamic*) { ++reads; };
     field->GetValueStr();
     field->GetModTags();
     EXPECT_EQ(reads, 2);
-    field->OnGetValue = nullptr;
+    field->Handlers().OnGetValue = nullptr;
     EXPECT_FALSE(field->Calculated());
     field->SetCalculation([](TFieldDynamic* f) { static_cast<TFieldString*>(f)->SetAsString("calc"); });
     EXPECT_TRUE(field->Calculated());
     EXPECT_EQ(field->GetValueStr(), "calc");
     field->SetCalculation(nullptr);
     EXPECT_FALSE(field->Calculated());
+}
+
+TEST_F(FieldTest, HandlersStayWithTheFieldTheyWereGivenTo) {
+    TFieldString* given = Object->Field("Plain");
+    TFieldString* other = Object->Field("Stored");
+    int reads = 0;
+    given->Handlers().OnGetValue = [&](TFieldDynamic*) { ++reads; };
+    given->Handlers().OnCheckText = [](TFieldDynamic*, const QString& text) {
+        if (text == "no")
+            throw EField(QStringLiteral("refused"));
+    };
+    other->GetValueStr();
+    EXPECT_NO_THROW(other->CheckValueText("no"));
+    EXPECT_EQ(reads, 0);
+    EXPECT_FALSE(other->GivenHandlers().OnGetValue);
+    EXPECT_FALSE(other->GivenHandlers().OnCheckText);
+    given->GetValueStr();
+    EXPECT_EQ(reads, 1);
+    EXPECT_THROW(given->CheckValueText("no"), EField);
+    other->SetCalculation(nullptr);
+    EXPECT_FALSE(other->Calculated());
+    EXPECT_FALSE(other->GivenHandlers().OnCalcValue);
 }
 
 TEST_F(FieldTest, DestroyingAFieldTellsItsViewsOnce) {

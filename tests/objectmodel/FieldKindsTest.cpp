@@ -349,7 +349,7 @@ TEST_F(FieldKindsTest, AddressesCompareUnsignedWithNullLast) {
 
 TEST_F(FieldKindsTest, AddressTextIsBroughtUpToDateFirst) {
     auto address = TFieldDynamic::BuildNamed<TFieldIPAddress>(nullptr, "Gateway");
-    address->OnGetValue = [](TFieldDynamic* field) {
+    address->Handlers().OnGetValue = [](TFieldDynamic* field) {
         static_cast<TFieldIPAddress*>(field)->SetAsAddress(0x0A000001);
     };
     EXPECT_EQ(address->GetValueStr(), "10.0.0.1");
@@ -387,7 +387,7 @@ TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
     EXPECT_EQ(RaisedText([&] { WrittenCfg(*peer); }),
               "Exception: TFieldIPAddressID: OnIPAddressIDLookup not set");
     QStringList asked;
-    peer->OnIPAddressIDLookup = [&](const QString& reference) {
+    peer->Handlers().OnIPAddressIDLookup = [&](const QString& reference) {
         asked.append(reference);
         return ParseIPAddress("10.0.0.7");
     };
@@ -411,7 +411,7 @@ TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {
 
     TScriptedUiServices ui;
     TUiServicesScope scope(ui);
-    peer->OnIPAddressIDLookup = nullptr;
+    peer->Handlers().OnIPAddressIDLookup = nullptr;
     peer->SetDisplayText("Unit8");
     peer->RefreshReference(false);
     EXPECT_EQ(ui.Texts(TMsgDlgType::Error), QStringList({"TFieldIPAddressID: OnIPAddressIDLookup not set"}));

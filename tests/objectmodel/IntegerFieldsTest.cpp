@@ -105,9 +105,9 @@ TEST_F(IntegerFieldTest, WritesIntoTheModuleFile) {
     count->OnMapCfgInteger = [](TFieldDynamic*, std::int32_t value) { return value * 100; };
     EXPECT_EQ(WrittenCfg(*count), "<config>1100</config>");
     QStringList calls;
-    count->OnBeforeCfgWrite = [&](TFieldDynamic*) { calls.append("before"); };
-    count->OnFormatCfgInteger = [&](TFieldDynamic*, const QString& text, QString& out,
-                                    const TXMLConfigFormat&) {
+    count->Handlers().OnBeforeCfgWrite = [&](TFieldDynamic*) { calls.append("before"); };
+    count->Handlers().OnFormatCfgInteger = [&](TFieldDynamic*, const QString& text, QString& out,
+                                               const TXMLConfigFormat&) {
         calls.append("format " + text);
         out = "0x" + text;
     };

@@ -68,7 +68,7 @@ TEST_F(TextFieldTest, LengthChecks) {
         EXPECT_EQ(Check(c.Field, c.Text), c.Raised) << c.Field << " " << c.Text.size();
 
     // OnCheckText alone decides.
-    Object->Field("UnitName")->OnCheckText = [](TFieldDynamic*, const QString&) {};
+    Object->Field("UnitName")->Handlers().OnCheckText = [](TFieldDynamic*, const QString&) {};
     EXPECT_EQ(Check("UnitName", QString(50, 'x')), ok);
 
     // A field made in code checks nothing until it is given a range.
@@ -180,8 +180,8 @@ TEST_F(TextFieldTest, DocumentsReadAndWriteTheText) {
     EXPECT_EQ(Log.size(), 1);
 
     QStringList hooks;
-    field->OnBeforeCfgWrite = [&](TFieldDynamic*) { hooks.append("before"); };
-    field->OnFormatCfgText = [&](TFieldDynamic*, const QString& text, QString& out) {
+    field->Handlers().OnBeforeCfgWrite = [&](TFieldDynamic*) { hooks.append("before"); };
+    field->Handlers().OnFormatCfgText = [&](TFieldDynamic*, const QString& text, QString& out) {
         hooks.append("format " + text);
         out = text.toUpper();
     };

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -225,6 +226,40 @@ TEST(LockedFile, ASecondWriterIsRefusedAndReplaceKeepsTheLock) {
     first.Replace("new data");
     EXPECT_EQ(first.ReadAll(), QByteArray("new data"));
     EXPECT_THROW(TLockedFile(name, TLockedFile::ReadWrite), EFOpenError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.cdb")});
+}
+
+namespace {
+
+// The descriptors of this process that lead to a removed file of the folder.
+int LockedFileOpenRemovedFilesIn(const QString& folder) {
+    int count = 0;
+    for (const QFileInfo& entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (const QString target = entry.symLinkTarget();
+            target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(LockedFile, ReplacedFilesAreClosedOneAtATimeAndAllByTheDestructor) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("p.cdb"));
+    WriteFileAtomically(name, "0");
+    {
+        TLockedFile file(name, TLockedFile::ReadWrite);
+        for (int i = 1; i <= 5; ++i) {
+            file.Replace(QByteArray(64 * 1024, char('0' + i)));
+            EXPECT_LE(LockedFileOpenRemovedFilesIn(dir.path()), 1) << "after replace " << i;
+        }
+        EXPECT_EQ(file.ReadAll(), QByteArray(64 * 1024, '5'));
+        EXPECT_THROW(TLockedFile(name, TLockedFile::ReadOnly), EFOpenError);
+    }
+    EXPECT_EQ(LockedFileOpenRemovedFilesIn(dir.path()), 0);
+    TLockedFile again(name, TLockedFile::ReadWrite);
+    EXPECT_EQ(again.ReadAll(), QByteArray(64 * 1024, '5'));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.cdb")});
 }
 
