@@ -234,10 +234,10 @@ void TFieldIPAddressID::RefreshLookups() {
 }
 
 std::optional<std::uint32_t> TFieldIPAddressID::ReferredAddress() const {
-    if (!HasReferenceText() || !OnIPAddressIDLookup || LookupManager())
+    if (!HasReferenceText() || !GivenHandlers().OnIPAddressIDLookup || LookupManager())
         return std::nullopt;
     try {
-        return OnIPAddressIDLookup(ReferenceText());
+        return GivenHandlers().OnIPAddressIDLookup(ReferenceText());
     } catch (const std::exception&) {
         // A reference that no longer resolves shows the stored address.
         return std::nullopt;

@@ -362,7 +362,7 @@ TEST_F(FieldKindsTest, AddressIDTextIsTheAddressItsReferenceLooksUp) {
     peer->SetDisplayText("Unit7");
     EXPECT_EQ(peer->GetValueStr(), "10.0.0.9") << "without a lookup";
     bool found = true;
-    peer->OnIPAddressIDLookup = [&found](const QString&) {
+    peer->Handlers().OnIPAddressIDLookup = [&found](const QString&) {
         if (!found)
             throw Exception(QStringLiteral("Remote unit not found"));
         return ParseIPAddress("10.0.0.7");
