@@ -139,8 +139,13 @@ bool TConfigObjListQueryModule::EvaluateComparison(const TXMLRefCond& condition,
     TFieldDynamic* second = nullptr;
     if (!condition.Field1().isEmpty()) {
         first = candidate->FindField(condition.Field1());
-        if (!first)
+        // A candidate without the field (a broadcast group among modules) is no match; a field that no
+        // candidate has is a fault of the definition.
+        if (!first) {
+            if (AnyCandidateHasField(condition.Field1()))
+                return false;
             RaiseCond("Field not found '" + condition.Field1() + "'" + NodePathLine(condition));
+        }
     }
     if (!condition.Field2().isEmpty()) {
         second = FBase ? FBase->FindField(condition.Field2()) : nullptr;
@@ -181,6 +186,13 @@ bool TConfigObjListQueryModule::EvaluateComparison(const TXMLRefCond& condition,
         RaiseCond("Invalid query condition!" + NodePathLine(condition));
     }
     return test != condition.Not() && EvaluateNested(condition, candidate);
+}
+
+bool TConfigObjListQueryModule::AnyCandidateHasField(const QString& path) const {
+    for (TObjectBase* candidate : FCandidates)
+        if (candidate && candidate->FindField(path))
+            return true;
+    return false;
 }
 
 void TConfigObjListQueryModule::AddResultRow(int index) {

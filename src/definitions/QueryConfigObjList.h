@@ -41,6 +41,8 @@ private:
     bool EvaluateNested(const TXMLRefCond& condition, TObjectBase* candidate);
     bool EvaluateFunction(const TXMLRefCond& condition, TObjectBase* candidate);
     bool EvaluateComparison(const TXMLRefCond& condition, TObjectBase* candidate);
+    // Whether any candidate has a field at the path.
+    bool AnyCandidateHasField(const QString& path) const;
     std::uint32_t FunctionTestAddress(const TXMLRefCond& condition) const;
     // Raises "Query condition requires missing parameters." without parameters.
     void RequireParameters() const;

@@ -233,6 +233,29 @@ void TFieldIPAddressID::RefreshLookups() {
         LegacyLookup()->Refresh();
 }
 
+std::optional<std::uint32_t> TFieldIPAddressID::ReferredAddress() const {
+    if (!HasReferenceText() || !GivenHandlers().OnIPAddressIDLookup || LookupManager())
+        return std::nullopt;
+    try {
+        return GivenHandlers().OnIPAddressIDLookup(ReferenceText());
+    } catch (const std::exception&) {
+        // A reference that no longer resolves shows the stored address.
+        return std::nullopt;
+    }
+}
+
+QString TFieldIPAddressID::GetValueStr() {
+    const std::optional<std::uint32_t> address = ReferredAddress();
+    return address ? IPAddressToStr(*address) : TFieldIPAddress::GetValueStr();
+}
+
+std::unique_ptr<TRawDataField> TFieldIPAddressID::CreateRawDataField(TRawDataTableRow* row) {
+    const std::optional<std::uint32_t> address = ReferredAddress();
+    if (!address)
+        return TFieldIPAddress::CreateRawDataField(row);
+    return std::make_unique<TRawDataFieldIPAddress>(row, FieldName(), GetDisplayName(), *address);
+}
+
 void TFieldIPAddressID::SetDisplayText(const QString& text) {
     StoreDisplayText(text, true);
 }

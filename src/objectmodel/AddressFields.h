@@ -4,6 +4,7 @@
 #include "FieldDynamic.h"
 
 #include <cstdint>
+#include <optional>
 
 // An IPv4 address in host order, nullable, with a separate value taken before a configuration read.
 class TFieldIPAddress : public TFieldDynamic {
@@ -68,6 +69,10 @@ protected:
 class TFieldIPAddressID : public TFieldIPAddress {
     T_DECLARE_CLASS(TFieldIPAddressID)
 public:
+    // A reference shows the address it looks up, as the module configuration file gets it (in texts and
+    // report rows); the stored address when the lookup is not set or fails.
+    QString GetValueStr() override;
+    std::unique_ptr<TRawDataField> CreateRawDataField(TRawDataTableRow* row) override;
     void SetDisplayText(const QString& text) override;
     void LoadDisplayText(const QString& text) override;
     // Raises "TFieldIPAddressID: OnIPAddressIDLookup not set" for a reference without the event.
@@ -86,6 +91,8 @@ public:
 
 private:
     void StoreDisplayText(const QString& text, bool tagFlag);
+    // The address the reference looks up; nullopt without a reference, a lookup, or when it fails.
+    std::optional<std::uint32_t> ReferredAddress() const;
 };
 
 TFieldIPAddress* AsFieldIPAddress(TObject* object);

@@ -52,6 +52,20 @@ TEST_F(QueryTest, ConditionsCombineOwnTestAndAnyChildSiblingsAreAlternatives) {
     EXPECT_EQ(Names(*Query(ObjQuery({}))), QStringList({"U0", "U1", "U2", "U3", "U4"}));
 }
 
+TEST_F(QueryTest, ACandidateWithoutTheConditionsFieldIsNoMatch) {
+    FUnits->AddItem("U0", 1);
+    FUnits->AddItem("U1", 2);
+    FUnits->AddItem("U2", 1)->AddField<TFieldIPAddress>("Radio", "10.0.0.1");
+    // Only U2 has "Radio": the others are no match, with or without Not, and raise nothing.
+    EXPECT_EQ(Names(*Query(ObjQuery(R"(<Where><Cond Field1="Radio" Value="10.0.0.1"/></Where>)"))),
+              QStringList({"U2"}));
+    EXPECT_EQ(Names(*Query(ObjQuery(R"(<Where><Cond Field1="Radio" Value="10.0.0.9" Not="1"/></Where>)"))),
+              QStringList({"U2"}));
+    EXPECT_EQ(Names(*Query(ObjQuery(
+                  R"(<Where><Cond Field1="Radio" Value="10.0.0.1"/><Cond Field1="A" Value="2"/></Where>)"))),
+              QStringList({"U1", "U2"}));
+}
+
 TEST_F(QueryTest, ParametersByNameAndByIndex) {
     FUnits->AddItem("U0", 1);
     FUnits->AddItem("U1", 2);

@@ -10,6 +10,7 @@
 
 #include "definitions/RawDataObject.h"
 #include "definitions/XMLReferenceFieldView.h"
+#include "foundation/Exceptions.h"
 #include "foundation/FixedFormats.h"
 #include "platform/ScriptedUiServices.h"
 
@@ -352,6 +353,26 @@ TEST_F(FieldKindsTest, AddressTextIsBroughtUpToDateFirst) {
         static_cast<TFieldIPAddress*>(field)->SetAsAddress(0x0A000001);
     };
     EXPECT_EQ(address->GetValueStr(), "10.0.0.1");
+}
+
+TEST_F(FieldKindsTest, AddressIDTextIsTheAddressItsReferenceLooksUp) {
+    auto peer = TFieldDynamic::BuildNamed<TFieldIPAddressID>(Object.get(), "Peer");
+    peer->SetReferenceTag("UnitID");
+    peer->SetAsAddress(ParseIPAddress("10.0.0.9"));
+    peer->SetDisplayText("Unit7");
+    EXPECT_EQ(peer->GetValueStr(), "10.0.0.9") << "without a lookup";
+    bool found = true;
+    peer->Handlers().OnIPAddressIDLookup = [&found](const QString&) {
+        if (!found)
+            throw Exception(QStringLiteral("Remote unit not found"));
+        return ParseIPAddress("10.0.0.7");
+    };
+    EXPECT_EQ(peer->GetValueStr(), "10.0.0.7");
+    found = false;
+    EXPECT_EQ(peer->GetValueStr(), "10.0.0.9");
+    peer->SetDisplayText("");
+    found = true;
+    EXPECT_EQ(peer->GetValueStr(), "10.0.0.9") << "no reference";
 }
 
 TEST_F(FieldKindsTest, AddressIDLooksUpTheModuleAddressAndKeepsTheReference) {

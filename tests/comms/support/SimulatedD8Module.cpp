@@ -713,6 +713,13 @@ QByteArray SimulatedD8ConfigFile() {
                              "</group>\n");
 }
 
+QByteArray SimulatedD8ConfigFileAU() {
+    QByteArray file = SimulatedD8ConfigFile();
+    file.replace("<val>900</val>", "<val>AU915</val>");
+    file.replace("<val>en_AU</val>", "<val>AU</val>");
+    return file;
+}
+
 SimulatedD8Module::SimulatedD8Module(const SimulatedD8Settings& settings)
     : FSettings(settings), FFiles{{ConfigFile, SimulatedD8ConfigFile()}} {}
 

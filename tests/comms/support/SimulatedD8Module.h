@@ -150,3 +150,5 @@ private:
 
 // The default config.conf of the module.
 QByteArray SimulatedD8ConfigFile();
+// The same with the radio and locale of a project of the first country ("AU915", "AU").
+QByteArray SimulatedD8ConfigFileAU();

@@ -1,5 +1,7 @@
 #include "MappingEditorsTestSupport.h"
 
+#include "shell/support/MappingSteps.h"
+
 #include "foundation/IPAddressUtils.h"
 #include "foundation/gui/SpinEdit.h"
 #include "mappings/Mappings2Object.h"
@@ -34,36 +36,12 @@ TForm_ViewMapping& MappingForm(TModalWindow& window) {
     return *form;
 }
 
-// The destination entry of the unit's radio interface.
 int RadioEntry(TForm_ViewMapping& form, const QString& unitName) {
-    for (int i = 0; i < form.ComboBox_Destination->count(); ++i) {
-        const QString text = form.ComboBox_Destination->itemText(i);
-        if (text.startsWith(unitName + "  (") && text.contains(QStringLiteral("Radio")))
-            return i;
-    }
-    ADD_FAILURE() << "no radio entry of " << unitName.toStdString();
-    return -1;
+    return MappingDialogRadioEntry(form, unitName);
 }
 
-// Picks the register in the drop-down of the grid cell (data row 1), as a user does.
 void PickRegister(TForm_ViewMapping& form, int column, std::int32_t registerNumber) {
-    form.Frame_IOAssociation->EditCell(1, column);
-    const bool local = column < 3;
-    auto* combo = form.findChild<TComboBoxIODropDown*>(local ? QStringLiteral("ComboBox_LocalRegister")
-                                                             : QStringLiteral("ComboBox_RemoteRegister"));
-    ASSERT_NE(combo, nullptr);
-    int index = -1;
-    for (int i = 0; i < combo->RegisterList().size(); ++i)
-        if (combo->RegisterList()[i].Register == registerNumber)
-            index = i;
-    QStringList offered;
-    for (const TIORegisterDescription& description : combo->RegisterList())
-        offered.append(QString::number(description.Register));
-    ASSERT_GE(index, 0) << registerNumber << " of " << offered.join(' ').left(600).toStdString();
-    combo->setCurrentIndex(index);
-    combo->CloseEditor();
-    combo->setObjectName({});
-    RunMainWindowEvents();
+    MappingDialogPickRegister(form, 1, column, registerNumber);
 }
 
 void SetIOCount(TForm_ViewMapping& form, int count) {

@@ -21,40 +21,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-std::int32_t FirstValidRegister(TComboBox_IOSelector& selector, int count) {
-    const std::int32_t kept = selector.GetRegister();
-    std::int32_t found = -1;
-    for (const TIORegisterDescription& description : selector.RegisterList()) {
-        selector.SetRegister(description.Register);
-        selector.SetCount(count);
-        if (selector.Validate()) {
-            found = description.Register;
-            break;
-        }
-    }
-    selector.SetRegister(kept);
-    return found;
-}
-
-TModbusMappingForm::TModbusMappingForm(TModalWindow& window)
-    : Window(window), Dialog(qobject_cast<TForm_ViewModbusTCPMapping*>(&window.Widget())) {
-    EXPECT_NE(Dialog, nullptr);
-}
-
-void TModbusMappingForm::TypeRegister(TComboBox_IOSelector* selector, const QString& text) {
-    selector->lineEdit()->clear();
-    QTest::keyClicks(selector, text);
-    QTest::keyClick(selector, Qt::Key_Return);
-}
-
-void TModbusMappingForm::ChooseDirection(int index) const {
-    Dialog->ComboBox_Direction->setCurrentIndex(index);
-}
-
-void TModbusMappingForm::ClickType(const QString& name) const {
-    Window.Find<QRadioButton>("RadioButton_" + name)->click();
-}
-
 void ModbusFrames::SetUp() {
     ASSERT_TRUE(Sandbox.Ready());
     ASSERT_NE(Sandbox.Start(), nullptr);

@@ -2,6 +2,7 @@
 // nodes the tests select as a user does; a stand-in for the register selection dialog.
 #pragma once
 
+#include "shell/support/MappingSteps.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "IOSelectorStandIn.h"
@@ -21,19 +22,6 @@ class TFrame_ViewModbusTCPMappings;
 class TFrame_ViewSerial;
 class TModbusTCP;
 class TSerial;
-
-// The mapping dialog's controls.
-struct TModbusMappingForm {
-    explicit TModbusMappingForm(TModalWindow& window);
-    // Types the register into the selector and presses Enter.
-    static void TypeRegister(TComboBox_IOSelector* selector, const QString& text);
-    // Chooses the direction as the combo box's user does.
-    void ChooseDirection(int index) const;
-    void ClickType(const QString& name) const;
-
-    TModalWindow& Window;
-    TForm_ViewModbusTCPMapping* Dialog;
-};
 
 class ModbusFrames : public testing::Test {
 protected:
@@ -61,6 +49,3 @@ protected:
     QString ProjectPath;
     TUnitD8M* Unit = nullptr;
 };
-
-// The first register offered by the selector that passes its checks with the count; -1 when none.
-std::int32_t FirstValidRegister(TComboBox_IOSelector& selector, int count);

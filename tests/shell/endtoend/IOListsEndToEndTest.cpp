@@ -48,26 +48,11 @@ protected:
         return nullptr;
     }
 
-    // The row's cell under the heading on the table's shown line.
     static QString Cell(TFrame_ViewIOsBase& frame, int row, const QString& heading) {
-        TFrame_DrawGrid& grid = *frame.FrameTable();
-        const int line = grid.FieldSetIndex();
-        TListViewItem* headingRow = grid.GetRowItem(0);
-        for (int column = 0; column < grid.DrawGrid()->ColCount(); ++column)
-            if (headingRow->GetColumnTitle(headingRow->GetFieldID(line, column), column) == heading)
-                return grid.GetRowItem(row)->GetLineCellText(row, line, column);
-        ADD_FAILURE() << "no column " << heading.toStdString();
-        return {};
+        return IOTableCell(frame, row, heading);
     }
     static QStringList NameCells(TFrame_ViewIOsD8& frame, int kind) {
-        QStringList texts;
-        TGridViewUnitIOUserConfig* item = frame.UserIOsConfig() ? frame.UserIOsConfig()->RowItem() : nullptr;
-        int column = 0;
-        while (item && column < item->GetColumnCount() && item->GetFieldID(0, column) != kind)
-            ++column;
-        for (int row = 1; item && row < item->GetRowCount(); ++row)
-            texts.append(item->GetLineCellText(row, 0, column));
-        return texts;
+        return frame.UserIOsConfig() ? UserIONameCells(*frame.UserIOsConfig(), kind) : QStringList();
     }
     QStringList FileTexts(const QString& path, const QString& xpath) const {
         TXmlDocument document;

@@ -1,5 +1,6 @@
 // "Load a New Unit" from the units page against the simulated module: the load dialog, its transfer and
 // the new unit in the navigator and the project file.
+#include "shell/support/ModuleSteps.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "comms/gui/FormViewUnitLoad.h"
@@ -34,45 +35,17 @@ namespace {
 
 constexpr int LoadUnitEndToEndWaitMs = 20000;
 
-// Runs the program's events until the condition holds or the wait has passed; whether it holds.
-bool LoadUnitEndToEndWait(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(LoadUnitEndToEndWaitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // In the shown load or program dialog: the simulated module's address and login, OK; the status it ends with.
 QString LoadUnitEndToEndTransfer(TModalWindow& window, const QString& screenshot) {
-    auto* dialog = qobject_cast<TForm_ViewUnitLoad*>(&window.Widget());
-    EXPECT_NE(dialog, nullptr);
-    if (!dialog)
-        return {};
-    // Only the simulated module is ever reached.
-    EXPECT_TRUE(dialog->FrameConnection->pcMethod->tabBar()->isHidden()) << "the dialog loaded its frame";
-    dialog->FrameConnection->ComboEthernetAddr->setEditText(LocalHost);
-    window.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
-    window.Enter(QStringLiteral("Edit_Password"), QStringLiteral("vade"));
-    SaveScreenshot(*dialog, screenshot);
-    window.Click(QStringLiteral("BitBtn_OK"));
-    EXPECT_TRUE(LoadUnitEndToEndWait([&] { return !dialog->TransferRunning(); }));
-    const QString status = dialog->stProgress->text();
-    if (dialog->isVisible())
-        dialog->BitBtn_Cancel->click();
-    return status;
+    return TransferWithModule(window, QStringLiteral("vade"), QStringLiteral("vade"), screenshot,
+                              LoadUnitEndToEndWaitMs);
 }
 
 class LoadUnitEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         // The module's radio and locale as the project's first country has them.
-        QByteArray file = SimulatedD8ConfigFile();
-        file.replace("<val>900</val>", "<val>AU915</val>");
-        file.replace("<val>en_AU</val>", "<val>AU</val>");
-        Module.SetFile(SimulatedD8Module::ConfigFile, file);
+        Module.SetFile(SimulatedD8Module::ConfigFile, SimulatedD8ConfigFileAU());
         ASSERT_TRUE(Module.Start());
         ASSERT_TRUE(
             Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));

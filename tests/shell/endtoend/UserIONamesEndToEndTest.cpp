@@ -46,14 +46,7 @@ protected:
     }
     template <class T> T* Show(const QString& text) { return ShowNodeFrame<T>(Main(), UnitNode(text)); }
     static QStringList Cells(TFrame_ViewUserIOsConfig& table, int kind) {
-        QStringList texts;
-        TGridViewUnitIOUserConfig* item = table.RowItem();
-        int column = 0;
-        while (column < item->GetColumnCount() && item->GetFieldID(0, column) != kind)
-            ++column;
-        for (int row = 1; row < item->GetRowCount(); ++row)
-            texts.append(item->GetLineCellText(row, 0, column));
-        return texts;
+        return UserIONameCells(table, kind);
     }
     QStringList FileTexts(const QString& path) const {
         TXmlDocument document;
@@ -170,15 +163,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     // The thermocouple node: "Type K" and 500.
     auto* thermocouple = Show<TFrame_ViewUnitThermocouple>(QStringLiteral("Thermocouple"));
     ASSERT_NE(thermocouple, nullptr);
-    thermocouple->ComboBox_Type->setCurrentIndex(
-        thermocouple->ComboBox_Type->findText(QStringLiteral("Type K")));
-    Main().activateWindow();
-    thermocouple->SpinEdit_ErrorValue->setFocus();
-    thermocouple->SpinEdit_ErrorValue->selectAll();
-    QTest::keyClicks(thermocouple->SpinEdit_ErrorValue, QStringLiteral("500"));
-    // Written once the typing pauses.
-    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
-    RunMainWindowEvents();
+    TypeThermocoupleSettings(Main(), *thermocouple, QStringLiteral("Type K"), QStringLiteral("500"));
     SaveScreenshot(Main(), QStringLiteral("thermocouple-frame"));
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Type")), QStringList{"2"});
     EXPECT_EQ(FileTexts(QStringLiteral(".//Thermocouple/T_C_Error_Value")), QStringList{"500"});

@@ -3,19 +3,30 @@
 #include "ModalWindow.h"
 #include "ProgramSandbox.h"
 #include "foundation/ViewRegisterObject.h"
+#include "foundation/gui/SpinEdit.h"
 #include "platform/ScriptedUiServices.h"
 #include "project/UnitObject.h"
 #include "project/XMLProject.h"
 
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewIOsBase.h"
+#include "shell/gui/FrameViewUnitThermocouple.h"
+#include "shell/gui/FrameViewUnits.h"
+#include "shell/gui/FrameViewUserIOsConfig.h"
+#include "views/FrameDrawGrid.h"
 #include "views/FrameViewTableManager.h"
+#include "views/GridsOverride.h"
+#include "views/ListViewItemObject.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -53,6 +64,38 @@ bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const
     return location.Acted();
 }
 
+bool AddUnitThroughTypeSelection(TForm_Main& main, const QString& typeName) {
+    auto* page = ShowNodeFrame<TFrame_ViewUnits>(main, ProjectChildNode(main, QStringLiteral("Units")));
+    if (!page)
+        return false;
+    const TNextModal dialog(QStringLiteral("Form_UnitTypeSelection"), [&typeName](TModalWindow& window) {
+        auto* combo = window.Find<QComboBox>(QStringLiteral("ComboBox_UnitType"));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(typeName);
+        ASSERT_GE(index, 0) << typeName.toStdString();
+        window.Choose(QStringLiteral("ComboBox_UnitType"), index);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    page->BitBtn_AddUnit->click();
+    RunMainWindowEvents();
+    return dialog.Acted();
+}
+
+bool ReopenFromRecentList(TForm_Main& main) {
+    main.M_ProjectClose->trigger();
+    RunMainWindowEvents();
+    main.M_FileClick();
+    for (QAction* action : main.M_File->actions())
+        if (action->data().isValid() && action->data().toInt() == 0 &&
+            action != main.MenuItem_BeforeRecentFiles) {
+            action->trigger();
+            RunMainWindowEvents();
+            return true;
+        }
+    ADD_FAILURE() << "no recent file in the File menu";
+    return false;
+}
+
 QTreeWidgetItem* ProjectChildNode(const TForm_Main& main, const QString& text) {
     QTreeWidgetItem* root = main.Navigator()->TreeView->topLevelItem(0);
     for (int i = 0; root && i < root->childCount(); ++i)
@@ -79,6 +122,40 @@ QPushButton* ButtonOf(QWidget& widget, const QString& name) {
     auto* button = widget.findChild<QPushButton*>(name);
     EXPECT_NE(button, nullptr) << name.toStdString();
     return button;
+}
+
+QString IOTableCell(TFrame_ViewIOsBase& frame, int row, const QString& heading) {
+    TFrame_DrawGrid& grid = *frame.FrameTable();
+    const int line = grid.FieldSetIndex();
+    TListViewItem* headingRow = grid.GetRowItem(0);
+    for (int column = 0; column < grid.DrawGrid()->ColCount(); ++column)
+        if (headingRow->GetColumnTitle(headingRow->GetFieldID(line, column), column) == heading)
+            return grid.GetRowItem(row)->GetLineCellText(row, line, column);
+    ADD_FAILURE() << "no column " << heading.toStdString();
+    return {};
+}
+
+QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind) {
+    QStringList texts;
+    TGridViewUnitIOUserConfig* item = table.RowItem();
+    int column = 0;
+    while (item && column < item->GetColumnCount() && item->GetFieldID(0, column) != kind)
+        ++column;
+    for (int row = 1; item && row < item->GetRowCount(); ++row)
+        texts.append(item->GetLineCellText(row, 0, column));
+    return texts;
+}
+
+void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& frame, const QString& type,
+                              const QString& errorValue) {
+    frame.ComboBox_Type->setCurrentIndex(frame.ComboBox_Type->findText(type));
+    main.activateWindow();
+    frame.SpinEdit_ErrorValue->setFocus();
+    frame.SpinEdit_ErrorValue->selectAll();
+    QTest::keyClicks(frame.SpinEdit_ErrorValue, errorValue);
+    // Written once the typing pauses.
+    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
+    RunMainWindowEvents();
 }
 
 QString UnitModuleFile(TUnitBase& unit, int formatVersion) {

@@ -16,7 +16,10 @@
 
 class QPushButton;
 class TForm_Main;
+class TFrame_ViewIOsBase;
 class TFrame_ViewTableManager;
+class TFrame_ViewUnitThermocouple;
+class TFrame_ViewUserIOsConfig;
 class TProgramSandbox;
 class TScriptedUiServices;
 class TUnitBase;
@@ -42,6 +45,14 @@ void RunMainWindowEvents();
 // user interface); whether the location dialog showed.
 bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const QString& path);
 
+// "Add a New Unit" on the first project's units page with the type of that name from the unit type
+// selection; whether the selection showed.
+bool AddUnitThroughTypeSelection(TForm_Main& main, const QString& typeName);
+
+// Closes the project (Project/Close) and opens the first file of the File menu's recent list; whether there
+// was one.
+bool ReopenFromRecentList(TForm_Main& main);
+
 // The first project's child node with that text; nil (and a test failure) when there is none.
 QTreeWidgetItem* ProjectChildNode(const TForm_Main& main, const QString& text);
 
@@ -51,6 +62,19 @@ TFrame_ViewTableManager* ShowTableOfNode(TForm_Main& main, const QString& text);
 
 // The push button of that name below the widget; nil and a test failure when missing.
 QPushButton* ButtonOf(QWidget& widget, const QString& name);
+
+// The row's cell under the heading on the I/O table's shown line; empty and a test failure when no column
+// has that heading.
+QString IOTableCell(TFrame_ViewIOsBase& frame, int row, const QString& heading);
+
+// The data rows' cells of the column of that kind (TGridViewUnitIOUserConfig::colName ...) of the user I/O
+// names table.
+QStringList UserIONameCells(TFrame_ViewUserIOsConfig& table, int kind);
+
+// Chooses the thermocouple type by its text and types the error value into the shown frame, then waits
+// until the pause after typing has written it.
+void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& frame, const QString& type,
+                              const QString& errorValue);
 
 // The unit's module configuration file as the unit writes it into an empty file of that format version.
 QString UnitModuleFile(TUnitBase& unit, int formatVersion);

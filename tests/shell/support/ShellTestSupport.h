@@ -11,6 +11,10 @@
 // - TModalWatchdog (ModalWindow.h): rejects a modal window nobody answers, with a test failure.
 // - RunMainWindowEvents, StartWithNewProject, ProjectChildNode, ChildNamed, ShowNodeFrame, ShowTableOfNode,
 //   ButtonOf, TSaveCounter (MainWindowSteps.h): a user's steps in the main window.
+// - MappingSteps.h: the "Mapping" and "Modbus TCP Mapping" dialogs' steps (TModbusMappingForm,
+//   FirstValidRegister, MappingDialogRadioEntry, MappingDialogPickRegister).
+// - ModuleSteps.h: the load, program and connect dialogs against a module on 127.0.0.1
+//   (TransferWithModule, ConnectToLocalModule, WaitWithEvents).
 // Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
 #pragma once
 

@@ -1,0 +1,34 @@
+// Steps a test takes in the "Mapping" and "Modbus TCP Mapping" dialogs, shared by the mapping editors' tests
+// and the end-to-end tests.
+#pragma once
+
+#include "ModalWindow.h"
+
+#include "mappings/gui/FormViewMapping.h"
+#include "mappings/gui/FormViewModbusTCPMapping.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The mapping dialog's controls.
+struct TModbusMappingForm {
+    explicit TModbusMappingForm(TModalWindow& window);
+    // Types the register into the selector and presses Enter.
+    static void TypeRegister(TComboBox_IOSelector* selector, const QString& text);
+    // Chooses the direction as the combo box's user does.
+    void ChooseDirection(int index) const;
+    void ClickType(const QString& name) const;
+
+    TModalWindow& Window;
+    TForm_ViewModbusTCPMapping* Dialog;
+};
+
+// The first register offered by the selector that passes its checks with the count; -1 when none.
+std::int32_t FirstValidRegister(TComboBox_IOSelector& selector, int count);
+
+// The "Mapping" dialog's destination entry of the unit's radio interface; -1 (and a test failure) when none.
+int MappingDialogRadioEntry(TForm_ViewMapping& form, const QString& unitName);
+
+// Picks the register in the drop-down of the association grid's cell (data rows from 1), as a user does.
+void MappingDialogPickRegister(TForm_ViewMapping& form, int row, int column, std::int32_t registerNumber);
