@@ -8,9 +8,9 @@ set -euo pipefail
 # One line per picture: the test that takes it, the picture's name in the test artifacts, and its
 # name in docs/screenshots/ (the README links that one).
 SHOTS=(
-  "MainWindowEndToEnd.ANewProjectsNetworksAreSavedAndComeBackAfterSaveAsCloseAndReopen main-radio-networks project-radio-networks"
-  "UnitViewsEndToEnd.AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndReadBack unit-view-d8m unit-view"
-  "IOListsEndToEnd.PointsEditedFromTheirRowsAreFoundAgainAfterReopening io-list-analogue-inputs-edited io-list"
+  "WholeProgramEndToEnd.AnEngineersDayThroughTheProgramsWindows scenario-01-radio-network radio-network"
+  "WholeProgramEndToEnd.AnEngineersDayThroughTheProgramsWindows scenario-02-gateway unit-view"
+  "WholeProgramEndToEnd.AnEngineersDayThroughTheProgramsWindows scenario-03-analogue-inputs io-list"
 )
 
 if [ $# -ne 1 ]; then
