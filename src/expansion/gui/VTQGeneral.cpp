@@ -9,6 +9,8 @@
 #include "project/UnitsObject.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -270,6 +272,21 @@ void TForm_VTQConfigure::RefreshStatusPanel() {
     });
 }
 
+namespace {
+
+// The bold model name keeps its size where it fits its label and shrinks where a long name would be cut.
+void VtqFitModelNameFont(QLabel& label) {
+    constexpr qreal kSmallestPointSize = 6;
+    QFont font = label.parentWidget() ? label.parentWidget()->font() : label.font();
+    font.setBold(true);
+    while (font.pointSizeF() > kSmallestPointSize &&
+           QFontMetrics(font).horizontalAdvance(label.text()) > label.contentsRect().width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label.setFont(font);
+}
+
+} // namespace
+
 bool TForm_VTQConfigure::ShowModuleDetails() {
     const QString key = VTQ::ModuleNameKey(ModuleType);
     if (key.isEmpty()) {
@@ -278,6 +295,7 @@ bool TForm_VTQConfigure::ShowModuleDetails() {
         return false;
     }
     Label_ModelName->setText(ExpansionTypeDisplayName(key));
+    VtqFitModelNameFont(*Label_ModelName);
     Label_ModuleType->setText(VTQ::ModuleTypeText(ModuleType));
     TWordArray words;
     if (ModuleType != VTQ::DigitalIO) {

@@ -38,6 +38,11 @@ TEST_F(VTQConfiguratorTest, AnOutputModuleFromTheMainMenuIsDetectedConfiguredAnd
         EXPECT_EQ(VisiblePages(), (QStringList{"Connect", "Comms", "Pulsed Outputs Setup", "Voltage Output",
                                                "Current Output", "AOT Check"}));
         EXPECT_EQ(TextOf(w, "Label_ModelName"), "ANALOGUE OUTPUT MODULE");
+        const auto* modelName = w.Find<QLabel>("Label_ModelName");
+        EXPECT_LE(modelName->fontMetrics().horizontalAdvance(modelName->text()),
+                  modelName->contentsRect().width())
+            << "the model name is shown whole";
+        EXPECT_TRUE(modelName->font().bold());
         EXPECT_EQ(TextOf(w, "Label_ModuleType"), "Analog output module");
         EXPECT_EQ(TextOf(w, "Label_Hardware"), "Hardware configuration not set.");
         EXPECT_EQ(TextOf(w, "Label_Channel1"), "AOT1: Scale not set");
