@@ -30,8 +30,7 @@ constexpr int kPreviewMaxPageWidth = 1100;
 
 QPushButton* MakeReportButton(QWidget* parent, const QString& name, const QString& caption,
                               const QRect& bounds) {
-    auto* button = MakeControl<QPushButton>(parent, name, bounds);
-    button->setText(caption);
+    QPushButton* button = MakeButton(parent, name, caption, bounds);
     button->setAutoDefault(false);
     return button;
 }
