@@ -293,7 +293,8 @@ public:
     TXMLApp* ObjectDefinitions() const { return FDescription->ObjectDefinitions; }
     TXMLApp* ViewDefinitions() const { return FDescription->ViewDefinitions; }
     void SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions);
-    TVersionInfo* VersionInfo() const { return FVersionInfo.get(); }
+    // Nil unless the definition names a database version.
+    TVersionInfo* VersionInfo() const;
     bool Initialising() const { return FInitialising; }
     bool Initialised() const { return FInitialised; }
     bool CreatedFromDefinition() const { return FCreatedFromDefinition; }
@@ -317,13 +318,15 @@ public:
     bool ProjectCopyUpToDate() const { return FProjectCopyUpToDate; }
     void SetProjectCopyUpToDate(bool value) { FProjectCopyUpToDate = value; }
     bool TracksProjectCopy() const { return FTracksProjectCopy; }
-    const TStringArray& ModTags() const { return FModTags; }
+    const TStringArray& ModTags() const;
     bool ModTagsPending() const { return FModTagsPending; }
     bool ModTagsLocked() const { return FModTagsLocked; }
     void SetModTagsLocked(bool value) { FModTagsLocked = value; }
     bool NotifiedDestroying() const { return FNotifiedDestroying; }
     // Made on first use: most objects never have a view.
     TViewRegisterObject& ViewRegister() const;
+    // The view register when one was made, else nil.
+    TViewRegisterObject* GivenViewRegister() const;
     // Made on first use for objects made with a parent; nil for the others.
     TErrorListObject* ErrorList() const;
     const TClassRef* FrameViewClass() const { return FDescription->FrameViewClass; }
@@ -453,14 +456,15 @@ private:
 
     TObject* FParent = nullptr;
     TObjectBasic* FParentObject = nullptr;
+    // What few objects ever have (tags, views, watched objects, errors, a version window), apart from the
+    // object and made on the first need.
+    struct TRareParts;
+    TRareParts& RareParts() const;
+
     TSharedDescription<TObjectDescription> FDescription;
-    std::unique_ptr<TVersionInfo> FVersionInfo;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
-    TStringArray FModTags;
-    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
-    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
-    mutable std::unique_ptr<TErrorListObject> FErrorList;
+    mutable std::unique_ptr<TRareParts> FRareParts;
     // The flags last and side by side: no padding between them, and a derived class's first small
     // members fill the rest of the last word.
     bool FInCfg = true;

@@ -74,6 +74,7 @@ private:
 
 // What the fields of one definition or one declaration hold alike, shared like TObjectDescription.
 struct TFieldDescription : TSharedDescriptionState {
+    TXMLReferenceObjectField* FieldDefinition = nullptr;
     QString FieldName;
     QString DisplayName;
     QString RangeUnits;
@@ -211,8 +212,8 @@ public:
     void WriteAttribModTags(const TXmlNode& parentNode);
 
     // ---- lookups ----
-    TFieldLookupManager* LookupManager() const { return FLookupManager.get(); }
-    TFieldLookupManagerLegacy* LegacyLookup() const { return FLegacyLookup.get(); }
+    TFieldLookupManager* LookupManager() const { return FRare ? FRare->LookupManager.get() : nullptr; }
+    TFieldLookupManagerLegacy* LegacyLookup() const { return FRare ? FRare->LegacyLookup.get() : nullptr; }
     void EnsureLookupManager();
     // The legacy lookup over a list by a key field, once.
     void SetLookup(const QString& listPath, const QString& keyFieldName);
@@ -250,13 +251,13 @@ public:
     // Runs the definition's "OnCalculate" with the elements of the array as arguments; Null without one.
     Variant EvaluateCalculation(const Variant& arguments);
     // The calculation parameters; nil before the first calculation.
-    TCalcFieldParamList* CalcParams() const { return FCalcParams.get(); }
+    TCalcFieldParamList* CalcParams() const { return FRare ? FRare->CalcParams.get() : nullptr; }
     // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the
     // control and the ancestors, then 1108 for a variant selector.
     void CommitChange(TObject* control);
     // Brings the value up to date; every typed getter calls it first.
     void UpdateValue();
-    bool HasReferenceText() const { return !FReferenceText.isEmpty(); }
+    bool HasReferenceText() const { return FRare && !FRare->ReferenceText.isEmpty(); }
     // Both descriptions traded for equal ones other fields hold; the project file's reads and writes do it.
     void ShareDescriptions();
     // Both descriptions are the other field's objects (shared, not copies).
@@ -282,11 +283,11 @@ public:
     void SetDefaultIsNull(bool value) { FDefaultIsNull = value; }
     const QString& RangeUnits() const { return FFieldDescription->RangeUnits; }
     std::int32_t DisplayWidth() const { return FFieldDescription->DisplayWidth; }
-    const QString& ReferenceText() const { return FReferenceText; }
-    void SetReferenceText(const QString& text) { FReferenceText = text; }
+    const QString& ReferenceText() const;
+    void SetReferenceText(const QString& text);
     const QString& ReferenceTag() const { return FFieldDescription->ReferenceTag; }
     void SetReferenceTag(const QString& tag) { FFieldDescription.Edit().ReferenceTag = tag; }
-    TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
+    TXMLReferenceObjectField* FieldDefinition() const { return FFieldDescription->FieldDefinition; }
 
     // The handlers a field may be given. Few fields have any, so they live apart from the field.
     struct THandlers {
@@ -348,15 +349,22 @@ private:
     bool FHasValueElement = false;
     bool FReadOnly = false;
     bool FRefreshingCalculation = false;
-    // The value text that stands for a refused stored text; empty while there is none.
-    std::unique_ptr<QString> FRefusedValueText;
+    // What few fields have, apart from the field and made on the first need.
+    struct TRareFieldParts {
+        TRareFieldParts();
+        ~TRareFieldParts();
+        THandlers Handlers;
+        QString ReferenceText;
+        // The value text that stands for a refused stored text.
+        std::optional<QString> RefusedValueText;
+        std::unique_ptr<TFieldLookupManager> LookupManager;
+        std::unique_ptr<TFieldLookupManagerLegacy> LegacyLookup;
+        std::unique_ptr<TCalcFieldParamList> CalcParams;
+    };
+    TRareFieldParts& RareFieldParts();
+
     TSharedDescription<TFieldDescription> FFieldDescription;
-    QString FReferenceText;
-    TXMLReferenceObjectField* FFieldDefinition = nullptr;
-    std::unique_ptr<TFieldLookupManager> FLookupManager;
-    std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
-    std::unique_ptr<TCalcFieldParamList> FCalcParams;
-    std::unique_ptr<THandlers> FHandlers;
+    std::unique_ptr<TRareFieldParts> FRare;
 };
 
 // The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.
