@@ -465,21 +465,20 @@ private:
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
     mutable std::unique_ptr<TRareParts> FRareParts;
-    // The flags last and side by side: no padding between them, and a derived class's first small
-    // members fill the rest of the last word.
-    bool FInCfg = true;
-    bool FInXMLDB = true;
-    bool FMarkChanges = false;
-    bool FModified = false;
-    bool FProjectCopyUpToDate = false;
-    bool FTracksProjectCopy = false;
-    bool FModTagsPending = false;
-    bool FModTagsLocked = false;
-    bool FNotifiedDestroying = false;
-    bool FInitialising = false;
-    bool FInitialised = false;
-    bool FCreatedFromDefinition = false;
-    bool FHasErrorList = false;
+    // The flags last, one bit each: a derived class's first small members fill the rest of the last word.
+    bool FInCfg : 1 = true;
+    bool FInXMLDB : 1 = true;
+    bool FMarkChanges : 1 = false;
+    bool FModified : 1 = false;
+    bool FProjectCopyUpToDate : 1 = false;
+    bool FTracksProjectCopy : 1 = false;
+    bool FModTagsPending : 1 = false;
+    bool FModTagsLocked : 1 = false;
+    bool FNotifiedDestroying : 1 = false;
+    bool FInitialising : 1 = false;
+    bool FInitialised : 1 = false;
+    bool FCreatedFromDefinition : 1 = false;
+    bool FHasErrorList : 1 = false;
 };
 
 // The configuration object with fields and child objects, built from its definition's "Fields" and its
@@ -664,9 +663,10 @@ private:
     // Each selected child made from a definition, or every child, in order.
     TObjectBaseArray ChildObjectBases(bool selectedOnly) const;
 
+    // First, so that it fills the word the base's flags end in.
+    bool FFieldsFormRecord = true;
     std::unique_ptr<TFieldListDynamic> FFieldList;
     std::unique_ptr<TChildObjects> FChildren;
-    bool FFieldsFormRecord = true;
 };
 
 // The configuration object whose content is an ordered list of items, owned by the item list. The items

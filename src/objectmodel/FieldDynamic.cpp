@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <cmath>
+
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
 
 namespace {
@@ -55,16 +57,26 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
 } // namespace
 
 std::size_t TFieldDescription::Hash() const {
-    return qHashMulti(0, FieldDefinition, FieldName, DisplayName, RangeUnits, DisplayWidth, ReferenceTag,
-                      XMLDBAttrib, XMLDBAttribD);
+    return qHashMulti(qHashMulti(0, FieldDefinition, FieldName, DisplayName, RangeUnits, DisplayWidth,
+                                 ReferenceTag, XMLDBAttrib, XMLDBAttribD),
+                      IntLimits.Min, IntLimits.Max, IntLimits.Default, FloatMinimum, FloatMaximum,
+                      FloatDefault, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine);
 }
 
 bool TFieldDescription::SameAs(const TFieldDescription& other) const {
     const auto same = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
+    // Equal and of the same sign, so that -0 stays apart from 0.
+    const auto sameNumber = [](long double a, long double b) {
+        return a == b && std::signbit(a) == std::signbit(b);
+    };
     return FieldDefinition == other.FieldDefinition && same(FieldName, other.FieldName) &&
            same(DisplayName, other.DisplayName) && same(RangeUnits, other.RangeUnits) &&
            DisplayWidth == other.DisplayWidth && same(ReferenceTag, other.ReferenceTag) &&
-           same(XMLDBAttrib, other.XMLDBAttrib) && same(XMLDBAttribD, other.XMLDBAttribD);
+           same(XMLDBAttrib, other.XMLDBAttrib) && same(XMLDBAttribD, other.XMLDBAttribD) &&
+           IntLimits == other.IntLimits && sameNumber(FloatMinimum, other.FloatMinimum) &&
+           sameNumber(FloatMaximum, other.FloatMaximum) && sameNumber(FloatDefault, other.FloatDefault) &&
+           same(Units, other.Units) && same(TextDefault, other.TextDefault) &&
+           TextLength == other.TextLength && MultiLine == other.MultiLine;
 }
 
 TFieldDynamic::TFieldDynamic() = default;
@@ -672,7 +684,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    RareFieldParts().RefusedValueText = GetValueStr();
+    RareFieldParts().RefusedValueText = std::make_unique<QString>(GetValueStr());
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 

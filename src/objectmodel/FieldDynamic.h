@@ -3,6 +3,7 @@
 
 #include "BaseObject.h"
 #include "FieldLookupManager.h"
+#include "foundation/Globals.h"
 #include "foundation/Variant.h"
 
 #include <QRect>
@@ -72,6 +73,16 @@ private:
     std::unique_ptr<TFunction> FFunction;
 };
 
+// A length range in UTF-16 code units. It checks only when Max > 0, Min >= 0 and Max >= Min.
+struct TTextLengthRange {
+    std::int32_t Min = 0;
+    std::int32_t Max = 0;
+
+    bool operator==(const TTextLengthRange&) const = default;
+    // Raises EStringFieldLength "<name>: Minimum length is <Min>" or "... Maximum length is <Max>".
+    void Check(const QString& displayName, const QString& text) const;
+};
+
 // What the fields of one definition or one declaration hold alike, shared like TObjectDescription.
 struct TFieldDescription : TSharedDescriptionState {
     TXMLReferenceObjectField* FieldDefinition = nullptr;
@@ -82,6 +93,15 @@ struct TFieldDescription : TSharedDescriptionState {
     QString ReferenceTag;
     QString XMLDBAttrib;
     QString XMLDBAttribD;
+    // The kinds' limits, units and defaults: each kind uses its own.
+    TIntRange IntLimits;
+    long double FloatMinimum = 0;
+    long double FloatMaximum = 0;
+    long double FloatDefault = 0;
+    QString Units;
+    QString TextDefault;
+    TTextLengthRange TextLength;
+    bool MultiLine = false;
 
     std::size_t Hash() const;
     bool SameAs(const TFieldDescription& other) const;
@@ -310,6 +330,14 @@ protected:
     void Create() override;
     void CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition, TXMLApp* viewDefinitions,
                               TXMLApp* objectDefinitions) override;
+    const TFieldDescription& FieldDescription() const { return *FFieldDescription; }
+    // Changes the field's own copy of the description; one that was shared is shared again after.
+    template <class TChange> void ChangeFieldDescription(TChange&& change) {
+        const bool wasShared = FFieldDescription.InTable();
+        change(FFieldDescription.Edit());
+        if (wasShared)
+            FFieldDescription.Share();
+    }
     // The constructor step of fields declared in code.
     virtual void CreateNamed(TObject* parent, const QString& name);
 
@@ -340,15 +368,15 @@ private:
     void RefreshCalculation();
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
-    // The flags side by side, so a field of the many a project holds carries no padding between them.
-    bool FDefaultIsNull = false;
-    bool FCalculated = false;
-    bool FVariantSelector = false;
-    bool FNullable = false;
-    bool FIsNullFlag = false;
-    bool FHasValueElement = false;
-    bool FReadOnly = false;
-    bool FRefreshingCalculation = false;
+    // One bit each, so a field of the many a project holds fills the word its base's flags end in.
+    bool FDefaultIsNull : 1 = false;
+    bool FCalculated : 1 = false;
+    bool FVariantSelector : 1 = false;
+    bool FNullable : 1 = false;
+    bool FIsNullFlag : 1 = false;
+    bool FHasValueElement : 1 = false;
+    bool FReadOnly : 1 = false;
+    bool FRefreshingCalculation : 1 = false;
     // What few fields have, apart from the field and made on the first need.
     struct TRareFieldParts {
         TRareFieldParts();
@@ -356,7 +384,7 @@ private:
         THandlers Handlers;
         QString ReferenceText;
         // The value text that stands for a refused stored text.
-        std::optional<QString> RefusedValueText;
+        std::unique_ptr<QString> RefusedValueText;
         std::unique_ptr<TFieldLookupManager> LookupManager;
         std::unique_ptr<TFieldLookupManagerLegacy> LegacyLookup;
         std::unique_ptr<TCalcFieldParamList> CalcParams;
