@@ -907,6 +907,7 @@ TObject* TObjectBasic::GetMainForm() {
 // ---- project file ----
 
 void TObjectBasic::AttachXML(TXMLBase* document, const TXmlNode& node) {
+    ShareDescription();
     SetXMLDatabase(document);
     SetXMLNode(node);
 }
