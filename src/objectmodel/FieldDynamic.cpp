@@ -81,13 +81,20 @@ bool TFieldDescription::SameAs(const TFieldDescription& other) const {
 
 TFieldDynamic::TFieldDynamic() = default;
 
-TFieldDynamic::TRareFieldParts::TRareFieldParts() = default;
-TFieldDynamic::TRareFieldParts::~TRareFieldParts() = default;
+TFieldDynamic::TFieldLinks::TFieldLinks() = default;
+TFieldDynamic::TFieldLinks::~TFieldLinks() = default;
 
 TFieldDynamic::TRareFieldParts& TFieldDynamic::RareFieldParts() {
     if (!FRare)
         FRare = std::make_unique<TRareFieldParts>();
     return *FRare;
+}
+
+TFieldDynamic::TFieldLinks& TFieldDynamic::Links() {
+    TRareFieldParts& parts = RareFieldParts();
+    if (!parts.Links)
+        parts.Links = std::make_unique<TFieldLinks>();
+    return *parts.Links;
 }
 
 TFieldDynamic::THandlers& TFieldDynamic::Handlers() {
@@ -101,20 +108,20 @@ const TFieldDynamic::THandlers& TFieldDynamic::GivenHandlers() const {
 
 const QString& TFieldDynamic::ReferenceText() const {
     static const QString none;
-    return FRare ? FRare->ReferenceText : none;
+    return GivenLinks() ? GivenLinks()->ReferenceText : none;
 }
 
 void TFieldDynamic::SetReferenceText(const QString& text) {
-    if (FRare || !text.isEmpty())
-        RareFieldParts().ReferenceText = text;
+    if (GivenLinks() || !text.isEmpty())
+        Links().ReferenceText = text;
 }
 
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
-    if (FRare) {
-        FreeQuietly(FRare->LookupManager);
-        FreeQuietly(FRare->LegacyLookup);
-        FreeQuietly(FRare->CalcParams);
+    if (FRare && FRare->Links) {
+        FreeQuietly(FRare->Links->LookupManager);
+        FreeQuietly(FRare->Links->LegacyLookup);
+        FreeQuietly(FRare->Links->CalcParams);
     }
 }
 
@@ -487,7 +494,7 @@ void TFieldDynamic::RefreshCalculation() {
         auto params = std::make_unique<TCalcFieldParamList>(
             this, FieldDefinition() ? FieldDefinition()->Calc() : nullptr);
         params->SetHandler([this](TCalcFieldParamList& list) { CalculateValue(list); });
-        RareFieldParts().CalcParams = std::move(params);
+        Links().CalcParams = std::move(params);
     }
     if (CalcParams()->Refresh(false))
         Recalculate();
@@ -671,8 +678,8 @@ void TFieldDynamic::ReadValueOrReset(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node) {
-    if (FRare)
-        FRare->RefusedValueText.reset();
+    if (GivenLinks())
+        FRare->Links->RefusedValueText.reset();
     try {
         ReadXMLDBValue(document, node);
     } catch (const std::exception&) {
@@ -684,7 +691,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    RareFieldParts().RefusedValueText = std::make_unique<QString>(GetValueStr());
+    Links().RefusedValueText = std::make_unique<QString>(GetValueStr());
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 
@@ -704,11 +711,11 @@ QString TFieldDynamic::RefusalName() const {
 }
 
 void TFieldDynamic::WriteProjectValue(TXMLBase* document, const TXmlNode& node) {
-    if (FRare && FRare->RefusedValueText && node && node == XMLNode() &&
-        GetValueStr() == *FRare->RefusedValueText)
+    if (GivenLinks() && GivenLinks()->RefusedValueText && node && node == XMLNode() &&
+        GetValueStr() == *GivenLinks()->RefusedValueText)
         return;
-    if (FRare)
-        FRare->RefusedValueText.reset();
+    if (GivenLinks())
+        FRare->Links->RefusedValueText.reset();
     WriteXMLDBValue(document, node);
 }
 
@@ -854,12 +861,12 @@ TXmlNode TFieldDynamic::WriteCfgItemFrom(TXMLBase* document, const TXmlNode& par
 
 void TFieldDynamic::EnsureLookupManager() {
     if (!LookupManager() && FieldDefinition() && FieldDefinition()->IDRefLookup())
-        RareFieldParts().LookupManager = TFieldLookupManager::Create(LookupQueryContext(), true, this);
+        Links().LookupManager = TFieldLookupManager::Create(LookupQueryContext(), true, this);
 }
 
 void TFieldDynamic::SetLookup(const QString& listPath, const QString& keyFieldName) {
     if (!LegacyLookup())
-        RareFieldParts().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
+        Links().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
             this, listPath, keyFieldName, QString(), QString(), QString(), false, false);
 }
 
@@ -868,7 +875,7 @@ void TFieldDynamic::SetLookupEx(const QString& listPath, const QString& keyField
                                 const QString& selectionID) {
     if (LegacyLookup())
         return;
-    RareFieldParts().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
+    Links().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
         this, listPath, keyFieldName, overridePath, selectorPath, selectionID, invert, true);
     Handlers().OnLookupChanged = [](TFieldDynamic* field, const TViewNotification& record) {
         return field->DefaultLookupChanged(record);

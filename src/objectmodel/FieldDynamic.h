@@ -232,8 +232,12 @@ public:
     void WriteAttribModTags(const TXmlNode& parentNode);
 
     // ---- lookups ----
-    TFieldLookupManager* LookupManager() const { return FRare ? FRare->LookupManager.get() : nullptr; }
-    TFieldLookupManagerLegacy* LegacyLookup() const { return FRare ? FRare->LegacyLookup.get() : nullptr; }
+    TFieldLookupManager* LookupManager() const {
+        return GivenLinks() ? GivenLinks()->LookupManager.get() : nullptr;
+    }
+    TFieldLookupManagerLegacy* LegacyLookup() const {
+        return GivenLinks() ? GivenLinks()->LegacyLookup.get() : nullptr;
+    }
     void EnsureLookupManager();
     // The legacy lookup over a list by a key field, once.
     void SetLookup(const QString& listPath, const QString& keyFieldName);
@@ -271,13 +275,15 @@ public:
     // Runs the definition's "OnCalculate" with the elements of the array as arguments; Null without one.
     Variant EvaluateCalculation(const Variant& arguments);
     // The calculation parameters; nil before the first calculation.
-    TCalcFieldParamList* CalcParams() const { return FRare ? FRare->CalcParams.get() : nullptr; }
+    TCalcFieldParamList* CalcParams() const {
+        return GivenLinks() ? GivenLinks()->CalcParams.get() : nullptr;
+    }
     // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the
     // control and the ancestors, then 1108 for a variant selector.
     void CommitChange(TObject* control);
     // Brings the value up to date; every typed getter calls it first.
     void UpdateValue();
-    bool HasReferenceText() const { return FRare && !FRare->ReferenceText.isEmpty(); }
+    bool HasReferenceText() const { return GivenLinks() && !GivenLinks()->ReferenceText.isEmpty(); }
     // Both descriptions traded for equal ones other fields hold; the project file's reads and writes do it.
     void ShareDescriptions();
     // Both descriptions are the other field's objects (shared, not copies).
@@ -377,11 +383,10 @@ private:
     bool FHasValueElement : 1 = false;
     bool FReadOnly : 1 = false;
     bool FRefreshingCalculation : 1 = false;
-    // What few fields have, apart from the field and made on the first need.
-    struct TRareFieldParts {
-        TRareFieldParts();
-        ~TRareFieldParts();
-        THandlers Handlers;
+    // What fields with a lookup, a calculation or a reference text have besides.
+    struct TFieldLinks {
+        TFieldLinks();
+        ~TFieldLinks();
         QString ReferenceText;
         // The value text that stands for a refused stored text.
         std::unique_ptr<QString> RefusedValueText;
@@ -389,7 +394,15 @@ private:
         std::unique_ptr<TFieldLookupManagerLegacy> LegacyLookup;
         std::unique_ptr<TCalcFieldParamList> CalcParams;
     };
+    // What few fields have, apart from the field and made on the first need: the handlers, which most of
+    // them are given it for, and the links one step further.
+    struct TRareFieldParts {
+        THandlers Handlers;
+        std::unique_ptr<TFieldLinks> Links;
+    };
     TRareFieldParts& RareFieldParts();
+    TFieldLinks& Links();
+    const TFieldLinks* GivenLinks() const { return FRare ? FRare->Links.get() : nullptr; }
 
     TSharedDescription<TFieldDescription> FFieldDescription;
     std::unique_ptr<TRareFieldParts> FRare;
