@@ -86,7 +86,11 @@ protected:
         Main().M_NewClick();
     }
     static QString FileText(const QString& path) { return Utf16FileText(path); }
-    static void RunPosted() { QCoreApplication::sendPostedEvents(); }
+    // The posted events, with the navigator's saves they start, until the saves are on disk.
+    static void RunPosted() {
+        QCoreApplication::sendPostedEvents();
+        WaitForProjectSaves();
+    }
 
     TTempConfigHome ConfigHome;
     QTemporaryDir Dir;
