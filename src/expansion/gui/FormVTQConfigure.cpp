@@ -470,7 +470,7 @@ void TForm_VTQConfigure::BuildCheckPage(TCheckPage& check, const QString& prefix
     };
     if (check.Page == pgDIOCheck) {
         column(check.PulseInCounts, QStringLiteral("Label_DIOPulseInCount"),
-               QStringLiteral("Pulse Input count"), 4, 62);
+               QStringLiteral("Pulse Input count"), 4, 72);
         column(check.PulseInRates, QStringLiteral("Label_DIOPulseInRate"), QStringLiteral("Pulse Input rate"),
                4, 58);
     }
