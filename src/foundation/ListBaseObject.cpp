@@ -22,11 +22,16 @@ void TListBase::InitList() {}
 
 void TListBase::Notify(TObject* item, TListNotification action) {
     if (FOnNotify)
-        FOnNotify(item, action);
+        (*FOnNotify)(item, action);
+}
+
+const TListNotifyEvent& TListBase::OnNotify() const {
+    static const TListNotifyEvent none;
+    return FOnNotify ? *FOnNotify : none;
 }
 
 void TListBase::SetOnNotify(TListNotifyEvent handler) {
-    FOnNotify = std::move(handler);
+    FOnNotify = handler ? std::make_unique<TListNotifyEvent>(std::move(handler)) : nullptr;
 }
 
 void TListBase::FreeDeletedItem(TObject* item, TListNotification action) {
@@ -35,14 +40,11 @@ void TListBase::FreeDeletedItem(TObject* item, TListNotification action) {
 }
 
 void TListBase::SetOwnsObjects(bool owns) {
-    if (owns)
-        FOnNotify = &TListBase::FreeDeletedItem;
-    else
-        FOnNotify = nullptr;
+    SetOnNotify(owns ? TListNotifyEvent(&TListBase::FreeDeletedItem) : TListNotifyEvent());
 }
 
 bool TListBase::IsOwnsObjects() const {
-    const auto* handler = FOnNotify.target<void (*)(TObject*, TListNotification)>();
+    const auto* handler = FOnNotify ? FOnNotify->target<void (*)(TObject*, TListNotification)>() : nullptr;
     return handler && *handler == &TListBase::FreeDeletedItem;
 }
 

@@ -43,7 +43,8 @@ public:
     }
 
     TObject* Owner() const { return FOwner; }
-    const TListNotifyEvent& OnNotify() const { return FOnNotify; }
+    // An empty handler while none is set.
+    const TListNotifyEvent& OnNotify() const;
     void SetOnNotify(TListNotifyEvent handler);
     // Installs or clears the freeing handler; the list owns its items exactly while that is its handler.
     void SetOwnsObjects(bool owns);
@@ -91,7 +92,8 @@ private:
     template <class SortIndex> void SortFrom(int start, const SortIndex& sortIndex);
 
     TObject* FOwner = nullptr;
-    TListNotifyEvent FOnNotify;
+    // Made when a handler is set: the many small lists of a project have none.
+    std::unique_ptr<TListNotifyEvent> FOnNotify;
 };
 
 // The base of filtered lists.

@@ -159,17 +159,42 @@ const TClassRef* DefaultFrameViewClass(TDefaultFrameKind kind) {
 
 // ---- construction ----
 
+struct TObjectBasic::TRareParts {
+    std::unique_ptr<TVersionInfo> VersionInfo;
+    TStringArray ModTags;
+    std::unique_ptr<TViewRegisterObject> ViewRegister;
+    std::unique_ptr<TViewerRegistrationManager> ViewerManager;
+    std::unique_ptr<TErrorListObject> ErrorList;
+};
+
 TObjectBasic::TObjectBasic() = default;
 
 TObjectBasic::~TObjectBasic() {
-    if (FViewerManager) {
-        FViewerManager->UnwatchAll();
-        FreeQuietly(FViewerManager);
+    if (FRareParts) {
+        if (FRareParts->ViewerManager) {
+            FRareParts->ViewerManager->UnwatchAll();
+            FreeQuietly(FRareParts->ViewerManager);
+        }
+        FreeQuietly(FRareParts->VersionInfo);
+        FreeQuietly(FRareParts->ErrorList);
+        FreeQuietly(FRareParts->ViewRegister);
     }
-    FreeQuietly(FVersionInfo);
-    FreeQuietly(FErrorList);
-    FreeQuietly(FViewRegister);
     FXMLNode = {};
+}
+
+TObjectBasic::TRareParts& TObjectBasic::RareParts() const {
+    if (!FRareParts)
+        FRareParts = std::make_unique<TRareParts>();
+    return *FRareParts;
+}
+
+TVersionInfo* TObjectBasic::VersionInfo() const {
+    return FRareParts ? FRareParts->VersionInfo.get() : nullptr;
+}
+
+const TStringArray& TObjectBasic::ModTags() const {
+    static const TStringArray none;
+    return FRareParts ? FRareParts->ModTags : none;
 }
 
 std::unique_ptr<TObjectBasic> TObjectBasic::BuildOfClass(const TClassRef& classRef) {
@@ -219,15 +244,19 @@ void TObjectBasic::CreateWithParent(TObject* parent) {
 }
 
 TViewRegisterObject& TObjectBasic::ViewRegister() const {
-    if (!FViewRegister)
-        FViewRegister = std::make_unique<TViewRegisterObject>(const_cast<TObjectBasic*>(this));
-    return *FViewRegister;
+    TRareParts& parts = RareParts();
+    if (!parts.ViewRegister)
+        parts.ViewRegister = std::make_unique<TViewRegisterObject>(const_cast<TObjectBasic*>(this));
+    return *parts.ViewRegister;
 }
 
 TErrorListObject* TObjectBasic::ErrorList() const {
-    if (!FErrorList && FHasErrorList)
-        FErrorList = std::make_unique<TErrorListObject>(FParent);
-    return FErrorList.get();
+    if (!FHasErrorList)
+        return nullptr;
+    TRareParts& parts = RareParts();
+    if (!parts.ErrorList)
+        parts.ErrorList = std::make_unique<TErrorListObject>(FParent);
+    return parts.ErrorList.get();
 }
 
 void TObjectBasic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
@@ -262,8 +291,10 @@ void TObjectBasic::Initialise() {
         }
     } done{*this};
     const auto* definition = AsXMLReferenceBaseObjectBase(ObjectDefinition());
-    FVersionInfo =
-        definition && definition->DBVer() ? std::make_unique<TVersionInfo>(definition->DBVer()) : nullptr;
+    if (definition && definition->DBVer())
+        RareParts().VersionInfo = std::make_unique<TVersionInfo>(definition->DBVer());
+    else if (FRareParts)
+        FRareParts->VersionInfo.reset();
     ApplyDefinition();
     CreateFieldsFromDefinition();
     CreateChildren();
@@ -428,7 +459,7 @@ bool TObjectBasic::IsValidInstance(const TObject* object) {
 // ---- captions, descriptions and tags ----
 
 TStringArray TObjectBasic::GetModTags() {
-    return FModTags;
+    return ModTags();
 }
 
 TXMLBase* TObjectBasic::GetXMLDatabase() const {
@@ -497,12 +528,13 @@ TStringArray TObjectBasic::CollectModTags() {
 
 void TObjectBasic::AddModTag(const QString& tag, bool, bool markModified) {
     if (!FModTagsLocked)
-        StoreModTags(AppendStringUnique(FModTags, tag), markModified);
+        StoreModTags(!tag.isEmpty() && AppendStringUnique(RareParts().ModTags, tag), markModified);
 }
 
 void TObjectBasic::ClearModTags(bool, bool markModified) {
-    const bool hadTags = !FModTags.isEmpty();
-    FModTags.clear();
+    const bool hadTags = !ModTags().isEmpty();
+    if (hadTags)
+        FRareParts->ModTags.clear();
     StoreModTags(hadTags, markModified);
 }
 
@@ -530,10 +562,10 @@ void TObjectBasic::WriteModTags(const TXmlNode& node) {
     if (!node || !GetXMLDatabase())
         return;
     FModTagsPending = false;
-    if (FModTags.isEmpty())
+    if (ModTags().isEmpty())
         TXMLBase::DeleteAttribute(node, ModTagsAttribute);
     else
-        TXMLBase::SetAttribute(node, ModTagsAttribute, true, JoinStrings(FModTags, QStringLiteral(",")));
+        TXMLBase::SetAttribute(node, ModTagsAttribute, true, JoinStrings(ModTags(), QStringLiteral(",")));
 }
 
 void TObjectBasic::ReadModTags(const TXmlNode& node) {
@@ -541,16 +573,18 @@ void TObjectBasic::ReadModTags(const TXmlNode& node) {
         return;
     const TXmlNode attribute =
         node.NodeType() == ntAttribute ? node : TXMLBase::FindAttribute(node, ModTagsAttribute, true);
-    FModTags.clear();
+    if (FRareParts)
+        FRareParts->ModTags.clear();
     if (!attribute)
         return;
     for (const QString& tag : SplitAtChar(attribute.NodeValue(), QLatin1Char(',')))
         if (!tag.isEmpty())
-            FModTags.append(tag);
+            RareParts().ModTags.append(tag);
 }
 
 void TObjectBasic::LoadModTagList(const TStringArray& tags) {
-    FModTags = tags;
+    if (!tags.isEmpty() || FRareParts)
+        RareParts().ModTags = tags;
     FModTagsPending = false;
 }
 
@@ -629,31 +663,36 @@ void TObjectBasic::RegisterView(TObject* view) {
     ViewRegister().ViewRegister(view);
 }
 
+TViewRegisterObject* TObjectBasic::GivenViewRegister() const {
+    return FRareParts ? FRareParts->ViewRegister.get() : nullptr;
+}
+
 void TObjectBasic::UnregisterView(TObject* view) {
-    if (FViewRegister)
-        FViewRegister->ViewUnRegister(view);
+    if (TViewRegisterObject* views = GivenViewRegister())
+        views->ViewUnRegister(view);
 }
 
 TObjectArray TObjectBasic::GetViews(const QString& name) const {
-    return FViewRegister ? FViewRegister->GetViewersByName(name) : TObjectArray();
+    const TViewRegisterObject* views = GivenViewRegister();
+    return views ? views->GetViewersByName(name) : TObjectArray();
 }
 
 TObjectArray TObjectBasic::GetViewsOfClass(const TClassRef& classRef) const {
-    TObjectArray views;
-    for (int i = 0; FViewRegister && i < FViewRegister->Count(); ++i)
-        if (TObject* view = FViewRegister->Items(i); view && view->InheritsFrom(classRef))
-            views.append(view);
-    return views;
+    TObjectArray found;
+    for (int i = 0; GivenViewRegister() && i < GivenViewRegister()->Count(); ++i)
+        if (TObject* view = GivenViewRegister()->Items(i); view && view->InheritsFrom(classRef))
+            found.append(view);
+    return found;
 }
 
 void TObjectBasic::Notify(TObject* sender, std::int32_t code, TObject* except) {
-    if (FViewRegister)
-        FViewRegister->Notify(sender, code, except);
+    if (TViewRegisterObject* views = GivenViewRegister())
+        views->Notify(sender, code, except);
 }
 
 void TObjectBasic::NotifyRecord(const TViewNotification& record, TObject* except) {
-    if (FViewRegister)
-        FViewRegister->NotifyRecord(record, except);
+    if (TViewRegisterObject* views = GivenViewRegister())
+        views->NotifyRecord(record, except);
 }
 
 void TObjectBasic::NotifyParents(TObject* sender, std::int32_t code) {
@@ -686,13 +725,14 @@ void TObjectBasic::DeliverNotification(TObject* target, const TViewNotification&
 void TObjectBasic::WatchObject(TObject* object) {
     if (!object || object == this || !AsObjectBasic(object))
         return;
-    if (!FViewerManager)
-        FViewerManager = std::make_unique<TViewerRegistrationManager>(this);
-    FViewerManager->Watch(object);
+    TRareParts& parts = RareParts();
+    if (!parts.ViewerManager)
+        parts.ViewerManager = std::make_unique<TViewerRegistrationManager>(this);
+    parts.ViewerManager->Watch(object);
 }
 
 void TObjectBasic::UnwatchObject(TObject* object) {
-    TViewerRegistrationManager::Unwatch(FViewerManager.get(), object);
+    TViewerRegistrationManager::Unwatch(FRareParts ? FRareParts->ViewerManager.get() : nullptr, object);
 }
 
 // ---- errors ----
@@ -706,9 +746,9 @@ void TObjectBasic::AddError(const std::exception& error, const QString& text) {
 }
 
 void TObjectBasic::DeleteError(int index) {
-    if (!FErrorList)
+    if (!FRareParts || !FRareParts->ErrorList)
         return;
-    FErrorList->Delete(index);
+    FRareParts->ErrorList->Delete(index);
     Notify(this, vnErrorListChanged, nullptr);
 }
 
@@ -837,7 +877,7 @@ bool TObjectBasic::InDatabaseVersion() {
 
 bool TObjectBasic::IsDatabaseVersionSupported() const {
     const TXMLBase* document = GetXMLDatabase();
-    const TIntegerDotObj* minimum = FVersionInfo ? FVersionInfo->MinVersion() : nullptr;
+    const TIntegerDotObj* minimum = VersionInfo() ? VersionInfo()->MinVersion() : nullptr;
     if (!document || !minimum)
         return true;
     const TIntegerDotObj empty;
@@ -867,6 +907,7 @@ TObject* TObjectBasic::GetMainForm() {
 // ---- project file ----
 
 void TObjectBasic::AttachXML(TXMLBase* document, const TXmlNode& node) {
+    ShareDescription();
     SetXMLDatabase(document);
     SetXMLNode(node);
 }

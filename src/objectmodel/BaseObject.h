@@ -293,7 +293,8 @@ public:
     TXMLApp* ObjectDefinitions() const { return FDescription->ObjectDefinitions; }
     TXMLApp* ViewDefinitions() const { return FDescription->ViewDefinitions; }
     void SetDefinitionDocuments(TXMLApp* objectDefinitions, TXMLApp* viewDefinitions);
-    TVersionInfo* VersionInfo() const { return FVersionInfo.get(); }
+    // Nil unless the definition names a database version.
+    TVersionInfo* VersionInfo() const;
     bool Initialising() const { return FInitialising; }
     bool Initialised() const { return FInitialised; }
     bool CreatedFromDefinition() const { return FCreatedFromDefinition; }
@@ -317,13 +318,15 @@ public:
     bool ProjectCopyUpToDate() const { return FProjectCopyUpToDate; }
     void SetProjectCopyUpToDate(bool value) { FProjectCopyUpToDate = value; }
     bool TracksProjectCopy() const { return FTracksProjectCopy; }
-    const TStringArray& ModTags() const { return FModTags; }
+    const TStringArray& ModTags() const;
     bool ModTagsPending() const { return FModTagsPending; }
     bool ModTagsLocked() const { return FModTagsLocked; }
     void SetModTagsLocked(bool value) { FModTagsLocked = value; }
     bool NotifiedDestroying() const { return FNotifiedDestroying; }
     // Made on first use: most objects never have a view.
     TViewRegisterObject& ViewRegister() const;
+    // The view register when one was made, else nil.
+    TViewRegisterObject* GivenViewRegister() const;
     // Made on first use for objects made with a parent; nil for the others.
     TErrorListObject* ErrorList() const;
     const TClassRef* FrameViewClass() const { return FDescription->FrameViewClass; }
@@ -453,29 +456,29 @@ private:
 
     TObject* FParent = nullptr;
     TObjectBasic* FParentObject = nullptr;
+    // What few objects ever have (tags, views, watched objects, errors, a version window), apart from the
+    // object and made on the first need.
+    struct TRareParts;
+    TRareParts& RareParts() const;
+
     TSharedDescription<TObjectDescription> FDescription;
-    std::unique_ptr<TVersionInfo> FVersionInfo;
     TXMLBase* FXMLDatabase = nullptr;
     TXmlNode FXMLNode;
-    TStringArray FModTags;
-    mutable std::unique_ptr<TViewRegisterObject> FViewRegister;
-    std::unique_ptr<TViewerRegistrationManager> FViewerManager;
-    mutable std::unique_ptr<TErrorListObject> FErrorList;
-    // The flags last and side by side: no padding between them, and a derived class's first small
-    // members fill the rest of the last word.
-    bool FInCfg = true;
-    bool FInXMLDB = true;
-    bool FMarkChanges = false;
-    bool FModified = false;
-    bool FProjectCopyUpToDate = false;
-    bool FTracksProjectCopy = false;
-    bool FModTagsPending = false;
-    bool FModTagsLocked = false;
-    bool FNotifiedDestroying = false;
-    bool FInitialising = false;
-    bool FInitialised = false;
-    bool FCreatedFromDefinition = false;
-    bool FHasErrorList = false;
+    mutable std::unique_ptr<TRareParts> FRareParts;
+    // The flags last, one bit each: a derived class's first small members fill the rest of the last word.
+    bool FInCfg : 1 = true;
+    bool FInXMLDB : 1 = true;
+    bool FMarkChanges : 1 = false;
+    bool FModified : 1 = false;
+    bool FProjectCopyUpToDate : 1 = false;
+    bool FTracksProjectCopy : 1 = false;
+    bool FModTagsPending : 1 = false;
+    bool FModTagsLocked : 1 = false;
+    bool FNotifiedDestroying : 1 = false;
+    bool FInitialising : 1 = false;
+    bool FInitialised : 1 = false;
+    bool FCreatedFromDefinition : 1 = false;
+    bool FHasErrorList : 1 = false;
 };
 
 // The configuration object with fields and child objects, built from its definition's "Fields" and its
@@ -660,9 +663,10 @@ private:
     // Each selected child made from a definition, or every child, in order.
     TObjectBaseArray ChildObjectBases(bool selectedOnly) const;
 
+    // First, so that it fills the word the base's flags end in.
+    bool FFieldsFormRecord = true;
     std::unique_ptr<TFieldListDynamic> FFieldList;
     std::unique_ptr<TChildObjects> FChildren;
-    bool FFieldsFormRecord = true;
 };
 
 // The configuration object whose content is an ordered list of items, owned by the item list. The items

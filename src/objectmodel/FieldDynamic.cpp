@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <cmath>
+
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
 
 namespace {
@@ -55,36 +57,72 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
 } // namespace
 
 std::size_t TFieldDescription::Hash() const {
-    return qHashMulti(0, FieldName, DisplayName, RangeUnits, DisplayWidth, ReferenceTag, XMLDBAttrib,
-                      XMLDBAttribD);
+    return qHashMulti(qHashMulti(0, FieldDefinition, FieldName, DisplayName, RangeUnits, DisplayWidth,
+                                 ReferenceTag, XMLDBAttrib, XMLDBAttribD),
+                      IntLimits.Min, IntLimits.Max, IntLimits.Default, FloatMinimum, FloatMaximum,
+                      FloatDefault, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine);
 }
 
 bool TFieldDescription::SameAs(const TFieldDescription& other) const {
     const auto same = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
-    return same(FieldName, other.FieldName) && same(DisplayName, other.DisplayName) &&
-           same(RangeUnits, other.RangeUnits) && DisplayWidth == other.DisplayWidth &&
-           same(ReferenceTag, other.ReferenceTag) && same(XMLDBAttrib, other.XMLDBAttrib) &&
-           same(XMLDBAttribD, other.XMLDBAttribD);
+    // Equal and of the same sign, so that -0 stays apart from 0.
+    const auto sameNumber = [](long double a, long double b) {
+        return a == b && std::signbit(a) == std::signbit(b);
+    };
+    return FieldDefinition == other.FieldDefinition && same(FieldName, other.FieldName) &&
+           same(DisplayName, other.DisplayName) && same(RangeUnits, other.RangeUnits) &&
+           DisplayWidth == other.DisplayWidth && same(ReferenceTag, other.ReferenceTag) &&
+           same(XMLDBAttrib, other.XMLDBAttrib) && same(XMLDBAttribD, other.XMLDBAttribD) &&
+           IntLimits == other.IntLimits && sameNumber(FloatMinimum, other.FloatMinimum) &&
+           sameNumber(FloatMaximum, other.FloatMaximum) && sameNumber(FloatDefault, other.FloatDefault) &&
+           same(Units, other.Units) && same(TextDefault, other.TextDefault) &&
+           TextLength == other.TextLength && MultiLine == other.MultiLine;
 }
 
 TFieldDynamic::TFieldDynamic() = default;
 
+TFieldDynamic::TFieldLinks::TFieldLinks() = default;
+TFieldDynamic::TFieldLinks::~TFieldLinks() = default;
+
+TFieldDynamic::TRareFieldParts& TFieldDynamic::RareFieldParts() {
+    if (!FRare)
+        FRare = std::make_unique<TRareFieldParts>();
+    return *FRare;
+}
+
+TFieldDynamic::TFieldLinks& TFieldDynamic::Links() {
+    TRareFieldParts& parts = RareFieldParts();
+    if (!parts.Links)
+        parts.Links = std::make_unique<TFieldLinks>();
+    return *parts.Links;
+}
+
 TFieldDynamic::THandlers& TFieldDynamic::Handlers() {
-    if (!FHandlers)
-        FHandlers = std::make_unique<THandlers>();
-    return *FHandlers;
+    return RareFieldParts().Handlers;
 }
 
 const TFieldDynamic::THandlers& TFieldDynamic::GivenHandlers() const {
     static const THandlers none;
-    return FHandlers ? *FHandlers : none;
+    return FRare ? FRare->Handlers : none;
+}
+
+const QString& TFieldDynamic::ReferenceText() const {
+    static const QString none;
+    return GivenLinks() ? GivenLinks()->ReferenceText : none;
+}
+
+void TFieldDynamic::SetReferenceText(const QString& text) {
+    if (GivenLinks() || !text.isEmpty())
+        Links().ReferenceText = text;
 }
 
 TFieldDynamic::~TFieldDynamic() {
     NotifyDestroying(nullptr);
-    FreeQuietly(FLookupManager);
-    FreeQuietly(FLegacyLookup);
-    FreeQuietly(FCalcParams);
+    if (FRare && FRare->Links) {
+        FreeQuietly(FRare->Links->LookupManager);
+        FreeQuietly(FRare->Links->LegacyLookup);
+        FreeQuietly(FRare->Links->CalcParams);
+    }
 }
 
 // ---- construction ----
@@ -106,21 +144,23 @@ void TFieldDynamic::CreateNamed(TObject* parent, const QString& name) {
 
 void TFieldDynamic::CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition,
                                          TXMLApp* viewDefinitions, TXMLApp* objectDefinitions) {
-    FFieldDefinition = AsXMLReferenceObjectField(definition);
-    if (FFieldDefinition) {
-        FNullable = FFieldDefinition->Nullable();
-        FVariantSelector = FFieldDefinition->VariantSelector();
-        FCalculated = FFieldDefinition->IsCalculated();
+    if (TXMLReferenceObjectField* fieldDefinition = AsXMLReferenceObjectField(definition);
+        fieldDefinition != FieldDefinition())
+        FFieldDescription.Edit().FieldDefinition = fieldDefinition;
+    if (TXMLReferenceObjectField* fieldDefinition = FieldDefinition()) {
+        FNullable = fieldDefinition->Nullable();
+        FVariantSelector = fieldDefinition->VariantSelector();
+        FCalculated = fieldDefinition->IsCalculated();
     }
     EnsureLookupManager();
     TObjectBasic::CreateFromDefinition(parent, definition, viewDefinitions, objectDefinitions);
 }
 
 void TFieldDynamic::ApplyDefinition() {
-    if (!FFieldDefinition)
+    if (!FieldDefinition())
         return;
     try {
-        ApplyFieldDefinition(*FFieldDefinition);
+        ApplyFieldDefinition(*FieldDefinition());
     } catch (const std::exception& e) {
         RaiseInitialisingError(e);
     }
@@ -171,12 +211,12 @@ void TFieldDynamic::SetValueUsrStr(const QString& text) {
 }
 
 bool TFieldDynamic::RequiresUniqueValue() const {
-    const TXMLReferenceFieldRange* range = FFieldDefinition ? FFieldDefinition->Range() : nullptr;
+    const TXMLReferenceFieldRange* range = FieldDefinition() ? FieldDefinition()->Range() : nullptr;
     return range && range->AutoUnique();
 }
 
 QString TFieldDynamic::GetDisplayText() {
-    return FReferenceText;
+    return ReferenceText();
 }
 
 void TFieldDynamic::SetDisplayText(const QString&) {}
@@ -223,8 +263,8 @@ void TFieldDynamic::WriteXMLDBValue(TXMLBase*, const TXmlNode&) {}
 void TFieldDynamic::ReadXMLDBValue(TXMLBase*, const TXmlNode&) {}
 
 void TFieldDynamic::Recalculate() {
-    if (FCalcParams)
-        SetAsVariant(FCalcParams->Result());
+    if (CalcParams())
+        SetAsVariant(CalcParams()->Result());
 }
 
 void TFieldDynamic::CalculateValue(TCalcFieldParamList& list) {
@@ -234,10 +274,10 @@ void TFieldDynamic::CalculateValue(TCalcFieldParamList& list) {
 }
 
 Variant TFieldDynamic::EvaluateCalculation(const Variant& arguments) {
-    const TXMLRefCalcFieldParamList* calc = FFieldDefinition ? FFieldDefinition->Calc() : nullptr;
+    const TXMLRefCalcFieldParamList* calc = FieldDefinition() ? FieldDefinition()->Calc() : nullptr;
     if (!calc || calc->OnCalculate().isEmpty())
         return Variant::Null();
-    const TXMLRefScriptConfigObject* script = FFieldDefinition->GetScript();
+    const TXMLRefScriptConfigObject* script = FieldDefinition()->GetScript();
     TScriptInterface* engine = script ? script->ScriptInterface() : nullptr;
     if (!engine)
         return Variant::Null();
@@ -418,7 +458,7 @@ void TFieldDynamic::SetIsNull(bool value) {
 }
 
 void TFieldDynamic::SetCalculation(TFieldEvent handler) {
-    if (handler || FHandlers)
+    if (handler || FRare)
         Handlers().OnCalcValue = std::move(handler);
     FCalculated = bool(GivenHandlers().OnCalcValue);
 }
@@ -434,9 +474,9 @@ void TFieldDynamic::CommitChange(TObject* control) {
 }
 
 void TFieldDynamic::UpdateValue() {
-    if (FLookupManager) {
-        if (!FLookupManager->Busy() && !FLookupManager->Resolved())
-            FLookupManager->Resolve(false);
+    if (LookupManager()) {
+        if (!LookupManager()->Busy() && !LookupManager()->Resolved())
+            LookupManager()->Resolve(false);
     } else if (GivenHandlers().OnGetValue)
         GivenHandlers().OnGetValue(this);
     else if (FCalculated && GivenHandlers().OnCalcValue)
@@ -450,13 +490,13 @@ void TFieldDynamic::RefreshCalculation() {
         return;
     FRefreshingCalculation = true;
     const auto done = qScopeGuard([this] { FRefreshingCalculation = false; });
-    if (!FCalcParams) {
-        auto params = std::make_unique<TCalcFieldParamList>(this, FFieldDefinition ? FFieldDefinition->Calc()
-                                                                                   : nullptr);
+    if (!CalcParams()) {
+        auto params = std::make_unique<TCalcFieldParamList>(
+            this, FieldDefinition() ? FieldDefinition()->Calc() : nullptr);
         params->SetHandler([this](TCalcFieldParamList& list) { CalculateValue(list); });
-        FCalcParams = std::move(params);
+        Links().CalcParams = std::move(params);
     }
-    if (FCalcParams->Refresh(false))
+    if (CalcParams()->Refresh(false))
         Recalculate();
     if (Modified() && !ProjectCopyUpToDate() && IsInXMLDB())
         SaveToProject(false, false);
@@ -468,7 +508,7 @@ int TFieldDynamic::IndexInFieldList() const {
 }
 
 TXMLReferenceFieldRange* TFieldDynamic::SelectedRange() {
-    const TXMLReferenceFieldRangeList* list = FFieldDefinition ? FFieldDefinition->RangeList() : nullptr;
+    const TXMLReferenceFieldRangeList* list = FieldDefinition() ? FieldDefinition()->RangeList() : nullptr;
     if (!list)
         return nullptr;
     for (TXMLReferenceObject* item : list->Ranges())
@@ -638,7 +678,8 @@ void TFieldDynamic::ReadValueOrReset(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node) {
-    FRefusedValueText.reset();
+    if (GivenLinks())
+        FRare->Links->RefusedValueText.reset();
     try {
         ReadXMLDBValue(document, node);
     } catch (const std::exception&) {
@@ -650,7 +691,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    FRefusedValueText = std::make_unique<QString>(GetValueStr());
+    Links().RefusedValueText = std::make_unique<QString>(GetValueStr());
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 
@@ -670,9 +711,11 @@ QString TFieldDynamic::RefusalName() const {
 }
 
 void TFieldDynamic::WriteProjectValue(TXMLBase* document, const TXmlNode& node) {
-    if (FRefusedValueText && node && node == XMLNode() && GetValueStr() == *FRefusedValueText)
+    if (GivenLinks() && GivenLinks()->RefusedValueText && node && node == XMLNode() &&
+        GetValueStr() == *GivenLinks()->RefusedValueText)
         return;
-    FRefusedValueText.reset();
+    if (GivenLinks())
+        FRare->Links->RefusedValueText.reset();
     WriteXMLDBValue(document, node);
 }
 
@@ -708,15 +751,15 @@ void TFieldDynamic::LoadXMLDBValue(TXMLBase* document, const TXmlNode& parentNod
         return;
     TXmlNode node;
     if ((node = FindElement(container, ReferenceTag()))) {
-        FReferenceText = TXMLBase::ReadText(node);
+        SetReferenceText(TXMLBase::ReadText(node));
         ReadModTags(node);
     } else if ((node = FindElement(container, XMLDBTag()))) {
         ReadModTags(node);
-        FReferenceText.clear();
+        SetReferenceText({});
         ReadValueOrReset(document, node);
     } else if (InAttributeForm() && (node = TXMLBase::FindAttribute(container, XMLDBAttrib(), true))) {
         ReadAttribModTags(container);
-        FReferenceText.clear();
+        SetReferenceText({});
         ReadValueOrReset(document, node);
     } else {
         LoadModTagList({});
@@ -738,10 +781,10 @@ void TFieldDynamic::SaveXMLDBValue(TXMLBase* document, const TXmlNode& parentNod
     if (!container)
         return;
     TXmlNode node;
-    if (!ReferenceTag().isEmpty() && !Trim(FReferenceText).isEmpty()) {
+    if (!ReferenceTag().isEmpty() && !Trim(ReferenceText()).isEmpty()) {
         node = document->FindOrAddChild(container, ReferenceTag(), false, 0);
         WriteModTags(node);
-        document->WriteText(node, FReferenceText);
+        document->WriteText(node, ReferenceText());
         RemoveQuietly(FindElement(container, XMLDBTag()));
         RemoveAttributeQuietly(container, XMLDBAttrib());
         RemoveAttributeQuietly(container, XMLDBAttribD());
@@ -817,41 +860,41 @@ TXmlNode TFieldDynamic::WriteCfgItemFrom(TXMLBase* document, const TXmlNode& par
 // ---- lookups ----
 
 void TFieldDynamic::EnsureLookupManager() {
-    if (!FLookupManager && FFieldDefinition && FFieldDefinition->IDRefLookup())
-        FLookupManager = TFieldLookupManager::Create(LookupQueryContext(), true, this);
+    if (!LookupManager() && FieldDefinition() && FieldDefinition()->IDRefLookup())
+        Links().LookupManager = TFieldLookupManager::Create(LookupQueryContext(), true, this);
 }
 
 void TFieldDynamic::SetLookup(const QString& listPath, const QString& keyFieldName) {
-    if (!FLegacyLookup)
-        FLegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(this, listPath, keyFieldName, QString(),
-                                                                    QString(), QString(), false, false);
+    if (!LegacyLookup())
+        Links().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
+            this, listPath, keyFieldName, QString(), QString(), QString(), false, false);
 }
 
 void TFieldDynamic::SetLookupEx(const QString& listPath, const QString& keyFieldName, bool invert,
                                 const QString& overridePath, const QString& selectorPath,
                                 const QString& selectionID) {
-    if (FLegacyLookup)
+    if (LegacyLookup())
         return;
-    FLegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(this, listPath, keyFieldName, overridePath,
-                                                                selectorPath, selectionID, invert, true);
+    Links().LegacyLookup = std::make_unique<TFieldLookupManagerLegacy>(
+        this, listPath, keyFieldName, overridePath, selectorPath, selectionID, invert, true);
     Handlers().OnLookupChanged = [](TFieldDynamic* field, const TViewNotification& record) {
         return field->DefaultLookupChanged(record);
     };
 }
 
 void TFieldDynamic::RefreshLookups() {
-    if (FLookupManager)
+    if (LookupManager())
         UpdateValue();
-    else if (FLegacyLookup)
-        FLegacyLookup->Refresh();
+    else if (LegacyLookup())
+        LegacyLookup()->Refresh();
 }
 
 bool TFieldDynamic::LookupsResolved() {
-    return !FLookupManager || FLookupManager->Resolved();
+    return !LookupManager() || LookupManager()->Resolved();
 }
 
 bool TFieldDynamic::ResolvePendingLookups() {
-    if (!FLookupManager || FLookupManager->Resolved())
+    if (!LookupManager() || LookupManager()->Resolved())
         return false;
     UpdateValue();
     return true;
@@ -859,12 +902,12 @@ bool TFieldDynamic::ResolvePendingLookups() {
 
 void TFieldDynamic::HandleNotification(const TViewNotification& record, TObject* except) {
     TObjectBasic::HandleNotification(record, except);
-    if (FLookupManager)
-        FLookupManager->HandleNotification(record, except);
+    if (LookupManager())
+        LookupManager()->HandleNotification(record, except);
 }
 
 bool TFieldDynamic::HandleLookupChange(const TViewNotification& record, bool) {
-    if (!FLegacyLookup)
+    if (!LegacyLookup())
         return false;
     bool follows = false;
     if (GivenHandlers().OnLookupChanged) {
@@ -882,35 +925,36 @@ bool TFieldDynamic::HandleLookupChange(const TViewNotification& record, bool) {
 
 bool TFieldDynamic::DefaultLookupChanged(const TViewNotification& record) {
     const TMessageRecordChanged* change = AsMessageRecordChanged(record.Extra);
-    if (!change || !FLegacyLookup || FLegacyLookup->KeyFieldPath().isEmpty() || !AsObjectListBase(record.Obj))
+    if (!change || !LegacyLookup() || LegacyLookup()->KeyFieldPath().isEmpty() ||
+        !AsObjectListBase(record.Obj))
         return false;
     TObjectBase* item = AsObjectBase(record.Data);
-    TFieldDynamic* key = item ? item->FindField(FLegacyLookup->KeyFieldPath()) : nullptr;
-    if (!key || key->GetValueStr() != FLegacyLookup->KeyText())
+    TFieldDynamic* key = item ? item->FindField(LegacyLookup()->KeyFieldPath()) : nullptr;
+    if (!key || key->GetValueStr() != LegacyLookup()->KeyText())
         return false;
-    const QString watched = FLegacyLookup->SelectionID();
+    const QString watched = LegacyLookup()->SelectionID();
     if (!change->Values().contains(watched) && !change->Text().split(QLatin1Char(',')).contains(watched))
         return false;
-    TFieldDynamic* flag = FLegacyLookup->OverrideField();
+    TFieldDynamic* flag = LegacyLookup()->OverrideField();
     if (!flag)
         return true;
     const bool set = flag->GetValueStr() == QLatin1String("1");
-    return FLegacyLookup->Invert() ? set : !set;
+    return LegacyLookup()->Invert() ? set : !set;
 }
 
 void TFieldDynamic::LookupRegistrationNotify(TFieldLookupRegistration*, const TViewNotification& record) {
-    if (record.Kind == vnListItemOverrideChanged && FLegacyLookup && IsSelected())
+    if (record.Kind == vnListItemOverrideChanged && LegacyLookup() && IsSelected())
         HandleLookupChange(record, true);
 }
 
 bool TFieldDynamic::ResolveReference(const QString& name, const QString& text) {
-    return FLookupManager && FLookupManager->DiffersFromReference(name, text);
+    return LookupManager() && LookupManager()->DiffersFromReference(name, text);
 }
 
 void TFieldDynamic::RefreshReference(bool markModified) {
-    if (!FLookupManager)
+    if (!LookupManager())
         return;
-    FLookupManager->Detach();
+    LookupManager()->Detach();
     if (markModified)
         MarkModified();
     RefreshLookups();
@@ -919,7 +963,7 @@ void TFieldDynamic::RefreshReference(bool markModified) {
 std::unique_ptr<TRecordFieldInfo> TFieldDynamic::CreateRecordFieldInfo(TFieldInfoList* owner,
                                                                        TObject* context) {
     TObjectBase* object = GetParentConfigObject();
-    if (!FFieldDefinition || !FFieldDefinition->IDRefLookup() || !object ||
+    if (!FieldDefinition() || !FieldDefinition()->IDRefLookup() || !object ||
         !AsObjectListBase(object->Parent()) || !object->FieldsFormRecord())
         return nullptr;
     return std::make_unique<TRecordFieldInfo>(owner, context, this);

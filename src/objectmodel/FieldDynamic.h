@@ -3,6 +3,7 @@
 
 #include "BaseObject.h"
 #include "FieldLookupManager.h"
+#include "foundation/Globals.h"
 #include "foundation/Variant.h"
 
 #include <QRect>
@@ -72,8 +73,19 @@ private:
     std::unique_ptr<TFunction> FFunction;
 };
 
+// A length range in UTF-16 code units. It checks only when Max > 0, Min >= 0 and Max >= Min.
+struct TTextLengthRange {
+    std::int32_t Min = 0;
+    std::int32_t Max = 0;
+
+    bool operator==(const TTextLengthRange&) const = default;
+    // Raises EStringFieldLength "<name>: Minimum length is <Min>" or "... Maximum length is <Max>".
+    void Check(const QString& displayName, const QString& text) const;
+};
+
 // What the fields of one definition or one declaration hold alike, shared like TObjectDescription.
 struct TFieldDescription : TSharedDescriptionState {
+    TXMLReferenceObjectField* FieldDefinition = nullptr;
     QString FieldName;
     QString DisplayName;
     QString RangeUnits;
@@ -81,6 +93,15 @@ struct TFieldDescription : TSharedDescriptionState {
     QString ReferenceTag;
     QString XMLDBAttrib;
     QString XMLDBAttribD;
+    // The kinds' limits, units and defaults: each kind uses its own.
+    TIntRange IntLimits;
+    long double FloatMinimum = 0;
+    long double FloatMaximum = 0;
+    long double FloatDefault = 0;
+    QString Units;
+    QString TextDefault;
+    TTextLengthRange TextLength;
+    bool MultiLine = false;
 
     std::size_t Hash() const;
     bool SameAs(const TFieldDescription& other) const;
@@ -211,8 +232,12 @@ public:
     void WriteAttribModTags(const TXmlNode& parentNode);
 
     // ---- lookups ----
-    TFieldLookupManager* LookupManager() const { return FLookupManager.get(); }
-    TFieldLookupManagerLegacy* LegacyLookup() const { return FLegacyLookup.get(); }
+    TFieldLookupManager* LookupManager() const {
+        return GivenLinks() ? GivenLinks()->LookupManager.get() : nullptr;
+    }
+    TFieldLookupManagerLegacy* LegacyLookup() const {
+        return GivenLinks() ? GivenLinks()->LegacyLookup.get() : nullptr;
+    }
     void EnsureLookupManager();
     // The legacy lookup over a list by a key field, once.
     void SetLookup(const QString& listPath, const QString& keyFieldName);
@@ -250,13 +275,15 @@ public:
     // Runs the definition's "OnCalculate" with the elements of the array as arguments; Null without one.
     Variant EvaluateCalculation(const Variant& arguments);
     // The calculation parameters; nil before the first calculation.
-    TCalcFieldParamList* CalcParams() const { return FCalcParams.get(); }
+    TCalcFieldParamList* CalcParams() const {
+        return GivenLinks() ? GivenLinks()->CalcParams.get() : nullptr;
+    }
     // Saves an out-of-date project copy and tells the project (1901), then 1101 to every view but the
     // control and the ancestors, then 1108 for a variant selector.
     void CommitChange(TObject* control);
     // Brings the value up to date; every typed getter calls it first.
     void UpdateValue();
-    bool HasReferenceText() const { return !FReferenceText.isEmpty(); }
+    bool HasReferenceText() const { return GivenLinks() && !GivenLinks()->ReferenceText.isEmpty(); }
     // Both descriptions traded for equal ones other fields hold; the project file's reads and writes do it.
     void ShareDescriptions();
     // Both descriptions are the other field's objects (shared, not copies).
@@ -282,11 +309,11 @@ public:
     void SetDefaultIsNull(bool value) { FDefaultIsNull = value; }
     const QString& RangeUnits() const { return FFieldDescription->RangeUnits; }
     std::int32_t DisplayWidth() const { return FFieldDescription->DisplayWidth; }
-    const QString& ReferenceText() const { return FReferenceText; }
-    void SetReferenceText(const QString& text) { FReferenceText = text; }
+    const QString& ReferenceText() const;
+    void SetReferenceText(const QString& text);
     const QString& ReferenceTag() const { return FFieldDescription->ReferenceTag; }
     void SetReferenceTag(const QString& tag) { FFieldDescription.Edit().ReferenceTag = tag; }
-    TXMLReferenceObjectField* FieldDefinition() const { return FFieldDefinition; }
+    TXMLReferenceObjectField* FieldDefinition() const { return FFieldDescription->FieldDefinition; }
 
     // The handlers a field may be given. Few fields have any, so they live apart from the field.
     struct THandlers {
@@ -309,6 +336,14 @@ protected:
     void Create() override;
     void CreateFromDefinition(TObject* parent, TXMLReferenceObject* definition, TXMLApp* viewDefinitions,
                               TXMLApp* objectDefinitions) override;
+    const TFieldDescription& FieldDescription() const { return *FFieldDescription; }
+    // Changes the field's own copy of the description; one that was shared is shared again after.
+    template <class TChange> void ChangeFieldDescription(TChange&& change) {
+        const bool wasShared = FFieldDescription.InTable();
+        change(FFieldDescription.Edit());
+        if (wasShared)
+            FFieldDescription.Share();
+    }
     // The constructor step of fields declared in code.
     virtual void CreateNamed(TObject* parent, const QString& name);
 
@@ -339,24 +374,38 @@ private:
     void RefreshCalculation();
     void ApplyFieldDefinition(const TXMLReferenceObjectField& definition);
 
-    // The flags side by side, so a field of the many a project holds carries no padding between them.
-    bool FDefaultIsNull = false;
-    bool FCalculated = false;
-    bool FVariantSelector = false;
-    bool FNullable = false;
-    bool FIsNullFlag = false;
-    bool FHasValueElement = false;
-    bool FReadOnly = false;
-    bool FRefreshingCalculation = false;
-    // The value text that stands for a refused stored text; empty while there is none.
-    std::unique_ptr<QString> FRefusedValueText;
+    // One bit each, so a field of the many a project holds fills the word its base's flags end in.
+    bool FDefaultIsNull : 1 = false;
+    bool FCalculated : 1 = false;
+    bool FVariantSelector : 1 = false;
+    bool FNullable : 1 = false;
+    bool FIsNullFlag : 1 = false;
+    bool FHasValueElement : 1 = false;
+    bool FReadOnly : 1 = false;
+    bool FRefreshingCalculation : 1 = false;
+    // What fields with a lookup, a calculation or a reference text have besides.
+    struct TFieldLinks {
+        TFieldLinks();
+        ~TFieldLinks();
+        QString ReferenceText;
+        // The value text that stands for a refused stored text.
+        std::unique_ptr<QString> RefusedValueText;
+        std::unique_ptr<TFieldLookupManager> LookupManager;
+        std::unique_ptr<TFieldLookupManagerLegacy> LegacyLookup;
+        std::unique_ptr<TCalcFieldParamList> CalcParams;
+    };
+    // What few fields have, apart from the field and made on the first need: the handlers, which most of
+    // them are given it for, and the links one step further.
+    struct TRareFieldParts {
+        THandlers Handlers;
+        std::unique_ptr<TFieldLinks> Links;
+    };
+    TRareFieldParts& RareFieldParts();
+    TFieldLinks& Links();
+    const TFieldLinks* GivenLinks() const { return FRare ? FRare->Links.get() : nullptr; }
+
     TSharedDescription<TFieldDescription> FFieldDescription;
-    QString FReferenceText;
-    TXMLReferenceObjectField* FFieldDefinition = nullptr;
-    std::unique_ptr<TFieldLookupManager> FLookupManager;
-    std::unique_ptr<TFieldLookupManagerLegacy> FLegacyLookup;
-    std::unique_ptr<TCalcFieldParamList> FCalcParams;
-    std::unique_ptr<THandlers> FHandlers;
+    std::unique_ptr<TRareFieldParts> FRare;
 };
 
 // The CompareTo result of two field values: 0 when equal, 1 when a is greater, else -1.

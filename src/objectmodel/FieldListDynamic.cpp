@@ -78,14 +78,12 @@ std::unique_ptr<TFieldListDynamic> TFieldListDynamic::CreateFieldList() {
 
 void TFieldListDynamic::RefreshLookups() {
     FCentralRegistration.reset();
-    FLookupProject = GetProject();
-    FLookupParent = AsObjectBase(Parent());
-    const TXMLReferenceBaseObject* definition =
-        FLookupParent ? FLookupParent->BaseObjectDefinition() : nullptr;
-    if (FLookupProject && FLookupParent && FLookupProject != FLookupParent && definition &&
-        definition->Fields() && !definition->Fields()->GetLookupFields().isEmpty())
-        FCentralRegistration =
-            std::make_unique<TCentralFieldListLookupRegistration>(FLookupParent, FLookupProject, this);
+    TObjectBasic* project = GetProject();
+    TObjectBase* parent = AsObjectBase(Parent());
+    const TXMLReferenceBaseObject* definition = parent ? parent->BaseObjectDefinition() : nullptr;
+    if (project && parent && project != parent && definition && definition->Fields() &&
+        !definition->Fields()->GetLookupFields().isEmpty())
+        FCentralRegistration = std::make_unique<TCentralFieldListLookupRegistration>(parent, project, this);
     for (int i = 0; i < Count(); ++i)
         if (TFieldDynamic* field = GetField(i))
             field->RefreshLookups();
@@ -345,13 +343,15 @@ void TFieldListDynamic::FreeFields() {
     while (Count() > 0) {
         TObject* item = GetItem(0);
         Items().Delete(0);
-        const TFieldDynamic* field = AsFieldDynamic(item);
-        const auto clearer =
-            std::find_if(FReferenceClearers.begin(), FReferenceClearers.end(),
-                         [field](const TReferenceClearer& entry) { return entry.Field == field; });
-        if (clearer != FReferenceClearers.end()) {
-            clearer->Clear(clearer->Reference);
-            FReferenceClearers.erase(clearer);
+        if (FReferenceClearers) {
+            const TFieldDynamic* field = AsFieldDynamic(item);
+            const auto clearer =
+                std::find_if(FReferenceClearers->begin(), FReferenceClearers->end(),
+                             [field](const TReferenceClearer& entry) { return entry.Field == field; });
+            if (clearer != FReferenceClearers->end()) {
+                clearer->Clear(clearer->Reference);
+                FReferenceClearers->erase(clearer);
+            }
         }
         delete item;
     }

@@ -74,7 +74,9 @@ public:
         const int index = AddField(field);
         if (index >= 0) {
             reference = added;
-            FReferenceClearers.push_back(
+            if (!FReferenceClearers)
+                FReferenceClearers = std::make_unique<std::vector<TReferenceClearer>>();
+            FReferenceClearers->push_back(
                 {added, &reference, [](void* cleared) { *static_cast<T**>(cleared) = nullptr; }});
         }
         return index;
@@ -131,14 +133,13 @@ private:
     void ForEachField(const QString& errorText,
                       const std::function<void(TFieldDynamic& field)>& action) const;
 
-    // Where a declaring object refers to a field of the list, in the order the fields were added.
+    // Where a declaring object refers to a field of the list, in the order the fields were added; made
+    // with the first such field, as most lists have none.
     struct TReferenceClearer {
         const TFieldDynamic* Field;
         void* Reference;
         void (*Clear)(void* reference);
     };
-    std::vector<TReferenceClearer> FReferenceClearers;
-    TObjectBasic* FLookupProject = nullptr;
-    TObjectBase* FLookupParent = nullptr;
+    std::unique_ptr<std::vector<TReferenceClearer>> FReferenceClearers;
     std::unique_ptr<TCentralFieldListLookupRegistration> FCentralRegistration;
 };

@@ -18,6 +18,11 @@ T_DEFINE_OBJECT_CLASS(TFieldSingle, TFieldFloat)
 
 namespace {
 
+// The same limit: equal and of the same sign, so that -0 is no 0.
+bool FloatFieldsSameLimit(long double a, long double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
 // Significant digits, built-in maximum and raw cell of each width.
 template <class Float> struct TFloatTraits;
 
@@ -105,9 +110,16 @@ template <class Float> void TFieldFloatKind<Float>::SetAsFloat(Float value) {
 
 template <class Float>
 void TFieldFloatKind<Float>::SetRange(Float minimum, Float maximum, Float defaultValue) {
-    FMinimum = minimum;
-    FMaximum = maximum;
-    FDefault = defaultValue;
+    const TFieldDescription& current = FieldDescription();
+    if (FloatFieldsSameLimit(current.FloatMinimum, minimum) &&
+        FloatFieldsSameLimit(current.FloatMaximum, maximum) &&
+        FloatFieldsSameLimit(current.FloatDefault, defaultValue))
+        return;
+    ChangeFieldDescription([&](TFieldDescription& description) {
+        description.FloatMinimum = minimum;
+        description.FloatMaximum = maximum;
+        description.FloatDefault = defaultValue;
+    });
 }
 
 template <> long double TFieldFloatKind<long double>::ParseFixed(const QString& text) {
@@ -211,9 +223,9 @@ template <class Float> int TFieldFloatKind<Float>::ValueDiffers(const Variant& v
 }
 
 template <class Float> bool TFieldFloatKind<Float>::ResetToDefault() {
-    if (FValue == FDefault)
+    if (FValue == Default())
         return false;
-    FValue = FDefault;
+    FValue = Default();
     return true;
 }
 
@@ -247,13 +259,18 @@ template <class Float> void TFieldFloatKind<Float>::ApplyDefinition() {
         if (!text.IsNull())
             limit = ParseFixed(VarToStr(text));
     };
+    Float minimum = Minimum();
+    Float maximum = Maximum();
+    Float defaultValue = Default();
     try {
-        apply(values.Min, FMinimum);
-        apply(values.Max, FMaximum);
-        apply(values.Dflt, FDefault);
+        apply(values.Min, minimum);
+        apply(values.Max, maximum);
+        apply(values.Dflt, defaultValue);
     } catch (const std::exception& e) {
+        SetRange(minimum, maximum, defaultValue);
         RaiseInitialisingError(e);
     }
+    SetRange(minimum, maximum, defaultValue);
 }
 
 template class TFieldFloatKind<long double>;

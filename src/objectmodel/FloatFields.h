@@ -30,9 +30,10 @@ public:
     Float GetAsFloat();
     // An equal value or a NaN changes nothing.
     void SetAsFloat(Float value);
-    Float Minimum() const { return FMinimum; }
-    Float Maximum() const { return FMaximum; }
-    Float Default() const { return FDefault; }
+    // The limits are shared with the fields of the same definition or declaration.
+    Float Minimum() const { return Float(FieldDescription().FloatMinimum); }
+    Float Maximum() const { return Float(FieldDescription().FloatMaximum); }
+    Float Default() const { return Float(FieldDescription().FloatDefault); }
     void SetRange(Float minimum, Float maximum, Float defaultValue);
 
     QString GetValueStr() override;
@@ -40,9 +41,9 @@ public:
     void SetValueStr(const QString& text) override;
     Variant GetAsVariant() override;
     void SetAsVariant(const Variant& value) override;
-    Variant GetDefaultVariant() override { return Variant(double(FDefault)); }
-    Variant GetMaxVariant() override { return Variant(double(FMaximum)); }
-    Variant GetMinVariant() override { return Variant(double(FMinimum)); }
+    Variant GetDefaultVariant() override { return Variant(double(Default())); }
+    Variant GetMaxVariant() override { return Variant(double(Maximum())); }
+    Variant GetMinVariant() override { return Variant(double(Minimum())); }
     void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
     void WriteCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
     void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
@@ -69,9 +70,6 @@ protected:
 
 private:
     Float FValue = 0;
-    Float FMinimum = 0;
-    Float FMaximum = 0;
-    Float FDefault = 0;
 };
 
 // An 80-bit extended value: 20 digits in its texts and the module file, a 16-digit double in the project

@@ -92,7 +92,12 @@ bool TFieldInteger::StoreInteger(std::int32_t value) {
 }
 
 void TFieldInteger::SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue) {
-    FLimits = {minimum, maximum, defaultValue};
+    SetLimits({minimum, maximum, defaultValue});
+}
+
+void TFieldInteger::SetLimits(const TIntRange& limits) {
+    if (Limits() != limits)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.IntLimits = limits; });
 }
 
 void TFieldInteger::Recalculate(const Variant& result) {
@@ -131,18 +136,20 @@ bool TFieldInteger::Validate(const Variant& value, const QString&, QString& mess
         message = ExceptionMessage(e);
         return false;
     }
-    if (number >= FLimits.Min && number <= FLimits.Max)
+    if (number >= Limits().Min && number <= Limits().Max)
         return true;
-    message = "Out side valid range (" + IntToStr(FLimits.Min) + " .. " + IntToStr(FLimits.Max) + ")";
+    message = "Out side valid range (" + IntToStr(Limits().Min) + " .. " + IntToStr(Limits().Max) + ")";
     return false;
 }
 
 QString TFieldInteger::GetUnits() const {
-    return FUnits;
+    return FieldDescription().Units;
 }
 
 void TFieldInteger::SetUnits(const QString& units) {
-    FUnits = units;
+    const QString& current = FieldDescription().Units;
+    if (current.isNull() != units.isNull() || current != units)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.Units = units; });
 }
 
 std::int32_t TFieldInteger::MappedCfgValue() {
@@ -161,11 +168,11 @@ void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, cons
         document->WriteText(node, text);
         return;
     }
-    WriteIntegerText(document, node, GetAsInteger() < FLimits.Min ? FLimits.Default : MappedCfgValue());
+    WriteIntegerText(document, node, GetAsInteger() < Limits().Min ? Limits().Default : MappedCfgValue());
 }
 
 void TFieldInteger::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsInteger(ReadCfgInteger(node, FLimits.Default));
+    SetAsInteger(ReadCfgInteger(node, Limits().Default));
 }
 
 void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -173,10 +180,10 @@ void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
-    FValue = TXMLBase::ReadIntegerInRange(node, FLimits);
+    FValue = TXMLBase::ReadIntegerInRange(node, Limits());
     const QString text = Trim(TXMLBase::ReadText(node));
     std::int32_t stored = 0;
-    if (!text.isEmpty() && (!TryStrToInt(text, stored) || stored < FLimits.Min || stored > FLimits.Max))
+    if (!text.isEmpty() && (!TryStrToInt(text, stored) || stored < Limits().Min || stored > Limits().Max))
         RefuseStoredText(text);
 }
 
@@ -190,7 +197,7 @@ int TFieldInteger::ValueDiffers(const Variant& value) {
 }
 
 bool TFieldInteger::ResetToDefault() {
-    return StoreInteger(FLimits.Default);
+    return StoreInteger(Limits().Default);
 }
 
 void TFieldInteger::PaintCell(QPainter& painter, const QRect& rect, TObject* column,
@@ -216,13 +223,15 @@ bool TFieldInteger::MatchesValueText(const QString& text) {
 
 void TFieldInteger::Initialise() {
     if (FieldDefinition())
-        FLimits = FullIntegerRange;
+        SetLimits(FullIntegerRange);
     TFieldDynamic::Initialise();
 }
 
 void TFieldInteger::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    ApplyRangeLimits(*this, FLimits);
+    TIntRange limits = Limits();
+    ApplyRangeLimits(*this, limits);
+    SetLimits(limits);
 }
 
 void TFieldInteger::InitViewClasses() {
@@ -260,7 +269,7 @@ void TFieldByte::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const T
 }
 
 void TFieldByte::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsByte(std::uint8_t(ReadCfgInteger(node, FLimits.Default)));
+    SetAsByte(std::uint8_t(ReadCfgInteger(node, Limits().Default)));
 }
 
 void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -281,13 +290,18 @@ int TFieldByte::ValueDiffers(const Variant& value) {
 }
 
 void TFieldByte::SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue) {
-    FLimits = {minimum, maximum, defaultValue};
+    SetLimits({minimum, maximum, defaultValue});
+}
+
+void TFieldByte::SetLimits(const TIntRange& limits) {
+    if (Limits() != limits)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.IntLimits = limits; });
 }
 
 bool TFieldByte::ResetToDefault() {
-    if (GetAsByte() == FLimits.Default)
+    if (GetAsByte() == Limits().Default)
         return false;
-    FValue = std::uint8_t(FLimits.Default);
+    FValue = std::uint8_t(Limits().Default);
     return true;
 }
 
@@ -309,13 +323,15 @@ bool TFieldByte::MatchesValueText(const QString& text) {
 
 void TFieldByte::Initialise() {
     if (FieldDefinition())
-        FLimits = ByteRange;
+        SetLimits(ByteRange);
     TFieldDynamic::Initialise();
 }
 
 void TFieldByte::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    ApplyRangeLimits(*this, FLimits);
+    TIntRange limits = Limits();
+    ApplyRangeLimits(*this, limits);
+    SetLimits(limits);
 }
 
 // ---- TFieldIntegerID ----

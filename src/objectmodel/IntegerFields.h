@@ -20,10 +20,11 @@ public:
     // Ignored by a calculated field.
     virtual void SetAsInteger(std::int32_t value);
     void SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue);
-    std::int32_t Minimum() const { return FLimits.Min; }
-    std::int32_t Maximum() const { return FLimits.Max; }
-    std::int32_t Default() const { return FLimits.Default; }
-    const TIntRange& Limits() const { return FLimits; }
+    std::int32_t Minimum() const { return Limits().Min; }
+    std::int32_t Maximum() const { return Limits().Max; }
+    std::int32_t Default() const { return Limits().Default; }
+    // Shared with the fields of the same definition or declaration.
+    const TIntRange& Limits() const { return FieldDescription().IntLimits; }
     // Stores a calculation result without notification or tag.
     void Recalculate(const Variant& result);
     // The last calculation result stored so; a Null result keeps the value.
@@ -61,9 +62,9 @@ protected:
     std::int32_t MappedCfgValue();
 
 private:
+    void SetLimits(const TIntRange& limits);
+
     std::int32_t FValue = 0;
-    TIntRange FLimits;
-    QString FUnits;
 };
 
 // An 8-bit unsigned value; only the low byte of Default is used and the range is never tested.
@@ -72,9 +73,10 @@ class TFieldByte : public TFieldDynamic {
 public:
     virtual std::uint8_t GetAsByte();
     virtual void SetAsByte(std::uint8_t value);
-    std::int32_t Minimum() const { return FLimits.Min; }
-    std::int32_t Maximum() const { return FLimits.Max; }
-    std::int32_t Default() const { return FLimits.Default; }
+    std::int32_t Minimum() const { return Limits().Min; }
+    std::int32_t Maximum() const { return Limits().Max; }
+    std::int32_t Default() const { return Limits().Default; }
+    const TIntRange& Limits() const { return FieldDescription().IntLimits; }
     // The limits of a field declared in code.
     void SetRange(std::int32_t minimum, std::int32_t maximum, std::int32_t defaultValue);
 
@@ -96,8 +98,9 @@ public:
     void ApplyDefinition() override;
 
 private:
+    void SetLimits(const TIntRange& limits);
+
     std::uint8_t FValue = 0;
-    TIntRange FLimits;
 };
 
 // An integer identifier that the project file stores as the reference text when it has one.

@@ -71,6 +71,9 @@ public:
         Release(own);
     }
 
+    // The description is one of the table's, shared by whoever has an equal one (not the default).
+    bool InTable() const { return FData->Shared && FData != &Default(); }
+
     // Whether another holder has the same description object (for tests).
     bool SharesWith(const TSharedDescription& other) const { return FData == other.FData; }
 

@@ -52,8 +52,6 @@ void ApplyLengthLimits(TFieldDynamic& field, TTextLengthRange& length) {
 
 // After a definition built field initialised: 0..100 unless the range says otherwise.
 void InitialiseLength(TFieldDynamic& field, TTextLengthRange& length) {
-    if (!field.FieldDefinition())
-        return;
     length = DefinitionLength;
     ApplyLengthLimits(field, length);
 }
@@ -130,7 +128,23 @@ void TFieldString::SetAsString(const QString& text) {
 }
 
 void TFieldString::SetLengthRange(std::int32_t minimum, std::int32_t maximum) {
-    FLength = {minimum, maximum};
+    SetLength({minimum, maximum});
+}
+
+void TFieldString::SetLength(const TTextLengthRange& length) {
+    if (LengthRange() != length)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.TextLength = length; });
+}
+
+void TFieldString::SetDefault(const QString& text) {
+    const QString& current = Default();
+    if (current.isNull() != text.isNull() || current != text)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.TextDefault = text; });
+}
+
+void TFieldString::SetMultiLine(bool value) {
+    if (MultiLine() != value)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.MultiLine = value; });
 }
 
 QString TFieldString::GetValueStr() {
@@ -183,7 +197,7 @@ void TFieldString::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 
 void TFieldString::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
     FValue = TXMLBase::ReadText(node);
-    if (FMultiLine)
+    if (MultiLine())
         FValue = NormaliseLineBreaks(FValue);
 }
 
@@ -197,12 +211,12 @@ int TFieldString::ValueDiffers(const Variant& value) {
 }
 
 bool TFieldString::ResetToDefault() {
-    return StoreChanged(FValue, FDefault);
+    return StoreChanged(FValue, Default());
 }
 
 void TFieldString::InitDefault() {
-    FLength = {};
-    FDefault.clear();
+    SetLength({});
+    SetDefault(QString());
 }
 
 void TFieldString::PaintCell(QPainter& painter, const QRect& rect, TObject* column,
@@ -227,7 +241,7 @@ bool TFieldString::MatchesValueText(const QString& text) {
 }
 
 void TFieldString::CheckValueText(const QString& text) {
-    CheckText(*this, FLength, text);
+    CheckText(*this, LengthRange(), text);
 }
 
 void TFieldString::SetValueUsrStrChecked(TObject* control, const QString& text) {
@@ -240,7 +254,11 @@ void TFieldString::SetValueUsrStrChecked(TObject* control, const QString& text) 
 
 void TFieldString::Initialise() {
     TFieldDynamic::Initialise();
-    InitialiseLength(*this, FLength);
+    if (!FieldDefinition())
+        return;
+    TTextLengthRange length;
+    InitialiseLength(*this, length);
+    SetLength(length);
 }
 
 void TFieldString::ApplyDefinition() {
@@ -248,10 +266,12 @@ void TFieldString::ApplyDefinition() {
     const TXMLReferenceFieldRange* range = RangeOf(*this);
     if (!range)
         return;
-    ApplyLengthLimits(*this, FLength);
+    TTextLengthRange length = LengthRange();
+    ApplyLengthLimits(*this, length);
+    SetLength(length);
     const Variant defaultValue = range->GetRangeValues().Dflt;
     if (!defaultValue.IsNull())
-        FDefault = VarToStr(defaultValue);
+        SetDefault(VarToStr(defaultValue));
 }
 
 void TFieldString::InitViewClasses() {
@@ -341,8 +361,13 @@ bool TFieldAnsiString::ResetToDefault() {
 }
 
 void TFieldAnsiString::InitDefault() {
-    FLength = {};
+    SetLength({});
     FDefault.clear();
+}
+
+void TFieldAnsiString::SetLength(const TTextLengthRange& length) {
+    if (LengthRange() != length)
+        ChangeFieldDescription([&](TFieldDescription& description) { description.TextLength = length; });
 }
 
 void TFieldAnsiString::PaintCell(QPainter& painter, const QRect& rect, TObject* column,
@@ -367,7 +392,7 @@ bool TFieldAnsiString::MatchesValueText(const QString& text) {
 }
 
 void TFieldAnsiString::CheckValueText(const QString& text) {
-    CheckText(*this, FLength, text);
+    CheckText(*this, LengthRange(), text);
 }
 
 void TFieldAnsiString::SetValueUsrStrChecked(TObject* control, const QString& text) {
@@ -380,12 +405,18 @@ void TFieldAnsiString::SetValueUsrStrChecked(TObject* control, const QString& te
 
 void TFieldAnsiString::Initialise() {
     TFieldDynamic::Initialise();
-    InitialiseLength(*this, FLength);
+    if (!FieldDefinition())
+        return;
+    TTextLengthRange length;
+    InitialiseLength(*this, length);
+    SetLength(length);
 }
 
 void TFieldAnsiString::ApplyDefinition() {
     TFieldDynamic::ApplyDefinition();
-    ApplyLengthLimits(*this, FLength);
+    TTextLengthRange length = LengthRange();
+    ApplyLengthLimits(*this, length);
+    SetLength(length);
 }
 
 void TFieldAnsiString::InitViewClasses() {

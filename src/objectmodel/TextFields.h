@@ -7,15 +7,6 @@
 
 class TXMLReferenceTFieldID;
 
-// A length range in UTF-16 code units. It checks only when Max > 0, Min >= 0 and Max >= Min.
-struct TTextLengthRange {
-    std::int32_t Min = 0;
-    std::int32_t Max = 0;
-
-    // Raises EStringFieldLength "<name>: Minimum length is <Min>" or "... Maximum length is <Max>".
-    void Check(const QString& displayName, const QString& text) const;
-};
-
 // Free text held as a UTF-16 string.
 class TFieldString : public TFieldDynamic {
     T_DECLARE_CLASS(TFieldString)
@@ -23,14 +14,16 @@ public:
     virtual QString GetAsString();
     // Stores a text that differs from the value (case-sensitive) and records the change.
     virtual void SetAsString(const QString& text);
-    const QString& Default() const { return FDefault; }
+    // The default, length range and line mode are shared with the fields of the same definition or
+    // declaration.
+    const QString& Default() const { return FieldDescription().TextDefault; }
     // The default of a field declared in code.
-    void SetDefault(const QString& text) { FDefault = text; }
-    const TTextLengthRange& LengthRange() const { return FLength; }
+    void SetDefault(const QString& text);
+    const TTextLengthRange& LengthRange() const { return FieldDescription().TextLength; }
     void SetLengthRange(std::int32_t minimum, std::int32_t maximum);
     // A multi-line text reads its line breaks from the project file as CR LF.
-    bool MultiLine() const { return FMultiLine; }
-    void SetMultiLine(bool value) { FMultiLine = value; }
+    bool MultiLine() const { return FieldDescription().MultiLine; }
+    void SetMultiLine(bool value);
 
     QString GetValueStr() override;
     void SetValueStr(const QString& text) override;
@@ -61,10 +54,9 @@ public:
     void InitViewClasses() override;
 
 private:
+    void SetLength(const TTextLengthRange& length);
+
     QString FValue;
-    QString FDefault;
-    TTextLengthRange FLength;
-    bool FMultiLine = false;
 };
 
 // Free text held as an 8-bit string of the ANSI code page (Windows-1252).
@@ -76,7 +68,8 @@ public:
     QString GetAsString();
     void SetAsString(const QString& text);
     const QByteArray& Default() const { return FDefault; }
-    const TTextLengthRange& LengthRange() const { return FLength; }
+    // Shared with the fields of the same definition or declaration.
+    const TTextLengthRange& LengthRange() const { return FieldDescription().TextLength; }
 
     QString GetValueStr() override;
     void SetValueStr(const QString& text) override;
@@ -106,9 +99,10 @@ public:
     void InitViewClasses() override;
 
 private:
+    void SetLength(const TTextLengthRange& length);
+
     QByteArray FValue;
     QByteArray FDefault;
-    TTextLengthRange FLength;
 };
 
 // A string field that identifies the records of a list and can be numbered automatically.

@@ -6,7 +6,10 @@
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
 
+#include <QSet>
+
 #include <functional>
+#include <mutex>
 
 T_DEFINE_OBJECT_CLASS(TIOsD8, TIOs)
 
@@ -106,9 +109,18 @@ void AddAnalogueOutBlocks(TIODescListsRecord& map, const TAppIOPointTexts& t) {
                                     1, t.FloatSuffix1, t.FloatSuffix2);
 }
 
+// One copy of each point name and caption for all the units of a project: every unit has the same points.
+QString D8IOsSharedText(const QString& text) {
+    static QSet<QString> texts;
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    return *texts.insert(text);
+}
+
 template <class T>
 T* AddPoint(TIOs& list, const QString& defaultName, const QString& caption, std::int32_t registerNumber) {
-    auto point = TIO::BuildPoint<T>(&list, defaultName, caption, registerNumber);
+    auto point =
+        TIO::BuildPoint<T>(&list, D8IOsSharedText(defaultName), D8IOsSharedText(caption), registerNumber);
     T* added = point.get();
     list.AddItem(std::move(point));
     return added;

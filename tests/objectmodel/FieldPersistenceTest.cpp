@@ -2,13 +2,16 @@
 
 #include "foundation/XmlTestSupport.h"
 #include "objectmodel/BooleanField.h"
+#include "objectmodel/FloatFields.h"
 #include "objectmodel/IntegerFields.h"
+#include "objectmodel/TextFields.h"
 
 #include "foundation/XmlTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -297,4 +300,97 @@ TEST_F(FieldPersistenceTest, DeclaredFieldsShareOnlyEqualDescriptions) {
     first->SaveToProject(false, false);
     EXPECT_EQ(first->XMLDBTag(), QStringLiteral("Extra"));
     EXPECT_EQ(Project().SavedNumbers(), Appended("<Extra d=\"C\">5</Extra>"));
+}
+
+namespace {
+
+// A kind's limits as a declaring object sets them, and what a field shows of them.
+struct TFieldLimitsCase {
+    const char* Name;
+    std::function<std::unique_ptr<TFieldDynamic>(TObject* parent)> Build;
+    std::function<void(TFieldDynamic& field, int variant)> SetLimits;
+    std::function<QString(TFieldDynamic& field)> Shown;
+};
+
+template <class T> std::unique_ptr<TFieldDynamic> FieldPersistenceBuild(TObject* parent) {
+    return TFieldDynamic::BuildNamed<T>(parent, QStringLiteral("Limited"));
+}
+
+const TFieldLimitsCase LimitsCases[] = {
+    {"integer range and units", FieldPersistenceBuild<TFieldInteger>,
+     [](TFieldDynamic& field, int variant) {
+         auto& integer = static_cast<TFieldInteger&>(field);
+         integer.SetRange(0, 100 + variant, 5);
+         integer.SetUnits(variant == 0 ? QStringLiteral("Sec") : QStringLiteral("ms"));
+     },
+     [](TFieldDynamic& field) {
+         auto& integer = static_cast<TFieldInteger&>(field);
+         return QStringLiteral("%1..%2 (%3) %4")
+             .arg(integer.Minimum())
+             .arg(integer.Maximum())
+             .arg(integer.Default())
+             .arg(integer.GetUnits());
+     }},
+    // -0 and 0 are equal numbers but not the same limit.
+    {"double range", FieldPersistenceBuild<TFieldDouble>,
+     [](TFieldDynamic& field, int variant) {
+         static_cast<TFieldDouble&>(field).SetRange(variant == 0 ? 0.0 : -0.0, 2.5, 1.25);
+     },
+     [](TFieldDynamic& field) {
+         auto& number = static_cast<TFieldDouble&>(field);
+         return QStringLiteral("%1%2..%3 (%4)")
+             .arg(std::signbit(number.Minimum()) ? QStringLiteral("-") : QString())
+             .arg(number.Minimum())
+             .arg(number.Maximum())
+             .arg(number.Default());
+     }},
+    {"string default, length and lines", FieldPersistenceBuild<TFieldString>,
+     [](TFieldDynamic& field, int variant) {
+         auto& text = static_cast<TFieldString&>(field);
+         text.SetDefault(variant == 0 ? QStringLiteral("none") : QStringLiteral("some"));
+         text.SetLengthRange(0, 30 + variant);
+         text.SetMultiLine(variant != 0);
+     },
+     [](TFieldDynamic& field) {
+         auto& text = static_cast<TFieldString&>(field);
+         return QStringLiteral("%1 %2..%3 %4")
+             .arg(text.Default())
+             .arg(text.LengthRange().Min)
+             .arg(text.LengthRange().Max)
+             .arg(text.MultiLine());
+     }},
+};
+
+} // namespace
+
+// Fields declared alike share their kinds' limits; changing one field's limits after the sharing changes
+// that field alone, and equal limits are shared again without another write.
+TEST_F(FieldPersistenceTest, DeclaredFieldsShareTheirLimitsUntilOneChanges) {
+    for (const TFieldLimitsCase& limitsCase : LimitsCases) {
+        SCOPED_TRACE(limitsCase.Name);
+        std::unique_ptr<TFieldDynamic> first = limitsCase.Build(Object.get());
+        std::unique_ptr<TFieldDynamic> second = limitsCase.Build(Object.get());
+        for (TFieldDynamic* field : {first.get(), second.get()}) {
+            limitsCase.SetLimits(*field, 0);
+            field->ShareDescriptions();
+        }
+        const QString original = limitsCase.Shown(*first);
+        ASSERT_TRUE(first->SharesDescriptionsWith(*second));
+
+        limitsCase.SetLimits(*first, 1);
+        EXPECT_FALSE(first->SharesDescriptionsWith(*second));
+        EXPECT_NE(limitsCase.Shown(*first), original);
+        EXPECT_EQ(limitsCase.Shown(*second), original);
+
+        std::unique_ptr<TFieldDynamic> third = limitsCase.Build(Object.get());
+        limitsCase.SetLimits(*third, 1);
+        third->ShareDescriptions();
+        EXPECT_TRUE(third->SharesDescriptionsWith(*first));
+        EXPECT_EQ(limitsCase.Shown(*third), limitsCase.Shown(*first));
+
+        limitsCase.SetLimits(*first, 0);
+        EXPECT_TRUE(first->SharesDescriptionsWith(*second));
+        EXPECT_EQ(limitsCase.Shown(*first), original);
+        EXPECT_NE(limitsCase.Shown(*third), original);
+    }
 }
