@@ -65,17 +65,25 @@ inline std::vector<double> TimeBenchNodeSelections(TForm_Main& main, QTreeWidget
     return times;
 }
 
-// The save one committed change causes: the project's note set to the text and the posted save run; the
-// time, negative when the text did not reach the file.
-inline double TimeBenchSaveAfterCommit(TProject& project, const QString& path, const QString& note) {
+// The times of the save one committed change causes: the GUI thread's part (the project's note set to the
+// text and the posted save run, which writes the file in the background) and until the file is on disk.
+struct TBenchSaveTimes {
+    double GuiMs = -1;
+    double OnDiskMs = -1;
+};
+
+// Both times; negative when the text did not reach the file.
+inline TBenchSaveTimes TimeBenchSaveAfterCommit(TProject& project, const QString& path, const QString& note) {
     QElapsedTimer clock;
     clock.start();
     project.SetNote(note, nullptr);
     QApplication::sendPostedEvents();
-    const double ms = MsSince(clock);
+    const double gui = MsSince(clock);
+    project.WaitForSave();
+    const double onDisk = MsSince(clock);
     if (project.GetXMLProject()->Modified() || !Utf16FileText(path).contains(note))
-        return -1;
-    return ms;
+        return {};
+    return {gui, onDisk};
 }
 
 // The times of a report command: until its preview showed and until its PDF was written.

@@ -1,8 +1,9 @@
 // Times D8M projects of 50, 250 and 1,000 units the way a user meets them: the first open in a fresh
-// process, the warm re-open, the save after one committed change and adding one unit, with the memory
-// the open project holds. BENCH_UNITS overrides the sizes (a comma list); BENCH_DIR keeps the generated
-// projects there and reuses them. Goals: at 250 units the first open under 1 s and the save under 20 ms;
-// at 1,000 units the save under 40 ms; under 250 KB per unit.
+// process, the warm re-open, the save after one committed change (the GUI thread's part and until the file
+// is on disk) and adding one unit (the GUI thread's part), with the memory the open project holds.
+// BENCH_UNITS overrides the sizes (a comma list); BENCH_DIR keeps the generated projects there and reuses
+// them. Goals: at 250 units the first open under 1 s and the save under 20 ms; at 1,000 units the save under
+// 40 ms; under 250 KB per unit.
 #include "BenchProjects.h"
 #include "BenchSteps.h"
 #include "BenchSupport.h"
@@ -119,6 +120,7 @@ struct TFigures {
     double FirstOpenCpuMs = 0;
     double WarmOpenMs = 0;
     double SaveMs = 0;
+    double SaveOnDiskMs = 0;
     double AddUnitMs = 0;
     double KBPerUnit = 0;
     double PeakMB = 0;
@@ -178,16 +180,19 @@ TProject* MeasureWarmOpen(TForm_Main& main, const QString& path, int units, TFig
 
 // The save that one committed change causes: the note set, the posted save run.
 bool MeasureSave(TProject& project, const QString& path, TFigures& figures) {
-    std::vector<double> saves;
+    std::vector<double> saves, onDisk;
     for (int round = 0; round < SaveRounds; ++round) {
-        const double ms = TimeBenchSaveAfterCommit(project, path, QStringLiteral("change %1").arg(round));
-        if (ms < 0) {
+        const TBenchSaveTimes save =
+            TimeBenchSaveAfterCommit(project, path, QStringLiteral("change %1").arg(round));
+        if (save.GuiMs < 0) {
             figures.Failure = QStringLiteral("save: the change was not written");
             return false;
         }
-        saves.push_back(ms);
+        saves.push_back(save.GuiMs);
+        onDisk.push_back(save.OnDiskMs);
     }
     figures.SaveMs = Median(saves);
+    figures.SaveOnDiskMs = Median(onDisk);
     return true;
 }
 
@@ -208,6 +213,7 @@ bool MeasureAddUnit(TProject& project, TFigures& figures) {
         }
         QApplication::sendPostedEvents();
         adds.push_back(MsSince(clock));
+        project.WaitForSave();
     }
     figures.AddUnitMs = Median(adds);
     return true;
@@ -289,6 +295,7 @@ int main(int argc, char** argv) {
     PrintRow("  of it processor time (ms)", all, &TFigures::FirstOpenCpuMs, "%12.0f");
     PrintRow("warm re-open (ms)", all, &TFigures::WarmOpenMs, "%12.0f");
     PrintRow("save after one commit (ms)", all, &TFigures::SaveMs, "%12.1f");
+    PrintRow("  until the file is on disk (ms)", all, &TFigures::SaveOnDiskMs, "%12.1f");
     PrintRow("add one unit (ms)", all, &TFigures::AddUnitMs, "%12.1f");
     PrintRow("memory per unit (KB)", all, &TFigures::KBPerUnit, "%12.0f");
     PrintRow("peak memory, first open (MB)", all, &TFigures::PeakMB, "%12.0f");

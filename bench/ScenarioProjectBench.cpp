@@ -170,15 +170,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> saves;
+    std::vector<double> saves, savesOnDisk;
     for (int round = 0; round < ScenarioSaveRounds; ++round) {
-        const double ms =
+        const TBenchSaveTimes save =
             TimeBenchSaveAfterCommit(*opened.Project, path, QStringLiteral("scenario change %1").arg(round));
-        if (ms < 0) {
+        if (save.GuiMs < 0) {
             std::printf("the change was not written\n");
             return 1;
         }
-        saves.push_back(ms);
+        saves.push_back(save.GuiMs);
+        savesOnDisk.push_back(save.OnDiskMs);
     }
 
     TBenchReportTimes report;
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     PrintScenarioFigure("\"Mapping\" dialog shown for an existing mapping", editDialogs,
                         "no goal; I/O Selector 300 ms");
     PrintScenarioFigure("save after one commit", saves, "goal 20 ms");
+    PrintScenarioFigure("  until the file is on disk", savesOnDisk, "no goal");
     PrintScenarioFigure("Units Report until its preview shows", report.Preview, "goal 1000 ms");
     PrintScenarioFigure("Units Report until its PDF is written", report.Pdf, "goal 2000 ms");
     std::printf("Units Report pages %d\n", report.Pages);

@@ -14,7 +14,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
+#include <chrono>
+#include <system_error>
 #include <utility>
 
 T_DEFINE_CLASS(TXMLBase, TXmlDocument)
@@ -77,6 +80,15 @@ bool ConfirmOverwrite(const QString& chosen, const QString& question) {
     return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbOK | mbCancel, mrCancel) == mrOk;
 }
 
+// The file written whole under a new stream: created when it is missing, else opened and replaced.
+std::unique_ptr<TLockedFile> XMLBaseWriteNewStream(const QString& fileName, const QByteArray& bytes) {
+    if (!QFileInfo::exists(fileName))
+        return TLockedFile::CreateWhole(fileName, bytes);
+    auto stream = std::make_unique<TLockedFile>(fileName, TLockedFile::ReadWrite);
+    stream->Replace(bytes);
+    return stream;
+}
+
 // The dialog starts in the folder of the name, on its file part.
 void StartDialogAt(TFileDialogRequest& dialog, const QString& name) {
     const QFileInfo info(name);
@@ -97,6 +109,16 @@ TXMLBase::TXMLBase(TObject* owner)
 }
 
 TXMLBase::~TXMLBase() {
+    // The save in flight ends first; its owner has waited for it already when it wanted to hear of a failure.
+    if (FSaveThread.joinable())
+        FSaveThread.join();
+    if (FSaving.valid()) {
+        try {
+            FSaving.get();
+        } catch (...) {
+            // Nobody is left to tell; the old file is whole.
+        }
+    }
     FAesWrapper.reset();
     FReferenceManager.reset();
     FViewRegister.reset();
@@ -123,11 +145,13 @@ void TXMLBase::CreateFileVersion() {
 }
 
 void TXMLBase::SetKeepFileOpen(bool value) {
+    WaitForSave();
     if (!FFileStream)
         FKeepFileOpen = value;
 }
 
 void TXMLBase::SetReadOnly(bool value) {
+    WaitForSave();
     if (!FFileStream)
         FReadOnly = value;
 }
@@ -214,6 +238,7 @@ void TXMLBase::LoadNamingTheFile(const QByteArray& bytes) {
 }
 
 void TXMLBase::Load() {
+    WaitForSave();
     if (IsBinaryEncrypted()) {
         LoadEncrypted(FReadOnly ? fmOpenRead : fmOpenReadWrite);
         return;
@@ -245,6 +270,7 @@ std::unique_ptr<TEncryptedFileStream> TXMLBase::CreateEncryptedStream(const QStr
 }
 
 void TXMLBase::LoadEncrypted(std::uint16_t mode) {
+    WaitForSave();
     if (BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
         RaiseUnsupportedBinaryMode();
     if (!FEncryptedStream)
@@ -257,6 +283,7 @@ void TXMLBase::LoadEncrypted(std::uint16_t mode) {
 }
 
 void TXMLBase::Save() {
+    WaitForSave();
     if (StampDateOnSave)
         StampDate();
     if (UpdateBrandOnSave)
@@ -268,6 +295,7 @@ void TXMLBase::Save() {
 }
 
 void TXMLBase::SavePlain() {
+    WaitForSave();
     EnableAutoIndent();
     if (FReadOnly)
         return;
@@ -282,20 +310,95 @@ void TXMLBase::SavePlain() {
 // Replaces the file through a temporary file beside it, keeping it open and locked. A new file is created
 // the same way, so a save that dies half way never leaves an empty file under the name.
 void TXMLBase::WriteWholeFile() {
-    if (!FFileStream || FFileStream->Mode() == TLockedFile::ReadOnly) {
-        FFileStream.reset();
-        if (!QFileInfo::exists(FFileName)) {
-            FFileStream = TLockedFile::CreateWhole(FFileName, SaveToBytes());
-            return;
-        }
-        FFileStream = std::make_unique<TLockedFile>(FFileName, TLockedFile::ReadWrite);
+    if (TLockedFile* stream = WritableStream())
+        stream->Replace(SaveToBytes());
+    else
+        FFileStream = XMLBaseWriteNewStream(FFileName, SaveToBytes());
+}
+
+TLockedFile* TXMLBase::WritableStream() {
+    if (FFileStream && FFileStream->Mode() != TLockedFile::ReadOnly)
+        return FFileStream.get();
+    FFileStream.reset();
+    return nullptr;
+}
+
+// The worker uses the held file, which no other operation touches until WaitForSave, and prints the tree,
+// which stays unchanged until the print hold is released.
+void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
+    WaitForSave();
+    if (FReadOnly || IsBinaryEncrypted()) {
+        Save();
+        return;
     }
-    FFileStream->Replace(SaveToBytes());
+    if (StampDateOnSave)
+        StampDate();
+    if (UpdateBrandOnSave)
+        UpdateBrand();
+    EnableAutoIndent();
+    EncryptSubDocument();
+    TLockedFile* stream = WritableStream();
+    auto task = std::make_shared<std::packaged_task<std::unique_ptr<TLockedFile>()>>(
+        [this, hold = HoldForPrint(), stream, fileName = FFileName]() mutable {
+            const QByteArray bytes = SaveToBytes();
+            hold.Release();
+            if (!stream)
+                return XMLBaseWriteNewStream(fileName, bytes);
+            stream->Replace(bytes);
+            return std::unique_ptr<TLockedFile>();
+        });
+    FSaving = task->get_future();
+    FSaveFailureHandler = std::move(onFailure);
+    if (!FSaveNotifier)
+        FSaveNotifier = std::make_unique<QObject>();
+    QObject* notifier = FSaveNotifier.get();
+    // A change from here on is made after the save and marks the document modified again.
+    FModified = false;
+    try {
+        FSaveThread = std::thread([this, task, notifier] {
+            (*task)();
+            QMetaObject::invokeMethod(
+                notifier, [this] { FinishEndedSave(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        (*task)();
+        NotifyChanged();
+        WaitForSave();
+        return;
+    }
+    NotifyChanged();
+}
+
+void TXMLBase::FinishEndedSave() {
+    if (FSaving.valid() && FSaving.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        WaitForSave();
+}
+
+void TXMLBase::WaitForSave() {
+    if (!FSaving.valid())
+        return;
+    if (FSaveThread.joinable())
+        FSaveThread.join();
+    std::future<std::unique_ptr<TLockedFile>> saving = std::move(FSaving);
+    const TSaveFailureHandler onFailure = std::exchange(FSaveFailureHandler, nullptr);
+    try {
+        if (std::unique_ptr<TLockedFile> opened = saving.get())
+            FFileStream = std::move(opened);
+        if (!FKeepFileOpen)
+            FFileStream.reset();
+    } catch (const std::exception& error) {
+        SetModified();
+        if (onFailure)
+            onFailure(error);
+    } catch (...) {
+        SetModified();
+    }
 }
 
 // Writes a new stream beside the file and renames it over the file, so a failed save leaves the old file
 // whole; the new stream, keeping the old one's header, stays open in its place.
 void TXMLBase::SaveEncrypted() {
+    WaitForSave();
     if (!FEncryptedStream && BinaryEncryptionDetails.Details.Mode != BinaryEncryptionMode)
         RaiseUnsupportedBinaryMode();
     if (FReadOnly)
@@ -317,6 +420,7 @@ void TXMLBase::SaveEncrypted() {
 
 // A new name that does not exist yet is not created here: the next save creates it whole.
 void TXMLBase::SetFileName(const QString& name) {
+    WaitForSave();
     if (FFileStream && QFileInfo(name).absoluteFilePath() != QFileInfo(FFileName).absoluteFilePath()) {
         std::unique_ptr<TLockedFile> opened;
         if (FReadOnly || QFileInfo::exists(name))
@@ -329,17 +433,20 @@ void TXMLBase::SetFileName(const QString& name) {
 }
 
 void TXMLBase::Close() {
+    WaitForSave();
     FEncryptedStream.reset();
     FFileStream.reset();
 }
 
 void TXMLBase::CloseFile() {
+    WaitForSave();
     FFileStream.reset();
 }
 
 // Dialogs
 
 bool TXMLBase::SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, QString& name) {
+    WaitForSave();
     if (name.isEmpty())
         name = FFileName;
     dialog.FileName = name;
@@ -362,6 +469,7 @@ bool TXMLBase::SaveAsWithDialog(TFileDialogRequest dialog, bool confirmOverwrite
 
 bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, bool useDialog, bool& isNew,
                               QString& name) {
+    WaitForSave();
     if (name.isEmpty())
         name = FFileName;
     QString chosen = name;
@@ -391,6 +499,7 @@ bool TXMLBase::OpenWithDialog(TFileDialogRequest dialog, bool confirmOverwrite, 
 }
 
 bool TXMLBase::LoadWithDialog(TFileDialogRequest dialog, QString& name) {
+    WaitForSave();
     if (name.isEmpty())
         name = FFileName;
     StartDialogAt(dialog, name);
@@ -413,6 +522,7 @@ bool TXMLBase::LoadWithDialog(TFileDialogRequest dialog, QString& name) {
 }
 
 bool TXMLBase::SaveAsFromDialog(TFileDialogRequest dialog) {
+    WaitForSave();
     dialog.FileName = FFileName;
     QString chosen;
     if (!TUiServices::Instance().SaveFileDialog(dialog, chosen) || chosen == FFileName)

@@ -14,9 +14,13 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
+class QObject;
 class TEncryptedFileStream;
 class TKvAesWrapper;
 class TLockedFile;
@@ -118,9 +122,19 @@ public:
     // A module's configuration file: object lists write their tables only into such a document.
     virtual bool IsModuleConfigDocument() const { return false; }
 
-    // Files.
+    // Files. Each operation on the file first waits for a save in flight (WaitForSave).
     virtual void Load();
     virtual void Save();
+    // Saves as Save does, but the print of the tree and the file replace run on a worker thread; here run
+    // only the quick steps (stamp, brand, the encrypted data element, Modified cleared, the views told).
+    // Changes to the tree wait while it is printed. When the write fails, the old file stays whole, the
+    // document is modified again and onFailure gets the error on this thread. A read-only or whole-file
+    // encrypted document saves at once.
+    using TSaveFailureHandler = std::function<void(const std::exception& error)>;
+    void SaveInBackground(TSaveFailureHandler onFailure);
+    // Waits until the save in flight has written the file (or failed, see SaveInBackground).
+    void WaitForSave();
+    bool SaveInFlight() const { return FSaving.valid(); }
     void LoadEncrypted(std::uint16_t mode);
     void SaveEncrypted();
     void SavePlain();
@@ -290,6 +304,10 @@ private:
     void WriteHeaderAttribute(const QString& name, const QString& text);
     std::unique_ptr<TEncryptedFileStream> CreateEncryptedStream(const QString& fileName, std::uint16_t mode);
     void WriteWholeFile();
+    // The held file when it is open for writing; else none, and a read-only one is closed.
+    TLockedFile* WritableStream();
+    // Runs on this thread once the worker has ended: WaitForSave.
+    void FinishEndedSave();
     // LoadFromBytes; a document nested too deeply is refused naming the file.
     void LoadNamingTheFile(const QByteArray& bytes);
 
@@ -309,4 +327,10 @@ private:
     std::unique_ptr<TVersionObj> FFileVersion;
     IXMLNodeArray FSecretNodes;
     std::unique_ptr<TViewRegisterObject> FViewRegister;
+    // The save in flight: its result (a newly opened file, if any), worker, failure handler, and the
+    // object in this thread that hears the worker end.
+    std::future<std::unique_ptr<TLockedFile>> FSaving;
+    std::thread FSaveThread;
+    TSaveFailureHandler FSaveFailureHandler;
+    std::unique_ptr<QObject> FSaveNotifier;
 };

@@ -14,8 +14,12 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 T_DEFINE_CLASS(EXmlDomError, Exception)
 T_DEFINE_CLASS(EXmlTooDeep, EXmlDomError)
@@ -53,6 +57,24 @@ struct TXmlTree {
     void UnembedAllText();
     // Replaces the text an element keeps in its own value by a text that is not empty.
     void SetEmbeddedText(pugi::xml_node element, const QByteArray& text);
+
+    // Prints on other threads in progress (TXmlPrintHold); every change waits until none is.
+    std::atomic<int> Prints = 0;
+    std::mutex PrintMutex;
+    std::condition_variable PrintsDone;
+    void WaitForPrints() {
+        if (Prints.load(std::memory_order_acquire) == 0)
+            return;
+        std::unique_lock lock(PrintMutex);
+        PrintsDone.wait(lock, [this] { return Prints.load(std::memory_order_acquire) == 0; });
+    }
+    void EndPrint() {
+        {
+            const std::lock_guard lock(PrintMutex);
+            Prints.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        PrintsDone.notify_all();
+    }
 };
 
 namespace {
@@ -176,6 +198,7 @@ bool DeclaresAnsiCodePage(const QByteArray& bytes) {
 void TXmlTree::UnembedText(pugi::xml_node element) {
     if (!KeepsTextInValue(element))
         return;
+    WaitForPrints();
     pugi::xml_node text = element.prepend_child(pugi::node_pcdata);
     if (!text || !text.set_value(element.value()))
         throw std::bad_alloc();
@@ -184,6 +207,7 @@ void TXmlTree::UnembedText(pugi::xml_node element) {
 }
 
 void TXmlTree::SetEmbeddedText(pugi::xml_node element, const QByteArray& text) {
+    WaitForPrints();
     if (!element.text().set(text.constData()))
         throw std::bad_alloc();
 }
@@ -351,6 +375,7 @@ QString TXmlNode::NodeValue() const {
 void TXmlNode::SetNodeValue(const QString& value) const {
     if (IsNull())
         return;
+    FTree->WaitForPrints();
     if (IsAttribute()) {
         pugi::xml_attribute(FAttr).set_value(Utf8(value).constData());
         return;
@@ -652,6 +677,7 @@ void TXmlNode::SetAttributeValue(const QString& name, const QString& value) cons
 TXmlNode TXmlNode::AddAttribute(const QString& name) const {
     if (NodeType() != ntElement)
         return {};
+    FTree->WaitForPrints();
     const pugi::xml_attribute a = Node(FNode).append_attribute(Utf8(name).constData());
     return TXmlNode(FTree, FNode, a.internal_object());
 }
@@ -659,6 +685,7 @@ TXmlNode TXmlNode::AddAttribute(const QString& name) const {
 void TXmlNode::RemoveAttribute(const TXmlNode& attribute) const {
     if (NodeType() != ntElement || attribute.IsNull() || attribute.OwnerElement() != *this)
         return;
+    FTree->WaitForPrints();
     FTree->DeleteAttribute(Node(FNode), pugi::xml_attribute(attribute.FAttr));
 }
 
@@ -683,6 +710,7 @@ TXmlNode TXmlNode::InsertBefore(const TXmlNode& child, const TXmlNode& reference
         RaiseDom(QStringLiteral("Only one top level element is allowed in an XML document"));
     if (child == reference)
         return child;
+    FTree->WaitForPrints();
     UnembedText();
     pugi::xml_node parent = Node(FNode);
     const pugi::xml_node source = Node(child.FNode);
@@ -703,6 +731,7 @@ TXmlNode TXmlNode::InsertBefore(const TXmlNode& child, const TXmlNode& reference
 void TXmlNode::Remove() const {
     if (IsNull())
         return;
+    FTree->WaitForPrints();
     if (IsAttribute()) {
         FTree->DeleteAttribute(Node(FNode), pugi::xml_attribute(FAttr));
         return;
@@ -716,6 +745,7 @@ TXmlNode TXmlNode::CloneNode(bool deep) const {
         return {};
     if (IsAttribute() || NodeType() == ntDocument)
         RaiseDom(QStringLiteral("This node cannot be cloned"));
+    FTree->WaitForPrints();
     const pugi::xml_node source = Node(FNode);
     return TXmlNode(FTree, CopyIntoHolder(*FTree, source, deep).internal_object(), nullptr);
 }
@@ -812,8 +842,10 @@ TXmlDocument::~TXmlDocument() {
 }
 
 void TXmlDocument::ReplaceTree(std::shared_ptr<TXmlTree> tree) {
-    if (FTree)
+    if (FTree) {
+        FTree->WaitForPrints();
         FTree->Owner = nullptr;
+    }
     FTree = std::move(tree);
     FTree->Owner = this;
 }
@@ -833,6 +865,7 @@ TXmlNode TXmlDocument::SetDocumentElement(const TXmlNode& element) {
     const TXmlNode old = DocumentElement();
     if (old == element)
         return element;
+    FTree->WaitForPrints();
     const TXmlNode detached = element.SameDocument(DocumentNode()) ? element : ImportNode(element, true);
     pugi::xml_node placed = old.IsNull() ? FTree->Doc.append_move(pugi::xml_node(detached.FNode))
                                          : FTree->Doc.insert_move_before(pugi::xml_node(detached.FNode),
@@ -846,6 +879,7 @@ void TXmlDocument::Clear() {
 }
 
 TXmlNode TXmlDocument::CreateDetached(int type, const QString& name, const QString& value) {
+    FTree->WaitForPrints();
     pugi::xml_node n = FTree->Holder.append_child(pugi::xml_node_type(type));
     if (!name.isNull())
         n.set_name(Utf8(name).constData());
@@ -879,6 +913,7 @@ TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {
         return {};
     if (node.IsAttribute() || node.NodeType() == ntDocument)
         RaiseDom(QStringLiteral("This node cannot be imported"));
+    FTree->WaitForPrints();
     const pugi::xml_node source(node.FNode);
     return TXmlNode(FTree, CopyIntoHolder(*FTree, source, deep).internal_object(), nullptr);
 }
@@ -928,6 +963,41 @@ void RaiseTooDeep(const QString& fileName, const EXmlTooDeep& error) {
     throw EXmlTooDeep(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, error.Message()));
 }
 
+void TXmlDocument::SetEncoding(TXmlEncoding encoding) {
+    if (encoding == FEncoding)
+        return;
+    FTree->WaitForPrints();
+    FEncoding = encoding;
+}
+
+void TXmlDocument::SetIndent(const QString& indent) {
+    if (indent == FIndent)
+        return;
+    FTree->WaitForPrints();
+    FIndent = indent;
+}
+
+TXmlPrintHold TXmlDocument::HoldForPrint() const {
+    return TXmlPrintHold(FTree);
+}
+
+TXmlPrintHold::TXmlPrintHold(std::shared_ptr<TXmlTree> tree) : FTree(std::move(tree)) {
+    FTree->Prints.fetch_add(1, std::memory_order_acq_rel);
+}
+
+TXmlPrintHold& TXmlPrintHold::operator=(TXmlPrintHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        FTree = std::move(other.FTree);
+    }
+    return *this;
+}
+
+void TXmlPrintHold::Release() noexcept {
+    if (const std::shared_ptr<TXmlTree> tree = std::exchange(FTree, nullptr))
+        tree->EndPrint();
+}
+
 QByteArray TXmlDocument::Declaration() const {
     return FEncoding == TXmlEncoding::Utf16
                ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")
@@ -957,7 +1027,7 @@ QByteArray TXmlDocument::SaveToBytes() const {
         return utf16.encode(XmlText());
     }
     QByteArray out;
-    out.reserve(FLastSaveSize * qsizetype(sizeof(QChar)) + 2);
+    out.reserve(FLastSaveSize.load(std::memory_order_relaxed) * qsizetype(sizeof(QChar)) + 2);
     out.append("\xFF\xFE", 2);
     PrintDecoded(out);
     return out;
@@ -968,7 +1038,8 @@ template <class TOut> void TXmlDocument::PrintDecoded(TOut& out) const {
     const QByteArray declaration = Declaration();
     writer.write(declaration.constData(), size_t(declaration.size()));
     PrintTree(writer);
-    FLastSaveSize = out.size() / qsizetype(sizeof(QChar) / sizeof(*out.data()));
+    FLastSaveSize.store(out.size() / qsizetype(sizeof(QChar) / sizeof(*out.data())),
+                        std::memory_order_relaxed);
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device) const {
@@ -983,7 +1054,7 @@ void TXmlDocument::SaveToFile(const QString& fileName) const {
 
 QString TXmlDocument::XmlText() const {
     QString text;
-    text.reserve(FLastSaveSize);
+    text.reserve(FLastSaveSize.load(std::memory_order_relaxed));
     PrintDecoded(text);
     return text;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -161,6 +162,26 @@ private:
     std::uint32_t FAttrSerial = 0;
 };
 
+// Keeps a document's tree unchanged while another thread prints it (SaveToBytes): every change to the
+// tree, its creation of nodes and a load or clear of the document wait until the hold ends. Reads go on
+// meanwhile. Made by TXmlDocument::HoldForPrint on the document's thread; released on any thread.
+class TXmlPrintHold {
+public:
+    TXmlPrintHold() = default;
+    TXmlPrintHold(TXmlPrintHold&& other) noexcept : FTree(std::move(other.FTree)) {}
+    TXmlPrintHold& operator=(TXmlPrintHold&& other) noexcept;
+    TXmlPrintHold(const TXmlPrintHold&) = delete;
+    TXmlPrintHold& operator=(const TXmlPrintHold&) = delete;
+    ~TXmlPrintHold() { Release(); }
+    void Release() noexcept;
+
+private:
+    friend class TXmlDocument;
+    explicit TXmlPrintHold(std::shared_ptr<TXmlTree> tree);
+
+    std::shared_ptr<TXmlTree> FTree;
+};
+
 // Raises the error again naming the file: "Cannot open file "<name>". <message>".
 [[noreturn]] void RaiseTooDeep(const QString& fileName, const EXmlTooDeep& error);
 
@@ -197,8 +218,9 @@ public:
     void LoadFromDevice(QIODevice& device);
     void LoadFromFile(const QString& fileName);
 
-    // The whole document in its output form.
+    // The whole document in its output form. Safe on another thread while the tree is held for it.
     QByteArray SaveToBytes() const;
+    TXmlPrintHold HoldForPrint() const;
     void SaveToDevice(QIODevice& device) const;
     // Writes beside the file and renames over it, so a failed save leaves the old file whole.
     void SaveToFile(const QString& fileName) const;
@@ -206,10 +228,10 @@ public:
     QString XmlText() const;
 
     TXmlEncoding Encoding() const { return FEncoding; }
-    void SetEncoding(TXmlEncoding encoding) { FEncoding = encoding; }
+    void SetEncoding(TXmlEncoding encoding);
     // The indent text per level; empty writes the document without line breaks.
     const QString& Indent() const { return FIndent; }
-    void SetIndent(const QString& indent) { FIndent = indent; }
+    void SetIndent(const QString& indent);
 
 private:
     // A node of the given pugixml type in the holder, with the name and value that are not null.
@@ -229,5 +251,5 @@ private:
     template <class TOut> void PrintDecoded(TOut& out) const;
 
     // The characters of the last output, reserved for the next one.
-    mutable qsizetype FLastSaveSize = 0;
+    mutable std::atomic<qsizetype> FLastSaveSize = 0;
 };

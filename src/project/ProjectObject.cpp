@@ -83,6 +83,11 @@ void TProject::AfterInitialise() {
 }
 
 TProject::~TProject() {
+    try {
+        WaitForSave();
+    } catch (...) {
+        // A view's failure to hear of a failed save does not stop the project going.
+    }
     FPersistentQueries.clear();
     try {
         NotifyDestroying(nullptr);
@@ -232,6 +237,28 @@ void TProject::SaveIfPending() {
     if (TXMLBase* document = GetXMLDatabase())
         document->Save();
     FSavePending = false;
+}
+
+void TProject::SaveIfPendingInBackground(const std::function<void(const std::exception& error)>& onFailure) {
+    if (!FSavePending)
+        return;
+    ResolvePendingLookups();
+    TXMLBase* document = GetXMLDatabase();
+    if (!document) {
+        FSavePending = false;
+        return;
+    }
+    document->SaveInBackground([this, onFailure](const std::exception& error) {
+        FSavePending = true;
+        if (onFailure)
+            onFailure(error);
+    });
+    FSavePending = false;
+}
+
+void TProject::WaitForSave() {
+    if (TXMLBase* document = GetXMLDatabase())
+        document->WaitForSave();
 }
 
 // ---- name, note, country ----

@@ -5,6 +5,8 @@
 #include "objectmodel/BaseObject.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,11 @@ public:
     void SetXMLDatabase(TXMLBase* document) override;
     // When save-pending: resolves pending lookups, saves the document, clears the flag.
     void SaveIfPending();
+    // The same with the document's background save: a failure of the write makes the project save-pending
+    // again and goes to the handler.
+    void SaveIfPendingInBackground(const std::function<void(const std::exception& error)>& onFailure);
+    // Waits until the document's save in flight is on disk or has failed.
+    void WaitForSave();
     // Resolves only the lookups of the project that are pending, without walking the project.
     bool ResolvePendingLookups() override;
     bool SavePending() const { return FSavePending; }

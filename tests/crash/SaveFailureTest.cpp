@@ -2,6 +2,7 @@
 // limit). Each must fail with its message, leave the old file as it was and leave nothing behind.
 #include "SaveLoopFiles.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/Printers.h"
 #include "common/Raised.h"
 
@@ -99,33 +100,6 @@ QString RaisedInFolderTheUserMayNotWrite(const QString& folder, const std::funct
     EXPECT_EQ(status, 0);
     return QString::fromUtf8(text);
 }
-
-// Limits the size of every file this process writes, as a full disk does; writes beyond it fail with
-// EFBIG instead of raising SIGXFSZ.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        FSet = ::getrlimit(RLIMIT_FSIZE, &FOld) == 0;
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        FSet = FSet && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit() {
-        if (FSet)
-            ::setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FOld{};
-    bool FSet = false;
-    void (*FOldHandler)(int) = nullptr;
-};
 
 QString CreateError(const QString& path, const QString& reason) {
     return QStringLiteral("EFCreateError: Cannot create file \"%1\". %2").arg(path, reason);

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -665,4 +668,51 @@ TEST(XmlDomElementText, CopiesCarryTheirTextToAnyDocument) {
     EXPECT_EQ(placed.SelectSingleNode(QStringLiteral("C/text()")).ParentNode(), placed.ChildAt(1));
     EXPECT_EQ(imported.SelectNodes(QStringLiteral(".//text()")).size(), 2U);
     EXPECT_EQ(imported.ChildAt(1).ChildAt(0).NodeValue(), QStringLiteral("c"));
+}
+
+// While a print holds the tree, every kind of change waits for it (here on another thread, as the program's
+// own thread waits for the printing worker), and reads and prints go on.
+TEST(XmlDom, AChangeWaitsWhileThePrintHoldsTheTree) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TXmlDocument&, const TXmlNode& root)> Change;
+    };
+    const TCase cases[] = {
+        {"attribute value", [](TXmlDocument&, const TXmlNode& root) { root.SetAttributeValue("b", "2"); }},
+        {"node value",
+         [](TXmlDocument&, const TXmlNode& root) { root.FirstChild().SetNodeValue("changed"); }},
+        {"new attribute", [](TXmlDocument&, const TXmlNode& root) { root.AddAttribute("c"); }},
+        {"attribute removed",
+         [](TXmlDocument&, const TXmlNode& root) { root.RemoveAttribute(root.AttributeNode("b")); }},
+        {"node created", [](TXmlDocument& doc, const TXmlNode&) { doc.CreateElement("New"); }},
+        {"child moved", [](TXmlDocument&, const TXmlNode& root) { root.AppendChild(root.FirstChild()); }},
+        {"node removed", [](TXmlDocument&, const TXmlNode& root) { root.FirstChild().Remove(); }},
+        {"clone", [](TXmlDocument&, const TXmlNode& root) { root.CloneNode(true); }},
+        {"document element",
+         [](TXmlDocument& doc, const TXmlNode&) {
+             doc.SetDocumentElement(doc.ImportNode(doc.DocumentElement(), false));
+         }},
+        {"load", [](TXmlDocument& doc, const TXmlNode&) { doc.LoadFromText("<other/>"); }},
+        {"clear", [](TXmlDocument& doc, const TXmlNode&) { doc.Clear(); }},
+        {"indent", [](TXmlDocument& doc, const TXmlNode&) { doc.SetIndent(" "); }},
+        {"text node of a value", [](TXmlDocument&, const TXmlNode& root) { root.LastChild().FirstChild(); }},
+        {"value written in place",
+         [](TXmlDocument&, const TXmlNode& root) { root.LastChild().SetTextChildValue("w"); }},
+        {"query that sees text nodes",
+         [](TXmlDocument&, const TXmlNode& root) { root.SelectNodes("//text()"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXmlDocument doc;
+        doc.LoadFromText("<a b=\"1\">text<c/><d>v</d></a>");
+        const TXmlNode root = doc.DocumentElement();
+        const QByteArray printed = doc.SaveToBytes();
+        TXmlPrintHold hold = doc.HoldForPrint();
+        auto change = std::async(std::launch::async, [&] { c.Change(doc, root); });
+        EXPECT_EQ(change.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        EXPECT_EQ(root.AttributeValue("b"), "1");
+        EXPECT_EQ(doc.SaveToBytes(), printed);
+        hold.Release();
+        change.get();
+    }
 }

@@ -262,6 +262,8 @@ TProject* TFrame_ViewConfigNavigator::CloseSelectedProject() {
 void TFrame_ViewConfigNavigator::SaveBeforeClose(TProject* project) {
     if (FPendingSave == project)
         FPendingSave = nullptr;
+    // A save in flight that fails makes the project save-pending again, so it is written here once more.
+    project->WaitForSave();
     if (!project->SavePending())
         return;
     try {
@@ -276,6 +278,14 @@ void TFrame_ViewConfigNavigator::SavePendingProjects() {
         TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
         if (TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr)
             SaveBeforeClose(project);
+    }
+}
+
+void TFrame_ViewConfigNavigator::WaitForSaves() {
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
+        TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
+        if (TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr)
+            project->WaitForSave();
     }
 }
 
@@ -496,7 +506,7 @@ void TFrame_ViewConfigNavigator::WMSaveProject() {
     if (!project || !project->SavePending())
         return;
     try {
-        project->SaveIfPending();
+        project->SaveIfPendingInBackground([](const std::exception& e) { ShowException(e); });
     } catch (const std::exception& e) {
         ShowException(e);
     }

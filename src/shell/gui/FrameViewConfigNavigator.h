@@ -50,6 +50,8 @@ public:
     bool CloseProject(TTreeNode* node);
     // Saves every open project with a save pending; a failing save shows its error box.
     void SavePendingProjects();
+    // Waits until the save in flight of every open project is on disk or has failed.
+    void WaitForSaves();
 
     // ---- views ----
     void BroadcastToViews(int msg, std::intptr_t wParam = 0, std::intptr_t lParam = 0);

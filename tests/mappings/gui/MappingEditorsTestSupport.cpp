@@ -88,6 +88,7 @@ QString MappingEditors::ModuleFile(TUnitD8M& unit) {
 }
 
 QStringList MappingEditors::ProjectFileTexts(const QString& unitName, const QString& path) const {
+    WaitForProjectSaves();
     TXmlDocument document;
     document.LoadFromFile(ProjectPath);
     QStringList texts;

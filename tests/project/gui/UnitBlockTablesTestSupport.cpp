@@ -84,6 +84,7 @@ QString UnitBlockTables::ModuleFile() const {
 }
 
 QStringList UnitBlockTables::ProjectFileTexts(const QString& path) const {
+    WaitForProjectSaves();
     TXmlDocument document;
     document.LoadFromFile(ProjectPath);
     QStringList texts;

@@ -45,6 +45,7 @@ namespace {
 
 // The system addresses of a project file's networks, in file order.
 QStringList SystemAddressesInFile(const QString& path) {
+    WaitForProjectSaves();
     TXmlDocument document;
     document.LoadFromFile(path);
     QStringList addresses;
@@ -56,6 +57,7 @@ QStringList SystemAddressesInFile(const QString& path) {
 
 // The networks of a project file as name + "|" + default mark, in file order.
 QStringList NetworksInFile(const QString& path) {
+    WaitForProjectSaves();
     TXmlDocument document;
     document.LoadFromFile(path);
     QStringList networks;
@@ -68,6 +70,7 @@ QStringList NetworksInFile(const QString& path) {
 
 // The network of a project file at that position (1-based) as name + "|" + address + "|" + mask.
 QString NetworkInFile(const QString& path, int position) {
+    WaitForProjectSaves();
     TXmlDocument document;
     document.LoadFromFile(path);
     const TXmlNode network = document.DocumentElement().SelectSingleNode(

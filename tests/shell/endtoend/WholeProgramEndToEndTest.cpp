@@ -890,6 +890,7 @@ void WholeProgramEndToEnd::WriteReports() {
 // Step 5: every change is saved as it is made; closed and reopened from the recent list. The files match
 // the golden files.
 void WholeProgramEndToEnd::SaveCloseAndReopen() {
+    WaitForProjectSaves();
     QStringDecoder utf16(QStringDecoder::Utf16);
     ScenarioExpectGolden(utf16.decode(FileBytesOf(Path)), QStringLiteral("project.xml"));
     for (int i = 0; i < Project()->Units()->Count(); ++i) {

@@ -1,5 +1,7 @@
 #include "project/ProjectFixtures.h"
 
+#include "common/FileSizeLimit.h"
+
 #include "definitions/QueryView.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "foundation/ViewRegisterObject.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -21,6 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -193,6 +198,7 @@ TEST_F(Navigator, SeveralCommitsSaveOnce) {
     RunPosted();
     EXPECT_FALSE(FProject->SavePending());
     EXPECT_EQ(FNavigator->PendingSave(), nullptr);
+    FNavigator->WaitForSaves();
     EXPECT_TRUE(FileText(FProject->GetFileName()).contains("Second"));
 }
 
@@ -231,14 +237,49 @@ TEST_F(Navigator, AFailingSaveShowsItsTextStaysPendingAndStillCloses) {
     QDir(PathOf("gone")).removeRecursively();
     unit->SetUnitName(nullptr, "Lost");
     RunPosted();
-    EXPECT_FALSE(FUi.Requests().isEmpty());
+    FNavigator->WaitForSaves();
+    EXPECT_EQ(FUi.Texts(TMsgDlgType::Error),
+              QStringList{QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(PathOf("gone/P.cdb"), QString::fromLocal8Bit(std::strerror(ENOENT)))});
     EXPECT_TRUE(FProject->SavePending());
+    EXPECT_TRUE(FProject->GetXMLProject()->Modified());
     FUi.Clear();
     FQueries.clear();
     EXPECT_TRUE(FNavigator->CloseProject(FRoot));
     EXPECT_FALSE(FUi.Requests().isEmpty()) << "the close shows the failing save";
     EXPECT_EQ(FNavigator->GetProjectCount(), 0);
     RunPosted();
+}
+
+TEST_F(Navigator, ACommitWhoseBackgroundSaveFailsIsShownKeptInTheDocumentAndWrittenByTheClose) {
+    TUnitBase* unit = FProject->Units()->AddNewUnit("D8B");
+    RunPosted();
+    FNavigator->WaitForSaves();
+    const QString path = FProject->GetFileName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    unit->SetUnitName(nullptr, "Kept");
+    {
+        // Room for half the file, as a full disk.
+        const TFileSizeLimit limit(rlim_t(before.size() / 2));
+        if (!limit.Set())
+            GTEST_SKIP() << "The file size limit cannot be set here: " << std::strerror(errno);
+        RunPosted();
+        FNavigator->WaitForSaves();
+    }
+    EXPECT_EQ(FUi.Texts(TMsgDlgType::Error),
+              QStringList{QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    EXPECT_TRUE(FProject->GetXMLProject()->Modified());
+    EXPECT_TRUE(FProject->SavePending());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the old file is whole";
+    FQueries.clear();
+    EXPECT_TRUE(FNavigator->CloseProject(FRoot));
+    EXPECT_TRUE(FileText(path).contains("Kept"));
+    EXPECT_EQ(FUi.Texts(TMsgDlgType::Error).size(), 1);
 }
 
 TEST_F(Navigator, OnlyTheSameFileCountsAsOpen) {
@@ -362,6 +403,7 @@ TEST_F(Navigator, DeleteUnitAsksDeletesAndSaves) {
     EXPECT_EQ(UnitsNode()->child(1)->text(0), "U2");
     RunPosted();
     DeleteLaterNow();
+    FNavigator->WaitForSaves();
     const QString text = FileText(path);
     EXPECT_TRUE(text.contains("\"U2\""));
     EXPECT_FALSE(text.contains("\"U1\""));

@@ -8,13 +8,13 @@
 #include "project/ProjectObject.h"
 #include "shell/ProgramStart.h"
 #include "shell/gui/FormViewProjectLocationSelection.h"
+#include "shell/support/ProgramSandbox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -85,14 +85,12 @@ protected:
         Ui.QueueFileName(true, fileName);
         Main().M_NewClick();
     }
-    static QString FileText(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringDecoder decoder(QStringDecoder::Utf16);
-        return decoder.decode(file.readAll());
+    static QString FileText(const QString& path) { return Utf16FileText(path); }
+    // The posted events, with the navigator's saves they start, until the saves are on disk.
+    static void RunPosted() {
+        QCoreApplication::sendPostedEvents();
+        WaitForProjectSaves();
     }
-    static void RunPosted() { QCoreApplication::sendPostedEvents(); }
 
     TTempConfigHome ConfigHome;
     QTemporaryDir Dir;

@@ -51,6 +51,7 @@ void RunMainWindowEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WaitForProjectSaves();
 }
 
 bool NewProjectWithFirstCountry(TForm_Main& main, TScriptedUiServices& ui, const QString& path) {
@@ -169,6 +170,7 @@ QString UnitModuleFile(TUnitBase& unit, int formatVersion) {
 }
 
 QByteArray FileBytesOf(const QString& path) {
+    WaitForProjectSaves();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -38,7 +38,8 @@ private:
     TXMLProject& FDocument;
 };
 
-// Runs the posted events and deferred deletions a user's step leaves behind.
+// Runs the posted events and deferred deletions a user's step leaves behind, until the saves it started
+// are on disk.
 void RunMainWindowEvents();
 
 // File/New: the first country of the location dialog, then the file (answered through the scripted
@@ -79,7 +80,7 @@ void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& fra
 // The unit's module configuration file as the unit writes it into an empty file of that format version.
 QString UnitModuleFile(TUnitBase& unit, int formatVersion);
 
-// The file's bytes; empty when it cannot be read.
+// The file's bytes once the projects' saves are on disk; empty when it cannot be read.
 QByteArray FileBytesOf(const QString& path);
 
 // Starts the program at 1024 x 700, shown, and makes a new project of the first country saved as the file;

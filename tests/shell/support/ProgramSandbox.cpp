@@ -4,7 +4,10 @@
 #include "project/ProjectObject.h"
 #include "shell/ProgramStart.h"
 #include "shell/gui/CommandLine.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -104,7 +107,14 @@ TForm_Main* TProgramSandbox::Main() const {
     return FProgram ? FProgram->MainForm() : nullptr;
 }
 
+void WaitForProjectSaves() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (const auto* main = qobject_cast<TForm_Main*>(window); main && main->Navigator())
+            main->Navigator()->WaitForSaves();
+}
+
 QString Utf16FileText(const QString& path) {
+    WaitForProjectSaves();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -64,5 +64,8 @@ private:
     bool FReady = false;
 };
 
-// The text of a UTF-16 file such as a project file; empty when it cannot be read.
+// Waits until the saves in flight of the projects open in every main window are on disk: the navigator
+// saves a committed change in the background.
+void WaitForProjectSaves();
+// The text of a UTF-16 file such as a project file, after WaitForProjectSaves; empty when it cannot be read.
 QString Utf16FileText(const QString& path);

@@ -4,6 +4,8 @@
 //   program file, XDG_CONFIG_HOME and a work folder; a scripted TUiServices (Ui) for file dialogs,
 //   message boxes and prompts; Start() runs the program's start function and gives the main window;
 //   SetDeveloperValue sets a value of the developer INI (the module ports).
+// - WaitForProjectSaves, Utf16FileText (ProgramSandbox.h): the navigator writes a committed change in the
+//   background; wait for it before reading a project file (Utf16FileText waits itself).
 // - TNextModal and TModalWindow (ModalWindow.h): act on the next modal window, found by its objectName,
 //   from inside its real modal loop: controls found by objectName, values set, buttons clicked. Forms
 //   are named after their class without the "T" ("Form_ViewGenericEdit").
