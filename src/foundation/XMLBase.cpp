@@ -577,22 +577,19 @@ void TXMLBase::DisableAutoIndent() {
 QString TXMLBase::ReadText(const IXMLNode& node) {
     if (node.NodeType() == ntAttribute)
         return node.NodeValue();
-    return FirstTextChild(node).NodeValue();
+    return node.TextChildValue();
 }
 
-IXMLNode TXMLBase::WriteText(const IXMLNode& node, const QString& text) {
-    if (node.IsNull())
-        return {};
-    if (node.NodeType() == ntAttribute) {
+void TXMLBase::WriteText(const IXMLNode& node, const QString& text, IXMLNode& written) {
+    WriteText(node, text);
+    written = node.NodeType() == ntAttribute ? node : FirstTextChild(node);
+}
+
+void TXMLBase::WriteText(const IXMLNode& node, const QString& text) {
+    if (node.NodeType() == ntAttribute)
         node.SetNodeValue(text);
-        return node;
-    }
-    IXMLNode textNode = FirstTextChild(node);
-    if (textNode.IsNull())
-        textNode = node.AppendChild(CreateTextNode(text));
-    else
-        textNode.SetNodeValue(text);
-    return textNode;
+    else if (!node.IsNull() && !node.SetTextChildValue(text))
+        node.AppendChild(CreateTextNode(text));
 }
 
 QString TXMLBase::ReadCDataText(const IXMLNode& node) {
@@ -612,10 +609,7 @@ bool TXMLBase::WriteCDataText(const IXMLNode& node, const QString& text) {
 }
 
 IXMLNode TXMLBase::FindChildOfType(const IXMLNode& node, int startIndex, int nodeType) {
-    for (IXMLNode child = node.ChildAt(startIndex); child; child = child.NextSibling())
-        if (child.NodeType() == nodeType)
-            return child;
-    return {};
+    return node.FindChildOfType(nodeType, startIndex);
 }
 
 IXMLNode TXMLBase::FindCDataChild(const IXMLNode& node, int startIndex) {

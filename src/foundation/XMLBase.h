@@ -187,8 +187,10 @@ public:
 
     // An attribute's text; for other nodes the text of the first text child (CDATA not considered).
     static QString ReadText(const IXMLNode& node);
-    // Writes into an attribute or the first text child (appended when missing); returns the node written.
-    IXMLNode WriteText(const IXMLNode& node, const QString& text);
+    // Writes into an attribute or the first text child (appended when missing); written is the node
+    // written. Without it, a parsed element's text needs no node of its own.
+    void WriteText(const IXMLNode& node, const QString& text);
+    void WriteText(const IXMLNode& node, const QString& text, IXMLNode& written);
     // The first CDATA child's text, else the first text child's, else empty.
     static QString ReadCDataText(const IXMLNode& node);
     bool WriteCDataText(const IXMLNode& node, const QString& text);

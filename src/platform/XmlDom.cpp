@@ -13,9 +13,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -33,6 +35,10 @@ struct TXmlTree {
     // takes a later attribute placed at the same address for its own.
     std::unordered_map<const pugi::xml_attribute_struct*, std::uint32_t> DeletedAttributes;
 
+    // Whether an element may keep its text in its own value: a load stores the text of an element whose
+    // only child is text there instead of in a node of its own, which saves a node per value.
+    bool MayHoldEmbeddedText = false;
+
     TXmlTree() { AddHolder(); }
     void AddHolder() { Holder = Doc.append_child(pugi::node_element); }
     std::uint32_t AttributeSerial(const pugi::xml_attribute_struct* attr) const {
@@ -43,6 +49,14 @@ struct TXmlTree {
         ++DeletedAttributes[attr.internal_object()];
         owner.remove_attribute(attr);
     }
+    // Gives an element that keeps its text in its own value the text node that stands for it, in place,
+    // so everything that needs the node itself sees the tree as parsed. Changes the tree: the one place
+    // where a read path does.
+    void UnembedText(pugi::xml_node element);
+    // The same for every element of the tree, detached ones included.
+    void UnembedAllText();
+    // Replaces the text an element keeps in its own value by a text that is not empty.
+    void SetEmbeddedText(pugi::xml_node element, const QByteArray& text);
 
     // Prints on other threads in progress (TXmlPrintHold); every change waits until none is.
     std::atomic<int> Prints = 0;
@@ -65,19 +79,44 @@ struct TXmlTree {
 
 namespace {
 
-// Whitespace between elements is layout and is dropped; a whitespace-only value of an element is kept.
+// Whitespace between elements is layout and is dropped; a whitespace-only value of an element is kept. The
+// first text of an element is kept in the element's own value (see TXmlTree::UnembedText).
 constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                                  pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+                                  pugi::parse_doctype | pugi::parse_ws_pcdata_single |
+                                  pugi::parse_embed_pcdata;
 
-// Finds an element deeper than MaxElementDepth (the root element is at depth 1); walks without recursion.
-class TDepthCheck : public pugi::xml_tree_walker {
-public:
-    bool for_each(pugi::xml_node& node) override {
-        TooDeep = node.type() == pugi::node_element && depth() >= MaxElementDepth;
-        return !TooDeep;
+// Whether the element keeps its text in its own value; such an element has no child nodes.
+bool KeepsTextInValue(const pugi::xml_node& n) {
+    return n.type() == pugi::node_element && *n.value() != 0;
+}
+
+// The node after n in document order below top, or null.
+pugi::xml_node NextInTree(pugi::xml_node n, const pugi::xml_node& top, int& depth) {
+    if (n.first_child()) {
+        ++depth;
+        return n.first_child();
     }
-    bool TooDeep = false;
-};
+    for (; n != top; n = n.parent(), --depth)
+        if (n.next_sibling())
+            return n.next_sibling();
+    return {};
+}
+
+// Checks that no element is deeper than MaxElementDepth (the root element is at depth 1) and leaves
+// embedded text only in elements without children (text that comes before the first child of an element
+// gets its node back). Walks without recursion; false when too deep.
+bool SettleParsedTree(TXmlTree& tree) {
+    int depth = 0;
+    for (pugi::xml_node n = tree.Doc.first_child(); n; n = NextInTree(n, tree.Doc, depth)) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (depth >= MaxElementDepth)
+            return false;
+        if (n.first_child())
+            tree.UnembedText(n);
+    }
+    return true;
+}
 
 QByteArray Utf8(const QString& text) {
     return text.toUtf8();
@@ -123,10 +162,12 @@ private:
 };
 
 // A copy of the node (with its subtree when deep, else with its attributes only) in the holder.
-pugi::xml_node CopyIntoHolder(pugi::xml_node holder, const pugi::xml_node& source, bool deep) {
-    if (deep)
-        return holder.append_copy(source);
-    pugi::xml_node copy = holder.append_child(source.type());
+pugi::xml_node CopyIntoHolder(TXmlTree& tree, const pugi::xml_node& source, bool deep) {
+    if (deep) {
+        tree.MayHoldEmbeddedText = true;
+        return tree.Holder.append_copy(source);
+    }
+    pugi::xml_node copy = tree.Holder.append_child(source.type());
     copy.set_name(source.name());
     copy.set_value(source.value());
     for (const pugi::xml_attribute a : source.attributes())
@@ -151,6 +192,34 @@ bool DeclaresAnsiCodePage(const QByteArray& bytes) {
     return name.compare(QStringLiteral("windows-1252"), Qt::CaseInsensitive) == 0 ||
            name.compare(QStringLiteral("cp1252"), Qt::CaseInsensitive) == 0;
 }
+
+} // namespace
+
+void TXmlTree::UnembedText(pugi::xml_node element) {
+    if (!KeepsTextInValue(element))
+        return;
+    WaitForPrints();
+    pugi::xml_node text = element.prepend_child(pugi::node_pcdata);
+    if (!text || !text.set_value(element.value()))
+        throw std::bad_alloc();
+    // An element's text accessor clears the element's own value while it holds one.
+    element.text().set("");
+}
+
+void TXmlTree::SetEmbeddedText(pugi::xml_node element, const QByteArray& text) {
+    WaitForPrints();
+    if (!element.text().set(text.constData()))
+        throw std::bad_alloc();
+}
+
+void TXmlTree::UnembedAllText() {
+    int depth = 0;
+    for (pugi::xml_node n = Doc.first_child(); n; n = NextInTree(n, Doc, depth))
+        UnembedText(n);
+    MayHoldEmbeddedText = false;
+}
+
+namespace {
 
 bool IsTextLike(pugi::xml_node_type type) {
     return type == pugi::node_pcdata || type == pugi::node_cdata;
@@ -291,6 +360,8 @@ QString TXmlNode::NodeValue() const {
     case pugi::node_pi:
         return FromUtf8(n.value());
     case pugi::node_element: {
+        if (KeepsTextInValue(n))
+            return FromUtf8(n.value());
         const pugi::xml_node child = n.first_child();
         if (child && !child.next_sibling() && IsTextLike(child.type()))
             return FromUtf8(child.value());
@@ -350,10 +421,46 @@ bool TXmlNode::InTree() const {
 }
 
 int TXmlNode::ChildCount() const {
+    if (IsNull() || IsAttribute())
+        return 0;
+    const pugi::xml_node n = Node(FNode);
+    if (KeepsTextInValue(n))
+        return 1;
     int count = 0;
-    for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
-        ++count;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        count += IsHolder(c.internal_object()) ? 0 : 1;
     return count;
+}
+
+bool TXmlNode::HasChildNodes() const {
+    if (IsNull() || IsAttribute())
+        return false;
+    const pugi::xml_node n = Node(FNode);
+    if (KeepsTextInValue(n))
+        return true;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (!IsHolder(c.internal_object()))
+            return true;
+    return false;
+}
+
+bool TXmlNode::HoldsEmbeddedText() const {
+    return !IsNull() && !IsAttribute() && KeepsTextInValue(Node(FNode));
+}
+
+void TXmlNode::UnembedText() const {
+    if (HoldsEmbeddedText())
+        FTree->UnembedText(Node(FNode));
+}
+
+bool TXmlNode::TextChildMayMatch(const QString& name, int startIndex, bool caseSensitive) const {
+    if (!HoldsEmbeddedText())
+        return true;
+    const QString textName = QStringLiteral("#text");
+    if (startIndex > 0 || !(caseSensitive ? name == textName : SameText(name, textName)))
+        return false;
+    UnembedText();
+    return true;
 }
 
 TXmlNode TXmlNode::ChildAt(int index) const {
@@ -395,9 +502,9 @@ bool RawNameIs(const char* raw, const QString& name, bool caseSensitive) {
 } // namespace
 
 bool TXmlNode::ValueIs(const QString& text) const {
-    if (IsNull() || !IsAttribute())
+    if (IsNull() || (!IsAttribute() && !HoldsEmbeddedText()))
         return NodeValue() == text;
-    const char* raw = pugi::xml_attribute(FAttr).value();
+    const char* raw = IsAttribute() ? pugi::xml_attribute(FAttr).value() : Node(FNode).value();
     const int result = CompareAsciiName(raw, text, true);
     return result != 0 ? result > 0 : FromUtf8(raw) == text;
 }
@@ -416,6 +523,7 @@ bool TXmlNode::NameIs(const QString& name, bool caseSensitive) const {
 pugi::xml_node_struct* TXmlNode::ChildNodeAt(int index) const {
     if (index < 0 || IsNull() || IsAttribute())
         return nullptr;
+    UnembedText();
     for (pugi::xml_node c = Node(FNode).first_child(); c; c = c.next_sibling())
         if (!IsHolder(c.internal_object()) && index-- == 0)
             return c.internal_object();
@@ -423,6 +531,8 @@ pugi::xml_node_struct* TXmlNode::ChildNodeAt(int index) const {
 }
 
 TXmlNode TXmlNode::FindChild(const QString& name, int startIndex, bool caseSensitive) const {
+    if (!TextChildMayMatch(name, startIndex, caseSensitive))
+        return {};
     for (pugi::xml_node c(ChildNodeAt(std::max(startIndex, 0))); c; c = c.next_sibling()) {
         if (IsHolder(c.internal_object()))
             continue;
@@ -438,6 +548,8 @@ TXmlNode TXmlNode::FindChild(const QString& name, int startIndex, bool caseSensi
 
 std::vector<TXmlNode> TXmlNode::FindChildren(const QString& name, int startIndex, bool caseSensitive) const {
     std::vector<TXmlNode> found;
+    if (!TextChildMayMatch(name, startIndex, caseSensitive))
+        return found;
     for (pugi::xml_node c(ChildNodeAt(std::max(startIndex, 0))); c; c = c.next_sibling()) {
         if (IsHolder(c.internal_object()))
             continue;
@@ -446,6 +558,35 @@ std::vector<TXmlNode> TXmlNode::FindChildren(const QString& name, int startIndex
             found.push_back(std::move(child));
     }
     return found;
+}
+
+TXmlNode TXmlNode::FindChildOfType(int nodeType, int startIndex) const {
+    if (startIndex < 0 || (HoldsEmbeddedText() && (nodeType != ntText || startIndex > 0)))
+        return {};
+    for (TXmlNode c = ChildAt(startIndex); c; c = c.NextSibling())
+        if (c.NodeType() == nodeType)
+            return c;
+    return {};
+}
+
+QString TXmlNode::TextChildValue() const {
+    if (HoldsEmbeddedText())
+        return FromUtf8(Node(FNode).value());
+    return FindChildOfType(ntText, 0).NodeValue();
+}
+
+bool TXmlNode::SetTextChildValue(const QString& text) const {
+    // An empty text keeps its node: an element without one prints as an empty-element tag.
+    if (HoldsEmbeddedText() && !text.isEmpty()) {
+        if (!ValueIs(text))
+            FTree->SetEmbeddedText(Node(FNode), Utf8(text));
+        return true;
+    }
+    const TXmlNode child = FindChildOfType(ntText, 0);
+    if (child.IsNull())
+        return false;
+    child.SetNodeValue(text);
+    return true;
 }
 
 std::vector<TXmlNode> TXmlNode::ChildNodes() const {
@@ -465,12 +606,14 @@ TXmlNode TXmlNode::SkipHolder(pugi::xml_node_struct* node, bool forward) const {
 TXmlNode TXmlNode::FirstChild() const {
     if (IsNull() || IsAttribute())
         return {};
+    UnembedText();
     return SkipHolder(Node(FNode).first_child().internal_object(), true);
 }
 
 TXmlNode TXmlNode::LastChild() const {
     if (IsNull() || IsAttribute())
         return {};
+    UnembedText();
     return SkipHolder(Node(FNode).last_child().internal_object(), false);
 }
 
@@ -568,10 +711,12 @@ TXmlNode TXmlNode::InsertBefore(const TXmlNode& child, const TXmlNode& reference
     if (child == reference)
         return child;
     FTree->WaitForPrints();
+    UnembedText();
     pugi::xml_node parent = Node(FNode);
     const pugi::xml_node source = Node(child.FNode);
     pugi::xml_node placed;
     if (child.FTree != FTree) {
+        FTree->MayHoldEmbeddedText = true;
         placed = reference.IsNull() ? parent.append_copy(source)
                                     : parent.insert_copy_before(source, Node(reference.FNode));
     } else {
@@ -602,7 +747,7 @@ TXmlNode TXmlNode::CloneNode(bool deep) const {
         RaiseDom(QStringLiteral("This node cannot be cloned"));
     FTree->WaitForPrints();
     const pugi::xml_node source = Node(FNode);
-    return TXmlNode(FTree, CopyIntoHolder(FTree->Holder, source, deep).internal_object(), nullptr);
+    return TXmlNode(FTree, CopyIntoHolder(*FTree, source, deep).internal_object(), nullptr);
 }
 
 QString TXmlNode::Xml() const {
@@ -624,6 +769,32 @@ QString TXmlNode::Xml() const {
 
 namespace {
 
+// Whether the query is a path of element and attribute steps with only position and attribute tests, which
+// selects the same whether an element keeps its text in its own value or in a text node: no text() or
+// node() test, no string value of an element, no "." or ".." right after "//".
+bool IsPathOfElementsAndAttributes(const QString& xpath) {
+    if (xpath.contains(QStringLiteral("//.")))
+        return false;
+    // Most queries name a child or an attribute: told without the expression below.
+    const auto isPlainNameChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u'/' || c == u'@' ||
+               c == u'*';
+    };
+    if (!xpath.isEmpty() && xpath.at(0).unicode() < 0x80 &&
+        std::all_of(xpath.begin(), xpath.end(),
+                    [&](QChar c) { return c.unicode() < 0x80 && isPlainNameChar(c); }))
+        return true;
+    static const QRegularExpression path([] {
+        const QString name = QStringLiteral("[A-Za-z_][\\w.\\-]*(?::[A-Za-z_][\\w.\\-]*)?");
+        const QString literal = QStringLiteral("(?:'[^']*'|\"[^\"]*\")");
+        const QString test = QStringLiteral("\\[(?:\\d+|%1|@%1(?:=%2)?)\\]").arg(name, literal);
+        const QString step = QStringLiteral("(?:\\.\\.?|\\*|@\\*|@?%1)(?:%2)*").arg(name, test);
+        return QRegularExpression(QStringLiteral("^(?:/|/?/?%1(?://?%1)*)$").arg(step),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    }());
+    return path.match(xpath).hasMatch();
+}
+
 // The nodes the query selects from the context, in document order.
 pugi::xpath_node_set EvaluateXPath(const QString& xpath, const pugi::xpath_node& context) {
     try {
@@ -641,6 +812,8 @@ std::vector<TXmlNode> TXmlNode::SelectNodes(const QString& xpath) const {
     std::vector<TXmlNode> result;
     if (IsNull())
         return result;
+    if (FTree->MayHoldEmbeddedText && !IsPathOfElementsAndAttributes(xpath))
+        FTree->UnembedAllText();
     const pugi::xpath_node context = IsAttribute() ? pugi::xpath_node(pugi::xml_attribute(FAttr), Node(FNode))
                                                    : pugi::xpath_node(Node(FNode));
     const pugi::xpath_node_set found = EvaluateXPath(xpath, context);
@@ -742,7 +915,7 @@ TXmlNode TXmlDocument::ImportNode(const TXmlNode& node, bool deep) {
         RaiseDom(QStringLiteral("This node cannot be imported"));
     FTree->WaitForPrints();
     const pugi::xml_node source(node.FNode);
-    return TXmlNode(FTree, CopyIntoHolder(FTree->Holder, source, deep).internal_object(), nullptr);
+    return TXmlNode(FTree, CopyIntoHolder(*FTree, source, deep).internal_object(), nullptr);
 }
 
 void TXmlDocument::LoadBuffer(const QByteArray& bytes, int encoding) {
@@ -753,11 +926,10 @@ void TXmlDocument::LoadBuffer(const QByteArray& bytes, int encoding) {
         RaiseDom(QStringLiteral("XML parse error: %1 at offset %2")
                      .arg(QString::fromUtf8(result.description()))
                      .arg(result.offset));
-    TDepthCheck check;
-    tree->Doc.traverse(check);
-    if (check.TooDeep)
+    if (!SettleParsedTree(*tree))
         throw EXmlTooDeep(QStringLiteral("Elements are nested deeper than %1 levels.").arg(MaxElementDepth));
     tree->AddHolder();
+    tree->MayHoldEmbeddedText = true;
     ReplaceTree(std::move(tree));
 }
 

@@ -89,7 +89,7 @@ public:
     TXmlNode LastChild() const;
     TXmlNode NextSibling() const;
     TXmlNode PreviousSibling() const;
-    bool HasChildNodes() const { return !FirstChild().IsNull(); }
+    bool HasChildNodes() const;
     // Whether NodeName equals the name, ASCII letters in either case unless caseSensitive (SameText).
     bool NameIs(const QString& name, bool caseSensitive) const;
     // Whether NodeValue equals the text exactly; an attribute's value is compared without a copy.
@@ -98,6 +98,12 @@ public:
     TXmlNode FindChild(const QString& name, int startIndex, bool caseSensitive) const;
     // Every such child, in document order.
     std::vector<TXmlNode> FindChildren(const QString& name, int startIndex, bool caseSensitive) const;
+    // The first child from the child index on whose NodeType is the type; nil when none.
+    TXmlNode FindChildOfType(int nodeType, int startIndex) const;
+    // The value of the first text child; empty when there is none.
+    QString TextChildValue() const;
+    // Sets the value of the first text child; false when there is none.
+    bool SetTextChildValue(const QString& text) const;
 
     int AttributeCount() const;
     TXmlNode AttributeAt(int index) const;
@@ -138,6 +144,13 @@ private:
 
     bool IsAttribute() const { return FAttr != nullptr; }
     bool IsHolder(pugi::xml_node_struct* node) const;
+    // Whether the element keeps the text of its only child in its own value (as parsed).
+    bool HoldsEmbeddedText() const;
+    // Gives such an element its text node, before anything hands out or changes its children.
+    void UnembedText() const;
+    // False when the element's only child, text kept in its own value, cannot be a child of that name
+    // from the index on; when it can, the text gets its node.
+    bool TextChildMayMatch(const QString& name, int startIndex, bool caseSensitive) const;
     // A handle to the node, or to its next (forward) or previous neighbour when it is the hidden holder.
     TXmlNode SkipHolder(pugi::xml_node_struct* node, bool forward) const;
     // The child at the index, the hidden holder not counted; null when there is none.

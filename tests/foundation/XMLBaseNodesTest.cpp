@@ -32,20 +32,36 @@ TEST_F(XMLBaseNodes, TextAndCData) {
     EXPECT_EQ(S(TXMLBase::ReadText(root.AttributeNode(QStringLiteral("a")))), "x");
     EXPECT_EQ(S(TXMLBase::ReadText(IXMLNode())), "");
 
-    const IXMLNode written = Doc.WriteText(c, QStringLiteral("added"));
+    IXMLNode written;
+    Doc.WriteText(c, QStringLiteral("added"), written);
     EXPECT_EQ(written.NodeType(), ntText);
     EXPECT_EQ(S(c.Xml()), "<C><![CDATA[only cdata]]>added</C>");
     Doc.WriteText(c, QStringLiteral("again"));
     EXPECT_EQ(c.ChildCount(), 2);
-    EXPECT_TRUE(Doc.WriteText(IXMLNode(), QStringLiteral("x")).IsNull());
-    EXPECT_EQ(Doc.WriteText(root.AttributeNode(QStringLiteral("a")), QStringLiteral("y")).NodeValue(),
-              QStringLiteral("y"));
+    EXPECT_EQ(written.NodeValue(), QStringLiteral("again"));
+    Doc.WriteText(IXMLNode(), QStringLiteral("x"), written);
+    EXPECT_TRUE(written.IsNull());
+    Doc.WriteText(root.AttributeNode(QStringLiteral("a")), QStringLiteral("y"), written);
+    EXPECT_EQ(written.NodeValue(), QStringLiteral("y"));
 
     EXPECT_TRUE(Doc.WriteCDataText(root.ChildAt(1), QStringLiteral("<c&>")));
     EXPECT_EQ(S(root.ChildAt(1).Xml()), "<T>plain<![CDATA[<c&>]]></T>");
     EXPECT_TRUE(Doc.WriteCDataText(root.ChildAt(1), QStringLiteral("second")));
     EXPECT_EQ(S(TXMLBase::ReadCDataText(root.ChildAt(1))), "second");
     EXPECT_FALSE(Doc.WriteCDataText(IXMLNode(), QStringLiteral("x")));
+}
+
+// A parsed value is written in place; the node handed out is the one written, afterwards too.
+TEST_F(XMLBaseNodes, WrittenTextNodeIsTheOneShownAfterwards) {
+    const IXMLNode t = Load("<R><T>plain</T></R>").ChildAt(0);
+    Doc.WriteText(t, QStringLiteral("new"));
+    EXPECT_EQ(S(TXMLBase::ReadText(t)), "new");
+    IXMLNode written;
+    Doc.WriteText(t, QStringLiteral("newer"), written);
+    EXPECT_EQ(written, t.FirstChild());
+    Doc.WriteText(t, QString());
+    EXPECT_EQ(written.NodeValue(), QString());
+    EXPECT_EQ(S(t.Xml()), "<T></T>");
 }
 
 TEST_F(XMLBaseNodes, ChildrenOfTypeAndTheirRemoval) {

@@ -10,12 +10,16 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -388,6 +392,284 @@ TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
     EXPECT_GT(doc.SaveToBytes().size(), 100000);
 }
 
+namespace {
+
+// Element values of every shape: single text, whitespace, entities, mixed content, CDATA, comments,
+// processing instructions, empty elements, attributes and text beyond ASCII.
+const char* const ValueSample =
+    "<?xml version=\"1.0\"?>\n<!-- head -->\n"
+    "<R v=\"1\"><A>x</A><B> </B><C/><D></D><E>x<F>y</F>z</E><G><H>1</H><H>2</H></G>"
+    "<I>a&amp;b&lt;c&gt;&quot;</I><J><![CDATA[c]]></J><K>t<!--c--></K><L>t<?p q?></L><M>t<![CDATA[c]]></M>"
+    "<N>\n  <O>v</O>\n</N><P>  <Q/></P><Item ID=\"1\"><Name>alpha</Name><V>1</V></Item>"
+    "<Item ID=\"2\"><Name>beta</Name><V>2</V></Item><Item><Name> gamma  x </Name></Item>"
+    "<U>\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80</U></R>";
+
+// Every node below the node, visited through the handles, so each text has its own node afterwards.
+void VisitXmlDomChildren(const TXmlNode& node) {
+    for (const TXmlNode& child : node.ChildNodes())
+        VisitXmlDomChildren(child);
+}
+
+// The node as its path of names from the top, its type and its value.
+std::string DescribeXmlDomNode(const TXmlNode& node) {
+    std::string path;
+    for (TXmlNode n = node.IsNull() || node.NodeType() != ntAttribute ? node : node.OwnerElement(); n;
+         n = n.ParentNode())
+        path = "/" + n.NodeName().toStdString() + path;
+    if (node.NodeType() == ntAttribute)
+        path += "/@" + node.NodeName().toStdString();
+    return path + ":" + std::to_string(node.NodeType()) + "=" + node.NodeValue().toStdString();
+}
+
+std::string DescribeXmlDomNodes(const std::vector<TXmlNode>& nodes) {
+    std::string text;
+    for (const TXmlNode& n : nodes)
+        text += DescribeXmlDomNode(n) + ";";
+    return text;
+}
+
+// The same for a tree pugixml parses with every text in a node of its own.
+std::string DescribePugiNode(const pugi::xpath_node& found) {
+    const pugi::xml_node node = found.attribute() ? found.parent() : found.node();
+    std::string path;
+    for (pugi::xml_node n = node; n && n.type() != pugi::node_document; n = n.parent()) {
+        const char* name = n.type() == pugi::node_pcdata    ? "#text"
+                           : n.type() == pugi::node_cdata   ? "#cdata-section"
+                           : n.type() == pugi::node_comment ? "#comment"
+                                                            : n.name();
+        path = "/" + std::string(name) + path;
+    }
+    path = "/#document" + path;
+    if (found.attribute())
+        return path + "/@" + found.attribute().name() + ":2=" + found.attribute().value();
+    TXmlNodeType type = ntElement;
+    std::string value = node.value();
+    if (node.type() == pugi::node_pcdata)
+        type = ntText;
+    else if (node.type() == pugi::node_cdata)
+        type = ntCData;
+    else if (node.type() == pugi::node_comment)
+        type = ntComment;
+    else if (node.type() == pugi::node_pi)
+        type = ntProcessingInstruction;
+    else if (node.type() == pugi::node_document)
+        type = ntDocument;
+    else if (node.type() == pugi::node_element) {
+        const pugi::xml_node only = node.first_child();
+        value = only && !only.next_sibling() &&
+                        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)
+                    ? only.value()
+                    : "";
+    }
+    return path + ":" + std::to_string(type) + "=" + value;
+}
+
+struct TXmlDomOutputs {
+    QByteArray Indented, Unindented, Tabbed, Utf16;
+    QString Text, ElementXml;
+    bool operator==(const TXmlDomOutputs&) const = default;
+};
+
+TXmlDomOutputs XmlDomOutputsOf(TXmlDocument& doc) {
+    TXmlDomOutputs out;
+    doc.SetEncoding(TXmlEncoding::Utf8);
+    doc.SetIndent(QStringLiteral("  "));
+    out.Indented = doc.SaveToBytes();
+    doc.SetIndent(QStringLiteral("\t"));
+    out.Tabbed = doc.SaveToBytes();
+    doc.SetIndent(QString());
+    out.Unindented = doc.SaveToBytes();
+    doc.SetEncoding(TXmlEncoding::Utf16);
+    doc.SetIndent(QStringLiteral("  "));
+    out.Utf16 = doc.SaveToBytes();
+    out.Text = doc.XmlText();
+    out.ElementXml = doc.DocumentElement().Xml() + doc.DocumentNode().Xml();
+    return out;
+}
+
+} // namespace
+
+// An element's text is shown as the text node it is in the file, whether or not it was looked at yet.
+TEST(XmlDomElementText, EveryOutputFormIsTheSameBeforeAndAfterTheTextsAreVisited) {
+    TXmlDocument doc;
+    Loaded(doc, ValueSample);
+    const TXmlDomOutputs before = XmlDomOutputsOf(doc);
+    VisitXmlDomChildren(doc.DocumentNode());
+    EXPECT_EQ(XmlDomOutputsOf(doc), before);
+    EXPECT_TRUE(
+        before.Indented.contains("\n  <A>x</A>\n  <B> </B>\n  <C />\n  <D />\n  <E>x<F>y</F>z</E>\n"));
+    EXPECT_TRUE(before.Indented.contains("<I>a&amp;b&lt;c&gt;\"</I>"));
+
+    TXmlDocument reloaded;
+    reloaded.LoadFromBytes(before.Utf16);
+    EXPECT_EQ(XmlDomOutputsOf(reloaded), before);
+}
+
+TEST(XmlDomElementText, XPathSelectsAsInATreeWithATextNodePerText) {
+    const char* const queries[] = {"A",
+                                   "@v",
+                                   "Item",
+                                   "Item/@ID",
+                                   "Item[2]",
+                                   "Item[@ID='2']",
+                                   "Item[@ID]/Name",
+                                   "Item[Name]",
+                                   "*",
+                                   "//Name",
+                                   "//@ID",
+                                   ".",
+                                   "A/..",
+                                   "Item/Name/..",
+                                   "G/H[2]",
+                                   "Item[Name='beta']",
+                                   "Item[Name='beta']/V",
+                                   "Item[V=2]",
+                                   "Item[normalize-space(Name)='gamma x']",
+                                   "Item[string(Name)='alpha']",
+                                   "Item[string-length(Name)=4]",
+                                   "Item[sum(V)=2]",
+                                   "Item[contains(.,'alph')]",
+                                   "Item[.='beta2']",
+                                   "E[.='xyz']",
+                                   "G[H='2']",
+                                   "*[.='x']",
+                                   "*[text()='x']",
+                                   "Item/Name/text()",
+                                   "Item[Name/text()='alpha']",
+                                   "Item/Name/node()",
+                                   "Item[count(node())=2]",
+                                   "E/node()",
+                                   "E/text()",
+                                   "//text()",
+                                   "descendant::node()",
+                                   "//.",
+                                   "//..",
+                                   ".//.",
+                                   "child::A",
+                                   "Item[last()]",
+                                   "*[starts-with(., 'a&')]",
+                                   "B[.=' ']",
+                                   "U",
+                                   "/R/A",
+                                   "/",
+                                   "//A/text()",
+                                   "Item[V][last()]",
+                                   "Item[not(V)]",
+                                   "*[1]",
+                                   "I"};
+    pugi::xml_document plain;
+    ASSERT_TRUE(plain.load_string(ValueSample, pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                                   pugi::parse_ws_pcdata_single));
+    for (const char* query : queries) {
+        TXmlDocument doc;
+        const TXmlNode root = Loaded(doc, ValueSample).DocumentElement();
+        // A text looked at before keeps its handle.
+        const TXmlNode aText = root.FirstChild().FirstChild();
+        std::string expected;
+        pugi::xpath_node_set found = plain.document_element().select_nodes(query);
+        found.sort();
+        for (const pugi::xpath_node& n : found)
+            expected += DescribePugiNode(n) + ";";
+        EXPECT_EQ(DescribeXmlDomNodes(root.SelectNodes(QString::fromUtf8(query))), expected) << query;
+        EXPECT_EQ(root.FirstChild().FirstChild(), aText) << query;
+        EXPECT_EQ(XmlDomOutputsOf(doc).Indented, [] {
+            TXmlDocument fresh;
+            return XmlDomOutputsOf(Loaded(fresh, ValueSample)).Indented;
+        }()) << query;
+    }
+}
+
+TEST(XmlDomElementText, NavigationShowsTheTextNodeAndKeepsItsHandle) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, ValueSample).DocumentElement();
+    const TXmlNode a = root.FindChild(QStringLiteral("A"), 0, true);
+    EXPECT_EQ(a.NodeValue(), QStringLiteral("x"));
+    EXPECT_TRUE(a.ValueIs(QStringLiteral("x")));
+    EXPECT_FALSE(a.ValueIs(QStringLiteral("y")));
+    EXPECT_EQ(a.TextChildValue(), QStringLiteral("x"));
+    EXPECT_EQ(a.ChildCount(), 1);
+    EXPECT_TRUE(a.HasChildNodes());
+    EXPECT_TRUE(a.FindChild(QStringLiteral("x"), 0, false).IsNull());
+    EXPECT_TRUE(a.FindChildren(QStringLiteral("A"), 0, false).empty());
+    EXPECT_TRUE(a.FindChildOfType(ntCData, 0).IsNull());
+    EXPECT_TRUE(a.FindChildOfType(ntText, 1).IsNull());
+    EXPECT_TRUE(a.FindChildOfType(ntText, -1).IsNull());
+
+    const TXmlNode text = a.FindChild(QStringLiteral("#TEXT"), 0, false);
+    ASSERT_EQ(text.NodeType(), ntText);
+    EXPECT_EQ(text.NodeValue(), QStringLiteral("x"));
+    EXPECT_EQ(text.ParentNode(), a);
+    EXPECT_TRUE(text.NextSibling().IsNull());
+    EXPECT_TRUE(text.PreviousSibling().IsNull());
+    for (const TXmlNode& same : {a.FirstChild(), a.LastChild(), a.ChildAt(0), a.ChildNodes().at(0),
+                                 a.FindChildren(QStringLiteral("#text"), 0, true).at(0),
+                                 a.FindChildOfType(ntText, 0), a.SelectSingleNode(QStringLiteral("text()"))})
+        EXPECT_EQ(same, text);
+    EXPECT_EQ(a.ChildCount(), 1);
+    EXPECT_EQ(a.Xml(), QStringLiteral("<A>x</A>"));
+
+    const TXmlNode u = root.FindChild(QStringLiteral("U"), 0, true);
+    EXPECT_TRUE(u.ValueIs(QString::fromUtf8("\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80")));
+    EXPECT_EQ(u.FirstChild().NodeValue(), u.NodeValue());
+    EXPECT_TRUE(root.FindChild(QStringLiteral("C"), 0, true).TextChildValue().isEmpty());
+    EXPECT_EQ(root.FindChild(QStringLiteral("C"), 0, true).ChildCount(), 0);
+
+    // Text before an element's first child is a node from the start.
+    const TXmlNode e = root.FindChild(QStringLiteral("E"), 0, true);
+    EXPECT_EQ(e.ChildCount(), 3);
+    EXPECT_EQ(e.ChildAt(0).NodeValue(), QStringLiteral("x"));
+    EXPECT_EQ(e.ChildAt(1).NodeValue(), QStringLiteral("y"));
+    EXPECT_EQ(e.NodeValue(), QString());
+}
+
+TEST(XmlDomElementText, EditsKeepTheTextWhereItWas) {
+    TXmlDocument doc;
+    doc.SetIndent(QString());
+    const TXmlNode root =
+        Loaded(doc, "<R><A>x</A><B>y</B><C>z</C><D>w</D><E>v</E><F>u</F></R>").DocumentElement();
+    const TXmlNode a = root.ChildAt(0);
+    a.AppendChild(doc.CreateElement(QStringLiteral("After")));
+    const TXmlNode b = root.ChildAt(1);
+    b.InsertChild(0, doc.CreateComment(QStringLiteral("before")));
+    const TXmlNode c = root.ChildAt(2);
+    EXPECT_TRUE(c.SetTextChildValue(QStringLiteral("changed")));
+    EXPECT_EQ(c.NodeValue(), QStringLiteral("changed"));
+    const TXmlNode cText = c.FirstChild();
+    EXPECT_TRUE(c.SetTextChildValue(QStringLiteral("again")));
+    EXPECT_EQ(cText.NodeValue(), QStringLiteral("again"));
+    const TXmlNode d = root.ChildAt(3);
+    EXPECT_TRUE(d.SetTextChildValue(QString()));
+    root.ChildAt(4).FirstChild().Remove();
+    const TXmlNode f = root.ChildAt(5);
+    f.InsertBefore(doc.CreateTextNode(QStringLiteral("t")), TXmlNode());
+    EXPECT_FALSE(root.FindChild(QStringLiteral("After"), 0, true).SetTextChildValue(QStringLiteral("n")));
+    EXPECT_EQ(doc.DocumentElement().Xml(), "<R><A>x<After/></A><B><!--before-->y</B><C>again</C><D></D><E/>"
+                                           "<F>ut</F></R>");
+    EXPECT_EQ(f.ChildCount(), 2);
+    EXPECT_EQ(f.NodeValue(), QString());
+}
+
+TEST(XmlDomElementText, CopiesCarryTheirTextToAnyDocument) {
+    TXmlDocument doc;
+    const TXmlNode root = Loaded(doc, "<R><A k=\"1\"><B>b</B><C>c</C></A></R>").DocumentElement();
+    const TXmlNode a = root.FirstChild();
+    const TXmlNode deep = a.CloneNode(true);
+    EXPECT_EQ(deep.Xml(), "<A k=\"1\"><B>b</B><C>c</C></A>");
+    EXPECT_EQ(root.FirstChild().FirstChild().CloneNode(false).Xml(), "<B/>");
+    EXPECT_EQ(deep.FirstChild().FirstChild().NodeValue(), QStringLiteral("b"));
+
+    TXmlDocument other;
+    other.LoadFromText(QStringLiteral("<O><P>p</P></O>"));
+    const TXmlNode imported = other.ImportNode(a, true);
+    const TXmlNode placed = other.DocumentElement().AppendChild(a);
+    EXPECT_EQ(other.DocumentElement().Xml(), "<O><P>p</P><A k=\"1\"><B>b</B><C>c</C></A></O>");
+    EXPECT_EQ(DescribeXmlDomNodes(other.DocumentElement().SelectNodes(QStringLiteral("//text()"))),
+              "/#document/O/P/#text:3=p;/#document/O/A/B/#text:3=b;/#document/O/A/C/#text:3=c;");
+    EXPECT_EQ(placed.SelectSingleNode(QStringLiteral("C/text()")).ParentNode(), placed.ChildAt(1));
+    EXPECT_EQ(imported.SelectNodes(QStringLiteral(".//text()")).size(), 2U);
+    EXPECT_EQ(imported.ChildAt(1).ChildAt(0).NodeValue(), QStringLiteral("c"));
+}
+
 // While a print holds the tree, every kind of change waits for it (here on another thread, as the program's
 // own thread waits for the printing worker), and reads and prints go on.
 TEST(XmlDom, AChangeWaitsWhileThePrintHoldsTheTree) {
@@ -413,11 +695,16 @@ TEST(XmlDom, AChangeWaitsWhileThePrintHoldsTheTree) {
         {"load", [](TXmlDocument& doc, const TXmlNode&) { doc.LoadFromText("<other/>"); }},
         {"clear", [](TXmlDocument& doc, const TXmlNode&) { doc.Clear(); }},
         {"indent", [](TXmlDocument& doc, const TXmlNode&) { doc.SetIndent(" "); }},
+        {"text node of a value", [](TXmlDocument&, const TXmlNode& root) { root.LastChild().FirstChild(); }},
+        {"value written in place",
+         [](TXmlDocument&, const TXmlNode& root) { root.LastChild().SetTextChildValue("w"); }},
+        {"query that sees text nodes",
+         [](TXmlDocument&, const TXmlNode& root) { root.SelectNodes("//text()"); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TXmlDocument doc;
-        doc.LoadFromText("<a b=\"1\">text<c/></a>");
+        doc.LoadFromText("<a b=\"1\">text<c/><d>v</d></a>");
         const TXmlNode root = doc.DocumentElement();
         const QByteArray printed = doc.SaveToBytes();
         TXmlPrintHold hold = doc.HoldForPrint();
