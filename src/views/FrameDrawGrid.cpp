@@ -330,12 +330,12 @@ void TFrame_DrawGrid::DrawGridKeyDown(int& key, Qt::KeyboardModifiers shift) {
         DrawGridEditCell(FDrawGrid->Col(), FDrawGrid->Row());
         return;
     }
-    SendCellInput(FDrawGrid->Col(), FDrawGrid->Row(), {ciKeyDown, std::uint16_t(key), shift});
+    SendCellInput(FDrawGrid->Col(), FDrawGrid->Row(), {ciKeyDown, key, shift});
 }
 
 void TFrame_DrawGrid::DrawGridKeyUp(int& key, Qt::KeyboardModifiers shift) {
     if (key != Qt::Key_F2)
-        SendCellInput(FDrawGrid->Col(), FDrawGrid->Row(), {ciKeyUp, std::uint16_t(key), shift});
+        SendCellInput(FDrawGrid->Col(), FDrawGrid->Row(), {ciKeyUp, key, shift});
 }
 
 // ---- mouse ----

@@ -46,7 +46,7 @@ using TFieldPropertyRecordArray = QList<TFieldPropertyRecord>;
 enum TCellInputKind : std::int32_t { ciKeyDown = 0, ciKeyUp = 1, ciCellSelected = 4 };
 struct TCellInputRecord {
     std::int32_t Kind = ciKeyDown;
-    std::uint16_t Key = 0;
+    int Key = 0; // a Qt::Key code
     Qt::KeyboardModifiers Shift;
 };
 

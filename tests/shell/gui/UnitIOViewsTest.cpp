@@ -190,6 +190,25 @@ TEST_F(UnitIOViews, AClickSelectsTheRunFromItsRowAndTheRowScrollsToTheTop) {
     EXPECT_EQ(selector->GetSelectedRegister(), 40003);
 }
 
+TEST_F(UnitIOViews, ReturnEnterAndSpaceSelectTheRunFromTheCurrentRow) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A}) {
+        auto selector = NewSelector();
+        selector->AddRangePages({&FixtureRange()});
+        selector->SetSelectionCount(2);
+        selector->SelectRange(2, 40006);
+        TFrame_ViewUnitIOSelector* page = selector->Frame_ViewUnitIOSelectors->CurrentPage();
+        ASSERT_NE(page, nullptr);
+        TCellInputRecord input;
+        input.Kind = ciKeyUp;
+        input.Key = key;
+        page->GridItem()->HandleCellInput(nullptr, 4, input, TDisplayProperties(), 0);
+        const bool selects = key != Qt::Key_A;
+        EXPECT_EQ(selector->GetSelectedRegister(), selects ? 40004 : 40006) << key;
+        EXPECT_EQ(page->GridItem()->Entry(4).Selected, selects) << key;
+        EXPECT_EQ(page->GridItem()->Entry(5).Selected, !selects) << key;
+    }
+}
+
 TEST_F(UnitIOViews, APageRescalesItsRowHeightAndColumnWidthsOnce) {
     ScreenScale::SetFactor(1.5);
     auto selector = NewSelector();
