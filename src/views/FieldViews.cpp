@@ -56,7 +56,7 @@ void TCheckBoxConfigField::BindField(QObject* ownerView, TObject* field, TObject
         setParent(owner);
     if (FDefinition) {
         const auto mode = TViewEditMode(FDefinition->EditMode());
-        FEditMode = mode == emInherit ? emImmediateEdit : mode;
+        FEditMode = mode == emInherit ? TViewEditMode(emImmediateEdit) : mode;
         setText(FDefinition->Caption());
         FitWidthToCaption();
         Variant minimum;

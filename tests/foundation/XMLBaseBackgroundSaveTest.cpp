@@ -171,8 +171,9 @@ TEST_F(BackgroundSave, EveryOtherFileOperationAndTheDestructorWaitForTheSaveInFl
         doc->SaveInBackground(RecordFailures());
         c.Operation(doc, other);
         EXPECT_TRUE(BackgroundSavedText(Project).contains(QString::fromUtf8(c.Name) + " waited"));
-        if (doc)
+        if (doc) {
             EXPECT_FALSE(doc->SaveInFlight());
+        }
     }
     EXPECT_TRUE(Failures.isEmpty());
 }

@@ -373,7 +373,8 @@ TEST_F(IntegerFieldTest, AStoredTextOutsideTheRangeOrNoNumberIsRefusedAndReporte
         count->ReadXMLDBValue(&document, document.Root());
         EXPECT_EQ(count->GetAsInteger(), c.Value) << c.Stored;
         ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0) << c.Stored;
-        if (c.Refused)
+        if (c.Refused) {
             EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Stored).trimmed());
+        }
     }
 }

@@ -86,8 +86,9 @@ TEST_F(FieldViews, FieldsMakeTheDefaultFrameOfTheirKind) {
         QObject* made = Field(0, c.field)->CreateFrameView(FHost.get());
         auto* frame = dynamic_cast<TFrame_ViewFieldDynamic*>(made);
         EXPECT_EQ(frame ? frame->ClassName() : QString(), c.frame) << c.field;
-        if (frame)
+        if (frame) {
             EXPECT_EQ(frame->FieldDynamic(), Field(0, c.field));
+        }
     }
 }
 

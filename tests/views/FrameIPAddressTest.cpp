@@ -84,8 +84,9 @@ TEST_F(IPAddressFrame, ChecksMarkTheEditsWithTheirTexts) {
         EXPECT_EQ(Marks(*frame), QString::fromLatin1(c.marks));
         EXPECT_EQ(frame->ErrorText(), QString::fromLatin1(c.error));
         EXPECT_EQ(frame->HasError(), !c.valid);
-        if (c.byteNumber >= 0 && !c.valid && *c.marks != '.')
+        if (c.byteNumber >= 0 && !c.valid && *c.marks != '.') {
             EXPECT_EQ(frame->ByteEdit(c.byteNumber)->toolTip(), QString::fromLatin1(c.error));
+        }
         delete frame;
     }
 }

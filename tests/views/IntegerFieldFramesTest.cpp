@@ -189,8 +189,9 @@ TEST_F(IntegerFieldFrames, AShownOverrideBoxFitsItsCaptionAndKeepsTheRowInsideTh
         EXPECT_GE(box->width(), box->sizeHint().width()) << id;
         EXPECT_GE(frame->EditorControl()->x(), box->x() + box->width()) << id;
         for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!child->isHidden())
+            if (!child->isHidden()) {
                 EXPECT_LE(child->x() + child->width(), frame->width())
                     << id << " " << child->objectName().toStdString();
+            }
     }
 }

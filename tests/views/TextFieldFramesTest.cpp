@@ -140,8 +140,9 @@ TEST_F(TextFieldFrames, ANewObjectIsOfferedTheNextFreeNameAndBlanksOrDuplicatesA
     for (const auto& c : cases) {
         Type(frame->Edit_FieldValue, c.text);
         EXPECT_EQ(frame->IsValid(), c.valid) << c.text;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(frame->ErrorText, c.error) << c.text;
+        }
     }
     // Editing Unit2 itself: its own name is no duplicate.
     auto* own = FrameOf<TFrame_ViewFieldString>("Name", Unit(1));
@@ -165,8 +166,9 @@ TEST_F(TextFieldFrames, NumberTextsAreReadInTheUsersFormatAndCheckedAgainstTheRa
     for (const auto& c : cases) {
         Type(frame->Edit_FieldValue, c.text);
         EXPECT_EQ(frame->IsValid(), c.valid) << c.text.toStdString();
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(frame->ErrorText, c.error) << c.text.toStdString();
+        }
     }
 }
 

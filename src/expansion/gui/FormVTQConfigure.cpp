@@ -261,8 +261,8 @@ void TForm_VTQConfigure::BuildControls() {
     FDIOCheck.Page = pgDIOCheck;
     BuildCheckPage(FDIOCheck, QStringLiteral("DIO"), 16);
     BuildResultsPage(pgDIOResults, QStringLiteral("DIO"), false);
-    const auto configPage = [this](TConfigPage& page, TPage sheet, bool voltage, bool differential,
-                                   bool output, TWordArray switches, std::uint16_t hardware) {
+    const auto configPage = [](TConfigPage& page, TPage sheet, bool voltage, bool differential, bool output,
+                               TWordArray switches, std::uint16_t hardware) {
         page.Page = sheet;
         page.Voltage = voltage;
         page.Differential = differential;

@@ -56,8 +56,8 @@ QLineEdit* FieldsScalingEditRow(QWidget* frame, const QString& name, int row, QL
 void TXMLRefFrameViewFieldsScaling::Create(TXmlDocument* document, const TXmlNode& node,
                                            const QString& xpath) {
     TXMLReferenceFieldsView::Create(document, node, xpath);
-    for (const QString id : {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
-                             QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")})
+    for (const QString& id : {QStringLiteral("RegAddr"), QStringLiteral("PolCls"), QStringLiteral("RegLow"),
+                              QStringLiteral("RegHigh"), QStringLiteral("EngLow"), QStringLiteral("EngHigh")})
         FFound.insert(id, FindPlacedFieldView(*this, FieldViews(), id));
 }
 

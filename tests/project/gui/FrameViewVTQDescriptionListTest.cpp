@@ -169,10 +169,11 @@ TEST_F(ExpansionModules, EachRuleNamesTheFirstProblemAndKeepsApplyDisabled) {
             form.Name->setText(c.Name);
             EXPECT_EQ(form.Shown(), c.Message) << c.Name.toStdString();
             EXPECT_EQ(form.Apply->isEnabled(), c.Message.isEmpty()) << c.Name.toStdString();
-            if (!c.Message.isEmpty())
+            if (!c.Message.isEmpty()) {
                 EXPECT_EQ(form.Message->palette().color(QPalette::WindowText),
                           c.Error ? QColor(Qt::red) : QColor(Qt::blue))
                     << c.Name.toStdString();
+            }
         }
         form.Name->setText(QStringLiteral("Pump"));
         Apply(form);

@@ -390,8 +390,9 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
     EXPECT_EQ(unit->GetUnitName(), name);
     Main().activateWindow();
     frame->Edit_UnitName->setFocus();
-    if (frame->Edit_UnitName->hasFocus())
+    if (frame->Edit_UnitName->hasFocus()) {
         EXPECT_FALSE(frame->CommitFieldEdit()) << "the frame cannot be left";
+    }
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(frame->Edit_UnitName, &escape);
     EXPECT_EQ(frame->Edit_UnitName->text(), unit->GetDeviceName());

@@ -874,8 +874,9 @@ void WholeProgramEndToEnd::WriteReports() {
         EXPECT_TRUE(preview.Acted());
         EXPECT_TRUE(FileBytesOf(pdf).startsWith("%PDF"));
         const QString lines = QString::fromUtf8(FileBytesOf(csv));
-        if (name != "mappings-2")
+        if (name != "mappings-2") {
             EXPECT_TRUE(lines.contains(ScenarioGateway)) << lines.toStdString();
+        }
         if (name == "units") {
             for (const QString& unit : {ScenarioPumps, ScenarioTank})
                 EXPECT_TRUE(lines.contains(unit)) << lines.toStdString();
