@@ -86,6 +86,14 @@ protected:
         return std::unique_ptr<TForm_ViewUnitIOSelector>(
             TForm_View::BuildForObject<TForm_ViewUnitIOSelector>(nullptr, Unit));
     }
+    // A selector over the fixture range choosing runs of two, with 40006 and 40007 selected.
+    std::unique_ptr<TForm_ViewUnitIOSelector> SelectorWithARunAt40006() {
+        auto selector = NewSelector();
+        selector->AddRangePages({&FixtureRange()});
+        selector->SetSelectionCount(2);
+        selector->SelectRange(2, 40006);
+        return selector;
+    }
     // A point of the unit whose register lies in a local range, with a name no other register has.
     TIO* NamedPoint() {
         for (TIO* point : IOs().Points())
@@ -165,10 +173,7 @@ TEST_F(UnitIOViews, TheSelectionStateDecidesTheMessageAndApply) {
 }
 
 TEST_F(UnitIOViews, AClickSelectsTheRunFromItsRowAndTheRowScrollsToTheTop) {
-    auto selector = NewSelector();
-    selector->AddRangePages({&FixtureRange()});
-    selector->SetSelectionCount(2);
-    selector->SelectRange(2, 40006);
+    auto selector = SelectorWithARunAt40006();
     TFrame_ViewUnitIOSelector* page = selector->Frame_ViewUnitIOSelectors->CurrentPage();
     ASSERT_NE(page, nullptr);
     TDrawGrid* grid = page->Frame_DrawGrid->DrawGrid();
@@ -192,10 +197,7 @@ TEST_F(UnitIOViews, AClickSelectsTheRunFromItsRowAndTheRowScrollsToTheTop) {
 
 TEST_F(UnitIOViews, ReturnEnterAndSpaceSelectTheRunFromTheCurrentRow) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A}) {
-        auto selector = NewSelector();
-        selector->AddRangePages({&FixtureRange()});
-        selector->SetSelectionCount(2);
-        selector->SelectRange(2, 40006);
+        auto selector = SelectorWithARunAt40006();
         TFrame_ViewUnitIOSelector* page = selector->Frame_ViewUnitIOSelectors->CurrentPage();
         ASSERT_NE(page, nullptr);
         TCellInputRecord input;
