@@ -679,8 +679,9 @@ TObjectArray TObjectBasic::GetViews(const QString& name) const {
 
 TObjectArray TObjectBasic::GetViewsOfClass(const TClassRef& classRef) const {
     TObjectArray found;
-    for (int i = 0; GivenViewRegister() && i < GivenViewRegister()->Count(); ++i)
-        if (TObject* view = GivenViewRegister()->Items(i); view && view->InheritsFrom(classRef))
+    const TViewRegisterObject* views = GivenViewRegister();
+    for (int i = 0; views && i < views->Count(); ++i)
+        if (TObject* view = views->Items(i); view && view->InheritsFrom(classRef))
             found.append(view);
     return found;
 }

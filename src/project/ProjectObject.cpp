@@ -230,24 +230,28 @@ bool TProject::ResolvePendingLookups() {
     return TFieldLookupManager::ResolvePendingWithin(this);
 }
 
-void TProject::SaveIfPending() {
+TXMLBase* TProject::DocumentToSave() {
     if (!FSavePending)
-        return;
+        return nullptr;
     ResolvePendingLookups();
-    if (TXMLBase* document = GetXMLDatabase())
-        document->Save();
+    TXMLBase* document = GetXMLDatabase();
+    if (!document)
+        FSavePending = false;
+    return document;
+}
+
+void TProject::SaveIfPending() {
+    TXMLBase* document = DocumentToSave();
+    if (!document)
+        return;
+    document->Save();
     FSavePending = false;
 }
 
 void TProject::SaveIfPendingInBackground(const std::function<void(const std::exception& error)>& onFailure) {
-    if (!FSavePending)
+    TXMLBase* document = DocumentToSave();
+    if (!document)
         return;
-    ResolvePendingLookups();
-    TXMLBase* document = GetXMLDatabase();
-    if (!document) {
-        FSavePending = false;
-        return;
-    }
     document->SaveInBackground([this, onFailure](const std::exception& error) {
         FSavePending = true;
         if (onFailure)

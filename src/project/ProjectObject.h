@@ -121,6 +121,9 @@ private:
     void BindProjectNodes();
     void AttachChildren();
     TFieldString* AddTextField(const QString& name, const QString& tag);
+    // The document to write when a save is pending, its pending lookups resolved; nil, with the flag
+    // cleared, when there is none.
+    TXMLBase* DocumentToSave();
 
     std::unique_ptr<TXMLProject> FDocument;
     TUnits* FUnits = nullptr;

@@ -242,10 +242,9 @@ int TFrame_ViewConfigNavigator::GetProjectCount() const {
 TTreeViewItem* TFrame_ViewConfigNavigator::FindOpenProjectFile(const QString& fileName) const {
     const QString wanted = CanonicalPath(fileName);
     for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
-        TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
-        TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr;
+        TProject* project = ProjectAt(i);
         if (project && !project->GetFileName().isEmpty() && CanonicalPath(project->GetFileName()) == wanted)
-            return root->Item();
+            return AsTreeNode(TreeView->topLevelItem(i))->Item();
     }
     return nullptr;
 }
@@ -273,20 +272,21 @@ void TFrame_ViewConfigNavigator::SaveBeforeClose(TProject* project) {
     }
 }
 
+TProject* TFrame_ViewConfigNavigator::ProjectAt(int index) const {
+    TTreeNode* root = AsTreeNode(TreeView->topLevelItem(index));
+    return root && root->Item() ? AsProject(root->Item()->Object()) : nullptr;
+}
+
 void TFrame_ViewConfigNavigator::SavePendingProjects() {
-    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
-        TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
-        if (TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr)
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+        if (TProject* project = ProjectAt(i))
             SaveBeforeClose(project);
-    }
 }
 
 void TFrame_ViewConfigNavigator::WaitForSaves() {
-    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
-        TTreeNode* root = AsTreeNode(TreeView->topLevelItem(i));
-        if (TProject* project = root && root->Item() ? AsProject(root->Item()->Object()) : nullptr)
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+        if (TProject* project = ProjectAt(i))
             project->WaitForSave();
-    }
 }
 
 bool TFrame_ViewConfigNavigator::CloseProject(TTreeNode* node) {

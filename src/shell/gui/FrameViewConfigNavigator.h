@@ -123,6 +123,8 @@ private:
     void RefreshChildNodes(TTreeNode* node);
     void SelectNode(TTreeNode* node);
     static TTreeNode* ProjectRootOf(TTreeNode* node);
+    // The project of the index-th top-level node; nil when that node holds none.
+    TProject* ProjectAt(int index) const;
     void SaveBeforeClose(TProject* project);
 
     std::unique_ptr<TNavigatorTree> FTree;
