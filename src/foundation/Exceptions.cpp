@@ -128,7 +128,7 @@ ESensOverlap ESensOverlap::Create(int block) {
 }
 
 EUFOverlap EUFOverlap::Create(int block) {
-    return EUFOverlap("This Update Failure block overlaps with block number " + QString::number(block));
+    return EUFOverlap("This Fail Safe block overlaps with block number " + QString::number(block));
 }
 
 EUnitXMLConfigReadError EUnitXMLConfigReadError::CreateMsg(const QString& text) {

@@ -13,6 +13,7 @@ const QString SoftwareKey = QStringLiteral("\\Software");
 const QString RecentFilesSubKey = QStringLiteral("RecentFiles");
 const QString SettingsSubKey = QStringLiteral("Settings");
 const QString CountryCodeValue = QStringLiteral("CountryCodeDefault");
+const QString MaximizedValue = QStringLiteral("Maximized");
 
 QString FileValueName(int index) {
     return QStringLiteral("File") + IntToStr(index);
@@ -112,6 +113,11 @@ bool TTessoraRegEntries::ReadWindowPlacement() {
             return false;
         *field = value;
     }
+    QString maximized;
+    std::int32_t flag = 0;
+    FPlacement.Maximized =
+        FStore->ReadString(key, MaximizedValue, maximized) && TryStrToInt(maximized, flag) && flag != 0 ? 1
+                                                                                                        : 0;
     return true;
 }
 
@@ -119,6 +125,7 @@ void TTessoraRegEntries::WriteWindowPlacement() {
     TRegistryValues values;
     for (const auto& [name, field] : PlacementValues(FPlacement))
         values.append({name, IntToStr(*field)});
+    values.append({MaximizedValue, IntToStr(FPlacement.Maximized != 0 ? 1 : 0)});
     FStore->WriteStrings(SettingsKey(), values);
 }
 

@@ -15,12 +15,15 @@
 #include <memory>
 
 // The main window's size, position and navigator width in pixels.
+// The main window's restored size and its frame's top-left corner, the navigator's width and whether
+// the window was maximised (absent in older settings: not maximised).
 struct TWindowPlacement {
     int Width = 0;
     int Height = 0;
     int Left = 0;
     int Top = 0;
     int Splitter = 0;
+    int Maximized = 0;
 };
 
 // The program's per-user settings: the recent project files with their File menu entries, the default

@@ -602,7 +602,8 @@ QString TUnitD8M::GetDeviceName() {
 }
 
 void TUnitD8M::SetUnitName(TObject* control, const QString& text) {
-    if (text == GetUnitName())
+    // The unit's own name typed again into an emptied device name programs it again.
+    if (text == GetUnitName() && GetDeviceNameProg())
         return;
     const QString name = Trim(text);
     const bool renamed = !name.isEmpty();

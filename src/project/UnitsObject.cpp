@@ -66,6 +66,43 @@ QString UnitNameOf(TObject* object) {
     return unit ? unit->GetUnitName() : QString();
 }
 
+// The run of digits from the position on, without its leading zeros.
+QStringView DigitRun(QStringView text, qsizetype& position) {
+    const qsizetype start = position;
+    while (position < text.size() && text[position].isDigit())
+        ++position;
+    QStringView run = text.mid(start, position - start);
+    while (run.size() > 1 && run.front() == u'0')
+        run = run.mid(1);
+    return run;
+}
+
+// Without regard to case, runs of digits compared as numbers: "Pump (2)" before "Pump (10)".
+int CompareUnitNames(QStringView a, QStringView b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const QStringView first = DigitRun(a, i);
+            const QStringView second = DigitRun(b, j);
+            if (first.size() != second.size())
+                return first.size() < second.size() ? -1 : 1;
+            if (const int order = first.compare(second); order != 0)
+                return order;
+            continue;
+        }
+        const char16_t x = a[i].toCaseFolded().unicode();
+        const char16_t y = b[j].toCaseFolded().unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    const qsizetype restA = a.size() - i;
+    const qsizetype restB = b.size() - j;
+    return restA == restB ? 0 : restA < restB ? -1 : 1;
+}
+
 // A row of the view framework's class of that name for the object; nil when the class builds none.
 TObject* MakeDestinationRow(const QString& className, TObjectBase* object) {
     const TClassRef* rowClass = FindRegisteredClass(className);
@@ -243,8 +280,7 @@ int TUnitViewCompareObj::Compare(void* a, void* b) {
         return firstOwn ? 1 : -1;
     if (first->DestinationKind() != second->DestinationKind())
         return first->DestinationKind() == IDestinationRow::dkRadio ? -1 : 1;
-    return QString::compare(UnitNameOf(first->DestinationUnit()), UnitNameOf(second->DestinationUnit()),
-                            Qt::CaseInsensitive);
+    return CompareUnitNames(UnitNameOf(first->DestinationUnit()), UnitNameOf(second->DestinationUnit()));
 }
 
 // ---- TUnitFieldLookupRegistrationList ----

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "platform/UiServices.h"
+#include "platform/gui/QtUiServices.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,6 +60,8 @@ TForm::~TForm() {
 }
 
 int TForm::ShowModal() {
+    if (!isVisible())
+        OfferNoMinMaxButtons(*this);
     return exec();
 }
 

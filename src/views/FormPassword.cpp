@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,9 +53,12 @@ TForm_Password::TForm_Password(QObject* owner)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     FPanelMinLength->setObjectName(QStringLiteral("Panel_MinLength"));
     FPanelMinLength->setGeometry(ScaleValue(16), ScaleValue(96), ScaleValue(265), ScaleValue(20));
-    MakeLabel(FPanelMinLength, QStringLiteral("Label_MinLenCaption"),
-              QStringLiteral("Minimum password length:"), 0, 2);
+    const QLabel* caption = MakeLabel(FPanelMinLength, QStringLiteral("Label_MinLenCaption"),
+                                      QStringLiteral("Minimum password length:"), 0, 2);
     FLabelMinLen = MakeLabel(FPanelMinLength, QStringLiteral("Label_MinLen"), QString(), 140, 2);
+    // The number follows the caption, however wide the font makes it.
+    FLabelMinLen->move(std::max(FLabelMinLen->x(), caption->x() + caption->width() + ScaleValue(4)),
+                       FLabelMinLen->y());
     FPanelMinLength->hide();
     FButtonOK->setObjectName(QStringLiteral("Button_OK"));
     FButtonOK->setDefault(true);

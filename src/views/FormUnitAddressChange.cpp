@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 T_DEFINE_CLASS(TForm_UnitAddressChange, TForm_Base)
 
 TForm_UnitAddressChange::TForm_UnitAddressChange(QObject* owner)
@@ -53,7 +55,10 @@ void TForm_UnitAddressChange::Frame_ListItemSelectorAddressEditChange() {
 
 bool TForm_UnitAddressChange::ChooseUnitAddress(const QString& unitName, const QString& addresses,
                                                 std::int32_t& address) {
-    FUnitName->setText(unitName);
+    // The whole name: the label fits it and the dialog widens for it.
+    SetLabelText(FUnitName, unitName);
+    SetClientSize(std::max(ScaleValue(240), FUnitName->x() + FUnitName->width() + ScaleValue(16)),
+                  ScaleValue(124));
     FSelector->Items() = addresses.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     FSelector->SetItemIndex(0);
     Frame_ListItemSelectorAddressEditChange();

@@ -495,8 +495,16 @@ void TFrame_DrawGrid::AutoSizeColumns() {
 }
 
 void TFrame_DrawGrid::AutoSizeColumnsIfRows() {
-    if (GridItem() || FRows->DataItemCount() >= 1)
+    if (GridItem() || FRows->DataItemCount() >= 1) {
         AutoSizeColumns();
+        return;
+    }
+    // Without rows each column still shows its whole caption.
+    for (int col = FDrawGrid->FixedCols(); col < FDrawGrid->ColCount(); ++col) {
+        const int width = FRows->MaxHeadingWidth(FDrawGrid, 0, col, FFieldSetIndex);
+        if (width > FDrawGrid->ColWidth(col))
+            FDrawGrid->SetColWidth(col, width);
+    }
 }
 
 void TFrame_DrawGrid::ApplyStoredColumnWidths() {

@@ -76,6 +76,7 @@ public:
     bool IsHeadingRowUnderMouse() const;
     void AutoSizeColumnUnderMouse();
     void AutoSizeColumns();
+    // With rows, AutoSizeColumns; without, each column at least as wide as its caption.
     void AutoSizeColumnsIfRows();
     void SortByColumn(int column, bool ascending);
     void SortByFieldName(const QString& name, bool ascending);

@@ -112,6 +112,11 @@ void TFrame_ViewFieldComboBox::RefreshAll() {
 void TFrame_ViewFieldComboBox::ShowOwnValue() {
     CheckBox_Override->setChecked(true);
     SetEditorEnabled(true);
+    if (!FChoices.isEmpty()) {
+        if (FieldDynamic())
+            ComboBox->setCurrentIndex(ChoiceIndexOf(FieldDynamic()->GetValueStr()));
+        return;
+    }
     TQueryViewBase* lookup = LookupQuery();
     if (FFieldIDReference && lookup) {
         if (!lookup->Executed())
@@ -144,11 +149,13 @@ void TFrame_ViewFieldComboBox::ShowSourceValue() {
 }
 
 bool TFrame_ViewFieldComboBox::ValidateValue() {
-    const bool valid = ItemIndex() >= 0;
+    QString reason = ItemIndex() >= 0 ? QString() : kSelectionRequired;
+    if (reason.isEmpty() && OnCheckChoice)
+        reason = OnCheckChoice();
+    const bool valid = reason.isEmpty();
     SetTextColour(Label_FieldName, valid ? WindowTextColour() : ErrorTextColour());
-    const QString hint = valid ? QString() : kSelectionRequired;
-    ComboBox->setToolTip(hint);
-    setToolTip(hint);
+    ComboBox->setToolTip(reason);
+    setToolTip(reason);
     return valid;
 }
 
@@ -170,6 +177,33 @@ void TFrame_ViewFieldComboBox::SetItemIndex(int index) {
         ComboBox->setCurrentIndex(index);
 }
 
+void TFrame_ViewFieldComboBox::SetChoices(const QList<TComboBoxChoice>& choices) {
+    FChoices = choices;
+    RunUpdating([this] {
+        ComboBox->clear();
+        for (const TComboBoxChoice& choice : FChoices)
+            ComboBox->addItem(choice.Caption);
+        QString preset;
+        if (FieldDynamic())
+            ComboBox->setCurrentIndex(ChoiceIndexOf(FieldDynamic()->GetValueStr()));
+        else if (GetCustomValue(preset))
+            ComboBox->setCurrentIndex(ChoiceIndexOf(preset));
+    });
+    FRememberedIndex = ItemIndex();
+}
+
+int TFrame_ViewFieldComboBox::ChoiceIndexOf(const QString& valueText) const {
+    for (int i = 0; i < FChoices.size(); ++i)
+        if (FChoices[i].Value.ToString() == valueText)
+            return i;
+    return -1;
+}
+
+Variant TFrame_ViewFieldComboBox::ChosenValue() const {
+    const int index = ItemIndex();
+    return index >= 0 && index < FChoices.size() ? FChoices[index].Value : Variant::Null();
+}
+
 void TFrame_ViewFieldComboBox::SetIntValue(std::int32_t value) {
     ComboBox->setCurrentIndex(value);
 }
@@ -177,7 +211,12 @@ void TFrame_ViewFieldComboBox::SetIntValue(std::int32_t value) {
 bool TFrame_ViewFieldComboBox::WriteValue() {
     const int index = ItemIndex();
     TQueryViewBase* lookup = LookupQuery();
-    if (FFieldIDReference) {
+    if (!FChoices.isEmpty()) {
+        if (FieldDynamic() && index >= 0) {
+            FieldDynamic()->SetValueStr(ChosenValue().ToString());
+            FieldDynamic()->CommitChange(this);
+        }
+    } else if (FFieldIDReference) {
         if (lookup) {
             FFieldIDReference->SetValueStr(lookup->GetKeyText(index));
             FFieldIDReference->CommitChange(this);
@@ -203,6 +242,8 @@ bool TFrame_ViewFieldComboBox::WriteValue() {
 }
 
 Variant TFrame_ViewFieldComboBox::GetValue() {
+    if (!FChoices.isEmpty())
+        return ChosenValue();
     const int index = ItemIndex();
     if (TQueryViewBase* lookup = FFieldIDReference ? LookupQuery() : nullptr)
         return Variant(lookup->GetKeyText(index));
@@ -217,8 +258,7 @@ Variant TFrame_ViewFieldComboBox::GetValue() {
 }
 
 bool TFrame_ViewFieldComboBox::ApplyPresetValue() {
-    const TXMLReferenceFieldViewParams* params =
-        FieldViewDefinition() ? FieldViewDefinition()->Params() : nullptr;
+    const TXMLReferenceFieldViewParams* params = GetFieldParams();
     QString text;
     if (!params || !params->EnumTypeView() || !GetCustomValue(text))
         return false;

@@ -4,6 +4,8 @@
 #include "FieldFrameControls.h"
 #include "FrameViewFieldDynamicInt.h"
 
+#include <functional>
+
 class QComboBox;
 class TFieldEnum;
 class TFieldEnumVariant;
@@ -16,9 +18,16 @@ public:
     using TXMLReferenceFieldView::TXMLReferenceFieldView;
 };
 
+// One item that a dialog offers in place of the definition's: the text shown and the value stored.
+struct TComboBoxChoice {
+    QString Caption;
+    Variant Value;
+};
+
 // A drop-down list over an enumeration (items from the FieldParams "EnumTV", or for an enumeration
 // variant the "EnumTV" of the parameter set its selector picks), a plain integer or byte (item index =
-// value) or an ID reference (items from the look-up query).
+// value), an ID reference (items from the look-up query) or any field whose values the owning dialog
+// lists (`SetChoices`).
 class TFrame_ViewFieldComboBox : public TFrame_ViewFieldDynamicInt {
     T_DECLARE_CLASS(TFrame_ViewFieldComboBox)
 public:
@@ -43,6 +52,13 @@ public:
     int ItemIndex() const;
     // Only while both the frame and the combo box are enabled.
     void SetItemIndex(int index);
+    // Replaces the items by the choices and shows the field's value, or for a new object the dialog's
+    // preset, among them.
+    void SetChoices(const QList<TComboBoxChoice>& choices);
+    // The value of the chosen item; Null without a choice.
+    Variant ChosenValue() const;
+    // A further check of the chosen item: a non-empty text refuses it, with that text as the reason.
+    std::function<QString()> OnCheckChoice;
 
     QComboBox* ComboBox;
 
@@ -52,6 +68,7 @@ private:
     // The item index of an enumeration value as the own value or the source shows it.
     int EnumIndexOf(TFieldDynamic* field, std::int32_t value);
     void ShowOwnValue();
+    int ChoiceIndexOf(const QString& valueText) const;
     void ShowSourceValue();
     void ComboBoxChange();
     void ComboBoxExit();
@@ -62,6 +79,7 @@ private:
     TFieldIDReference* FFieldIDReference = nullptr;
     bool FChanging = false;
     int FRememberedIndex = -1;
+    QList<TComboBoxChoice> FChoices;
 };
 
 // The display texts of the entries, one item each, in definition order.

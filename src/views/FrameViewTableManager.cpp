@@ -100,9 +100,9 @@ void TFrame_ViewTableManager::BuildControls() {
     MakeButton(QStringLiteral("BitBtn_Edit"), QStringLiteral("&Edit"), 8 + step, true, [this] { Edit(); });
     MakeButton(QStringLiteral("BitBtn_Delete"), QStringLiteral("&Delete"), 8 + 2 * step, true,
                [this] { Delete(); });
-    FButtonMoveUp = MakeButton(QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move &Up"), 8 + 3 * step,
+    FButtonMoveUp = MakeButton(QStringLiteral("BitBtn_MoveUp"), QStringLiteral("Move U&p"), 8 + 3 * step,
                                false, [this] { MoveUp(); });
-    FButtonMoveDown = MakeButton(QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move &Down"),
+    FButtonMoveDown = MakeButton(QStringLiteral("BitBtn_MoveDown"), QStringLiteral("Move Do&wn"),
                                  8 + 4 * step, false, [this] { MoveDown(); });
     FButtonDefault = MakeButton(QStringLiteral("BitBtn_Default"), QStringLiteral("Set as Default"),
                                 8 + 5 * step, false, [this] { SetAsDefault(); });
@@ -126,9 +126,9 @@ void TFrame_ViewTableManager::BuildControls() {
     MakeMenuItem(QStringLiteral("pum_Add"), QStringLiteral("&Add"), [this] { Add(); });
     MakeMenuItem(QStringLiteral("pum_Edit"), QStringLiteral("&Edit"), [this] { Edit(); });
     MakeMenuItem(QStringLiteral("pum_Delete"), QStringLiteral("&Delete"), [this] { Delete(); });
-    FPumMoveUp = MakeMenuItem(QStringLiteral("pum_MoveUp"), QStringLiteral("Move &Up"), [this] { MoveUp(); });
+    FPumMoveUp = MakeMenuItem(QStringLiteral("pum_MoveUp"), QStringLiteral("Move U&p"), [this] { MoveUp(); });
     FPumMoveDown =
-        MakeMenuItem(QStringLiteral("pum_MoveDown"), QStringLiteral("Move &Down"), [this] { MoveDown(); });
+        MakeMenuItem(QStringLiteral("pum_MoveDown"), QStringLiteral("Move Do&wn"), [this] { MoveDown(); });
     FPumDefault->setVisible(false);
     FPumMoveUp->setVisible(false);
     FPumMoveDown->setVisible(false);

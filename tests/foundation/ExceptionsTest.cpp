@@ -50,7 +50,7 @@ TEST(Exceptions, FixedMessagesAndParents) {
         {[] { throw ESensOverlap::Create(3); }, ESensitivityBlock::ClassRef(),
          "This Sensitivity block overlaps with block number 3"},
         {[] { throw EUFOverlap::Create(2); }, EUpdateFailure::ClassRef(),
-         "This Update Failure block overlaps with block number 2"},
+         "This Fail Safe block overlaps with block number 2"},
         {[] { throw EUnitXMLConfigReadError::CreateMsg(""); }, EUnitXMLConfig::ClassRef(),
          "Error reading configuration file"},
         {[] { throw EUnitXMLConfigReadError::CreateMsg("x"); }, EUnitXMLConfig::ClassRef(), "x"},

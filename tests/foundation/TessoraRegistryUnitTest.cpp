@@ -135,6 +135,12 @@ TEST_F(RegistryTest, WindowPlacement) {
     EXPECT_TRUE(reader.ReadWindowPlacement());
     EXPECT_EQ(reader.GetWindowPlacement().Width, 1024);
     EXPECT_EQ(reader.GetWindowPlacement().Splitter, 250);
+    EXPECT_EQ(reader.GetWindowPlacement().Maximized, 0);
+    writer.SetWindowPlacement({1024, 768, 10, -20, 250, 1});
+    writer.WriteWindowPlacement();
+    EXPECT_EQ(Stored(SettingsKey, QStringLiteral("Maximized")), QStringLiteral("1"));
+    EXPECT_TRUE(reader.ReadWindowPlacement());
+    EXPECT_EQ(reader.GetWindowPlacement().Maximized, 1);
 
     TFileRegistryStore().WriteString(SettingsKey, QStringLiteral("Width"), QStringLiteral("wide"));
     TTessoraRegEntries bad;

@@ -323,8 +323,11 @@ TEST_F(D8UnitTest, RenamingChecksTheNameBeforeAnythingChanges) {
     second->StoreUnitName(QStringLiteral("South"));
     second->SetDeviceNameProg(false);
 
+    // The unit's own name typed into the emptied device name programs the device name again.
     second->SetUnitName(nullptr, QStringLiteral("South"));
-    EXPECT_FALSE(second->GetDeviceNameProg()) << "the same name changes nothing";
+    EXPECT_TRUE(second->GetDeviceNameProg());
+    EXPECT_EQ(second->GetUnitName(), "South");
+    second->SetDeviceNameProg(false);
     EXPECT_EQ(RaisedText([&] { second->SetUnitName(nullptr, QStringLiteral(" North ")); }),
               "EUnit_Name: There is already a unit with this name!");
     EXPECT_EQ(second->GetUnitName(), "South");

@@ -511,6 +511,21 @@ TEST_F(UnitsTest, UnitListsSortNameAndFillCombos) {
     EXPECT_EQ(combo.ItemObject(1), project->Units()->GetUnit(0));
 }
 
+TEST_F(UnitsTest, DestinationRowsSortNumbersInNamesByValue) {
+    RegisterRowClasses();
+    auto project = NewProject("Numbered");
+    TUnitBase* own = AddUnit(*project, "D8M", "Pump (1)");
+    for (const char* name : {"Pump (10)", "Pump (2)", "pump (3)"})
+        AddUnit(*project, "D8M", name);
+    std::unique_ptr<TUnitViewList> list =
+        project->Units()->BuildDestinationList(own, false, false, true, false, 3);
+    list->SortRadioFirst();
+    QStringList radios = RowTexts(*list).filter(QStringLiteral(":IPRadio0"));
+    EXPECT_EQ(radios.mid(0, 3),
+              QStringList({"NetworkDevice:Pump (2):IPRadio0", "NetworkDevice:pump (3):IPRadio0",
+                           "NetworkDevice:Pump (10):IPRadio0"}));
+}
+
 TEST_F(UnitsTest, DestinationRowsSortRadioFirst) {
     RegisterRowClasses();
     auto project = NewProject("Destinations");

@@ -104,13 +104,13 @@ TEST_F(UpdateFailuresTest, RefusalsChangeNothingAndFreeTheNewBlock) {
         FList->AddFailure(nullptr, 8, 1, 5, 0, 0, false, false);
         FAIL() << "no overlap reported";
     } catch (const EUFOverlap& e) {
-        EXPECT_EQ(QString(e.Message()), "This Update Failure block overlaps with block number 1");
+        EXPECT_EQ(QString(e.Message()), "This Fail Safe block overlaps with block number 1");
     }
     try {
         second->SetValuesAndSave(nullptr, 5, 2, 1, 1, 1, false, true);
         FAIL() << "no overlap reported";
     } catch (const EUFOverlap& e) {
-        EXPECT_EQ(QString(e.Message()), "This Update Failure block overlaps with block number 1");
+        EXPECT_EQ(QString(e.Message()), "This Fail Safe block overlaps with block number 1");
     }
     EXPECT_EQ(Blocks(*FList), QStringList({"1x8 t30 s0- f1-", "9x8 t30 s0- f0v"}));
     EXPECT_EQ(FDocument.SaveToBytes(), before);

@@ -48,6 +48,21 @@ protected:
     TForm_UnitAddressChange FForm{nullptr};
 };
 
+TEST_F(UnitAddressDialog, ShowsALongUnitNameWhole) {
+    TUnitBase* unit = FProject->Units()->AddNewUnit("D8B");
+    const QString name = QStringLiteral("D8 Booster Pump Station North");
+    unit->SetUnitName(nullptr, name);
+    bool whole = false;
+    OnModal([&](QWidget* modal) {
+        const auto* label = modal->findChild<QLabel*>("Label_Unit");
+        whole = label->text() == name && label->width() >= label->sizeHint().width() &&
+                label->geometry().right() < modal->width();
+        modal->findChild<QPushButton*>("BitBtn_Cancel")->click();
+    });
+    unit->EditUnitAddress(nullptr);
+    EXPECT_TRUE(whole);
+}
+
 TEST_F(UnitAddressDialog, OffersTheFirstFreeAddressAndSetsTheChosenOne) {
     TUnits& units = *FProject->Units();
     TUnitBase* unit = nullptr;

@@ -125,6 +125,9 @@ TEST_F(SharedDialogs, NewPasswordNeedsTwoEqualEntriesOfTheMinimumLength) {
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_FALSE(Child<QWidget>(&form, "Panel_MinLength")->isHidden());
     EXPECT_EQ(Child<QLabel>(&form, "Label_MinLen")->text(), "8");
+    EXPECT_GT(Child<QLabel>(&form, "Label_MinLen")->x(),
+              Child<QLabel>(&form, "Label_MinLenCaption")->geometry().right())
+        << "the number beside its caption, not over it";
     EXPECT_EQ(first->maxLength(), 40);
     struct Case {
         const char* a;

@@ -96,8 +96,8 @@ TEST_F(TableManager, ControlsAndTheGridFollowTheDefinition) {
     } buttons[] = {{"BitBtn_Add", "&Add", true},
                    {"BitBtn_Edit", "&Edit", true},
                    {"BitBtn_Delete", "&Delete", true},
-                   {"BitBtn_MoveUp", "Move &Up", true},
-                   {"BitBtn_MoveDown", "Move &Down", true},
+                   {"BitBtn_MoveUp", "Move U&p", true},
+                   {"BitBtn_MoveDown", "Move Do&wn", true},
                    {"BitBtn_Default", "Set as Default", true}};
     for (const auto& b : buttons) {
         const auto* button = table->findChild<QPushButton*>(b.name);
@@ -107,7 +107,7 @@ TEST_F(TableManager, ControlsAndTheGridFollowTheDefinition) {
     }
     const QStringList items = {"pum_Default", "pum_Add",    "pum_Edit",
                                "pum_Delete",  "pum_MoveUp", "pum_MoveDown"};
-    const QStringList captions = {"Set as De&fault", "&Add", "&Edit", "&Delete", "Move &Up", "Move &Down"};
+    const QStringList captions = {"Set as De&fault", "&Add", "&Edit", "&Delete", "Move U&p", "Move Do&wn"};
     ASSERT_NE(table->findChild<QMenu*>("PopupMenu_DrawGrid"), nullptr);
     for (int i = 0; i < items.size(); ++i) {
         const auto* item = table->findChild<QAction*>(items[i]);

@@ -45,6 +45,12 @@ const QString& Dnp3ScalingRangeError() {
     return text;
 }
 
+const QString& Dnp3ScalingEngineeringError() {
+    static const QString text =
+        QStringLiteral("Low engineering value must differ from high engineering value.");
+    return text;
+}
+
 } // namespace
 
 // ---- definitions ----
@@ -126,11 +132,15 @@ bool TForm_ViewDNP3AnalogueScaling::CheckInput() {
 bool TForm_ViewDNP3AnalogueScaling::CheckRegisterRange() {
     const std::int32_t low = GetSpinEditClampedValue(Frame_ViewFieldRegLow->SpinEdit);
     const std::int32_t high = GetSpinEditClampedValue(Frame_ViewFieldRegHigh->SpinEdit);
-    if (low < high) {
+    // Equal engineering values give the scaling no slope.
+    const QString error = low >= high                                ? Dnp3ScalingRangeError()
+                          : EngineeringParsed() && EngSpan() == 0.0F ? Dnp3ScalingEngineeringError()
+                                                                     : QString();
+    if (error.isEmpty()) {
         Label_Errors->hide();
         return true;
     }
-    SetLabelText(Label_Errors, Dnp3ScalingRangeError());
+    SetLabelText(Label_Errors, error);
     Label_Errors->show();
     return false;
 }

@@ -51,7 +51,8 @@ public:
     void CollectFieldFrames() override;
     // Also the polling class, the register and low below high; "Apply" follows the result.
     bool CheckInput() override;
-    // Low register below high register; otherwise the error shows. Runs on every check.
+    // Low register below high register, engineering low and high apart; otherwise the error shows. Runs on
+    // every check.
     bool CheckRegisterRange();
     void BitBtn_OKClick();
 

@@ -37,6 +37,7 @@ namespace {
 
 constexpr std::uint32_t kMappingLocalHost = 0x7F000001;
 constexpr int kMappingNameLimit = 31;
+constexpr int kMappingDestinationRows = 16;
 constexpr int kMappingKinds[] = {5, 7, 6};
 enum : int { kItemSingle, kItemBlockRead, kItemBlockWrite, kItemRandom };
 
@@ -124,6 +125,9 @@ void TForm_ViewMapping::BuildMappingPage() {
     MakeLabel(page, QStringLiteral("Label_Destination"), QStringLiteral("Destination"), 168, 8);
     ComboBox_Destination =
         MakeControl<QComboBox>(page, QStringLiteral("ComboBox_Destination"), {168, 24, 217, 22});
+    // A project of many units scrolls its list rather than filling the screen (every style).
+    ComboBox_Destination->setMaxVisibleItems(kMappingDestinationRows);
+    ComboBox_Destination->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     Frame_IPAddress = TFrame_Base::MakeFrame<TFrame_IPAddress>(this, page);
     Frame_IPAddress->setObjectName(QStringLiteral("Frame_IPAddress"));
     Frame_IPAddress->move(ScaleValue(392), ScaleValue(22));

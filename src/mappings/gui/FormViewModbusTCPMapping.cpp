@@ -217,14 +217,19 @@ void TForm_ViewModbusTCPMapping::BuildSlave() {
     MakeLabel(GroupBox_Slave, QStringLiteral("Label_Register"), QStringLiteral("Register"), 100, 20);
     SpinEdit_Register = ModbusDialogSpin(GroupBox_Slave, QStringLiteral("SpinEdit_Register"),
                                          {100, 36, 73, 22}, 1, 65535, 10001);
+    // The group's label under the Register spin edit, where its whole text fits the group.
     Label_RegisterDescription =
-        MakeControl<QLabel>(GroupBox_Slave, QStringLiteral("Label_RegisterDescription"), {180, 39, 150, 16});
+        MakeControl<QLabel>(GroupBox_Slave, QStringLiteral("Label_RegisterDescription"), {100, 62, 230, 16});
+    Label_RegisterMessage =
+        MakeControl<QLabel>(GroupBox_Slave, QStringLiteral("Label_RegisterMessage"), {12, 80, 318, 16});
+    SetTextColour(Label_RegisterMessage, ErrorTextColour());
+    Label_RegisterMessage->hide();
     connect(SpinEdit_Register, &QSpinBox::valueChanged, this, Guarded([this] {
                 if (!IsUpdating())
                     UpdateApply();
             }));
     GroupBox_IPAddress =
-        MakeControl<QGroupBox>(GroupBox_Slave, QStringLiteral("GroupBox_IPAddress"), {12, 70, 220, 116});
+        MakeControl<QGroupBox>(GroupBox_Slave, QStringLiteral("GroupBox_IPAddress"), {12, 100, 220, 116});
     GroupBox_IPAddress->setTitle(QStringLiteral("IP Address"));
     Frame_IPAddress = TFrame_Base::MakeFrame<TFrame_IPAddress>(this, GroupBox_IPAddress);
     Frame_IPAddress->setObjectName(QStringLiteral("Frame_IPAddress"));
@@ -397,17 +402,40 @@ bool TForm_ViewModbusTCPMapping::CheckFailRegister() {
 
 bool TForm_ViewModbusTCPMapping::CheckLocalRegister() {
     const bool passed = FUnit && ComboBox_LocalRegister->Validate();
-    const QString message = FUnit && !passed ? ComboBox_LocalRegister->Message() : QString();
+    // The count typed, before leaving the spin edit brings it into its range, is named first: the
+    // register's block follows from it.
+    const QString countMessage = OutOfRangeMessage(SpinEdit_IOCount, QStringLiteral("IO Count"));
+    const QString message = !countMessage.isEmpty() ? countMessage
+                            : FUnit && !passed      ? ComboBox_LocalRegister->Message()
+                                                    : QString();
     Label_LocalDescription->setText(message);
     Label_LocalDescription->setVisible(!message.isEmpty());
     SetTextColour(Label_LocalRegister, passed ? NoteTextColour() : ErrorTextColour());
-    return passed;
+    return passed && countMessage.isEmpty();
+}
+
+bool TForm_ViewModbusTCPMapping::CheckSlaveRegister() {
+    const QString message = SpinEdit_Register->isEnabled()
+                                ? OutOfRangeMessage(SpinEdit_Register, QStringLiteral("Register"))
+                                : QString();
+    Label_RegisterMessage->setText(message);
+    Label_RegisterMessage->setVisible(!message.isEmpty());
+    return message.isEmpty();
+}
+
+QString TForm_ViewModbusTCPMapping::OutOfRangeMessage(const TSpinEdit* spin, const QString& name) {
+    const int value = spin->Value();
+    if (value >= spin->MinValue() && value <= spin->MaxValue())
+        return {};
+    return name + " must be within the range " + QString::number(spin->MinValue()) + " to " +
+           QString::number(spin->MaxValue());
 }
 
 bool TForm_ViewModbusTCPMapping::UpdateApply() {
     const bool fail = CheckFailRegister();
     const bool local = CheckLocalRegister();
-    const bool enabled = Direction() >= 0 && CheckedGroup() >= 0 && fail && local;
+    const bool slave = CheckSlaveRegister();
+    const bool enabled = Direction() >= 0 && CheckedGroup() >= 0 && fail && local && slave;
     BitBtn_OK->setEnabled(enabled);
     return enabled;
 }

@@ -54,10 +54,16 @@ public:
     // Enables the register types of the direction (a disabled one is unchecked), shows the sign and
     // narrows the Register spin edit to the checked group.
     void ApplyDirectionState();
-    // Both register checks, their colours; Apply enabled when they pass with a direction and a type.
+    // The register and count checks, their colours and messages; Apply enabled when they pass with a
+    // direction and a type.
     bool UpdateApply();
     bool CheckFailRegister();
+    // The local register, then the I/O count typed within its limits (the message under the register).
     bool CheckLocalRegister();
+    // The slave register typed within its group's range.
+    bool CheckSlaveRegister();
+    // "<name> must be within the range <min> to <max>" for a value outside the spin edit's limits.
+    static QString OutOfRangeMessage(const TSpinEdit* spin, const QString& name);
     // The local registers offered for the direction.
     void LoadLocalRegisters();
 
@@ -77,6 +83,8 @@ public:
     QLabel* Label_LocalDescription = nullptr;
     QLabel* Label_FailRegister = nullptr;
     QLabel* Label_RegisterDescription = nullptr;
+    // Why the slave register is refused: the range of its group it lies outside.
+    QLabel* Label_RegisterMessage = nullptr;
     QLabel* Label_ResponseTimeout = nullptr;
     QLabel* Label_DirectionSign = nullptr;
     QFrame* Shape_DirectionLine = nullptr;

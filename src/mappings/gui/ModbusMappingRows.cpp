@@ -126,6 +126,13 @@ QString TListViewModbusMappingBase::CommonCellText(int fieldId) const {
     }
 }
 
+QString TListViewModbusMappingBase::FunctionCodeText() const {
+    const TModbusTCPMappingBase* mapping = Mapping();
+    const TStringArray& texts = ModbusFunctionTexts();
+    const int index = mapping ? mapping->GetFunctionCode() : -1;
+    return index >= 0 && index < texts.size() ? texts.at(index) : QString();
+}
+
 bool TListViewModbusMappingBase::DrawRegisterCell(QWidget* grid, const TDisplayProperties& properties,
                                                   TGridDrawState state, const QRect& rect, int fieldId) {
     TModbusTCPMappingBase* mapping = Mapping();
@@ -162,11 +169,8 @@ QString TListViewModbusMappingData::GetCellText(int, int fieldId) {
     if (!mapping)
         return {};
     switch (fieldId) {
-    case mcFunctionCode: {
-        const TStringArray& texts = ModbusFunctionTexts();
-        const int index = mapping->GetFunctionCode();
-        return index >= 0 && index < texts.size() ? texts.at(index) : QString();
-    }
+    case mcFunctionCode:
+        return FunctionCodeText();
     case mcServerIPAddress:
         return mapping->GetServerIP() == ModbusRowsLocalHost ? AppStrings().Common.LocalHost
                                                              : IPAddressToStr(mapping->GetServerIP());
@@ -220,8 +224,9 @@ QString TListViewModbusRTUMapping2Data::GetCellText(int, int fieldId) {
     const TModbusTCPMappingBase* mapping = Mapping();
     if (!mapping)
         return {};
+    // The function as the TCP grid names it under the same heading.
     if (fieldId == mcDirection)
-        return mapping->GetFunctionCode() <= 3 ? AppStrings().Common.Read : AppStrings().Common.Write;
+        return FunctionCodeText();
     return CommonCellText(fieldId);
 }
 

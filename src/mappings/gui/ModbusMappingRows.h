@@ -38,6 +38,8 @@ public:
 protected:
     // The cells both kinds show the same way.
     QString CommonCellText(int fieldId) const;
+    // The mapping's Modbus function ("03: Read Registers"); empty for an unknown code.
+    QString FunctionCodeText() const;
     // The register columns drawn as the unit names them.
     bool DrawRegisterCell(QWidget* grid, const TDisplayProperties& properties, TGridDrawState state,
                           const QRect& rect, int fieldId);

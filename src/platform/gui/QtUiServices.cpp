@@ -83,6 +83,12 @@ QString WithDefaultExt(const QString& fileName, const QString& defaultExt) {
 
 } // namespace
 
+void OfferNoMinMaxButtons(QWidget& dialog) {
+    dialog.setWindowFlags(
+        (dialog.windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+        ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+}
+
 int TQtUiServices::MessageBox(TMsgDlgType type, const QString& text, unsigned buttons, int defaultResult) {
     QMessageBox box(IconOf(type), TitleOf(type), text, QMessageBox::NoButton, QApplication::activeWindow());
     int escapeResult = mrCancel;
@@ -95,6 +101,7 @@ int TQtUiServices::MessageBox(TMsgDlgType type, const QString& text, unsigned bu
         if (buttons == b.Button)
             escapeResult = b.Result;
     }
+    OfferNoMinMaxButtons(box);
     const auto clicked = QMessageBox::StandardButton(box.exec());
     for (const TButtonMap& b : kButtons)
         if (b.Qt == clicked)

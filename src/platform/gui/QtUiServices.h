@@ -16,5 +16,8 @@ public:
     bool SaveFileDialog(const TFileDialogRequest& request, QString& fileName) override;
 };
 
+// Before a dialog shows: a title bar with its close button and without minimise and maximise buttons.
+void OfferNoMinMaxButtons(QWidget& dialog);
+
 // The program's filter "Caption|*.a;*.b|Caption 2|*.c" in Qt's form "Caption (*.a *.b);;Caption 2 (*.c)".
 QString ToQtFileFilter(const QString& filter);

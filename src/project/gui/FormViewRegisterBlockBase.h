@@ -66,10 +66,12 @@ protected:
     QPushButton* BitBtn_OK = nullptr;
     QPushButton* BitBtn_Cancel = nullptr;
 
+    // The message line below the register: hidden while the text is empty.
+    void ShowDescription(const QString& text);
+
 private:
     void BuildControls();
     void SetUpSelector();
-    void ShowDescription(const QString& text);
 
     TUnitBase* FUnit = nullptr;
     TComboBox_IOSelector* FSelector = nullptr;

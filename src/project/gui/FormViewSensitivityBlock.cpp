@@ -90,11 +90,29 @@ void TForm_ViewSensitivityBlock::RegisterChanged() {
 bool TForm_ViewSensitivityBlock::CheckRegister() {
     FCheckBoxRawValue->hide();
     FLabelUnits->clear();
-    const bool valid = CheckRegisterSelection();
-    if (valid)
+    bool valid = CheckRegisterSelection();
+    if (valid) {
         ShowUnits();
+        const QString problem = SensitivityProblem();
+        ShowDescription(problem);
+        valid = problem.isEmpty();
+    }
     BitBtn_OK->setEnabled(valid);
     return valid;
+}
+
+QString TForm_ViewSensitivityBlock::SensitivityProblem() const {
+    double sensitivity = 0;
+    try {
+        sensitivity = ParseSensitivity(FEditSensitivity->text());
+    } catch (const Exception&) {
+        return ESensBVal::Create().Message();
+    }
+    if (std::isfinite(sensitivity) && sensitivity >= TSensitivityBlock::MinSensitivity &&
+        sensitivity <= TSensitivityBlock::MaxSensitivity)
+        return {};
+    return "Sensitivity must lie between " + FormatSensitivity(TSensitivityBlock::MinSensitivity) + " and " +
+           FormatSensitivity(TSensitivityBlock::MaxSensitivity) + " " + FLabelUnits->text();
 }
 
 bool TForm_ViewSensitivityBlock::SelectedHasOwnUnits() const {
@@ -131,6 +149,7 @@ double TForm_ViewSensitivityBlock::ReadSensitivity() const {
 }
 
 void TForm_ViewSensitivityBlock::Edit_SensitivityChange() {
+    CheckRegister();
     if (FLabelUnits->text() != QStringLiteral("%")) {
         FLabelSensitivity->clear();
         return;

@@ -26,7 +26,8 @@ public:
     void LoadFromObject() override;
     void RegisterChanged() override;
     void CountChanged() override { RegisterChanged(); }
-    // The register check, the units shown on success; whether Apply is enabled.
+    // The register check, the units shown on success, then the sensitivity typed (its reason shown below
+    // the register); whether Apply is enabled.
     bool CheckRegister();
     // "%" for a 16-bit register, else the register's units.
     void ShowUnits();
@@ -48,6 +49,9 @@ private:
     void BuildControls();
     // Floating-point or two-register values keep their own units.
     bool SelectedHasOwnUnits() const;
+    // Why the sensitivity typed cannot be stored: no number, or outside the stored range (named); empty
+    // when it can.
+    QString SensitivityProblem() const;
 
     TSensitivityBlock* FBlock = nullptr;
     TSensitivityBlocks* FList = nullptr;

@@ -249,7 +249,31 @@ TForm_ViewUpdateFailure::TValueCheck TForm_ViewUpdateFailure::ValidateValue(bool
     }
     check.Flag = startup;
     check.Valid = ParseAndCheck(combo, label, check.Value);
+    if (check.Valid)
+        check.Reason = OutOfScaleReason(
+            startup ? QStringLiteral("Startup Value") : QStringLiteral("Fail Value"), check.Value);
+    if (!check.Reason.isEmpty()) {
+        check.Valid = false;
+        SetTextColour(label, ErrorTextColour());
+    }
     return check;
+}
+
+QString TForm_ViewUpdateFailure::OutOfScaleReason(const QString& valueName, double value) const {
+    const TIORegisterDescription description = Selector()->GetRegisterDescription(0);
+    if (IsFloatRegisterType(description.RegType) || description.RegsPerValue >= 2)
+        return {};
+    // The level coding's full scale runs from 16384 (low) to 49152 (high).
+    constexpr double kScaleLow = 16384;
+    constexpr double kScaleHigh = 49152;
+    if (value >= kScaleLow && value <= kScaleHigh)
+        return {};
+    const bool engineering = description.EngLow != description.EngHigh;
+    const double low = engineering ? std::min(description.EngLow, description.EngHigh) : 0;
+    const double high = engineering ? std::max(description.EngLow, description.EngHigh) : 100;
+    const QString units = engineering ? description.Units : QStringLiteral("%");
+    return valueName + " must lie between " + FloatToStrGeneral(low) + " and " + FloatToStrGeneral(high) +
+           (units.isEmpty() ? QString() : " " + units);
 }
 
 void TForm_ViewUpdateFailure::ShowValueUnits() {
@@ -285,9 +309,11 @@ bool TForm_ViewUpdateFailure::CheckRegister() {
 
 bool TForm_ViewUpdateFailure::UpdateApplyButton() {
     const bool registerValid = CheckRegister();
-    const bool startupValid = ValidateValue(true).Valid;
-    const bool failValid = ValidateValue(false).Valid;
-    const bool enabled = registerValid && startupValid && failValid;
+    const TValueCheck startup = ValidateValue(true);
+    const TValueCheck fail = ValidateValue(false);
+    const bool enabled = registerValid && startup.Valid && fail.Valid;
+    if (registerValid)
+        ShowDescription(!startup.Reason.isEmpty() ? startup.Reason : fail.Reason);
     BitBtn_OK->setEnabled(enabled);
     return enabled;
 }

@@ -21,6 +21,7 @@ public:
         bool Valid = false;
         double Value = 0;
         bool Flag = false; // initialise at start-up (startup value), invalidate (fail value)
+        QString Reason;    // why a number is refused: the register's range it lies outside
     };
 
     TForm_ViewUpdateFailure();
@@ -66,6 +67,9 @@ private:
     bool InBitRange() const;
     // Whether the text parses and lies strictly inside the stored value range; the label blue or red.
     bool ParseAndCheck(QComboBox* combo, QLabel* label, double& value);
+    // The reason a parsed level value lies outside the selected 16-bit register's scale (its engineering
+    // range, else 0 to 100 %); empty when it lies inside or the register has no such scale.
+    QString OutOfScaleReason(const QString& valueName, double value) const;
 
     TUpdateFailure* FBlock = nullptr;
     TUpdateFailures* FList = nullptr;

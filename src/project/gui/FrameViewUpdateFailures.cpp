@@ -37,7 +37,8 @@ QString UpdateFailureColumnTitle(int column) {
     case ufColCount:
         return QStringLiteral("Count");
     case ufColUpdateTime:
-        return QStringLiteral("Update Time");
+        // The dialog's word for the same value.
+        return QStringLiteral("Fail Time Out (Sec)");
     case ufColStartupValue:
         return QStringLiteral("Startup Value");
     case ufColFailValue:

@@ -4,6 +4,7 @@
 #include "mappings/SerialObject.h"
 #include "objectmodel/BaseObject.h"
 #include "project/UnitClassD8.h"
+#include "project/UnitsObject.h"
 #include "project/VTQDeviceDescriptionObject.h"
 #include "views/AlignControls.h"
 #include "views/CellEditors.h"
@@ -152,7 +153,10 @@ QString TListViewVTQDescription::GetCellText(int, int fieldId) {
     case vtqColDeviceID:
         return QString::number(description->GetDeviceID());
     case vtqColDeviceType:
-        return description->GetDeviceTypeText();
+        // The name the dialog offers for the type; none for a module without a type.
+        return description->GetDeviceType() > 0
+                   ? ExpansionTypeDisplayName(VTQExpansionTypeCode(description->GetDeviceType()))
+                   : QString();
     default:
         return {};
     }

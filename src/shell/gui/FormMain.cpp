@@ -1072,25 +1072,39 @@ void TForm_Main::RestoreWindowPlacement() {
             return;
         }
         const TWindowPlacement& placement = FRegistry->GetWindowPlacement();
-        setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+        // Left and Top are the frame's corner, so that the title bar lands where it was.
+        PlaceFrame({placement.Left, placement.Top, placement.Width, placement.Height});
         const QList<QRect> areas = WorkAreas();
-        if (FindMonitorForForm(geometry(), areas, true, true, ScaleValue(kMinVisibleWidth),
+        if (FindMonitorForForm(frameGeometry(), areas, true, true, ScaleValue(kMinVisibleWidth),
                                ScaleValue(kMinVisibleHeight)) < 0) {
-            const int touched = FindMonitorForForm(geometry(), areas, true, true, 0, 0);
+            const int touched = FindMonitorForForm(frameGeometry(), areas, true, true, 0, 0);
             const QScreen* current = screen() ? screen() : QGuiApplication::primaryScreen();
-            setGeometry(touched >= 0 ? areas[touched] : current->availableGeometry());
+            PlaceFrame(touched >= 0 ? areas[touched] : current->availableGeometry());
         }
         Panel_Navigate->resize(placement.Splitter == 0 ? ScaleValue(kMinSplitter) : placement.Splitter,
                                Panel_Navigate->height());
         AlignChildControls(this);
+        if (placement.Maximized != 0)
+            setWindowState(windowState() | Qt::WindowMaximized);
     } catch (const std::exception&) {
         // A placement that cannot be restored leaves the window where it is.
     }
 }
 
+void TForm_Main::PlaceFrame(const QRect& bounds) {
+    move(bounds.topLeft());
+    resize(bounds.size());
+}
+
 void TForm_Main::SaveWindowPlacement() {
     try {
-        FRegistry->SetWindowPlacement({width(), height(), x(), y(), Panel_Navigate->width()});
+        // A maximised window keeps the size and place it is restored to.
+        const bool maximized = isMaximized();
+        const QRect restored = maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
+        const QPoint frameOffset = geometry().topLeft() - pos();
+        FRegistry->SetWindowPlacement({restored.width(), restored.height(), restored.x() - frameOffset.x(),
+                                       restored.y() - frameOffset.y(), Panel_Navigate->width(),
+                                       maximized ? 1 : 0});
         FRegistry->WriteWindowPlacement();
     } catch (const std::exception&) {
         // A placement that cannot be stored is not worth a message.

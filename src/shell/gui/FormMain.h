@@ -153,8 +153,12 @@ public:
     bool FlashPhase() const { return FFlashPhase; }
 
     // ---- placement and drops ----
+    // The stored restored bounds (the frame's corner) and maximised state, kept on a work area.
     void RestoreWindowPlacement();
+    // The restored bounds even while maximised, and whether the window is maximised.
     void SaveWindowPlacement();
+    // The frame's top-left corner at the bounds' corner, the window of the bounds' size.
+    void PlaceFrame(const QRect& bounds);
     void DropFiles(const TFileCatcher& catcher);
 
     TFrame_ViewConfigNavigator* Navigator() const { return FNavigator; }

@@ -313,6 +313,11 @@ void TForm_ViewIOEdit::showEvent(QShowEvent* event) {
 void TForm_ViewIOEdit::FormShow() {
     SetLabelText(Label_FailSafeTimeUnits, QString());
     LoadFromObject();
+    // Typing replaces the name rather than adding to it.
+    if (Shown(Panel_Name)) {
+        Edit_Name->setFocus();
+        Edit_Name->selectAll();
+    }
 }
 
 void TForm_ViewIOEdit::ObjectAssigned() {

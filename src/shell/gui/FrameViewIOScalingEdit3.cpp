@@ -479,7 +479,7 @@ QStringList TFrame_ViewIOScalingEdit3::EvaluateValues(bool& error) {
             notes << "Note: Register value limited to " + IntToStr(kScalingRegisterLowest) + " at " +
                          ScalingGeneralText(engAtLowest, 4, 4) + units + ".";
         if (bottomRegister < 0)
-            notes << "Note: Register value will go negative at " +
+            notes << "Note: Register value will go negative below " +
                          ScalingGeneralText(FPoint->RegToEngWith(zero, 0, span), 4, 4) + units + ".";
         if (topRegister > kScalingRegisterMax)
             notes << "Note: Register value limited to " + IntToStr(kScalingRegisterMax) + " at " +

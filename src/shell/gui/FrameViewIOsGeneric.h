@@ -10,8 +10,8 @@ class TFrame_ViewUserIOsConfig;
 class TIOs;
 class TUnitBase;
 
-// Over an I/O list with a unit: the embedded names table fills the frame. "Edit IO Names" (hidden unless a
-// descendant shows it) opens the unit's register selector over its local ranges.
+// Over an I/O list with a unit: the embedded names table fills the frame. "Edit IO Names" is hidden (its
+// selector's choice is not used, so no page shows it); its handler opens the unit's register selector.
 class TFrame_ViewIOsGeneric : public TFrame_View {
     Q_OBJECT
     T_DECLARE_CLASS(TFrame_ViewIOsGeneric)

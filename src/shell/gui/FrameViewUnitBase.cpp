@@ -437,9 +437,15 @@ bool TFrame_ViewUnitBase::ApplyName() {
     if (!FUnit || IsUpdating())
         return true;
     try {
+        const bool emptied = Trim(Edit_UnitName->text()).isEmpty() && !FUnit->GetUnitName().isEmpty();
         FUnit->SetUnitName(this, Edit_UnitName->text());
         // The unit tells its views but the one that renamed it.
         RunUpdating([this] { RefreshName(); });
+        // An emptied name is taken as "no device name": say so rather than leave an empty box unexplained.
+        if (emptied)
+            ShowBubbleHint("No device name will be programmed into the module; the unit keeps the name \"" +
+                               FUnit->GetUnitName() + "\".",
+                           false, kUnitBubbleHeight, kUnitBubbleWidth, Edit_UnitName);
         return true;
     } catch (const EProject& error) {
         ShowBubbleHint(error.Message(), true, kUnitBubbleHeight, kUnitBubbleWidth, Edit_UnitName);

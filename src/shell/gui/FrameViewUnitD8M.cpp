@@ -63,7 +63,7 @@ const QString kNetworkChangeQuestion = QStringLiteral(
     "new address range.\r\nRadio configuration items may be lost.");
 const QString kRadioEditWarning = QStringLiteral(
     "Radio IP Addresses are automatically assigned.\r\n\r\nNormally there should be no need to change this "
-    "setting!\r\n\r\nUse the Units Panel (...) button to set the default network address.\r\n\r\nIt is "
+    "setting!\r\n\r\nUse the \"System Radio Networks\" page to set the network address.\r\n\r\nIt is "
     "important that this address is configured for the same network address range as all other modules "
     "mapped to/from this module.\r\n\r\nContinue?");
 
@@ -301,8 +301,23 @@ void TFrame_ViewUnitD8M::RegisterViewedObject() {
 }
 
 void TFrame_ViewUnitD8M::LoadFromObject() {
-    GroupBox_RadioNetwork->setVisible(HasSelectedRadio());
+    ShowRadioGroup(HasSelectedRadio());
     TFrame_ViewUnitBase::LoadFromObject();
+}
+
+void TFrame_ViewUnitD8M::ShowRadioGroup(bool shown) {
+    GroupBox_RadioNetwork->setVisible(shown);
+    if (shown == FRadioGroupShown)
+        return;
+    FRadioGroupShown = shown;
+    const int below = GroupBox_RadioNetwork->y() + GroupBox_RadioNetwork->height();
+    const int distance = ScaleValue(kRadioGroupHeight + kRadioGroupGap) * (shown ? 1 : -1);
+    // Shown, the controls that closed up sit where the group begins.
+    const int from = shown ? GroupBox_RadioNetwork->y() : below;
+    for (QObject* child : children())
+        if (auto* control = qobject_cast<QWidget*>(child);
+            control && control != GroupBox_RadioNetwork && control->y() >= from)
+            control->move(control->x(), control->y() + distance);
 }
 
 // ---- refresh ----

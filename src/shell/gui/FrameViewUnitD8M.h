@@ -81,6 +81,8 @@ private:
     void BuildIdentificationEditors();
     void BuildNetworkSelectionEditor();
     bool HasSelectedRadio() const;
+    // Shows or hides the radio group; the controls below it close up or make room.
+    void ShowRadioGroup(bool shown);
     // The identification editors and the network selection editor that are alive.
     QList<TFrame_ViewFieldDynamic*> Editors() const;
     TNetworkDevice* EthernetDevice() const;
@@ -93,4 +95,5 @@ private:
     QList<QPointer<TFrame_ViewFieldDynamic>> FIdentEditors;
     QPointer<TFrame_ViewFieldDynamic> FNetworkSelection;
     TObjectRef FNetworkSelectionField;
+    bool FRadioGroupShown = true;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -100,6 +101,10 @@ TEST_F(ModbusMappingDialog, ARegisterOutsideTheNewTypeBecomesItsFirst) {
         form.ClickType(QStringLiteral("RegisterOutputs"));
         EXPECT_EQ(form.Dialog->SpinEdit_Register->Value(), 40001);
         EXPECT_EQ(form.Dialog->Label_RegisterDescription->text(), "Output Registers  4 XXXXX");
+        // The whole text inside the group and the dialog.
+        const QLabel* description = form.Dialog->Label_RegisterDescription;
+        EXPECT_GE(description->width(), description->sizeHint().width());
+        EXPECT_LE(description->geometry().right(), form.Dialog->GroupBox_Slave->width());
         form.Dialog->SpinEdit_Register->SetValue(40500);
         form.ClickType(QStringLiteral("RegisterOutputs"));
         EXPECT_EQ(form.Dialog->SpinEdit_Register->Value(), 40500) << "a register inside stays";
@@ -127,15 +132,30 @@ TEST_F(ModbusMappingDialog, ABlockLeavingTheGroupOrACountOutsideItsLimitsIsRefus
         }
         ASSERT_TRUE(dialog.BitBtn_OK->isEnabled());
         form.Window.Click(QStringLiteral("BitBtn_OK"));
-        dialog.SpinEdit_IOCount->SetValue(126);
-        form.Window.Click(QStringLiteral("BitBtn_OK"));
-        EXPECT_TRUE(dialog.isVisible());
+        // A count or a register typed outside its limits is named as it is typed, not clamped unseen.
+        dialog.SpinEdit_IOCount->selectAll();
+        QTest::keyClicks(dialog.SpinEdit_IOCount, QStringLiteral("5000"));
+        EXPECT_EQ(dialog.SpinEdit_IOCount->Value(), 5000);
+        EXPECT_FALSE(dialog.BitBtn_OK->isEnabled());
+        EXPECT_TRUE(dialog.Label_LocalDescription->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.Label_LocalDescription->text(), "IO Count must be within the range 1 to 125");
+        dialog.SpinEdit_IOCount->selectAll();
+        QTest::keyClicks(dialog.SpinEdit_IOCount, QStringLiteral("1"));
+        dialog.SpinEdit_Register->selectAll();
+        QTest::keyClicks(dialog.SpinEdit_Register, QStringLiteral("99999"));
+        EXPECT_EQ(dialog.SpinEdit_Register->Value(), 99999);
+        EXPECT_FALSE(dialog.BitBtn_OK->isEnabled());
+        EXPECT_TRUE(dialog.Label_RegisterMessage->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.Label_RegisterMessage->text(), "Register must be within the range 40001 to 49999");
+        SaveScreenshot(dialog, QStringLiteral("modbus-mapping-out-of-range"));
+        dialog.SpinEdit_Register->selectAll();
+        QTest::keyClicks(dialog.SpinEdit_Register, QStringLiteral("40001"));
+        EXPECT_FALSE(dialog.Label_RegisterMessage->isVisibleTo(&dialog));
         form.Window.Click(QStringLiteral("BitBtn_Cancel"));
     }));
     EXPECT_EQ(
         Errors(),
-        (QStringList{"Slave register range is not valid!\r\n\r\nAdjust slave register address or IOCount.",
-                     "IO Count must be within the range 1 to 125"}));
+        (QStringList{"Slave register range is not valid!\r\n\r\nAdjust slave register address or IOCount."}));
     EXPECT_EQ(Modbus().ClientMappings()->Count(), 0);
 }
 

@@ -184,7 +184,8 @@ TEST_F(SerialFrames, AnRTUMappingAddedInThePortGridLandsInThePortTable) {
         }));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     ASSERT_EQ(RS232().RTUMappings()->Count(), 1);
-    EXPECT_EQ(Column(*frame->MappingsFrame(), 3), QStringList{"Read"});
+    // Named as the TCP grid names the function under the same heading.
+    EXPECT_EQ(Column(*frame->MappingsFrame(), 3), QStringList{"03: Read Registers"});
     EXPECT_EQ(Column(*frame->MappingsFrame(), 4), QStringList{"40010"});
 
     const QRegularExpression port(R"re(<group name="ttyS0">.*?<table name="RTUMappings"[^>]*>.*?</table>)re",

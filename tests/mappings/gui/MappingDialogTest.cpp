@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 
 namespace {
 
@@ -60,6 +61,10 @@ TEST_F(MappingEditors, AWriteMappingFromTheMappingsNodeReachesTheTableTheFilesAn
             EXPECT_EQ(form.windowTitle(), "Mapping");
             EXPECT_EQ(form.ComboBox_MappingType->currentText(), "Write");
             EXPECT_FALSE(form.BitBtn_OK->isEnabled());
+            // The destination list scrolls after 16 entries in every style, never filling the screen.
+            EXPECT_EQ(form.ComboBox_Destination->maxVisibleItems(), 16);
+            EXPECT_FALSE(form.ComboBox_Destination->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr,
+                                                                       form.ComboBox_Destination));
             window.Choose(QStringLiteral("ComboBox_Destination"), RadioEntry(form, QStringLiteral("B")));
             radioAddress = form.Frame_IPAddress->GetAddress();
             window.Enter(QStringLiteral("Edit_MappingName"), QStringLiteral("To B"));

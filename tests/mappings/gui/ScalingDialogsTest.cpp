@@ -151,6 +151,19 @@ TEST_F(ScalingDialogs, ValuesMatchingNoTypeSelectCustomAndARangeErrorKeepsApplyD
         EXPECT_TRUE(form.Label_Errors->isHidden());
         EXPECT_TRUE(form.BitBtn_OK->isEnabled());
         EXPECT_FALSE(form.Chart_Scale->isHidden());
+        // Engineering Low = High: Apply disabled with the reason.
+        form.Frame_ViewFieldEngHigh->Edit_FieldValue->setFocus();
+        form.Frame_ViewFieldEngHigh->Edit_FieldValue->selectAll();
+        QTest::keyClicks(form.Frame_ViewFieldEngHigh->Edit_FieldValue, QStringLiteral("0"));
+        EXPECT_FALSE(form.BitBtn_OK->isEnabled());
+        EXPECT_FALSE(form.Label_Errors->isHidden());
+        EXPECT_EQ(form.Label_Errors->text(),
+                  "Low engineering value must differ from high engineering value.");
+        SaveScreenshot(form, QStringLiteral("dnp3-scaling-equal-engineering"));
+        form.Frame_ViewFieldEngHigh->Edit_FieldValue->selectAll();
+        QTest::keyClicks(form.Frame_ViewFieldEngHigh->Edit_FieldValue, QStringLiteral("100"));
+        EXPECT_TRUE(form.Label_Errors->isHidden());
+        EXPECT_TRUE(form.BitBtn_OK->isEnabled());
         form.Frame_ViewFieldEngHigh->Edit_FieldValue->setFocus();
         form.Frame_ViewFieldEngHigh->Edit_FieldValue->selectAll();
         QTest::keyClicks(form.Frame_ViewFieldEngHigh->Edit_FieldValue, QStringLiteral("abc"));

@@ -66,6 +66,9 @@ void PressLater(QMessageBox::StandardButton button, QString* seenText = nullptr)
     QTimer::singleShot(0, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
+        // A message box offers no minimise or maximise button.
+        EXPECT_FALSE(box->windowFlags() & Qt::WindowMinMaxButtonsHint);
+        EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         if (seenText)
             *seenText = box->text();
         box->button(button)->click();

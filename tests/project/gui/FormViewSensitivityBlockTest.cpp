@@ -204,30 +204,42 @@ TEST_F(SensitivityBlocks, AFloatRegisterKeepsItsNumberInItsUnits) {
 TEST_F(SensitivityBlocks, RefusedBlocksKeepTheDialogOpen) {
     TFrame_ViewTableManager* table = ShowTable(QStringLiteral("Sensitivity Blocks"));
     ASSERT_NE(table, nullptr);
+    // An overlap is refused on Apply; a sensitivity that cannot be stored as it is typed, with the reason
+    // below the register and Apply disabled.
     struct TCase {
         const char* Start;
         int Count;
         const char* Sensitivity;
         const char* Error;
+        bool AsTyped;
     } cases[] = {
-        {"38001", 24, "0.5", "This Sensitivity block overlaps with block number 2"},
-        {"30005", 1, "1", "This Sensitivity block overlaps with block number 1"},
-        {"30501", 1, "400", "Invalid 'Sensitivity Value' value"},
-        {"30501", 1, "-5", "Invalid 'Sensitivity Value' value"},
-        {"30501", 1, "abc", "Invalid 'Sensitivity Value' value"},
-        {"38033", 2, "100001", "Invalid 'Sensitivity Value' value"},
+        {"38001", 24, "0.5", "This Sensitivity block overlaps with block number 2", false},
+        {"30005", 1, "1", "This Sensitivity block overlaps with block number 1", false},
+        {"30501", 1, "400", "Sensitivity must lie between 0.000 and 305.176 %", true},
+        {"30501", 1, "-5", "Sensitivity must lie between 0.000 and 305.176 %", true},
+        {"30501", 1, "abc", "Invalid 'Sensitivity Value' value", true},
+        {"38033", 2, "100001", "Sensitivity must lie between 0 and 100000 ", true},
     };
     for (const TCase& c : cases) {
         Sandbox.Ui.Clear();
         bool open = false;
         EXPECT_TRUE(AddWith(*table, [&](TSensitivityForm& form) {
             form.Fill(QString::fromLatin1(c.Start), c.Count, QString::fromLatin1(c.Sensitivity));
-            form.Window.Click(QStringLiteral("BitBtn_OK"));
+            if (c.AsTyped) {
+                EXPECT_FALSE(form.Apply->isEnabled()) << c.Sensitivity;
+                EXPECT_TRUE(form.Description->isVisible()) << c.Sensitivity;
+                EXPECT_TRUE(form.Description->text().startsWith(QString::fromLatin1(c.Error)))
+                    << form.Description->text().toStdString();
+                if (QString::fromLatin1(c.Sensitivity) == u"abc")
+                    SaveScreenshot(form.Window.Widget(), QStringLiteral("sensitivity-block-not-a-number"));
+            } else {
+                form.Window.Click(QStringLiteral("BitBtn_OK"));
+            }
             open = form.Window.Widget().isVisible();
             form.Window.Click(QStringLiteral("BitBtn_Cancel"));
         }));
         EXPECT_TRUE(open) << c.Start;
-        EXPECT_EQ(Errors(), QStringList({c.Error})) << c.Start;
+        EXPECT_EQ(Errors(), c.AsTyped ? QStringList() : QStringList({c.Error})) << c.Start;
         EXPECT_EQ(Blocks().Count(), 2) << c.Start;
     }
     EXPECT_EQ(Blocks().BlockAt(1)->GetFirstRegister(), 38001);

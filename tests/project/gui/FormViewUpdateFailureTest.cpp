@@ -187,11 +187,19 @@ TEST_F(FailSafeBlocks, EditingShowsTheStoredValuesAndRefusesValuesOutOfRange) {
         EXPECT_TRUE(form.Apply->isEnabled());
         TFailSafeForm::Type(form.Start, QStringLiteral("1e12"));
         EXPECT_FALSE(form.Apply->isEnabled()) << "outside the stored range";
+        // Above the register's own range: refused with the range named.
+        const auto* message = window.Find<QLabel>(QStringLiteral("Label_AddressDescription"));
+        TFailSafeForm::Type(form.Start, QStringLiteral("25"));
+        EXPECT_FALSE(form.Apply->isEnabled());
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), "Startup Value must lie between 4 and 20 " + output.Units);
+        SaveScreenshot(window.Widget(), QStringLiteral("fail-safe-block-out-of-range"));
         TFailSafeForm::Type(form.Start, QStringLiteral("x"));
         EXPECT_FALSE(form.Apply->isEnabled());
         EXPECT_EQ(form.StartRaw->text(), "");
         TFailSafeForm::Type(form.Start, QStringLiteral("12"));
         EXPECT_TRUE(form.Apply->isEnabled());
+        EXPECT_FALSE(message->isVisible());
         window.Click(QStringLiteral("BitBtn_OK"));
     });
     Press(*table, QStringLiteral("BitBtn_Edit"));
@@ -213,7 +221,7 @@ TEST_F(FailSafeBlocks, AnOverlapKeepsTheDialogOpenAndTheFiftyFirstIsRefused) {
         form.Window.Click(QStringLiteral("BitBtn_Cancel"));
     }));
     EXPECT_TRUE(open);
-    EXPECT_EQ(Errors(), QStringList({"This Update Failure block overlaps with block number 1"}));
+    EXPECT_EQ(Errors(), QStringList({"This Fail Safe block overlaps with block number 1"}));
     EXPECT_EQ(Blocks().Count(), 1);
 
     for (int i = 1; Blocks().Count() < TUpdateFailures::MaxBlocks; ++i)
@@ -229,8 +237,8 @@ TEST(UpdateFailureTexts, ColumnTitlesAndValueForms) {
     const QStringList titles{UpdateFailureColumnTitle(0), UpdateFailureColumnTitle(1),
                              UpdateFailureColumnTitle(2), UpdateFailureColumnTitle(3),
                              UpdateFailureColumnTitle(8), UpdateFailureColumnTitle(9)};
-    EXPECT_EQ(titles,
-              QStringList({"#", "First Register", "Count", "Update Time", "Startup Value", "Fail Value"}));
+    EXPECT_EQ(titles, QStringList({"#", "First Register", "Count", "Fail Time Out (Sec)", "Startup Value",
+                                   "Fail Value"}));
     EXPECT_EQ(UpdateFailureColumnTitle(4), "");
     TIORegisterDescription description;
     InitIORegisterDescription(description);

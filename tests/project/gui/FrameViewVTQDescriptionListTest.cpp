@@ -119,7 +119,10 @@ TEST_F(ExpansionModules, TheAddDialogProposesTheFirstFreeIDItsNameAndTheFirstTyp
     TFrame_ViewVTQDescriptionList* table = ShowExpansion();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Column(*table, 0), QStringList({"A", "B"}));
-    EXPECT_EQ(Column(*table, 2), QStringList({"427T-11", "427T-13"}));
+    // The type as the dialog names it, not the bare model code.
+    EXPECT_EQ(Column(*table, 2), QStringList({ExpansionTypeDisplayName(QStringLiteral("VTQ11")),
+                                              ExpansionTypeDisplayName(QStringLiteral("VTQ13"))}));
+    EXPECT_NE(Column(*table, 2).first(), "427T-11");
     EXPECT_TRUE(AddWith(*table, [](TExpansionForm& form) {
         EXPECT_EQ(form.Name->text(), "EXP_IO_3");
         EXPECT_EQ(form.DeviceID->Value(), 3);

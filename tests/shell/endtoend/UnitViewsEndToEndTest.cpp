@@ -25,6 +25,7 @@
 #include "shell/gui/FrameViewUnit.h"
 #include "shell/gui/FrameViewUnitD8M.h"
 #include "shell/gui/FrameViewUnits.h"
+#include "views/FormBubbleHint.h"
 #include "views/FrameIPAddresAndSubnet.h"
 #include "views/FrameIPAddress.h"
 #include "views/FrameListItemSelector.h"
@@ -267,6 +268,19 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     EXPECT_EQ(UnitsNode()->child(0)->text(0), "Pump 1");
     EXPECT_EQ(frame->Label_Unit->text(), "Pump 1");
     EXPECT_TRUE(FileText().contains("name=\"Pump 1\""));
+    // An emptied name with Enter keeps the unit's name (no device name is programmed) and says so.
+    frame->Edit_UnitName->clear();
+    PressEnter(frame->Edit_UnitName);
+    EXPECT_EQ(unit->GetUnitName(), "Pump 1");
+    const QLabel* hint = TForm_BubbleHint::Shared()->findChild<QLabel*>(QStringLiteral("Label_Hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(TForm_BubbleHint::Shared()->isVisible());
+    EXPECT_EQ(hint->text(),
+              "No device name will be programmed into the module; the unit keeps the name \"Pump 1\".");
+    SaveScreenshot(Main(), QStringLiteral("unit-view-empty-name"));
+    frame->Edit_UnitName->setText(QStringLiteral("Pump 1"));
+    PressEnter(frame->Edit_UnitName);
+    EXPECT_EQ(frame->Edit_UnitName->text(), "Pump 1");
 
     // 5. Radio "Edit": the warning, then the real dialog.
     Sandbox.Ui.QueueResult(mrOk);
@@ -282,6 +296,11 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
         });
         frame->BitBtn_RadioIPEdit->click();
         EXPECT_TRUE(dialog.Acted());
+        // The warning names the page that exists, not a button that does not.
+        EXPECT_EQ(
+            WarningsContaining(QStringLiteral("Use the \"System Radio Networks\" page to set the network")),
+            1);
+        EXPECT_EQ(WarningsContaining(QStringLiteral("Units Panel")), 0);
     }
     RunMainWindowEvents();
     EXPECT_EQ(frame->Edit_IPAddress->text(), "192.168.51.9");
@@ -369,6 +388,32 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     EXPECT_EQ(frame->Edit_IPAddress->text(), "192.168.51.9");
     EXPECT_EQ(NetworkCombo(*frame)->currentIndex(), 1);
     EXPECT_TRUE(frame->CheckBox_RadioGatewayEnabled->isChecked());
+}
+
+TEST_F(UnitViewsEndToEnd, AZ8UnitsPageClosesUpWhereTheRadioGroupIsHidden) {
+    ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);
+    AddUnitOfType(QStringLiteral("D8 Mesh Unit"));
+    AddUnitOfType(QStringLiteral("Z8 Mesh Unit"));
+    ASSERT_EQ(Project()->Units()->Count(), 2);
+    // The controls below the radio group of the mesh unit's page.
+    TFrame_ViewUnitD8M* mesh = ShowUnit(0);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->GroupBox_RadioNetwork->isVisible());
+    const int meshBelow = mesh->GroupBox_RadioNetwork->geometry().bottom();
+    TFrame_ViewUnitD8M* z8 = ShowUnit(1);
+    ASSERT_NE(z8, nullptr);
+    EXPECT_FALSE(z8->GroupBox_RadioNetwork->isVisible());
+    // No shown control starts in the hole the hidden group leaves.
+    int first = -1;
+    for (QObject* child : z8->children())
+        if (auto* control = qobject_cast<QWidget*>(child); control && control->isVisible() &&
+                                                           control->y() >= z8->GroupBox_RadioNetwork->y() &&
+                                                           (first < 0 || control->y() < first))
+            first = control->y();
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first - z8->GroupBox_RadioNetwork->y(), 40) << "the next control takes the group's place";
+    EXPECT_LT(first, meshBelow);
+    SaveScreenshot(Main(), QStringLiteral("unit-view-z8"));
 }
 
 TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {

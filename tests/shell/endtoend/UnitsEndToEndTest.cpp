@@ -74,11 +74,12 @@ protected:
             return {};
         QString offered;
         const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [&offered](TModalWindow& window) {
-            auto* locale = window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringLocale"));
+            auto* locale =
+                window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxLocale"));
             auto* type =
-                window.Find<TFrame_ViewFieldString>(QStringLiteral("Frame_ViewFieldStringNetworkType"));
+                window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxNetworkType"));
             if (locale && type)
-                offered = locale->Edit_FieldValue->text() + "|" + type->Edit_FieldValue->text();
+                offered = locale->ChosenValue().ToString() + "|" + type->ChosenValue().ToString();
             // The band every unit on the network shares: the second one.
             auto* band =
                 window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxZEPMRFBand"));
@@ -88,6 +89,7 @@ protected:
                 for (int i = 0; i < band->ComboBox->count(); ++i)
                     bands.append(band->ComboBox->itemText(i));
                 EXPECT_EQ(bands, (QStringList{"Off", "915-928 MHz", "902-928 MHz", "863-870 MHz"}));
+                EXPECT_EQ(band->ComboBox->currentIndex(), 1) << "the country's band";
                 band->ComboBox->setCurrentIndex(1);
                 Q_EMIT band->ComboBox->activated(1);
             }

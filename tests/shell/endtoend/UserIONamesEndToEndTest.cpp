@@ -95,7 +95,7 @@ TEST_F(UserIONamesEndToEnd, ARegisterNamedThroughTheSelectorIsFoundAgainAfterReo
     ASSERT_NE(frame, nullptr);
     TFrame_ViewUserIOsConfig* table = frame->UserIOsConfig();
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(frame->BitBtn_EditIONames->isVisible());
+    EXPECT_FALSE(frame->BitBtn_EditIONames->isVisible()) << "a button that does nothing stays hidden";
 
     // Add, "...": the real selector; Find the point's name, Apply; then the new name.
     {

@@ -369,6 +369,37 @@ TEST_F(MainWindowTest, APlacementOffEveryScreenLandsOnAWorkArea) {
     EXPECT_EQ(registry.GetWindowPlacement().Width, area.width());
 }
 
+TEST_F(MainWindowTest, AWindowClosedMaximisedStartsMaximisedAndKeepsItsRestoredPlace) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TTessoraRegEntries registry;
+        registry.SetWindowPlacement({640, 480, area.x() + 30, area.y() + 40, 200});
+        registry.WriteWindowPlacement();
+    }
+    TForm_Main& main = Start();
+    EXPECT_FALSE(main.isMaximized());
+    EXPECT_EQ(main.pos(), QPoint(area.x() + 30, area.y() + 40)) << "the frame where it was";
+    EXPECT_EQ(main.size(), QSize(640, 480));
+    main.show();
+    main.setWindowState(main.windowState() | Qt::WindowMaximized);
+    RunMainWindowEvents();
+    main.close();
+    TTessoraRegEntries registry;
+    ASSERT_TRUE(registry.ReadWindowPlacement());
+    const TWindowPlacement& stored = registry.GetWindowPlacement();
+    EXPECT_EQ(stored.Maximized, 1);
+    EXPECT_EQ(QRect(stored.Left, stored.Top, stored.Width, stored.Height),
+              QRect(area.x() + 30, area.y() + 40, 640, 480))
+        << "the restored place, not the maximised one";
+
+    // The next start: maximised, with the same restored place beneath.
+    Program.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TForm_Main& again = Start();
+    EXPECT_TRUE(again.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(again.pos(), QPoint(area.x() + 30, area.y() + 40));
+}
+
 namespace {
 
 class DebugMainWindowTest : public MainWindowTest {

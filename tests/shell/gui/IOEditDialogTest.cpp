@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
@@ -229,8 +230,12 @@ TEST_F(IOEditDialog, ADisabledFailSafeTimeEnablesAt120AndAppliesWithStateAndName
     EXPECT_EQ(point->GetName(), "Pump Run");
     EXPECT_EQ(Unit->IOs()->GetRegisterName(point->GetRegister()), "Pump Run");
     EXPECT_TRUE(Errors().isEmpty());
-    // A stored time reopens enabled with "Disable" clear.
+    // A stored time reopens enabled with "Disable" clear; the name is selected, so typing replaces it.
     Edit(point, [&](TModalWindow& window, TForm_ViewIOEdit&) {
+        auto* name = window.Find<QLineEdit>("Edit_Name");
+        EXPECT_EQ(name->selectedText(), "Pump Run");
+        QTest::keyClicks(name, QStringLiteral("Valve"));
+        EXPECT_EQ(name->text(), "Valve");
         EXPECT_EQ(window.Find<QLineEdit>("Edit_FailSafeTime")->text(), "120");
         EXPECT_TRUE(window.Find<QLineEdit>("Edit_FailSafeTime")->isEnabled());
         EXPECT_FALSE(window.Find<QCheckBox>("CheckBox_FailSafeDisable")->isChecked());
@@ -480,7 +485,7 @@ TEST_F(IOScalingPane, EveryEditIsCheckedInOrderWithErrorsInRedAndNotesInBlue) {
          "not be the same.",
          false,
          {"SpinEdit_RegisterLow", "SpinEdit_RegisterHigh"}},
-        {"4", "20", 0, 65535, "Note: Register value will go negative at ", true, {}},
+        {"4", "20", 0, 65535, "Note: Register value will go negative below ", true, {}},
         {"0", "20", 8192, 49152, "", true, {}},
     };
     TIOAin* point = First<TIOAin>();

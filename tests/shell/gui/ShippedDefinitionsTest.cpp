@@ -20,13 +20,23 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewUserIOsConfig.h"
 #include "views/FormViewGenericEdit.h"
+#include "views/FrameDrawGrid.h"
+#include "views/FrameViewFieldComboBox.h"
 #include "views/FrameViewTableManager.h"
+#include "views/GridsOverride.h"
+#include "views/ListViewItemObject.h"
 #include "views/ScreenScale.h"
 #include "views/TreeViewItemObject.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +95,8 @@ protected:
                 table = shownTable;
         if (!table)
             return;
+        for (const int column : CutColumns(*table))
+            shown.append(node->text(0) + " cut caption in column " + QString::number(column));
         const TObjectListBase* list = dynamic_cast<TObjectListBase*>(table->GetViewedObject());
         const int count = list ? list->Count() : -1;
         const TNextModal edit(AddFormName(*table),
@@ -93,6 +105,18 @@ protected:
         EXPECT_TRUE(edit.Acted()) << node->text(0).toStdString();
         EXPECT_EQ(list ? list->Count() : -1, count) << node->text(0).toStdString();
         shown.last() += " (table)";
+    }
+    // The columns narrower than their captions.
+    static QList<int> CutColumns(const TFrame_ViewTableManager& table) {
+        QList<int> cut;
+        const TFrame_DrawGrid* grid = table.FrameTable();
+        if (!grid || grid->GridItem())
+            return cut;
+        for (int col = grid->DrawGrid()->FixedCols(); col < grid->DrawGrid()->ColCount(); ++col)
+            if (grid->DrawGrid()->ColWidth(col) <
+                grid->Rows().MaxHeadingWidth(grid->DrawGrid(), 0, col, grid->FieldSetIndex()))
+                cut.append(col);
+        return cut;
     }
     // The dialog a table's Add opens: the unit tables' own, else the radio network form.
     static QString AddFormName(const TFrame_ViewTableManager& table) {
@@ -173,6 +197,7 @@ TEST_P(ShippedDefinitions, BuildEveryViewOfANewProjectWithEveryClassRegisteredAn
             withoutImage.append(node->text(0));
     }
     EXPECT_EQ(withoutImage, QStringList()) << "every node shows an image";
+    EXPECT_EQ(shown.filter(QStringLiteral("cut caption")), QStringList()) << "every caption whole";
     EXPECT_TRUE(shown.contains("System Radio Networks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Sensitivity Blocks (table)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Fail Safe Blocks (table)")) << shown.join(", ").toStdString();
@@ -208,6 +233,104 @@ TEST_P(ShippedDefinitions, TheRadioNetworkDialogShowsEveryControlWholeWithTheGap
     });
     ButtonOf(*networks, QStringLiteral("BitBtn_Add"))->click();
     EXPECT_TRUE(edit.Acted());
+}
+
+// The letters of the "&" mnemonics of the window's shown buttons and menu bar, one entry per use.
+QStringList MnemonicLetters(const QWidget& window) {
+    QStringList letters;
+    const auto add = [&letters](QString text) {
+        text.replace(QStringLiteral("&&"), QString());
+        const qsizetype at = text.indexOf(u'&');
+        if (at >= 0 && at + 1 < text.size())
+            letters.append(text.mid(at + 1, 1).toUpper());
+    };
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&window))
+            add(button->text());
+    for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
+        for (const QAction* action : bar->actions())
+            if (action->isVisible())
+                add(action->text());
+    return letters;
+}
+
+TEST_P(ShippedDefinitions, ATablePageAndTheMenusUseEachMnemonicLetterOnce) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("keys.cdb")));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(ShowTableOfNode(*main, QStringLiteral("System Radio Networks")), nullptr);
+    const QStringList letters = MnemonicLetters(*main);
+    EXPECT_TRUE(letters.contains(u"U")) << "the Utilities menu";
+    EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+        << letters.join(' ').toStdString();
+}
+
+// Chooses the item as a user does: the combo box's own signal of a user's choice.
+void ChooseItem(TFrame_ViewFieldComboBox& frame, const QString& text) {
+    const int index = frame.ComboBox->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    frame.ComboBox->setCurrentIndex(index);
+    Q_EMIT frame.ComboBox->activated(index);
+}
+
+QStringList ItemsOf(const TFrame_ViewFieldComboBox& frame) {
+    QStringList items;
+    for (int i = 0; i < frame.ComboBox->count(); ++i)
+        items.append(frame.ComboBox->itemText(i));
+    return items;
+}
+
+TEST_P(ShippedDefinitions, TheRadioNetworkDialogOffersTheCountryTablesChoicesAndChecksThemAsTheyAreChosen) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("country.cdb")));
+    ASSERT_NE(main, nullptr);
+    TFrame_ViewTableManager* networks = ShowTableOfNode(*main, QStringLiteral("System Radio Networks"));
+    ASSERT_NE(networks, nullptr);
+    auto* list = dynamic_cast<TObjectListBase*>(networks->GetViewedObject());
+    ASSERT_NE(list, nullptr);
+    const int count = list->Count();
+    const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [](TModalWindow& window) {
+        auto* locale = window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxLocale"));
+        auto* type =
+            window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxNetworkType"));
+        auto* band =
+            window.Find<TFrame_ViewFieldComboBox>(QStringLiteral("Frame_ViewFieldComboBoxZEPMRFBand"));
+        auto* apply = window.Find<QPushButton>(QStringLiteral("BitBtn_OK"));
+        ASSERT_TRUE(locale && type && band && apply);
+        EXPECT_FALSE(window.Widget().windowFlags() & Qt::WindowMinMaxButtonsHint) << "a dialog, not a window";
+        // No free text: the countries and network types of the country table, the project's preset.
+        EXPECT_EQ(ItemsOf(*locale), QStringList({"Australia (AU)", "New Zealand (NZ)", "United States (US)",
+                                                 "Canada (CA)", "Europe (EU)"}));
+        EXPECT_EQ(ItemsOf(*type), QStringList({"2 (915-928 MHz)", "3 (902-928 MHz)", "4 (863-870 MHz)"}));
+        EXPECT_EQ(locale->ComboBox->currentText(), "Australia (AU)");
+        EXPECT_EQ(type->ComboBox->currentText(), "2 (915-928 MHz)");
+        EXPECT_EQ(band->ComboBox->currentText(), "915-928 MHz") << "the country's band, not Off";
+        EXPECT_TRUE(apply->isEnabled());
+
+        // Another country's type is refused as it is chosen, with the reason.
+        ChooseItem(*type, QStringLiteral("3 (902-928 MHz)"));
+        EXPECT_FALSE(apply->isEnabled());
+        EXPECT_EQ(type->ComboBox->toolTip(), "Australia uses network type 2 (915-928 MHz)");
+        EXPECT_EQ(TextColour(type->Label_FieldName), ErrorTextColour());
+        // Choosing the country brings its type.
+        ChooseItem(*locale, QStringLiteral("United States (US)"));
+        EXPECT_EQ(type->ComboBox->currentText(), "3 (902-928 MHz)");
+        EXPECT_EQ(band->ComboBox->currentText(), "902-928 MHz") << "and its band";
+        EXPECT_TRUE(apply->isEnabled());
+        EXPECT_EQ(type->ComboBox->toolTip(), QString());
+        SaveScreenshot(window.Widget(), QStringLiteral("radio-network-country-choices"));
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ButtonOf(*networks, QStringLiteral("BitBtn_Add"))->click();
+    ASSERT_TRUE(edit.Acted());
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+    ASSERT_EQ(list->Count(), count + 1);
+    auto* added = AsObjectBase(list->GetItem(count));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->FindField(QStringLiteral("Locale"))->GetValueStr(), "US");
+    EXPECT_EQ(added->FindField(QStringLiteral("NetworkType"))->GetValueStr(), "3");
+    EXPECT_EQ(added->FindField(QStringLiteral("ZEPMRFBand"))->GetValueStr(), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(DeveloperModeAndBin, ShippedDefinitions,

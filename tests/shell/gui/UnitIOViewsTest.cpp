@@ -440,7 +440,7 @@ TEST_F(UserIONames, TheDialogChecksTheAddressAndTheName) {
     ASSERT_NE(point, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(FFrame->UserIOsConfig(), nullptr);
-    EXPECT_TRUE(FFrame->BitBtn_EditIONames->isVisible());
+    EXPECT_FALSE(FFrame->BitBtn_EditIONames->isVisible()) << "a button that does nothing stays hidden";
     EXPECT_EQ(Table().findChild<QLabel*>(QStringLiteral("Label_Caption"))->text(),
               "I/O Register  Name Configuration");
 
