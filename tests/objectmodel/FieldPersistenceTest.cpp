@@ -24,7 +24,7 @@ namespace {
 class TFieldsProject : public TXMLBase {
 public:
     explicit TFieldsProject(const QString& file) : TXMLBase(nullptr) {
-        QFile::copy(FixturesFolder() + QStringLiteral("/xml/fields.xml"), file);
+        CopyTestFile(FixturesFolder() + QStringLiteral("/xml/fields.xml"), file);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         CreateAppVersion();
         SetKeepFileOpen(false);
