@@ -2,7 +2,7 @@
 # Builds the fuzz targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # each one for the given seconds (default 20), its seed corpus first, one per processor at a time. A crash,
 # a sanitizer report, a hang of 5 s, memory above 2 GB or a foreign exception fails the run; the input is
-# kept in build/fuzz/artifacts.
+# kept in build/fuzz/artifacts; once mended, keep it in fuzz/findings/<target>/, which the test tree replays.
 #   scripts/fuzz.sh [--parallel] [seconds] [target...]
 # --parallel runs the targets side by side at the lowest priority, each logging to build/fuzz/logs. There
 # a starved process can pass 5 s without hanging: a time-out counts only when the input also times out

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+# Installs the dependencies, builds with AddressSanitizer and UndefinedBehaviorSanitizer at -O1, runs every
+# test (the fuzz targets replay their seeds), then lists the tests that were skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
@@ -7,19 +8,27 @@ phase install bash scripts/install-deps.sh
 jobs=$(nproc)
 # A warm compiler cache hits across clone folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# CI needs only the line tables for the sanitizers' stack traces; a developer's tree keeps full debug information.
-# It also runs each test executable whole rather than each case in a process of its own, and builds no
-# benchmarks.
+# Optimised as users get it, with the frame pointers the sanitizers' stack traces walk. CI needs only the
+# line tables and runs each test executable whole; a developer's tree keeps full debug information and
+# runs each test case in a process of its own. Both compile the benchmarks; neither runs them.
 debug_info=-g
 per_case=ON
-benchmarks=ON
 if [ "${CI:-}" = true ]; then
   debug_info=-g1
   per_case=OFF
-  benchmarks=OFF
 fi
 phase configure cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="$debug_info" -DTESSORA_TEST_PER_CASE="$per_case" -DTESSORA_BUILD_BENCHMARKS="$benchmarks"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info -fno-omit-frame-pointer" -DTESSORA_TEST_PER_CASE="$per_case" \
+  -DTESSORA_BUILD_BENCHMARKS=ON
 phase build cmake --build build/asan -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-phase tests ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE benchmark
+# Each whole test executable reports its cases here, skipped ones among them.
+results=$PWD/build/asan/test-results
+rm -rf "$results"
+mkdir -p "$results"
+if [ "$per_case" = OFF ]; then export GTEST_OUTPUT="xml:$results/"; fi
+status=0
+phase tests ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE benchmark \
+  --output-junit "$results/ctest.xml" || status=$?
+bash scripts/skipped-tests.sh "$results"
+exit "$status"

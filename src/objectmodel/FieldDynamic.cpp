@@ -18,7 +18,10 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 T_DEFINE_OBJECT_CLASS(TFieldDynamic, TObjectBasic)
 
@@ -54,13 +57,25 @@ void RemoveAttributeQuietly(const TXmlNode& element, const QString& name) {
     }
 }
 
+// A number's hash from the bytes that hold its value. The x87 extended format keeps its value in the first
+// 10 bytes of its storage; the rest is padding the compiler leaves as it happens to be.
+std::size_t HashNumber(std::size_t seed, long double value) {
+    constexpr std::size_t valueBytes =
+        std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+    std::array<unsigned char, valueBytes> bytes;
+    std::memcpy(bytes.data(), &value, valueBytes);
+    return qHashBits(bytes.data(), valueBytes, seed);
+}
+
 } // namespace
 
 std::size_t TFieldDescription::Hash() const {
-    return qHashMulti(qHashMulti(0, FieldDefinition, FieldName, DisplayName, RangeUnits, DisplayWidth,
-                                 ReferenceTag, XMLDBAttrib, XMLDBAttribD),
-                      IntLimits.Min, IntLimits.Max, IntLimits.Default, FloatMinimum, FloatMaximum,
-                      FloatDefault, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine);
+    std::size_t seed =
+        qHashMulti(0, FieldDefinition, FieldName, DisplayName, RangeUnits, DisplayWidth, ReferenceTag,
+                   XMLDBAttrib, XMLDBAttribD, IntLimits.Min, IntLimits.Max, IntLimits.Default);
+    for (const long double number : {FloatMinimum, FloatMaximum, FloatDefault})
+        seed = HashNumber(seed, number);
+    return qHashMulti(seed, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine);
 }
 
 bool TFieldDescription::SameAs(const TFieldDescription& other) const {

@@ -1,4 +1,5 @@
 #include "comms/EthernetCommsObject.h"
+#include "common/Fixtures.h"
 
 #include "ThreadTestSupport.h"
 #include "comms/support/SimulatedD8Module.h"
@@ -75,7 +76,7 @@ protected:
         SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
         QFile settings(FDir.filePath(QStringLiteral("Tessora.INI")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[D8T]\r\nLoginTimeout=300\r\n");
+        WriteAll(settings, "[D8T]\r\nLoginTimeout=300\r\n");
         settings.close();
         ASSERT_FALSE(InitialiseIniUnit().has_value());
         Unit = TUnitBase::BuildForType<TUnit>(nullptr, QStringLiteral("D8T"));

@@ -1,6 +1,7 @@
 // Temporary files of saves: names that differ in every process, and leftovers of killed saves removed by
 // the next save of their file, while everything else in the folder stays.
 #include "SaveLoopFiles.h"
+#include "common/Fixtures.h"
 
 #include "platform/LockedFile.h"
 
@@ -46,7 +47,7 @@ QString TemporaryNameInChild(const QString& fileName) {
 void Touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("left over");
+    WriteAll(file, "left over");
 }
 
 // One of the files the program saves, prepared at step 2 and saved at step 3.

@@ -1,4 +1,5 @@
 #include "definitions/TessoraAppEncryptedFileStream.h"
+#include "common/Fixtures.h"
 
 #include "foundation/Exceptions.h"
 
@@ -23,7 +24,7 @@ protected:
     void WriteFile(const QByteArray& bytes) const {
         QFile file(Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        WriteAll(file, bytes);
     }
 
     QByteArray FileBytes() const {

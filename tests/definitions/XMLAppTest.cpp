@@ -32,12 +32,8 @@ protected:
 
     QString Path(const QString& name) const { return Dir.filePath(name); }
 
-    void Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size()) << file.errorString().toStdString();
-        ASSERT_TRUE(file.flush()) << file.errorString().toStdString();
-    }
+    // A failed write ends the test there.
+    void Write(const QString& name, const QByteArray& bytes) const { WriteTestFile(Path(name), bytes); }
 
     QByteArray Read(const QString& name) const {
         QFile file(Path(name));

@@ -151,7 +151,7 @@ TEST_F(ModbusSerialTest, FirstFailingChunkEndsTheOperation) {
 
 TEST_F(ModbusSerialTest, StaleBytesArePurgedBeforeTheRequest) {
     SendFromDevice("\x01\x03\x02\x99\x99");
-    QThread::msleep(100);
+    ASSERT_TRUE(WaitForInput(5));
     Module.SetHoldingRegister(1, 42);
     ASSERT_TRUE(ReadHolding(0, 1));
     EXPECT_EQ(Words, TWordArray{42});

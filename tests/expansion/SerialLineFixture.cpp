@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -35,6 +36,15 @@ qint64 SerialLineTest::Elapsed(const std::function<void()>& action) {
 
 void SerialLineTest::SendFromDevice(const QByteArray& bytes) const {
     ASSERT_EQ(::write(Pty.MasterFd(), bytes.constData(), std::size_t(bytes.size())), bytes.size());
+}
+
+bool SerialLineTest::WaitForInput(int count, int timeout) const {
+    QElapsedTimer timer;
+    timer.start();
+    int waiting = 0;
+    while (::ioctl(Pty.KeeperFd(), FIONREAD, &waiting) == 0 && waiting < count && timer.elapsed() < timeout)
+        ::poll(nullptr, 0, 5);
+    return waiting >= count;
 }
 
 QByteArray SerialLineTest::ReceiveOnDevice(int expected, int timeout) const {

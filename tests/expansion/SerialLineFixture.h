@@ -26,6 +26,8 @@ protected:
     static qint64 Elapsed(const std::function<void()>& action);
     // Writes to the master side, as a device on the line would.
     void SendFromDevice(const QByteArray& bytes) const;
+    // Whether at least count bytes wait on the program's side within the time (an open port's raw mode).
+    bool WaitForInput(int count, int timeout = 10000) const;
     // What arrived on the master side within the time.
     QByteArray ReceiveOnDevice(int expected, int timeout = 2000) const;
 

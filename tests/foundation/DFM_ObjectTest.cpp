@@ -1,4 +1,5 @@
 #include "foundation/DFM_Object.h"
+#include "common/Fixtures.h"
 
 #include "common/Raised.h"
 #include "foundation/Exceptions.h"
@@ -26,7 +27,7 @@ protected:
     void Write(const QString& className, const QByteArray& text) {
         QFile file(dir.path() + '/' + className.toUpper());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        WriteAll(file, text);
     }
     QString LoadError(const QByteArray& text) {
         Write(QStringLiteral("TA"), text);

@@ -1,4 +1,5 @@
 #include "CryptoOracle.h"
+#include "common/Fixtures.h"
 #include "common/Raised.h"
 
 #include "foundation/CompressionUnit.h"
@@ -53,7 +54,7 @@ protected:
     static void WriteFile(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        WriteAll(file, bytes);
     }
 
     void Save(const QString& path, const QByteArray& body, bool compressed) const {

@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "platform/ScriptedUiServices.h"
 
 #include "foundation/IniUnit.h"
@@ -59,7 +60,7 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
+        WriteAll(file, text);
         return path;
     }
     QString WriteSettings(const QByteArray& text) { return Write(QStringLiteral("Tessora.INI"), text); }

@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "foundation/TranslatorObject.h"
 
 #include <QFile>
@@ -12,12 +13,12 @@ protected:
         const QString path = FDir.filePath(QStringLiteral("T.INI"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[MODULE_TYPES]\n"
-                   "D8M = Radio Modem \n"
-                   "d8m=Second\n"
-                   "D8E=\n"
-                   "d8e=Late\n"
-                   "VTQ-AI=analogue in\n");
+        WriteAll(file, "[MODULE_TYPES]\n"
+                       "D8M = Radio Modem \n"
+                       "d8m=Second\n"
+                       "D8E=\n"
+                       "d8e=Late\n"
+                       "VTQ-AI=analogue in\n");
         file.close();
         FIni = std::make_unique<TIniFile>(path);
         ASSERT_TRUE(FTranslator.LoadFromIni(FIni.get(), QStringLiteral("module_types")));

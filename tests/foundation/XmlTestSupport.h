@@ -32,7 +32,7 @@ inline IXMLNode LoadXml(TXmlDocument& doc, const char* text) {
 // A private copy of the project fixture in the folder, readable and writable by its owner only.
 inline QString CopyProjectFixture(const QTemporaryDir& dir, const QString& name) {
     const QString file = dir.filePath(name);
-    QFile::copy(FixturesFolder() + QStringLiteral("/xml/project.xml"), file);
+    CopyTestFile(FixturesFolder() + QStringLiteral("/xml/project.xml"), file);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     return file;
 }

@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -21,7 +24,7 @@ namespace {
 class TFieldsProject : public TXMLBase {
 public:
     explicit TFieldsProject(const QString& file) : TXMLBase(nullptr) {
-        QFile::copy(FixturesFolder() + QStringLiteral("/xml/fields.xml"), file);
+        CopyTestFile(FixturesFolder() + QStringLiteral("/xml/fields.xml"), file);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         CreateAppVersion();
         SetKeepFileOpen(false);
@@ -393,4 +396,29 @@ TEST_F(FieldPersistenceTest, DeclaredFieldsShareTheirLimitsUntilOneChanges) {
         EXPECT_EQ(limitsCase.Shown(*first), original);
         EXPECT_NE(limitsCase.Shown(*third), original);
     }
+}
+
+// Equal descriptions hash alike whatever the bytes beside their numbers' values hold, as an optimised
+// build leaves them; -0 stays apart from 0.
+TEST(FieldDescriptionTest, EqualNumbersHashAlikeWhateverTheirStorageHoldsBesideTheValue) {
+    const auto put = [](long double& number, long double value, unsigned char junk) {
+        std::array<unsigned char, sizeof(long double)> storage;
+        storage.fill(junk);
+        std::memcpy(storage.data(), &value,
+                    std::numeric_limits<long double>::digits == 64 ? 10 : sizeof value);
+        std::memcpy(&number, storage.data(), sizeof number);
+    };
+    TFieldDescription first;
+    TFieldDescription second;
+    put(first.FloatMinimum, -2.5L, 0x00);
+    put(second.FloatMinimum, -2.5L, 0xA5);
+    put(first.FloatMaximum, 1e300L, 0x5A);
+    put(second.FloatMaximum, 1e300L, 0xFF);
+    put(first.FloatDefault, 0.1L, 0x01);
+    put(second.FloatDefault, 0.1L, 0x80);
+    EXPECT_TRUE(first.SameAs(second));
+    EXPECT_EQ(first.Hash(), second.Hash());
+    put(first.FloatDefault, 0.0L, 0x00);
+    put(second.FloatDefault, -0.0L, 0x00);
+    EXPECT_FALSE(first.SameAs(second));
 }

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "common/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ protected:
         const QString path = FDir.filePath(QStringLiteral("Test.INI"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        WriteAll(file, bytes);
         return path;
     }
 

@@ -69,8 +69,13 @@ TEST(IdleTickTest, SendsIdleMessageToTarget) {
     TRecorder r;
     QEventLoop loop;
     TIdleTick tick(&r);
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (r.Log.contains("5001"))
+            loop.quit();
+    });
+    poll.start(10);
+    RunFor(loop, 10000);
     EXPECT_TRUE(r.Log.contains("5001"));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/XmlDom.h"
+#include "common/Fixtures.h"
 #include "common/Printers.h"
 #include "platform/LockedFile.h"
 #include "platform/SysUtils.h"
@@ -224,7 +225,7 @@ TEST(LockedFile, ASecondWriterIsRefusedAndReplaceKeepsTheLock) {
     {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
+        WriteAll(f, "old");
     }
     TLockedFile first(name, TLockedFile::ReadWrite);
     EXPECT_EQ(first.ReadAll(), QByteArray("old"));

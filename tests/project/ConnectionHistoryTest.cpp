@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "project/ConnectionHistoryObject.h"
 
 #include "ProjectFixtures.h"
@@ -149,7 +150,7 @@ TEST(ConnectionHistoryTest, TheDefaultPasswordFollowsTheSetting) {
     {
         QFile settings(dir.filePath("Tessora.INI"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[SECURITY]\r\nDeviceLogin=operator\r\n");
+        WriteAll(settings, "[SECURITY]\r\nDeviceLogin=operator\r\n");
     }
     {
         const TIniUnitScope scope;

@@ -1,4 +1,5 @@
 #include "project/DeviceInfoRec.h"
+#include "common/Fixtures.h"
 
 #include "foundation/VersionObj.h"
 #include "foundation/XMLBase.h"
@@ -212,7 +213,7 @@ TEST(DeviceInfoRecTest, ReadDeviceInfoFromFileRaisesLoadErrorsAndReleasesTheFile
     EXPECT_NO_THROW(TLockedFile(broken, TLockedFile::ReadWrite));
 
     const QString good = dir.filePath(QStringLiteral("good.xml"));
-    QFile::copy(ConfigFixture("d8m-full.xml"), good);
+    CopyTestFile(ConfigFixture("d8m-full.xml"), good);
     ReadDeviceInfoFromFile(nullptr, good, info, 256);
     EXPECT_EQ(info.ConfigVersion, 259);
     EXPECT_NO_THROW(TLockedFile(good, TLockedFile::ReadWrite));

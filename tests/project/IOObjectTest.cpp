@@ -1,3 +1,4 @@
+#include "common/Fixtures.h"
 #include "project/IOAnalogueObject.h"
 
 #include "common/Raised.h"
@@ -141,7 +142,7 @@ TEST_F(IOPointsTest, AnalogueOutputScalingPanelFollowsTheSettingAtEachUse) {
     const auto writeIni = [&](const char* value) {
         QFile file(dir.filePath("Tessora.INI"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("[D8]\r\nDisplayAOTScaling=") + value + "\r\n");
+        WriteAll(file, QByteArray("[D8]\r\nDisplayAOTScaling=") + value + "\r\n");
     };
     writeIni("true");
     ASSERT_FALSE(InitialiseIniUnit().has_value());

@@ -1,4 +1,5 @@
 #include "project/LoginList.h"
+#include "common/Fixtures.h"
 
 #include "foundation/IniUnit.h"
 #include "platform/ProgramFile.h"
@@ -78,7 +79,7 @@ TEST(LoginListTest, AChangedSettingIsUsed) {
     {
         QFile settings(dir.filePath("Tessora.INI"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[SECURITY]\r\nDeviceLogin=operator\r\n");
+        WriteAll(settings, "[SECURITY]\r\nDeviceLogin=operator\r\n");
     }
     {
         const TIniUnitScope scope;

@@ -1,6 +1,7 @@
 #include "ConfigFixtures.h"
 #include "ProjectFixtures.h"
 #include "UnitTablesTestSupport.h"
+#include "common/Fixtures.h"
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ViewInterface.h"
@@ -280,7 +281,7 @@ void WriteUtf16(const QString& path, const QString& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    file.write(utf16.encode(text));
+    WriteAll(file, utf16.encode(text));
 }
 
 } // namespace

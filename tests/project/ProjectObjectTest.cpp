@@ -267,7 +267,7 @@ TEST_F(ProjectObjectTest, TheUnitCounterAndSystemAddressRoundTripAndUnreadableTe
     text.replace("<IDNumb>7</IDNumb>", "<IDNumb>x</IDNumb>");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8().replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\""));
+    WriteAll(file, text.toUtf8().replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\""));
     file.close();
     reopened = OpenProject(path);
     EXPECT_EQ(reopened->SystemAddress(), 0);

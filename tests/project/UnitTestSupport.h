@@ -117,10 +117,7 @@ private:
 class TSettingsFile {
 public:
     explicit TSettingsFile(const QByteArray& text) {
-        QFile file(Path());
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-        file.close();
+        WriteTestFile(Path(), text);
         SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
         Loaded = !InitialiseIniUnit().has_value();
     }

@@ -1,4 +1,5 @@
 #include "UnitTestSupport.h"
+#include "common/Fixtures.h"
 
 #include "definitions/QueryNetworkFunctions.h"
 #include "foundation/FixedFormats.h"
@@ -142,7 +143,7 @@ protected:
         QStringEncoder encoder(QStringEncoder::Utf16, QStringConverter::Flag::WriteBom);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(encoder.encode(text));
+        WriteAll(file, encoder.encode(text));
     }
     // The file made by the project, stamped with the version; the project is gone.
     QString MakeFile(std::unique_ptr<TSeamProject> project, const char* version) {

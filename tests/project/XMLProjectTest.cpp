@@ -1,4 +1,5 @@
 #include "ProjectFixtures.h"
+#include "common/Fixtures.h"
 
 #include "foundation/Exceptions.h"
 
@@ -37,7 +38,7 @@ protected:
     QString WriteFile(const QString& name, const QString& xml) const {
         QFile file(PathOf(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(xml.toUtf8());
+        WriteAll(file, xml.toUtf8());
         return file.fileName();
     }
     // Loads the file into a new document of the running program; the document.

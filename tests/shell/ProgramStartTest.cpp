@@ -25,7 +25,7 @@ class ProgramStartTest : public testing::Test {
 protected:
     void SetUp() override {
         SetProgramFilePath(Dir.filePath("Tessora"));
-        QFile::copy(QStringLiteral(TESSORA_DATA "/Tessora.INI"), Dir.filePath("Tessora.INI"));
+        CopyTestFile(QStringLiteral(TESSORA_DATA "/Tessora.INI"), Dir.filePath("Tessora.INI"));
         ASSERT_FALSE(InitialiseIniUnit().has_value());
     }
     void TearDown() override {
@@ -112,7 +112,7 @@ protected:
     void WriteIni(const QByteArray& text) const {
         QFile file(Dir.filePath("Tessora.INI"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        WriteAll(file, text);
     }
 
     TTempConfigHome ConfigHome;
@@ -174,7 +174,7 @@ TEST_F(RunProgramTest, DeveloperModeLoadsTheShippedXmlFiles) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_DATA "/") + name, Dir.filePath(name)));
     QFile devIni(Dir.filePath("Tessora.ini._Dev.INI"));
     ASSERT_TRUE(devIni.open(QIODevice::WriteOnly));
-    devIni.write("[Dev]\r\nAppBinConfig=no\r\n");
+    WriteAll(devIni, "[Dev]\r\nAppBinConfig=no\r\n");
     devIni.close();
     TProgram program(ParseCommandLine({"Tessora"}));
     EXPECT_FALSE(program.Start().has_value()) << "the message loop would run next";

@@ -3,6 +3,7 @@
 #include "views/CellEditors.h"
 #include "views/GridsOverride.h"
 
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QTest>
@@ -115,11 +116,14 @@ TEST_F(CellEditors, ADelayedDropDownOpensOnce200MillisecondsLater) {
     ShowComboEditor(1, FGrid, combo, {});
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_TRUE(FRow->Edited.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
     combo->DropDownDelayed();
     combo->DropDownDelayed();
-    QTest::qWait(100);
     EXPECT_EQ(combo->DropDowns, 0);
-    EXPECT_TRUE(QTest::qWaitFor([combo] { return combo->DropDowns > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([combo] { return combo->DropDowns > 0; }, 10000));
+    EXPECT_GE(clock.elapsed(), 190) << "200 ms, less the 5 % a coarse timer may fire early";
+    // Nothing more comes.
     QTest::qWait(300);
     EXPECT_EQ(combo->DropDowns, 1);
 }

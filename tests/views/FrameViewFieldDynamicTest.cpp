@@ -1,4 +1,5 @@
 #include "FieldFrameTestSupport.h"
+#include "common/Fixtures.h"
 
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/IniUnit.h"
@@ -38,10 +39,8 @@ T_DEFINE_OBJECT_CLASS(TVersionedUnit, TUnit)
 class TSettings {
 public:
     TSettings() {
-        QFile file(FDir.filePath(QStringLiteral("Tessora.INI")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[APPLICATION]\r\nTITLE=Tessora\r\nREGISTRY_KEY=Test\\Tessora\r\n");
-        file.close();
+        WriteTestFile(FDir.filePath(QStringLiteral("Tessora.INI")),
+                      "[APPLICATION]\r\nTITLE=Tessora\r\nREGISTRY_KEY=Test\\Tessora\r\n");
         SetProgramFilePath(FDir.filePath(QStringLiteral("Tessora")));
         Loaded = !InitialiseIniUnit().has_value();
     }

@@ -225,22 +225,29 @@ TEST_F(IODiagnosticsWindowTest, TheUnitsDiagnosticsConnectReadOnceShowValuesAndD
     QStringList firstReads;
     qsizetype readsAfterActivation = -1;
     TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
-    TNextModal window(QStringLiteral("Form_ViewUnitZ8UZDiagnostics"), [&](TModalWindow& shown) {
-        auto& form = static_cast<TForm_ViewUnitZ8UZDiagnostics&>(shown.Widget());
-        EXPECT_TRUE(
-            WaitUntil([&] { return CommandsStartingWith("reg-read").size() >= GeneralReads.size(); }, 10000));
-        EXPECT_TRUE(WaitUntil([&] { return !form.IsUpdating(); }, 10000));
-        firstReads = CommandsStartingWith("reg-read");
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&form, &activate);
-        Pause(200);
-        readsAfterActivation = CommandsStartingWith("reg-read").size();
-        const TGridViewUnitZ8UZ& item = *form.Frames().at(0)->Item();
-        form.Frames().at(0)->Frame_Table->DrawGridEditCell(TGridViewUnitIOBlocks::FixedColumnCount,
-                                                           item.FirstRowOfBlock(AnalogueOutputsBlock));
-        SaveScreenshot(form, QStringLiteral("io-diagnostics-values-and-editor"));
-        shown.Click(QStringLiteral("BitBtn_Done"));
-    });
+    TNextModal window(
+        QStringLiteral("Form_ViewUnitZ8UZDiagnostics"),
+        [&](TModalWindow& shown) {
+            auto& form = static_cast<TForm_ViewUnitZ8UZDiagnostics&>(shown.Widget());
+            EXPECT_TRUE(WaitUntil(
+                [&] { return CommandsStartingWith("reg-read").size() >= GeneralReads.size(); }, 10000));
+            EXPECT_TRUE(WaitUntil([&] { return !form.IsUpdating(); }, 10000));
+            firstReads = CommandsStartingWith("reg-read");
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&form, &activate);
+            Pause(200);
+            readsAfterActivation = CommandsStartingWith("reg-read").size();
+            const TGridViewUnitZ8UZ& item = *form.Frames().at(0)->Item();
+            form.Frames().at(0)->Frame_Table->DrawGridEditCell(TGridViewUnitIOBlocks::FixedColumnCount,
+                                                               item.FirstRowOfBlock(AnalogueOutputsBlock));
+            SaveScreenshot(form, QStringLiteral("io-diagnostics-values-and-editor"));
+            shown.Click(QStringLiteral("BitBtn_Done"));
+        },
+        TNextModal::DefaultTimeoutMs,
+        [](QWidget& shown) {
+            // Between reads: started inside one, the waits above would hold it up.
+            return !static_cast<TForm_ViewUnitZ8UZDiagnostics&>(shown).IsUpdating();
+        });
     const qsizetype before = Module.Transcript().size();
     LoginLines = before;
     Remote->ShowIODiagnostics(nullptr);

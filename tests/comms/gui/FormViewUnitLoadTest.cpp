@@ -79,10 +79,10 @@ protected:
     void WriteDeveloperPorts() const {
         QFile dev(QFileInfo(Settings->Path()).dir().filePath(QStringLiteral("Tessora.ini._Dev.INI")));
         ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dev.write(QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
-                      .arg(Module.TelnetPort())
-                      .arg(Module.FtpPort())
-                      .toLatin1());
+        WriteAll(dev, QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
+                          .arg(Module.TelnetPort())
+                          .arg(Module.FtpPort())
+                          .toLatin1());
     }
     TXMLRefProg* Prog() const {
         auto* frameView = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
@@ -357,7 +357,7 @@ protected:
     static void WriteFile(const QString& path, const QByteArray& text) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        WriteAll(file, text);
     }
     TDeviceInfoRec InfoOf(const QString& path) {
         TDeviceInfoRec info;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "UnitProjectSandbox.h"
+#include "common/Fixtures.h"
 #include "comms/support/FakeSysfs.h"
 #include "comms/support/SimulatedD8Module.h"
 #include "project/ConnectionHistoryObject.h"
@@ -39,7 +40,7 @@ protected:
     void UseTelnetPort(std::uint16_t port) const {
         QFile dev(QFileInfo(Settings->Path()).dir().filePath(QStringLiteral("Tessora.ini._Dev.INI")));
         ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dev.write(QStringLiteral("[Dev]\nTelnetPort=%1\n").arg(port).toLatin1());
+        WriteAll(dev, QStringLiteral("[Dev]\nTelnetPort=%1\n").arg(port).toLatin1());
     }
     TConnectionHistory& History() const { return *Remote->ConnectionHistory(); }
     QString ProjectPath() const { return FProject->GetXMLProject()->FileName(); }

@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <stdexcept>
+
 namespace {
 
+// A fake that cannot be written ends the test that made it.
 void WriteAttribute(const QString& directory, const QString& name, const QString& value) {
     QFile file(directory + QLatin1Char('/') + name);
-    if (file.open(QIODevice::WriteOnly))
-        file.write((value + QLatin1Char('\n')).toUtf8());
+    const QByteArray bytes = (value + QLatin1Char('\n')).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("The fake sysfs could not write " + file.fileName().toStdString() + ": " +
+                                 file.errorString().toStdString());
 }
 
 } // namespace

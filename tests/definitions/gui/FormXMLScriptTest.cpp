@@ -77,7 +77,7 @@ TEST_F(ScriptWindow, ControlsLanguageAndLoad) {
     const QString path = dir.filePath("loaded.js");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("var loaded = 1;\n");
+    WriteAll(file, "var loaded = 1;\n");
     file.close();
     Dialogs.QueueFileName(true, path);
     Press("ToolButton_Load");

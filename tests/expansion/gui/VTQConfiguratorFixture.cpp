@@ -1,4 +1,5 @@
 #include "VTQConfiguratorFixture.h"
+#include "common/Fixtures.h"
 
 #include "foundation/ComPortResolver.h"
 #include "shell/ProgramStart.h"
@@ -46,7 +47,7 @@ void VTQConfiguratorTest::Start(std::uint16_t moduleType, bool factoryPages, boo
     text.replace(QStringLiteral("SaveKey1=$5AA5"), QStringLiteral("SaveKey1=$1234"));
     text.replace(QStringLiteral("SaveKey2=$A55A"), QStringLiteral("SaveKey2=17185"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(text.toLatin1());
+    WriteAll(ini, text.toLatin1());
     ini.close();
     ASSERT_NE(Sandbox.Start(), nullptr);
     ASSERT_NE(Sandbox.Program()->VTQConfigure(), nullptr);

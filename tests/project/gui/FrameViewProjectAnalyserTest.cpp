@@ -90,9 +90,8 @@ TEST_F(AnalyserPanelTest, NotificationsCloseTogetherRefreshOnce) {
     read->SetUpdatePeriod(4);
     EXPECT_TRUE(panel.Timer_DelayedRefresh->isActive());
     EXPECT_EQ(panel.RefreshCount(), before);
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&panel] { return !panel.Timer_DelayedRefresh->isActive(); }, 10000));
     EXPECT_EQ(panel.RefreshCount(), before + 1);
-    EXPECT_FALSE(panel.Timer_DelayedRefresh->isActive());
     EXPECT_EQ(panel.Label_AbrevMsg->text(), "30 (msg/min)");
 }
 

@@ -1,6 +1,7 @@
 // A unit's node driven as a user drives it: its frame, rename, radio network selection, radio address,
 // gateway mode, the module commands and a broadcast group's addresses, with the project file checked on
 // disk and after reopening.
+#include "common/Fixtures.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "comms/EthernetCommsObject.h"
@@ -207,7 +208,8 @@ TEST_F(UnitViewsEndToEnd, AMeshUnitIsRenamedMovedToAnotherNetworkAddressedAndRea
     ASSERT_TRUE(module.Start());
     QFile dev(Sandbox.ProgramPath(QStringLiteral("Tessora.ini._Dev.INI")));
     ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dev.write(
+    WriteAll(
+        dev,
         QStringLiteral("[Dev]\r\nAppBinConfig=no\r\nTelnetPort=%1\r\n").arg(module.TelnetPort()).toLatin1());
     dev.close();
     ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);

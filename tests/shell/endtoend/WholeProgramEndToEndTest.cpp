@@ -117,7 +117,7 @@ void ScenarioExpectGolden(const QString& text, const QString& name) {
         QDir().mkpath(folder);
         QFile file(folder + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(masked.toUtf8());
+        WriteAll(file, masked.toUtf8());
         return;
     }
     const QString path = ScenarioGoldenPath(name);
@@ -158,7 +158,7 @@ protected:
         ASSERT_TRUE(text.contains(QStringLiteral("[COM_PORTS]")));
         text.replace(QStringLiteral("[COM_PORTS]"), "[COM_PORTS]\r\nCOM250=" + Pty.SlavePath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(text.toLatin1());
+        WriteAll(ini, text.toLatin1());
     }
     void TearDown() override {
         Sandbox.Stop();

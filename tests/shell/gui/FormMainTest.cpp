@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "common/Fixtures.h"
 
 #include "foundation/TessoraRegistryUnit.h"
 #include "foundation/VersionObj.h"
@@ -148,7 +149,7 @@ TEST_F(MainWindowTest, NewProjectOffersTheNextNameAndStopsAtEveryCancel) {
     EXPECT_EQ(SaveDialogNames(Ui), QStringList({"Project0", "Project1"}));
     QFile existing(PathOf("Old.cdb"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("kept");
+    WriteAll(existing, "kept");
     existing.close();
     Ui.QueueResult(mrCancel);
     NewProject(PathOf("Old.cdb"));
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadShowsItsMessageAndRestoresTheCursor)
     TForm_Main& main = Start();
     QFile broken(PathOf("Broken.cdb"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a project");
+    WriteAll(broken, "not a project");
     broken.close();
     Ui.QueueFileName(true, PathOf("Broken.cdb"));
     main.M_ProjectOpen->trigger();
@@ -466,7 +467,7 @@ void StampVersion(const QString& path, const QString& version) {
     text.replace(start, end + 1 - start, "SWV=\"" + version + "\"");
     QStringEncoder encoder(QStringEncoder::Utf16, QStringEncoder::Flag::WriteBom);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(encoder.encode(text));
+    WriteAll(file, encoder.encode(text));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "common/Fixtures.h"
 
 #include "foundation/TessoraRegistryUnit.h"
 #include "shell/gui/FormAbout.h"
@@ -121,7 +122,7 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
         const QByteArray text = ini.readAll().replace("SHOWBRANDE=no", "SHOWBRANDE=yes");
         ini.resize(0);
-        ini.write(text);
+        WriteAll(ini, text);
     }
 };
 

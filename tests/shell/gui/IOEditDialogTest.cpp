@@ -1,5 +1,6 @@
 // The "IO Edit" dialog over the points of a D8M unit of a project from the shipped definitions, opened
 // through the point's own edit; its scaling pane, set-point pane and number entry.
+#include "common/Fixtures.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "project/ProjectFixtures.h"
@@ -59,7 +60,7 @@ public:
             const QDir folder = QFileInfo(FSettings->Path()).dir();
             folder.mkpath(QStringLiteral("IMG"));
             for (const QString& name : QDir(QStringLiteral(TESSORA_DATA "/IMG")).entryList(QDir::Files))
-                QFile::copy(QStringLiteral(TESSORA_DATA "/IMG/") + name, folder.filePath("IMG/" + name));
+                CopyTestFile(QStringLiteral(TESSORA_DATA "/IMG/") + name, folder.filePath("IMG/" + name));
         }
         InitImageFolder();
     }

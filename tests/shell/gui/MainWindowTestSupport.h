@@ -55,7 +55,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_DATA "/") + name, Dir.filePath(name)));
         QFile devIni(Dir.filePath("Tessora.ini._Dev.INI"));
         ASSERT_TRUE(devIni.open(QIODevice::WriteOnly));
-        devIni.write(DevIni());
+        WriteAll(devIni, DevIni());
         devIni.close();
         SetProgramFilePath(Dir.filePath("Tessora"));
         ResetNewProjectNameCounter();

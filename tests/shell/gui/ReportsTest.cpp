@@ -1,5 +1,6 @@
 // The report parts: the dataset over a query table and its cursor, the report classes and their data
 // modules, the template file, the prepared pages with their CSV, and the designer's unknown columns.
+#include "common/Fixtures.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "definitions/RawDataObject.h"
@@ -122,7 +123,7 @@ TEST(ReportTemplate, AFileKeepsEveryPartAndABadOneNamesItself) {
     for (const QByteArray& bad : {QByteArray("<Report><Title>"), QByteArray("<Layout/>")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bad);
+        WriteAll(file, bad);
         file.close();
         try {
             TReportTemplate::LoadFromFile(path);

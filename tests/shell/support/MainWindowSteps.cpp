@@ -155,7 +155,7 @@ void TypeThermocoupleSettings(TForm_Main& main, TFrame_ViewUnitThermocouple& fra
     frame.SpinEdit_ErrorValue->selectAll();
     QTest::keyClicks(frame.SpinEdit_ErrorValue, errorValue);
     // Written once the typing pauses.
-    QTest::qWait(TFrame_ViewUnitThermocouple::ErrorValueDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&frame] { return !frame.Timer_ErrorValueSet->isActive(); }, 10000));
     RunMainWindowEvents();
 }
 

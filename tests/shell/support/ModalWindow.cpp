@@ -53,8 +53,8 @@ QWidget* ShownModalWindow(const QString& name) {
     return nullptr;
 }
 
-TNextModal::TNextModal(const QString& name, TAction action, int timeoutMs)
-    : FName(name), FAction(std::move(action)), FTimeoutMs(timeoutMs) {
+TNextModal::TNextModal(const QString& name, TAction action, int timeoutMs, TReady ready)
+    : FName(name), FAction(std::move(action)), FReady(std::move(ready)), FTimeoutMs(timeoutMs) {
     FClock.start();
     FTimer.setInterval(PollMs);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
@@ -67,10 +67,11 @@ TNextModal::~TNextModal() {
 
 void TNextModal::Poll() {
     QPointer<QWidget> window = ShownModalWindow(FName);
-    if (!window) {
+    if (!window || (FReady && !FReady(*window))) {
         if (FClock.elapsed() > FTimeoutMs) {
             FTimer.stop();
-            ADD_FAILURE() << "no modal window '" << FName.toStdString() << "' showed";
+            ADD_FAILURE() << "no modal window '" << FName.toStdString() << "' showed"
+                          << (window ? " ready for the test" : "");
         }
         return;
     }

@@ -48,12 +48,17 @@ private:
 //   TNextModal dialog("Form_ViewGenericEdit", [](TModalWindow& w) { w.Click("BitBtn_OK"); });
 //   table->BitBtn_Add->click();
 //   EXPECT_EQ(dialog.Caption(), "Radio Network (New)");
+//
+// An action that waits must not start inside the window's own wait (a read that processes events): the
+// window's work would stay beneath the action until it returns. Give such an action the condition under
+// which the window is between two pieces of work; it then starts only when that holds.
 class TNextModal {
 public:
     using TAction = std::function<void(TModalWindow&)>;
+    using TReady = std::function<bool(QWidget&)>;
     static constexpr int DefaultTimeoutMs = 20000;
 
-    TNextModal(const QString& name, TAction action, int timeoutMs = DefaultTimeoutMs);
+    TNextModal(const QString& name, TAction action, int timeoutMs = DefaultTimeoutMs, TReady ready = {});
     ~TNextModal();
     TNextModal(const TNextModal&) = delete;
     TNextModal& operator=(const TNextModal&) = delete;
@@ -68,6 +73,7 @@ private:
 
     QString FName;
     TAction FAction;
+    TReady FReady;
     QTimer FTimer;
     int FTimeoutMs;
     QElapsedTimer FClock;
