@@ -119,7 +119,7 @@ TEST_F(MappingAddressCells, EachKindTakesItsRegistersFromTheAddressCellsSelector
     qDebug().noquote() << ModuleFile(*UnitA);
 }
 
-TEST_F(MappingAddressCells, AfterATypeChangeTheSelectorShowsAgainWithTheNewTypesRegisters) {
+TEST_F(MappingAddressCells, AfterATypeChangeTheCurrentCellOpensOneSelectorWithTheNewTypesRegisters) {
     struct TTypeChange {
         const char* Name;
         int FirstType;
@@ -141,13 +141,13 @@ TEST_F(MappingAddressCells, AfterATypeChangeTheSelectorShowsAgainWithTheNewTypes
             window.Enter(QStringLiteral("Edit_MappingName"), QString::fromLatin1(change.Name));
             MappingDialogSelectRegister(form, 1, 1, change.FirstType == 0 ? 10001 : 1);
             window.Choose(QStringLiteral("ComboBox_MappingType"), change.SecondType);
-            // A selector whose window never showed would keep the dialog waiting: end it and fail.
+            // A selector opened a second time would keep the dialog waiting: end it and fail.
             QTimer guard;
             guard.setSingleShot(true);
             QObject::connect(&guard, &QTimer::timeout, [&form] {
                 for (auto* selector :
                      form.findChildren<QDialog*>(QStringLiteral("Form_ViewUnitIOSelector"))) {
-                    ADD_FAILURE() << "the selector waits without showing";
+                    ADD_FAILURE() << "the selector opened a second time";
                     selector->reject();
                 }
             });

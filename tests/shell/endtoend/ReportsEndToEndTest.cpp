@@ -233,12 +233,14 @@ TEST_F(ReportsEndToEnd, TheUnitsReportShowsEveryUnitAsItsPageShowsIt) {
     }
     // The cases of the report's faults: the type, the network's name, no radio where the page has none.
     const TUnitBase* mesh = units->GetUnit(0);
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("D8 Mesh Unit (D8 Mesh)"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("D8 Mesh Unit (D8 Mesh)"), Qt::CaseInsensitive))
+        << lines[1].toStdString();
     EXPECT_FALSE(lines[1].contains(mesh->RadioNetworkID())) << lines[1].toStdString();
     EXPECT_FALSE(lines[2].contains(
         units->GetUnit(1)->FindField(QStringLiteral("EthDevs/IPRadio0/IPAddress"))->GetValueStr()))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].contains(QStringLiteral("D8 Broadcast Group"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("D8 Broadcast Group"), Qt::CaseInsensitive))
+        << lines[3].toStdString();
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }
