@@ -3,6 +3,8 @@
 
 #include "objectmodel/BaseObject.h"
 
+#include <QStringList>
+
 class TFieldInteger;
 
 // The definitions' group "SystemNetworks" that holds the list "NetworkList".
@@ -15,6 +17,13 @@ class TNetworkList : public TObjectListBase {
     T_DECLARE_CLASS(TNetworkList)
 public:
     bool WantsChangeRecords() const override { return true; }
+    // A network that units of the project belong to is not deleted: the message names those units.
+    // Otherwise the list's question decides.
+    bool DeleteWithConfirmation(TObject* view, TObject* item) override;
+
+private:
+    // The names of the project's units whose "RadioNetworkID" names the network, in the units' order.
+    QStringList UnitsOnNetwork(TObject* network);
 };
 
 // One radio network; its fields come from the definitions, "SystemAddress" is bound by name.

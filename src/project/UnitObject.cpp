@@ -5,8 +5,10 @@
 #include "IPAddressInformationObject.h"
 #include "NetworkDeviceObject.h"
 #include "ProjectNavigator.h"
+#include "UnitClassD8.h"
 #include "UnitViewInterfaces.h"
 #include "UnitsObject.h"
+#include "UserIOsInfo.h"
 #include "VTQDeviceDescriptionObject.h"
 #include "XMLConfig.h"
 #include "XMLProject.h"
@@ -15,6 +17,7 @@
 #include "definitions/QueryNetworkFunctions.h"
 #include "definitions/XMLApp.h"
 #include "definitions/XMLReferenceFrameView.h"
+#include "definitions/XMLReferenceTranslation.h"
 #include "definitions/XMLReferenceValueObject.h"
 #include "foundation/AppStrings.h"
 #include "foundation/Exceptions.h"
@@ -48,8 +51,28 @@ constexpr int UnitRangesSelector = 2;
 constexpr double SecondsPerDay = 24.0 * 60 * 60;
 constexpr std::int32_t LowestBroadcastAddress = 1;
 constexpr std::int32_t HighestBroadcastAddress = 65535;
+// The unit's addresses within its unit list, kept as attributes of its project element while set.
+const QString UnitAddressAttribute = QStringLiteral("UnitAddress");
+const QString BroadcastAddressAttribute = QStringLiteral("BroadcastAddress");
 
 IUnitAddressDialog* GUnitAddressDialog = nullptr;
+
+// An address attribute of the unit element: written while set, taken away when 0.
+void WriteAddressAttribute(TXMLBase& document, const TXmlNode& element, const QString& name,
+                           std::int32_t address) {
+    if (address != 0) {
+        document.WriteInteger(TXMLBase::FindOrAddAttribute(element, name, true), address);
+        return;
+    }
+    if (const TXmlNode attribute = element.AttributeNode(name))
+        element.RemoveAttribute(attribute);
+}
+
+// 0 when the attribute is missing (older files) or holds no address.
+std::int32_t ReadAddressAttribute(const TXmlNode& element, const QString& name) {
+    const TXmlNode attribute = element.AttributeNode(name);
+    return attribute ? TXMLBase::ReadInteger(attribute, 0, HighestBroadcastAddress, 0) : 0;
+}
 
 template <class T> std::unique_ptr<T> CodeField(TFieldListDynamic* list, const QString& name, bool inCfg) {
     auto field = TFieldDynamic::BuildNamed<T>(list, name);
@@ -95,6 +118,101 @@ TStringArray ReadCommaList(TTessoraINI& ini, const QString& section, const QStri
     QString text;
     ini.ReadValue(section, key, defaultText, text);
     return SplitCommaSeparated(text);
+}
+
+// ---- what the unit's page shows ----
+
+// The tree-view definition at the unit's views path; nil without one.
+TXMLReferenceTreeView* UnitViewsDefinition(const TUnitBase& unit) {
+    TXMLReferenceBase* root =
+        unit.ViewDefinitions() ? AsReferenceBase(unit.ViewDefinitions()->ReferenceManager()) : nullptr;
+    return root && !unit.ViewsPath().isEmpty()
+               ? root->FindOrCreateByPath<TXMLReferenceTreeView>(unit.ViewsPath(), true)
+               : nullptr;
+}
+
+// The network list entry whose "NetworkID" is the unit's "RadioNetworkID"; nil when none.
+TObjectBasic* RadioNetworkEntry(TUnitBase& unit) {
+    TObjectListBase* networks =
+        AsObjectListBase(unit.FindObject(QStringLiteral("/SystemNetworks/NetworkList")));
+    if (!networks)
+        return nullptr;
+    const QString id = unit.RadioNetworkID();
+    for (int i = 0; i < networks->Count(); ++i) {
+        TObjectBasic* network = AsObjectBasic(networks->GetItem(i));
+        TFieldDynamic* key = network ? network->FindField(QStringLiteral("NetworkID")) : nullptr;
+        if (key && key->GetValueStr() == id)
+            return network;
+    }
+    return nullptr;
+}
+
+// The type's name; for a D8M unit, whose page is built from the unit frame view that [D8]
+// UnitFrameViewRef names, followed by that view's translation of its field (the product) in brackets.
+QString ShownTypeText(TUnitBase& unit) {
+    QString text = unit.GetTypeDisplayName();
+    TXMLReferenceTreeView* views = AsUnitD8M(&unit) ? UnitViewsDefinition(unit) : nullptr;
+    if (!views)
+        return text;
+    const TTessoraINI* ini = TessoraINI();
+    const QString path = ini && !ini->GetUnitFrameViewRef().isEmpty()
+                             ? ini->GetUnitFrameViewRef()
+                             : QStringLiteral(R"(UnitFrameView[@ID="Default"])");
+    const auto* view = views->FindOrCreateByPath<TXMLReferenceUnitFrameView>(path, true);
+    const TXMLReferenceTranslationList* list = view ? view->SubClassTrans() : nullptr;
+    TFieldDynamic* field =
+        list && view->HasSubClassFieldRef() ? unit.FindField(view->SubClassFieldRef()) : nullptr;
+    if (!field)
+        return text;
+    QString suffix = field->GetValueStr();
+    list->Translate(suffix, suffix);
+    return suffix.isEmpty() ? text : text + " (" + suffix + ")";
+}
+
+// The unit's first interface of the kind when it passes its selection test (the page shows it); else nil.
+TNetworkDevice* ShownDevice(const TUnitBase& unit, std::uint8_t kind) {
+    TNetworkDevice* device = unit.Interfaces() ? unit.Interfaces()->FindDeviceByKind(kind, 0) : nullptr;
+    return device && device->IsSelected() ? device : nullptr;
+}
+
+QString ShownRadioAddress(const TUnitBase& unit) {
+    const TNetworkDevice* radio = ShownDevice(unit, NetworkDeviceRadio);
+    return radio ? radio->GetIPAddressStr() : QString();
+}
+
+// The address while the interface is enabled with a fixed address.
+QString ShownEthernetAddress(const TUnitBase& unit) {
+    const TNetworkDevice* ethernet = ShownDevice(unit, NetworkDeviceEthernet);
+    return ethernet && ethernet->GetIPEnabled() && !ethernet->GetDHCPServiceUse()
+               ? ethernet->GetIPAddressStr()
+               : QString();
+}
+
+// With the radio shown, the name of its network.
+QString ShownRadioNetworkName(TUnitBase& unit) {
+    TObjectBasic* network = ShownDevice(unit, NetworkDeviceRadio) ? RadioNetworkEntry(unit) : nullptr;
+    TFieldDynamic* name = network ? network->FindField(QStringLiteral("NetworkName")) : nullptr;
+    return name ? name->GetValueStr() : QString();
+}
+
+// The texts the unit's page shows, as fields that are computed on every read and never stored, for the
+// definitions' queries (the units report): "UnitTypeText", "EthernetAddressText", "RadioAddressText" and
+// "RadioNetworkName", each empty where the page shows nothing.
+void AddShownTextFields(TUnitBase& unit) {
+    const std::pair<const char*, std::function<QString()>> texts[] = {
+        {"UnitTypeText", [&unit] { return ShownTypeText(unit); }},
+        {"EthernetAddressText", [&unit] { return ShownEthernetAddress(unit); }},
+        {"RadioAddressText", [&unit] { return ShownRadioAddress(unit); }},
+        {"RadioNetworkName", [&unit] { return ShownRadioNetworkName(unit); }},
+    };
+    for (const auto& [name, compute] : texts) {
+        auto field = CodeField<TFieldComputedString>(unit.FieldList(), QString::fromLatin1(name), false);
+        field->SetInXMLDB(false);
+        field->Handlers().OnGetValue = [compute](TFieldDynamic* self) {
+            static_cast<TFieldComputedString*>(self)->StoreComputed(compute());
+        };
+        unit.FieldList()->AddField(field);
+    }
 }
 
 } // namespace
@@ -223,6 +341,7 @@ void TUnitBase::AfterInitialise() {
     FRadioTxAckCount = dynamic_cast<TFieldInteger*>(BoundField(QStringLiteral("RadioTxAckCount")));
     FRadioTxAckTimeout = dynamic_cast<TFieldInteger*>(BoundField(QStringLiteral("RadioTxAckTimeout")));
     FRadioTxUnAckCount = dynamic_cast<TFieldInteger*>(BoundField(QStringLiteral("RadioTxUnAckCount")));
+    AddShownTextFields(*this);
 }
 
 void TUnitBase::AfterInitialiseLate() {
@@ -236,19 +355,9 @@ TFieldDynamic* TUnitBase::BoundField(const QString& name) const {
 }
 
 void TUnitBase::LookUpSystemAddress() {
-    TObjectListBase* networks = AsObjectListBase(FindObject(QStringLiteral("/SystemNetworks/NetworkList")));
-    if (!networks)
-        return;
-    const QString id = FRadioNetworkID->GetValueStr();
-    for (int i = 0; i < networks->Count(); ++i) {
-        TObjectBasic* network = AsObjectBasic(networks->GetItem(i));
-        TFieldDynamic* key = network ? network->FindField(QStringLiteral("NetworkID")) : nullptr;
-        if (!key || key->GetValueStr() != id)
-            continue;
-        if (TFieldDynamic* value = network->FindField(QStringLiteral("SystemAddress")))
-            FSystemAddress->Recalculate(value->GetAsVariant());
-        return;
-    }
+    TObjectBasic* network = RadioNetworkEntry(*this);
+    if (TFieldDynamic* value = network ? network->FindField(QStringLiteral("SystemAddress")) : nullptr)
+        FSystemAddress->Recalculate(value->GetAsVariant());
 }
 
 // ---- settings ----
@@ -805,11 +914,20 @@ void TUnitBase::AttachUnitAttributeNodes(TXMLBase* document, const TXmlNode& ele
     FindUnitElementNodes(document, element, FTypeAttribute, FNameAttribute, FIDAttribute, FNoteElement);
 }
 
-void TUnitBase::ReadUnitAttributes(TXMLBase*, const TXmlNode&) {}
+void TUnitBase::ReadUnitAttributes(TXMLBase*, const TXmlNode& element) {
+    if (!element)
+        return;
+    FUnitAddress = ReadAddressAttribute(element, UnitAddressAttribute);
+    FBroadcastAddress = ReadAddressAttribute(element, BroadcastAddressAttribute);
+}
 
-void TUnitBase::WriteUnitAttributes(TXMLBase* document, const TXmlNode&) {
+void TUnitBase::WriteUnitAttributes(TXMLBase* document, const TXmlNode& element) {
     if (!document)
         return;
+    if (element) {
+        WriteAddressAttribute(*document, element, UnitAddressAttribute, FUnitAddress);
+        WriteAddressAttribute(*document, element, BroadcastAddressAttribute, FBroadcastAddress);
+    }
     if (FTypeAttribute)
         document->WriteText(FTypeAttribute, FTypeName);
     if (FNameAttribute)
@@ -1123,10 +1241,8 @@ QObject* TUnitBase::AddNavigatorNode(QObject* owner, TProjectNavigator& tree, TT
                                            GetUnitName(), this, QStringLiteral("TTreeViewUnitNode"));
     if (!node)
         return nullptr;
-    TXMLReferenceBase* root =
-        ViewDefinitions() ? AsReferenceBase(ViewDefinitions()->ReferenceManager()) : nullptr;
-    if (root && !ViewsPath().isEmpty())
-        tree.SetNodeDefinition(node, root->FindOrCreateByPath<TXMLReferenceTreeView>(ViewsPath(), true));
+    if (TXMLReferenceTreeView* definition = UnitViewsDefinition(*this))
+        tree.SetNodeDefinition(node, definition);
     AddMappingNavigatorNodes(owner, tree, node);
     TTreeNodeArray nodes;
     BuildTreeFromDefinition(owner, tree, nodes, ViewsPath(), nullptr, node);

@@ -72,8 +72,10 @@ TEST_F(UnitObjectTest, ABroadcastGroupHasTheBaseFieldsAndNoParts) {
     TUnitBase* unit = project->Units()->AddNewUnit("D8B");
     EXPECT_TRUE(AsUnit(unit));
     EXPECT_TRUE(AsUnitD8Class(unit));
-    EXPECT_EQ(FieldNames(*unit), QStringList({"UnitName", "UnitID", "DeviceNameProg", "SystemAddress",
-                                              "Config Version", "Unit Note"}));
+    EXPECT_EQ(
+        FieldNames(*unit),
+        QStringList({"UnitName", "UnitID", "DeviceNameProg", "SystemAddress", "Config Version", "Unit Note",
+                     "UnitTypeText", "EthernetAddressText", "RadioAddressText", "RadioNetworkName"}));
     EXPECT_EQ(unit->TypeName(), "D8B");
     EXPECT_EQ(unit->GetUnitName(), "D8B");
     EXPECT_EQ(unit->GetCaption(), "UID1");
@@ -179,7 +181,8 @@ TEST_F(UnitObjectTest, DefinitionFieldsAreBoundByName) {
                   QStringLiteral(R"(ConfigTypes/ConfigType[@ID="TST"])"), true));
     EXPECT_EQ(FieldNames(*unit).mid(6),
               QStringList({"ID_ProductName", "IDRadioType", "ID_Locale", "RadioNetworkType", "RadioNetworkID",
-                           "RadioTxAckCount", "RadioTxAckTimeout", "RadioTxUnAckCount", "ConfigType"}));
+                           "RadioTxAckCount", "RadioTxAckTimeout", "RadioTxUnAckCount", "ConfigType",
+                           "UnitTypeText", "EthernetAddressText", "RadioAddressText", "RadioNetworkName"}));
     unit->SetProductNameID("D8M");
     unit->SetRadioType("AU915");
     unit->SetLocale("AU");

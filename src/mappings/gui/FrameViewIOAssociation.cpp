@@ -67,6 +67,11 @@ void TFrame_ViewIOAssociation::DeleteRow(int row) {
 }
 
 void TFrame_ViewIOAssociation::EditCell(int row, int column) {
+    // Selecting the current cell edits it already: F2 after it would open the cell's editor a second time.
+    if (DrawGrid()->Col() == column && DrawGrid()->Row() == row) {
+        DrawGridEditCell(column, row);
+        return;
+    }
     DrawGrid()->FocusCell(column, row);
     int key = Qt::Key_F2;
     DrawGridKeyDown(key, Qt::NoModifier);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kPageTabHeight = 24;
 constexpr int kPageTabPadding = 16;
+// The range filter that picks the I/O list's own ranges.
+constexpr int kIOListRanges = 1;
 
 } // namespace
 
@@ -132,8 +134,13 @@ void TFrame_ViewUnitIOSelectors::AddPagesForRegisterTypes(const TDataTypeArray& 
     const TIOs* ios = Unit() ? Unit()->IOs() : nullptr;
     if (!ios)
         return;
+    TIOAddressRestrictionRangeArray ranges = ios->GetUnitRanges(rangeFilter);
+    // The catalogue holds only the I/O list's own range list: a filter that picks another list (the
+    // source side of a mapping) is offered that one, not nothing.
+    if (ranges.isEmpty())
+        ranges = ios->GetUnitRanges(kIOListRanges);
     TIOAddressRestrictionRangeArray kept;
-    for (const TIOAddressRestrictionRange* range : ios->GetUnitRanges(rangeFilter))
+    for (const TIOAddressRestrictionRange* range : ranges)
         if (range && DataTypeInSet(range->Type(), types) && DirectionsMatch(range->Direction(), direction))
             kept.append(range);
     AddRangePages(sort ? SortRestrictionRangesByDirection(kept, inputsFirst) : kept);

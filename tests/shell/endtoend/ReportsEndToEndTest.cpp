@@ -11,15 +11,24 @@
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FormReportDesigner.h"
 #include "shell/gui/FormReportPreview.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "shell/gui/FrameViewUnit.h"
+#include "shell/gui/FrameViewUnitD8M.h"
+#include "views/FrameViewFieldComboBox.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -121,12 +130,11 @@ protected:
             return found ? found->GetValueStr() : QString();
         };
         return QStringList{name,
-                           text("ConfigType"),
-                           text("ID_ProductName"),
+                           text("UnitTypeText"),
                            text("SystemAddress"),
-                           text("EthDevs/eth0/IPAddress"),
-                           text("EthDevs/IPRadio0/IPAddress"),
-                           text("RadioNetworkID"),
+                           text("EthernetAddressText"),
+                           text("RadioAddressText"),
+                           text("RadioNetworkName"),
                            note}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
@@ -145,12 +153,12 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
     Sandbox.Ui.Clear();
     ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportUnits, csv, pdf, QStringLiteral("report-preview")));
 
-    EXPECT_EQ(ReportsFileText(csv),
-              QStringLiteral(
-                  "Name,Type,Product,System Address,Ethernet Address,Radio Address,Radio Network,Note\r\n") +
-                  UnitsLine(*project, QStringLiteral("Alpha"), QStringLiteral("Pump station")) +
-                  UnitsLine(*project, QStringLiteral("Bravo"), QStringLiteral("\"Tank, north\"")) +
-                  UnitsLine(*project, QStringLiteral("Charlie"), QString()));
+    EXPECT_EQ(
+        ReportsFileText(csv),
+        QStringLiteral("Name,Type,System Address,Ethernet Address,Radio Address,Radio Network,Note\r\n") +
+            UnitsLine(*project, QStringLiteral("Alpha"), QStringLiteral("Pump station")) +
+            UnitsLine(*project, QStringLiteral("Bravo"), QStringLiteral("\"Tank, north\"")) +
+            UnitsLine(*project, QStringLiteral("Charlie"), QString()));
     QStringList savedKinds;
     for (const TScriptedUiServices::TRequest& request : Sandbox.Ui.Requests())
         if (request.Kind == TScriptedUiServices::TRequestKind::SaveFile)
@@ -162,6 +170,77 @@ TEST_F(ReportsEndToEnd, TheUnitsReportPreviewSavesItsRowsAsCsvAndPdf) {
     const QString text = ReportsPdfText(pdf);
     for (const char* expected : {"Units Report", "Alpha", "Bravo", "Charlie", "Pump station", "Rows: 3"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " not in:\n" << text.toStdString();
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+}
+
+namespace {
+
+// The report line of the unit as its page shows it: name, type, system address, Ethernet address, radio
+// address and network where the page shows a radio, note.
+QString PageLine(TForm_Main& main, TUnitBase& unit) {
+    QTreeWidgetItem* units = ChildNamed(main.Navigator()->TreeView->topLevelItem(0), QStringLiteral("Units"));
+    QTreeWidgetItem* node = ChildNamed(units, unit.GetUnitName());
+    auto* page = ShowNodeFrame<TFrame_ViewUnitBase>(main, node);
+    if (!page) {
+        ADD_FAILURE() << "no page of " << unit.GetUnitName().toStdString();
+        return {};
+    }
+    QString ethernet;
+    QString radio;
+    QString network;
+    if (auto* d8m = qobject_cast<TFrame_ViewUnitD8M*>(page)) {
+        ethernet =
+            d8m->Label_EthernetAddress->text().remove(QStringLiteral("Ethernet IP Address:")).trimmed();
+        if (d8m->GroupBox_RadioNetwork->isVisible()) {
+            radio = d8m->Edit_IPAddress->text();
+            auto* selection = dynamic_cast<TFrame_ViewFieldComboBox*>(d8m->NetworkSelectionEditor());
+            network = selection ? selection->ComboBox->currentText() : QString();
+        }
+    }
+    return QStringList{page->Label_Unit->text(),
+                       page->Label_UnitType->text(),
+                       unit.FindField(QStringLiteral("SystemAddress"))->GetValueStr(),
+                       ethernet,
+                       radio,
+                       network,
+                       unit.GetNote()}
+        .join(QLatin1Char(','));
+}
+
+} // namespace
+
+TEST_F(ReportsEndToEnd, TheUnitsReportShowsEveryUnitAsItsPageShowsIt) {
+    TProject* project = StartWithProject();
+    ASSERT_NE(project, nullptr);
+    TUnits* units = project->Units();
+    for (const char* type : {"D8M", "Z8UZ", "D8B"}) {
+        TUnitBase* unit = units->AddNewUnit(QLatin1String(type));
+        ASSERT_NE(unit, nullptr) << type;
+        unit->SetNote(QStringLiteral("A ") + QLatin1String(type));
+        unit->SaveToProject(true, true);
+    }
+    RunMainWindowEvents();
+    const QString csv = Sandbox.WorkPath(QStringLiteral("units.csv"));
+    ASSERT_TRUE(
+        SaveFromPreview(Main().MenuItem_ReportUnits, csv, QString(), QStringLiteral("report-units-pages")));
+    const QStringList lines = ReportsFileText(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << "a line for each unit, the broadcast group too";
+    for (int i = 0; i < units->Count(); ++i) {
+        TUnitBase* unit = units->GetUnit(i);
+        SCOPED_TRACE(unit->GetTypeDisplayName().toStdString());
+        EXPECT_EQ(lines[i + 1], PageLine(Main(), *unit));
+    }
+    // The cases of the report's faults: the type, the network's name, no radio where the page has none.
+    const TUnitBase* mesh = units->GetUnit(0);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("D8 Mesh Unit (D8 Mesh)"), Qt::CaseInsensitive))
+        << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(mesh->RadioNetworkID())) << lines[1].toStdString();
+    EXPECT_FALSE(lines[2].contains(
+        units->GetUnit(1)->FindField(QStringLiteral("EthDevs/IPRadio0/IPAddress"))->GetValueStr()))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("D8 Broadcast Group"), Qt::CaseInsensitive))
+        << lines[3].toStdString();
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
 }
@@ -199,9 +278,8 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
     Main().MenuItem_ReportEditUnits->trigger();
     RunMainWindowEvents();
     ASSERT_TRUE(designer.Acted());
-    EXPECT_EQ(fields, QStringList({"UnitName", "ConfigType", "ID_ProductName", "SystemAddress",
-                                   "EthDevs/eth0/IPAddress", "EthDevs/IPRadio0/IPAddress", "RadioNetworkID",
-                                   "Unit Note"}));
+    EXPECT_EQ(fields, QStringList({"UnitName", "UnitTypeText", "SystemAddress", "EthernetAddressText",
+                                   "RadioAddressText", "RadioNetworkName", "Unit Note"}));
 
     EXPECT_EQ(previewTitle, "Preview - Units of the plant");
     EXPECT_EQ(previewRows, 3);
@@ -215,7 +293,7 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
     ASSERT_TRUE(SaveFromPreview(Main().MenuItem_ReportUnits, csv));
     const QStringList lines = ReportsFileText(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], "Name,Type,Product,System Address,Ethernet Address,Radio Address,Radio Network");
+    EXPECT_EQ(lines[0], "Name,Type,System Address,Ethernet Address,Radio Address,Radio Network");
     EXPECT_FALSE(lines[1].contains(QStringLiteral("Pump station")));
     EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
         << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();

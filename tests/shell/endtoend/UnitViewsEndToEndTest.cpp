@@ -27,6 +27,7 @@
 #include "shell/gui/FrameViewUnitD8M.h"
 #include "shell/gui/FrameViewUnits.h"
 #include "views/FormBubbleHint.h"
+#include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddresAndSubnet.h"
 #include "views/FrameIPAddress.h"
 #include "views/FrameListItemSelector.h"
@@ -520,4 +521,122 @@ TEST_F(UnitViewsEndToEnd, LoadProgramAndTheBroadcastGroupsAddresses) {
               QStringList({"Are you sure you want to delete unit '" + groupName + "' from this project?"}));
     EXPECT_EQ(Project()->Units()->Count(), 2);
     EXPECT_TRUE(groupFrame.isNull());
+}
+
+TEST_F(UnitViewsEndToEnd, ABroadcastGroupsAddressesAreInTheFileAndBackAfterAReopen) {
+    ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);
+    AddUnitOfType(QStringLiteral("D8 Broadcast Group"));
+    AddUnitOfType(QStringLiteral("D8 Broadcast Group"));
+    ASSERT_EQ(Project()->Units()->Count(), 2);
+    const QString groupName = Project()->Units()->GetUnit(0)->GetUnitName();
+    // The unit address dialog's offer: its address text.
+    const auto chooseUnitAddress = [](TFrame_ViewUnit& frame) {
+        QString offered;
+        const TNextModal dialog(QStringLiteral("Form_UnitAddressChange"), [&offered](TModalWindow& window) {
+            auto* selector =
+                window.Find<TFrame_ListItemSelector>(QStringLiteral("Frame_ListItemSelectorAddress"));
+            ASSERT_NE(selector, nullptr);
+            offered = selector->Edit()->text();
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        frame.BitBtn_UnitAddress->click();
+        RunMainWindowEvents();
+        EXPECT_TRUE(dialog.Acted());
+        return offered;
+    };
+
+    auto* group = Show<TFrame_ViewUnit>(UnitsNode()->child(0));
+    ASSERT_NE(group, nullptr);
+    const QString unitAddress = chooseUnitAddress(*group);
+    ASSERT_FALSE(unitAddress.isEmpty());
+    Sandbox.Ui.QueueNumber(true, 300);
+    group->BitBtn_BroadcastAddress->click();
+    RunMainWindowEvents();
+    EXPECT_EQ(group->Label_UnitAddress->text(), unitAddress);
+    EXPECT_EQ(group->Label_BroadcastAddress->text(), "300");
+    const QString file = FileText();
+    EXPECT_TRUE(file.contains("UnitAddress=\"" + unitAddress + "\"")) << file.toStdString();
+    EXPECT_TRUE(file.contains(QStringLiteral("BroadcastAddress=\"300\""))) << file.toStdString();
+
+    Reopen();
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->Units()->Count(), 2);
+    TUnitBase* reopened = Project()->Units()->FindUnitByName(groupName);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(QString::number(reopened->UnitAddress()), unitAddress);
+    EXPECT_EQ(reopened->BroadcastAddress(), 300);
+    group = Show<TFrame_ViewUnit>(UnitsNode()->child(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Label_UnitAddress->text(), unitAddress);
+    EXPECT_EQ(group->Label_BroadcastAddress->text(), "300");
+    // The group whose addresses were never set reads as before, and the kept address is no longer free.
+    auto* other = Show<TFrame_ViewUnit>(UnitsNode()->child(1));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Label_UnitAddress->text(), "0");
+    EXPECT_EQ(other->Label_BroadcastAddress->text(), "Disabled");
+    EXPECT_NE(chooseUnitAddress(*other), unitAddress);
+}
+
+TEST_F(UnitViewsEndToEnd, ARadioNetworkInUseIsNotDeletedAndItsUnitsAreNamed) {
+    ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);
+    AddUnitOfType(QStringLiteral("D8 Mesh Unit"));
+    AddUnitOfType(QStringLiteral("D8 Mesh Unit"));
+    AddNetwork();
+    ASSERT_EQ(Project()->Units()->Count(), 2);
+    const QString secondID = FieldText(Network(1), QStringLiteral("NetworkID"));
+    const QString secondName = FieldText(Network(1), QStringLiteral("NetworkName"));
+    QStringList names;
+    for (int unit = 0; unit < 2; ++unit) {
+        TFrame_ViewUnitD8M* frame = ShowUnit(unit);
+        ASSERT_NE(frame, nullptr);
+        ChooseNetwork(*frame, 1, mrYes);
+        ASSERT_EQ(Project()->Units()->GetUnit(unit)->RadioNetworkID(), secondID);
+        names.append(Project()->Units()->GetUnit(unit)->GetUnitName());
+    }
+    auto* table =
+        Show<TFrame_ViewTableManager>(ChildNamed(ProjectNode(), QStringLiteral("System Radio Networks")));
+    ASSERT_NE(table, nullptr);
+    const auto deleteSecond = [&] {
+        table->FrameTable()->SelectObjectRow(Network(1));
+        table->findChild<QPushButton*>(QStringLiteral("BitBtn_Delete"))->click();
+        RunMainWindowEvents();
+    };
+
+    Sandbox.Ui.Clear();
+    deleteSecond();
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Warning),
+              QStringList("The radio network '" + secondName + "' can not be deleted: it is used by units '" +
+                          names.join(QStringLiteral("', '")) + "'."));
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Confirmation).isEmpty()) << "no question before the refusal";
+    ASSERT_NE(Network(1), nullptr);
+    EXPECT_EQ(Project()->Units()->GetUnit(0)->RadioNetworkID(), secondID);
+    EXPECT_TRUE(FileText().contains(secondName));
+
+    // One unit back on the default network: the other is named alone.
+    TFrame_ViewUnitD8M* first = ShowUnit(0);
+    ASSERT_NE(first, nullptr);
+    ChooseNetwork(*first, 0, mrYes);
+    table = Show<TFrame_ViewTableManager>(ChildNamed(ProjectNode(), QStringLiteral("System Radio Networks")));
+    ASSERT_NE(table, nullptr);
+    Sandbox.Ui.Clear();
+    deleteSecond();
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Warning),
+              QStringList("The radio network '" + secondName + "' can not be deleted: it is used by unit '" +
+                          names[1] + "'."));
+    ASSERT_NE(Network(1), nullptr);
+
+    // No unit on it: the list's own question, and OK deletes it.
+    TFrame_ViewUnitD8M* second = ShowUnit(1);
+    ASSERT_NE(second, nullptr);
+    ChooseNetwork(*second, 0, mrYes);
+    table = Show<TFrame_ViewTableManager>(ChildNamed(ProjectNode(), QStringLiteral("System Radio Networks")));
+    ASSERT_NE(table, nullptr);
+    Sandbox.Ui.Clear();
+    Sandbox.Ui.QueueResult(mrOk);
+    deleteSecond();
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Warning).isEmpty());
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Confirmation), QStringList{"Delete the selected item?"});
+    EXPECT_EQ(AsObjectListBase(Project()->FindObject(QStringLiteral("/SystemNetworks/NetworkList")))->Count(),
+              1);
+    SaveScreenshot(Main(), QStringLiteral("radio-networks-after-delete"));
 }

@@ -880,7 +880,7 @@ void WholeProgramEndToEnd::WriteReports() {
         if (name == "units") {
             for (const QString& unit : {ScenarioPumps, ScenarioTank})
                 EXPECT_TRUE(lines.contains(unit)) << lines.toStdString();
-            EXPECT_FALSE(lines.contains(ScenarioGroup)) << "a broadcast group is no module";
+            EXPECT_TRUE(lines.contains(ScenarioGroup)) << "the broadcast group is listed too";
         } else {
             EXPECT_TRUE(lines.contains(QStringLiteral("Run to pumps,192.168.51.1,"))) << lines.toStdString();
         }
@@ -922,10 +922,10 @@ void WholeProgramEndToEnd::ExpectStepsOneToFourBack() {
     EXPECT_EQ(
         dynamic_cast<TFrame_ViewFieldComboBox*>(pumps->NetworkSelectionEditor())->ComboBox->currentText(),
         ScenarioNetwork);
-    // The broadcast address is kept in memory only.
+    // The broadcast address is kept in the project file.
     auto* group = Show<TFrame_ViewUnit>(UnitNode(ScenarioGroup));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->Label_BroadcastAddress->text(), "Disabled");
+    EXPECT_EQ(group->Label_BroadcastAddress->text(), "300");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "MappingSteps.h"
 
 #include "MainWindowSteps.h"
+#include "Screenshots.h"
 #include "mappings/gui/FrameViewIOAssociation.h"
 #include "mappings/gui/GridViewIOAssociation.h"
 
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -73,4 +75,25 @@ void MappingDialogPickRegister(TForm_ViewMapping& form, int row, int column, std
     combo->CloseEditor();
     combo->setObjectName({});
     RunMainWindowEvents();
+}
+
+QStringList MappingDialogSelectRegister(TForm_ViewMapping& form, int row, int column,
+                                        std::int32_t registerNumber, const QString& screenshot) {
+    QStringList pages;
+    const TNextModal selector(QStringLiteral("Form_ViewUnitIOSelector"), [&](TModalWindow& window) {
+        for (int i = 0;; ++i) {
+            auto* tab = window.Widget().findChild<QPushButton*>(QStringLiteral("Tab_%1").arg(i));
+            if (!tab)
+                break;
+            pages.append(tab->text());
+        }
+        window.Enter(QStringLiteral("Edit_Address"), QString::number(registerNumber));
+        if (!screenshot.isEmpty())
+            SaveScreenshot(window.Widget(), screenshot);
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    form.Frame_IOAssociation->EditCell(row, column);
+    RunMainWindowEvents();
+    EXPECT_TRUE(selector.Acted()) << "no selector for register " << registerNumber;
+    return pages;
 }

@@ -8,6 +8,7 @@
 #include "mappings/gui/FormViewModbusTCPMapping.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -32,3 +33,10 @@ int MappingDialogRadioEntry(TForm_ViewMapping& form, const QString& unitName);
 
 // Picks the register in the drop-down of the association grid's cell (data rows from 1), as a user does.
 void MappingDialogPickRegister(TForm_ViewMapping& form, int row, int column, std::int32_t registerNumber);
+
+// Opens the address cell of the association grid (data rows from 1; grid column 1 local, 4 remote) as F2
+// does, finds the register in the "I/O Selector" and applies it, as a user does; with a name, the selector's
+// screenshot first. The captions of the selector's pages, in order (empty, and a test failure, when no
+// selector showed).
+QStringList MappingDialogSelectRegister(TForm_ViewMapping& form, int row, int column,
+                                        std::int32_t registerNumber, const QString& screenshot = QString());
