@@ -5,6 +5,7 @@
 #include "foundation/BooleanUtils.h"
 #include "foundation/CanvasFunctions.h"
 #include "foundation/XMLBase.h"
+#include "platform/SysUtils.h"
 
 T_DEFINE_OBJECT_CLASS(TFieldBoolean, TFieldDynamic)
 
@@ -57,6 +58,11 @@ void TFieldBoolean::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 
 void TFieldBoolean::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
     FValue = TXMLBase::ReadBoolean(node, FDefault);
+    // A word no Boolean reads gives each default; an empty text is the default.
+    if (TXMLBase::ReadBoolean(node, !FDefault) == FValue)
+        return;
+    if (const QString text = Trim(TXMLBase::ReadText(node)); !text.isEmpty())
+        RefuseStoredText(text);
 }
 
 int TFieldBoolean::CompareTo(TFieldDynamic* other) {

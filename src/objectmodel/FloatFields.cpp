@@ -44,6 +44,14 @@ template <> struct TFloatTraits<float> {
     using TCell = TRawDataFieldSingle;
 };
 
+// A stored value a field holds: finite also as a double (the project file's number), and within the
+// limits where they are set.
+template <class Float> bool StoredValueTaken(Float value, Float minimum, Float maximum) {
+    if (!std::isfinite(value) || !std::isfinite(double(value)))
+        return false;
+    return minimum >= maximum || (value >= minimum && value <= maximum);
+}
+
 template <class Float> int CompareFloats(Float a, Float b) {
     return std::isnan(a) || std::isnan(b) ? 0 : CompareFieldValues(a, b);
 }
@@ -199,8 +207,14 @@ template <class Float> void TFieldFloatKind<Float>::ReadXMLDBValue(TXMLBase*, co
         SetNullFlag(true);
         return;
     }
-    FValue = ParseFixed(text);
+    const Float value = ParseFixed(text);
     SetNullFlag(false);
+    if (StoredValueTaken(value, Minimum(), Maximum())) {
+        FValue = value;
+        return;
+    }
+    FValue = Default();
+    RefuseStoredText(Trim(text));
 }
 
 template <class Float>

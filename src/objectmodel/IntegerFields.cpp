@@ -277,7 +277,14 @@ void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
 }
 
 void TFieldByte::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
-    FValue = std::uint8_t(StrToInt(TXMLBase::ReadText(node)));
+    const QString text = Trim(TXMLBase::ReadText(node));
+    const std::int32_t value = StrToInt(text);
+    if (value >= 0 && value <= 255) {
+        FValue = std::uint8_t(value);
+        return;
+    }
+    FValue = std::uint8_t(Limits().Default);
+    RefuseStoredText(text);
 }
 
 int TFieldByte::CompareTo(TFieldDynamic* other) {

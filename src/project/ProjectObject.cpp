@@ -196,10 +196,8 @@ void TProject::LoadFromXML(bool withChildren) {
     if (!document)
         return;
     SetName(TXMLBase::ReadText(document->Nodes().Name));
-    bool converted = false;
-    FSystemAddress = TXMLBase::ReadText(document->Nodes().SystemAddress).trimmed().toInt(&converted);
-    if (!converted)
-        FSystemAddress = 0;
+    FSystemAddress = FStoredSystemAddress.Read(TXMLBase::ReadText(document->Nodes().SystemAddress),
+                                               SystemAddressLimits, QStringLiteral("Project SystemAddress"));
     FieldList()->LoadFromProject(true);
     FUnits->AttachToDocument(document);
     FUnits->LoadFromXML(withChildren);
@@ -212,7 +210,8 @@ void TProject::SaveToXML(bool recursive, bool writeFile) {
         return;
     document->WriteText(document->Nodes().Name, Name());
     document->SetModified();
-    document->WriteText(document->Nodes().SystemAddress, QString::number(FSystemAddress));
+    if (FStoredSystemAddress.Writes(FSystemAddress))
+        document->WriteText(document->Nodes().SystemAddress, QString::number(FSystemAddress));
     FieldList()->SaveToProject(recursive, false);
     if (recursive)
         FUnits->SaveToXML(true, false);

@@ -3,6 +3,7 @@
 
 #include "definitions/QueryView.h"
 #include "objectmodel/BaseObject.h"
+#include "objectmodel/RefusedStoredValues.h"
 
 #include <cstdint>
 #include <exception>
@@ -79,8 +80,13 @@ public:
     QString GetCountryCodeDefault() const;
     // Sets and saves the field without marking the project modified.
     void SetCountryCodeDefault(const QString& text);
+    // The radio system address of "Details/SystemAddress", 0..65535: a stored text outside is refused.
+    static constexpr TIntRange SystemAddressLimits{0, 65535, 0};
     std::int32_t SystemAddress() const { return FSystemAddress; }
-    void SetSystemAddress(std::int32_t value) { FSystemAddress = value; }
+    void SetSystemAddress(std::int32_t value) {
+        FSystemAddress = value;
+        FStoredSystemAddress.Forget();
+    }
 
     // ---- parts ----
     TUnits* Units() const { return FUnits; }
@@ -131,6 +137,7 @@ private:
     TFieldString* FUpgradeHistory = nullptr;
     TFieldString* FCountryCodeDefault = nullptr;
     std::int32_t FSystemAddress = 0;
+    TRefusedStoredInteger FStoredSystemAddress;
     bool FSavePending = false;
     TNetworkGroup* FSystemNetworks = nullptr;
     TNetworkList* FNetworkList = nullptr;

@@ -9,6 +9,7 @@
 #include "XMLProject.h"
 #include "definitions/ClassListRegisterer.h"
 #include "foundation/AppStrings.h"
+#include "foundation/ExceptionGuard.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IPAddressUtils.h"
 #include "foundation/IniUnit.h"
@@ -23,6 +24,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 T_DEFINE_OBJECT_CLASS(TUnits, TObjectListBase)
@@ -372,10 +374,9 @@ void TUnits::LoadFromXML(bool withChildren) {
     TXMLProject* document = ProjectDocument();
     if (!document || !XMLNode())
         return;
-    bool converted = false;
-    FUnitCounter = TXMLBase::ReadText(document->ProvideIDNumbNode(XMLNode())).trimmed().toInt(&converted);
-    if (!converted)
-        FUnitCounter = 0;
+    FUnitCounter =
+        FStoredCounter.Read(TXMLBase::ReadText(document->ProvideIDNumbNode(XMLNode())),
+                            {0, std::numeric_limits<std::int32_t>::max(), 0}, QStringLiteral("Units IDNumb"));
     FieldList()->LoadFromProject(true);
     if (withChildren)
         LoadUnits(document);
@@ -430,7 +431,8 @@ void TUnits::SaveToXML(bool allUnits, bool writeFile) {
     TXMLProject* document = ProjectDocument();
     if (!document || !XMLNode())
         return;
-    document->WriteText(document->ProvideIDNumbNode(XMLNode()), QString::number(FUnitCounter));
+    if (FStoredCounter.Writes(FUnitCounter))
+        document->WriteText(document->ProvideIDNumbNode(XMLNode()), QString::number(FUnitCounter));
     document->SetModified();
     FieldList()->SaveToProject(false, false);
     if (allUnits)
@@ -536,7 +538,7 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
         unit->SaveToProject(true, false);
         AddItem(std::move(unit));
         entered->RefreshLookups();
-        SaveToXML(false, FBatchDepth == 0);
+        SaveToXML(false, false);
         FBatchWritePending = FBatchWritePending || FBatchDepth > 0;
         NotifyUnitAdded(entered);
     } catch (...) {
@@ -546,7 +548,20 @@ TUnitBase* TUnits::EnterUnit(std::unique_ptr<TUnitBase> unit) {
             TXMLBase::RemoveNode(element);
         throw;
     }
+    if (FBatchDepth == 0)
+        WriteInBackground();
     return entered;
+}
+
+void TUnits::WriteInBackground() {
+    try {
+        MarkModified();
+        if (FProject)
+            FProject->SaveIfPendingInBackground([](const std::exception& error) { ShowException(error); });
+    } catch (const std::exception& error) {
+        // The unit is in the project, which stays save-pending: the next save writes it.
+        ShowException(error);
+    }
 }
 
 TUnits::TBatch::TBatch(TUnits& units) : FUnits(units) {

@@ -4,6 +4,7 @@
 #include "definitions/XMLReferenceConfigObject.h"
 #include "foundation/ListBaseObject.h"
 #include "objectmodel/BaseObject.h"
+#include "objectmodel/RefusedStoredValues.h"
 
 #include <cstdint>
 #include <memory>
@@ -124,7 +125,8 @@ TUnitBase* GetSelectedDestinationUnit(const IComboItems& combo);
 // ---- the collection ----
 
 // The units of a project, kept in step with the project file's "Units" element: the unit counter in
-// "IDNumb" and the project's default radio IP network. Every unit that enters writes the file at once.
+// "IDNumb" and the project's default radio IP network. Every unit that enters writes the file (in the
+// background, as the save after a commit).
 class TUnits : public TObjectListBase {
     T_DECLARE_CLASS(TUnits)
 public:
@@ -215,7 +217,10 @@ public:
     void RefreshAllLookups();
 
     std::int32_t UnitCounter() const { return FUnitCounter; }
-    void SetUnitCounter(std::int32_t value) { FUnitCounter = value; }
+    void SetUnitCounter(std::int32_t value) {
+        FUnitCounter = value;
+        FStoredCounter.Forget();
+    }
     TFieldIPAddress* DefaultRadioNetworkAddress() const { return FDefRadIPNetAddr; }
     TFieldIPAddress* DefaultRadioNetworkMask() const { return FDefRadIPNetMask; }
     // The folder the project's units offer for module configuration files; not stored.
@@ -235,13 +240,18 @@ private:
     TXMLProject* ProjectDocument() const;
     void LoadUnits(TXMLProject* document);
     void GiveOwnIDIfTaken(TUnitBase& unit);
-    // Steps 1-7 of adding; a failure undoes the list entry and the element and frees the unit.
+    // Steps 1-7 of adding; a failure undoes the list entry and the element and frees the unit. Outside a
+    // batch the file is written in the background.
     TUnitBase* EnterUnit(std::unique_ptr<TUnitBase> unit);
+    // The project's save after a commit: printed and written on a worker, a failure shown when it is known
+    // and the project left save-pending.
+    void WriteInBackground();
     void RelayUnitChange(const TViewNotification& record);
     void AddUnitRows(TUnitViewList& list, TUnitBase* unit, bool unitRows, int interfaceBits) const;
 
     TProject* FProject = nullptr;
     std::int32_t FUnitCounter = 0;
+    TRefusedStoredInteger FStoredCounter;
     TFieldIPAddress* FDefRadIPNetAddr = nullptr;
     TFieldIPAddress* FDefRadIPNetMask = nullptr;
     QString FLastConfigFolder;

@@ -19,24 +19,12 @@
 #include "objectmodel/FieldDynamic.h"
 #include "platform/UiServices.h"
 
-#include <QRegularExpression>
-
 #include <array>
 
 T_DEFINE_CLASS(TUpgradeController, TObject)
 T_DEFINE_CLASS(TUpgradeProjectCntrlr, TUpgradeController)
 
 namespace {
-
-// An empty element is the same whether it is written "<a />" or "<a></a>" (a field writes an empty text).
-QString WithEmptyElementsClosed(const QString& text) {
-    static const QRegularExpression emptyElement(QStringLiteral(R"(<([^\s>/!?]+)([^>]*?)></\1>)"));
-    return QString(text).replace(emptyElement, QStringLiteral("<\\1\\2 />"));
-}
-
-bool SameXmlContent(const QString& a, const QString& b) {
-    return a == b || WithEmptyElementsClosed(a) == WithEmptyElementsClosed(b);
-}
 
 TUpgradeProjectCntrlr::TLocationQuestion& InstalledLocationQuestion() {
     static TUpgradeProjectCntrlr::TLocationQuestion question;
@@ -174,9 +162,11 @@ bool TUpgradeProjectCntrlr::StoredIsRunningVersion() const {
     return !FStoredVersion.isEmpty() && running.Parse(RunningVersion()) && FStored.Compare(running) == 0;
 }
 
+bool TUpgradeProjectCntrlr::WritesFile() const {
+    return !StoredIsRunningVersion() || FProject->GetXMLProject()->VersionChangeAgreed();
+}
+
 bool TUpgradeProjectCntrlr::Execute() {
-    if (StoredIsRunningVersion())
-        FOpenedText = FProject->GetXMLProject()->XmlText();
     AppendUpgradeHistory();
     if (StoredBefore(NetworksBefore)) {
         if (!AskProjectLocation())
@@ -376,13 +366,10 @@ void TUpgradeProjectCntrlr::UpgradeIOLists() {
 
 void TUpgradeProjectCntrlr::StampAndWrite() {
     TXMLProject* document = FProject->GetXMLProject();
-    if (StoredIsRunningVersion()) {
-        FProject->SaveToXML(true, false);
-        if (SameXmlContent(document->XmlText(), FOpenedText)) {
-            document->MarkUnchanged();
-            FProject->ClearSavePending();
-            return;
-        }
+    if (!WritesFile()) {
+        document->MarkUnchanged();
+        FProject->ClearSavePending();
+        return;
     }
     document->StampVersions();
     FProject->SaveToXML(true, true);

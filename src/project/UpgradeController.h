@@ -105,11 +105,13 @@ public:
     void ClearUnitModTags();
     void UpgradeIOLists();
     // The versions stamped, the project saved with its units, the file written once and nothing left
-    // pending. A file of the running version whose content the steps left as it was opened is not
-    // written at all.
+    // pending. Without an upgrade the user agreed to, nothing is written and the document stays as opened.
     void StampAndWrite();
     // Whether the file carries the running program's version: no step applies to it.
     bool StoredIsRunningVersion() const;
+    // Whether the opening writes the file: one of another version, or one whose version warning the user
+    // answered with Yes.
+    bool WritesFile() const;
 
     // A network of type 1 around the D8M unit's radio address; nil for another unit.
     TObjectBase* CreateNetworkForUnit(TUnitBase* unit);
@@ -126,6 +128,4 @@ private:
     QList<TObjectBase*> FCreatedNetworks;
     QString FStoredVersion;
     TIntegerDotObj FStored;
-    // The document's text as opened, kept for a file of the running version.
-    QString FOpenedText;
 };

@@ -47,18 +47,24 @@ TXMLProject::~TXMLProject() {
     FRoot = {};
 }
 
-void TXMLProject::RaiseLoadError() const {
-    throw EProjectLoadXML("Error loading project file '" + FileName() + "'");
+void TXMLProject::RaiseLoadError(const QString& reason) const {
+    throw EProjectLoadXML("Error loading project file '" + FileName() + "'" + LineBreaks + reason);
 }
 
 void TXMLProject::LoadDocument() {
+    FVersionChangeAgreed = false;
     FRoot = DocumentElement();
-    if (!FRoot || FRoot.NodeName() != RootTag)
-        RaiseLoadError();
+    if (!FRoot)
+        RaiseLoadError(QStringLiteral("The file holds no element."));
+    if (FRoot.NodeName() != RootTag)
+        RaiseLoadError("Its root element is '" + FRoot.NodeName() + "', not '" + RootTag + "'.");
     const IXMLNode plain = FindChild(FRoot, DBTag);
     const IXMLNode encrypted = FindChild(FRoot, DBETag);
-    if (bool(plain) == bool(encrypted))
-        RaiseLoadError();
+    if (plain && encrypted)
+        RaiseLoadError("Its root holds both a plain '" + DBTag + "' and an encrypted '" + DBETag +
+                       "' data section.");
+    if (!plain && !encrypted)
+        RaiseLoadError("Its root holds no data section ('" + DBTag + "' or '" + DBETag + "').");
     if (!CheckVersion())
         throw EUserAbort::Create();
     // The objects' project-file version tests compare with the version that wrote the file.
@@ -70,7 +76,7 @@ void TXMLProject::LoadDocument() {
         FDB = PlainDataNode = plain;
     FUnits = FindChild(FDB, UnitsTag);
     if (!FUnits)
-        RaiseLoadError();
+        RaiseLoadError("Its data section holds no '" + UnitsTag + "' element.");
 }
 
 void TXMLProject::OpenEncryptedSection(const IXMLNode& encrypted) {
@@ -193,8 +199,9 @@ bool TXMLProject::CheckVersion() {
                            "continuing!") +
             LineBreaks + QStringLiteral("Change this projects file version and format?") +
             QStringLiteral("\r\n") + QStringLiteral("These changes may be permanent and irreversible.");
-    return TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbYes | mbCancel, mrCancel) ==
-           mrYes;
+    FVersionChangeAgreed =
+        TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbYes | mbCancel, mrCancel) == mrYes;
+    return FVersionChangeAgreed;
 }
 
 TXMLProject* AsXMLProject(TObject* object) {

@@ -45,6 +45,8 @@ public:
     // Builds one warning from the brand, application version and file format paragraphs and asks once
     // (Yes, Cancel); true without a paragraph or for Yes.
     bool CheckVersion() override;
+    // Whether the last load asked to change the file's version and format and the user agreed.
+    bool VersionChangeAgreed() const { return FVersionChangeAgreed; }
     // "SWV" the running program's version, "FV" "1.0".
     void StampVersions() override;
     void StampDate() override;
@@ -86,7 +88,8 @@ protected:
     void BeforeEncrypt() override { ProvideEncryptedNode(); }
 
 private:
-    [[noreturn]] void RaiseLoadError() const;
+    // "Error loading project file '<name>'" and the reason.
+    [[noreturn]] void RaiseLoadError(const QString& reason) const;
     QString VersionWarning();
     void OpenEncryptedSection(const IXMLNode& encrypted);
 
@@ -95,6 +98,7 @@ private:
     IXMLNode FDBE;
     IXMLNode FUnits;
     TXMLProjectNodes FNodes;
+    bool FVersionChangeAgreed = false;
 };
 
 TXMLProject* AsXMLProject(TObject* object);

@@ -5,10 +5,14 @@
 #include "objectmodel/ErrorListObject.h"
 #include "project/UnitViewInterfaces.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/Raised.h"
 
 #include <QObject>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -225,7 +229,8 @@ TEST_F(UnitsTest, FreeUnitAddressesListEveryUnusedAddress) {
 
 // ---- entering and leaving ----
 
-TEST_F(UnitsTest, AddedUnitsAreWrittenAtOnceAndAnnounced) {
+// The write of an added unit is the save after a commit: printed and written on a worker, once.
+TEST_F(UnitsTest, AddedUnitsAreWrittenInTheBackgroundAndAnnounced) {
     auto project = NewProject<TSeamProject>("Add");
     TUnits& units = *project->Units();
     QStringList log;
@@ -237,7 +242,11 @@ TEST_F(UnitsTest, AddedUnitsAreWrittenAtOnceAndAnnounced) {
 
     TUnitBase* unit = units.AddNewUnit("D8B");
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(project->Document()->Saves, saves + 1);
+    EXPECT_EQ(project->Document()->Saves, saves) << "not at once in this thread";
+    EXPECT_FALSE(project->SavePending()) << "one write takes the unit and its announcement";
+    project->WaitForSave();
+    EXPECT_FALSE(project->Document()->Modified());
+    EXPECT_TRUE(FileText(project->GetFileName()).contains(QStringLiteral("ID=\"UID1\"")));
     EXPECT_EQ(units.GetUnit(0), unit);
     EXPECT_EQ(unit->Parent(), &units);
     EXPECT_EQ(UnitElementAttributes(*project->Document(), "ID"), QStringList({"UID1"}));
@@ -245,12 +254,14 @@ TEST_F(UnitsTest, AddedUnitsAreWrittenAtOnceAndAnnounced) {
     ASSERT_EQ(unitsView.Kinds().last(), vnListItemAdded) << "after the unit's field changes (1100)";
     EXPECT_EQ(unitsView.Records.last().Obj, &units);
     EXPECT_EQ(unitsView.Records.last().Data, unit);
-    EXPECT_TRUE(project->SavePending()) << "the project took the added unit";
 
     auto existing = units.CreateUnit("D8B");
     TUnitBase* added = units.AddUnit(std::move(existing));
     EXPECT_EQ(units.GetUnit(1), added);
     EXPECT_EQ(UnitElementAttributes(*project->Document(), "ID"), QStringList({"UID1", "UID2"}));
+    project->WaitForSave();
+    EXPECT_TRUE(FileText(project->GetFileName()).contains(QStringLiteral("ID=\"UID2\"")));
+    EXPECT_TRUE(FUi.Texts(TMsgDlgType::Error).isEmpty());
 
     EXPECT_EQ(RaisedText([&] { units.AddUnit(TObjectBasic::Build<TObjectBase>()); }),
               "ENotAUnit: Object is not a TUnit");
@@ -294,20 +305,31 @@ TEST_F(UnitsTest, UnitsAddedInOneBatchAreWrittenOnce) {
     EXPECT_TRUE(project->SavePending()) << "and the next save writes it";
 }
 
-TEST_F(UnitsTest, AFailedAddLeavesNoUnitInListOrDocument) {
+// A failed write is reported as the save after a commit reports it: shown, the file whole, the unit kept
+// and the project save-pending, so that the next save writes it.
+TEST_F(UnitsTest, AFailedWriteOfAnAddedUnitIsShownAndTheNextSaveWritesIt) {
     auto project = NewProject<TSeamProject>("Failing");
     TUnits& units = *project->Units();
     AddUnit(*project, "D8B", "Kept");
-    project->Document()->FailSaves = true;
-
-    EXPECT_EQ(RaisedText([&] { units.AddNewUnit("D8B"); }), "Exception: disk full");
-    EXPECT_EQ(UnitNames(units), QStringList({"Kept"}));
-    EXPECT_EQ(UnitElementAttributes(*project->Document(), "name"), QStringList({"Kept"}));
-
-    auto unit = units.CreateUnit("D8B");
-    EXPECT_EQ(RaisedText([&] { units.AddUnit(std::move(unit)); }), "Exception: disk full");
-    EXPECT_EQ(units.Count(), 1);
-    EXPECT_EQ(UnitElementAttributes(*project->Document(), "name"), QStringList({"Kept"}));
+    project->WaitForSave();
+    const QByteArray before = FileBytes(project->GetFileName());
+    {
+        // Room for less than the file, as a full disk.
+        const TFileSizeLimit limit(rlim_t(before.size() / 2));
+        if (!limit.Set())
+            GTEST_SKIP() << "The file size limit cannot be set here: " << std::strerror(errno);
+        ASSERT_NE(units.AddNewUnit("D8B"), nullptr);
+        project->WaitForSave();
+    }
+    const QStringList errors = FUi.Texts(TMsgDlgType::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith("Cannot create file \"" + project->GetFileName() + "\"."))
+        << errors.first().toStdString();
+    EXPECT_EQ(FileBytes(project->GetFileName()), before);
+    EXPECT_EQ(UnitNames(units), QStringList({"Kept", "D8B"}));
+    EXPECT_TRUE(project->SavePending());
+    project->SaveIfPending();
+    EXPECT_TRUE(FileText(project->GetFileName()).contains(QStringLiteral("ID=\"UID2\"")));
 }
 
 TEST_F(UnitsTest, ReplaceUnitKeepsPlaceIDAndJoinsTheNotes) {

@@ -207,7 +207,8 @@ protected:
 };
 
 // The file's stored version; what the upgrade does with it. Every file carries a unit-level mapping of
-// the older formats, which the running version no longer keeps there: a change, so every file is written.
+// the older formats, which the running version no longer keeps there; only an upgrade the user agreed to
+// writes, so the file of the running version stays as it was.
 struct TUpgradeVersionCase {
     const char* Stored;
     bool Asked;
@@ -219,7 +220,7 @@ struct TUpgradeVersionCase {
     bool Written;
 };
 const TUpgradeVersionCase VersionCases[] = {
-    {ProgramVersionText, false, false, false, false, false, false, true},
+    {ProgramVersionText, false, false, false, false, false, false, false},
     {"1.6.0.160", false, true, false, true, false, false, true},
     {"1.5.0.150", false, true, false, true, false, true, true},
     {"1.2.0.0", true, true, true, true, true, true, true},
@@ -277,14 +278,69 @@ TEST_F(ProjectUpgradeTest, AnUnchangedFileOfTheRunningVersionIsNotWritten) {
     EXPECT_EQ(FileBytes(path), before) << "byte-identical, no new date";
 }
 
-TEST_F(ProjectUpgradeTest, AFileOfTheRunningVersionThatTheOpeningChangesIsWrittenOnce) {
+// Only an upgrade the user agreed to writes: what the opening changed in the model of a file of the running
+// version stays unwritten until a save.
+TEST_F(ProjectUpgradeTest, AFileOfTheRunningVersionIsLeftAsOpenedWhateverTheOpeningChanged) {
     const QString path = MakeFile(MakeProject({PlainUnits[0]}), ProgramVersionText);
+    const QByteArray opened = FileBytes(path);
     TSeamProject& project = Open(path);
     project.FindField(QStringLiteral("ProjectUpgradeHist"))
         ->SetValueStr(QStringLiteral("changed while opening"));
     ASSERT_TRUE(Upgrade(project));
+    EXPECT_EQ(project.Document()->Saves, 0);
+    EXPECT_FALSE(project.Document()->Modified());
+    EXPECT_FALSE(project.SavePending());
+    EXPECT_EQ(FileBytes(path), opened) << "byte-identical";
+}
+
+TEST_F(ProjectUpgradeTest, AFileOfTheRunningVersionWhoseChangeTheUserAgreedToIsWrittenOnce) {
+    const QString path = MakeFile(MakeProject({PlainUnits[0]}), ProgramVersionText);
+    WriteText(path, FileText(path).replace(QStringLiteral("Brand=\"KavroTech\""),
+                                           QStringLiteral("Brand=\"Other\"")));
+    TSeamProject& project = Open(path);
+    EXPECT_TRUE(project.Document()->VersionChangeAgreed());
+    ASSERT_TRUE(Upgrade(project));
     EXPECT_EQ(project.Document()->Saves, 1);
-    EXPECT_TRUE(FileText(path).contains(QStringLiteral("changed while opening")));
+    EXPECT_TRUE(FileText(path).contains(QStringLiteral("Brand=\"KavroTech\"")));
+}
+
+// The write of an agreed upgrade keeps every stored text the fields refused, as the opening's report says.
+TEST_F(ProjectUpgradeTest, TheUpgradeWriteKeepsTheStoredTextsTheFieldsRefused) {
+    const struct {
+        const char* Element;
+        const char* Refused;
+    } cases[] = {
+        {"<SystemAddress>4321</SystemAddress>", "<SystemAddress>99999999999</SystemAddress>"},
+        {"<IDNumb>1</IDNumb>", "<IDNumb>-3</IDNumb>"},
+        {"<RegHigh>49152</RegHigh>", "<RegHigh>70000</RegHigh>"},
+        {"<SPLow>0</SPLow>", "<SPLow>NaN</SPLow>"},
+        {"<UpdateTime>5</UpdateTime>", "<UpdateTime>1e400</UpdateTime>"},
+        {"<SPInvert>0</SPInvert>", "<SPInvert>maybe</SPInvert>"},
+    };
+    const QString path = MakeFile(MakeProject({PlainUnits[0]}), "1.6.0.160");
+    QString text = FileText(path);
+    for (const auto& c : cases) {
+        const qsizetype at = text.indexOf(QLatin1String(c.Element));
+        ASSERT_GE(at, 0) << c.Element;
+        text.replace(at, qsizetype(qstrlen(c.Element)), QLatin1String(c.Refused));
+    }
+    WriteText(path, text);
+    QStringList refused;
+    {
+        TRefusedStoredValues values;
+        TSeamProject& project = Open(path);
+        for (const TRefusedStoredValue& value : values.Values())
+            refused.append(value.StoredText);
+        ASSERT_TRUE(Upgrade(project));
+        EXPECT_EQ(project.Document()->Saves, 1);
+        EXPECT_EQ(project.SystemAddress(), 0);
+    }
+    refused.sort();
+    EXPECT_EQ(refused, QStringList({"-3", "1e400", "70000", "99999999999", "NaN", "maybe"}));
+    const QString written = FileText(path);
+    EXPECT_TRUE(written.contains(QStringLiteral("SWV=\"%1\"").arg(ProgramVersionText))) << "upgraded";
+    for (const auto& c : cases)
+        EXPECT_TRUE(written.contains(QLatin1String(c.Refused))) << c.Refused;
 }
 
 TEST_F(ProjectUpgradeTest, OldFilesGetTheLegacyRTUGatewayPorts) {

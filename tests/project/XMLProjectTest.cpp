@@ -111,19 +111,27 @@ TEST_F(XMLProjectTest, RefusedVersionEndsTheOpeningSilently) {
     EXPECT_TRUE(FUi.Texts(TMsgDlgType::Error).isEmpty());
 }
 
+// Each refusal names the file, then says what it lacks.
 TEST_F(XMLProjectTest, FilesThatAreNoProjectFailBeforeAnyQuestion) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"foo.cdb", "<Foo><DB><Units/></DB></Foo>"},
-        {"nounits.cdb", "<Tessora Brand=\"KavroTech\" SWV=\"1.7.0.170\" FV=\"1.0\"><DB/></Tessora>"},
-        {"both.cdb", "<Tessora><DB><Units/></DB><DBE>00</DBE></Tessora>"},
-        {"neither.cdb", "<Tessora Brand=\"Other\"/>"},
+    struct TCase {
+        const char* Name;
+        const char* Xml;
+        const char* Reason;
     };
-    for (const auto& [name, xml] : cases) {
+    const TCase cases[] = {
+        {"foo.cdb", "<Foo><DB><Units/></DB></Foo>", "Its root element is 'Foo', not 'Tessora'."},
+        {"nounits.cdb", "<Tessora Brand=\"KavroTech\" SWV=\"1.7.0.170\" FV=\"1.0\"><DB/></Tessora>",
+         "Its data section holds no 'Units' element."},
+        {"both.cdb", "<Tessora><DB><Units/></DB><DBE>00</DBE></Tessora>",
+         "Its root holds both a plain 'DB' and an encrypted 'DBE' data section."},
+        {"neither.cdb", "<Tessora Brand=\"Other\"/>", "Its root holds no data section ('DB' or 'DBE')."},
+    };
+    for (const TCase& c : cases) {
         FUi.Clear();
-        const QString path = WriteFile(QLatin1String(name), QLatin1String(xml));
-        EXPECT_EQ(RaisedText([&] { Load(path); }),
-                  "EProjectLoadXML: Error loading project file '" + path + "'");
-        EXPECT_TRUE(FUi.Requests().isEmpty()) << name;
+        const QString path = WriteFile(QLatin1String(c.Name), QLatin1String(c.Xml));
+        EXPECT_EQ(RaisedText([&] { Load(path); }), "EProjectLoadXML: Error loading project file '" + path +
+                                                       "'\r\n\r\n" + QLatin1String(c.Reason));
+        EXPECT_TRUE(FUi.Requests().isEmpty()) << c.Name;
     }
 }
 

@@ -132,8 +132,6 @@ std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewD
             document.Close();
             return nullptr;
         }
-        if (document.Modified())
-            document.Save();
     } catch (const std::exception& e) {
         document.Close();
         if (dynamic_cast<const EUserAbort*>(&e) || ExceptionMessage(e).isEmpty())

@@ -1,0 +1,197 @@
+// Opening a project file from the main window leaves the file as it is: stored values the program refuses
+// are reported and kept until the user changes them, and a file that cannot be read is named with the
+// reason.
+#include "shell/support/ShellTestSupport.h"
+
+#include "foundation/ExceptionGuard.h"
+#include "project/ProjectObject.h"
+#include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
+#include "views/FrameViewFieldSpinEdit.h"
+#include "views/FrameViewTableManager.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WriteProjectBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The text of the first element of that tag at or after the anchor replaced; false when there is none.
+bool ReplaceElementText(QString& text, const QString& anchor, const QString& tag, const QString& value) {
+    const qsizetype from = anchor.isEmpty() ? 0 : text.indexOf(anchor);
+    if (from < 0)
+        return false;
+    const QRegularExpression element("<" + tag + ">[^<]*</" + tag + ">|<" + tag + " */>");
+    const QRegularExpressionMatch match = element.match(text, from);
+    if (!match.hasMatch())
+        return false;
+    text.replace(match.capturedStart(), match.capturedLength(), "<" + tag + ">" + value + "</" + tag + ">");
+    return true;
+}
+
+// One stored value of each kind the fields refuse: where it is, the text, and whose it is in the report.
+struct TRefusedCase {
+    const char* Anchor;
+    const char* Tag;
+    const char* Stored;
+    const char* Holder;
+};
+const TRefusedCase RefusedCases[] = {
+    {"<Details>", "SystemAddress", "99999999999", "Project SystemAddress"},
+    {"<Units>", "IDNumb", "12x", "Units IDNumb"},
+    {"<IO ID=\"Ain1\">", "RegHigh", "70000", "RegHigh"},
+    {"<IO ID=\"Ain1\">", "RegLow", "abc", "RegLow"},
+    {"<IO ID=\"Ain1\">", "Span", "-20000", "Span"},
+    {"<IO ID=\"Ain1\">", "SPLow", "NaN", "SetPointLow"},
+    {"<IO ID=\"Ain1\">", "UpdateTime", "1e400", "FilterTime"},
+    {"<er0>", "IP_Address", "300.1.2.3", "IPAddress"},
+    {"<Unit ", "RadioTxAckCountOverride", "maybe", "RadioTxAckCountOverride"},
+    {"<NetworkList", "SystemAddress", "-1", "SystemAddress"},
+};
+
+class ProjectOpen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Sandbox.Ready());
+        ASSERT_NE(StartWithNewProject(Sandbox, Path), nullptr);
+    }
+    TForm_Main& Main() const { return *Sandbox.Main(); }
+    TFrame_ViewConfigNavigator& Navigator() const { return *Main().Navigator(); }
+    QStringList Errors() const { return Sandbox.Ui.Texts(TMsgDlgType::Error); }
+    void CloseProject() {
+        Main().M_ProjectClose->trigger();
+        RunMainWindowEvents();
+    }
+    // A unit and a radio network added as a user adds them; the project closed.
+    void AddUnitAndNetwork() {
+        ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+        TFrame_ViewTableManager* table = ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
+        ASSERT_NE(table, nullptr);
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
+                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
+        ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(edit.Acted());
+        CloseProject();
+    }
+    // The first network's system address set in its edit form, as a user changes it.
+    void ChangeNetworkSystemAddress(int value) {
+        TFrame_ViewTableManager* table = ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
+        ASSERT_NE(table, nullptr);
+        table->FrameTable()->SelectObjectRow(
+            dynamic_cast<TObjectListBase*>(table->GetViewedObject())->GetItem(0));
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"), [value](TModalWindow& window) {
+            auto* systemAddress =
+                window.Find<TFrame_ViewFieldSpinEdit>(QStringLiteral("Frame_SystemAddress"));
+            ASSERT_NE(systemAddress, nullptr);
+            systemAddress->SpinEdit->SetValue(value);
+            window.Click(QStringLiteral("BitBtn_OK"));
+        });
+        ButtonOf(*table, QStringLiteral("BitBtn_Edit"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(edit.Acted());
+    }
+
+    TProgramSandbox Sandbox;
+    const QString Path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
+};
+
+} // namespace
+
+TEST_F(ProjectOpen, RefusedStoredValuesAreReportedAndStayInTheFileUntilTheUserChangesThem) {
+    AddUnitAndNetwork();
+    QString text = Utf16FileText(Path);
+    for (const TRefusedCase& c : RefusedCases)
+        ASSERT_TRUE(
+            ReplaceElementText(text, QLatin1String(c.Anchor), QLatin1String(c.Tag), QLatin1String(c.Stored)))
+            << c.Tag;
+    // A value the field takes, in a form the program would not write, is no refusal and stays too.
+    ASSERT_TRUE(ReplaceElementText(text, QStringLiteral("<IO ID=\"Ain1\">"), QStringLiteral("EngHigh"),
+                                   QStringLiteral("99999999999999999999999")));
+    ASSERT_TRUE(WriteProjectBytes(Path, text.toUtf8().prepend("\xEF\xBB\xBF")));
+    const QByteArray stored = FileBytesOf(Path);
+
+    Sandbox.Ui.Clear();
+    Main().OpenProjectFile(Path);
+    RunMainWindowEvents();
+    ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
+    const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
+    ASSERT_EQ(warnings.size(), 1) << "one box";
+    EXPECT_TRUE(warnings.first().contains(Path));
+    for (const TRefusedCase& c : RefusedCases) {
+        const QRegularExpression line("\r\n[^\r\n]*" + QRegularExpression::escape(QLatin1String(c.Holder)) +
+                                      " ?: '" + QRegularExpression::escape(QLatin1String(c.Stored)) + "'");
+        EXPECT_TRUE(line.match(warnings.first()).hasMatch())
+            << c.Holder << " in " << warnings.first().toStdString();
+    }
+    EXPECT_FALSE(warnings.first().contains(QStringLiteral("99999999999999999999999")));
+    EXPECT_EQ(Navigator().GetSelectedProject()->SystemAddress(), 0) << "the default in its place";
+    CloseProject();
+    EXPECT_EQ(FileBytesOf(Path), stored) << "opening and closing write nothing";
+
+    // Changed by the user, one value is written; the other refused texts stay as stored.
+    Main().OpenProjectFile(Path);
+    RunMainWindowEvents();
+    ChangeNetworkSystemAddress(7);
+    CloseProject();
+    const QString written = Utf16FileText(Path);
+    const qsizetype list = written.indexOf(QStringLiteral("<NetworkList"));
+    ASSERT_GE(list, 0);
+    EXPECT_EQ(written.indexOf(QStringLiteral("<SystemAddress>7</SystemAddress>"), list),
+              written.indexOf(QStringLiteral("<SystemAddress>"), list));
+    for (const TRefusedCase& c : RefusedCases) {
+        if (QLatin1String(c.Tag) == QLatin1String("SystemAddress"))
+            continue;
+        const QString element = "<" + QLatin1String(c.Tag) + ">" + QLatin1String(c.Stored) + "</";
+        EXPECT_TRUE(written.contains(element)) << c.Tag;
+    }
+    EXPECT_TRUE(written.contains(QStringLiteral("<EngHigh>99999999999999999999999</EngHigh>")));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// Each file that is no readable project: the refusal names the file and the reason; the file stays.
+TEST_F(ProjectOpen, AnUnreadableProjectFileIsNamedWithTheReasonAndLeftAsItIs) {
+    CloseProject();
+    const QByteArray whole = FileBytesOf(Path);
+    const QString notReadable = QStringLiteral("' is not a readable project file.\r\n\r\n");
+    const QString notLoaded = QStringLiteral("Error loading project file '");
+    struct TDamagedCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Opening;
+        QString Reason;
+    };
+    const TDamagedCase cases[] = {
+        {"half.cdb", whole.left(whole.size() / 2), notReadable, QStringLiteral("XML parse error: ")},
+        {"empty.cdb", QByteArray(), notReadable, QStringLiteral("No document element found at offset 0")},
+        {"binary.cdb", QByteArray("\x00\x01\x02\xFF\xFE garbage", 13), notReadable,
+         QStringLiteral(" at offset ")},
+        {"deep.cdb", QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300), notReadable,
+         QStringLiteral("nested deeper than")},
+        {"foreign.cdb", QByteArray("<Foo><DB><Units/></DB></Foo>"), notLoaded,
+         QStringLiteral("Its root element is 'Foo', not 'Tessora'.")},
+    };
+    for (const TDamagedCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Sandbox.WorkPath(QLatin1String(c.Name));
+        ASSERT_TRUE(WriteProjectBytes(path, c.Bytes));
+        Sandbox.Ui.Clear();
+        GuardedCall([&] { Main().OpenProjectFile(path); });
+        RunMainWindowEvents();
+        ASSERT_EQ(Errors().size(), 1);
+        const QString message = Errors().first();
+        const QString expectedStart =
+            c.Opening == notLoaded ? notLoaded + path + "'\r\n\r\n" : "The file '" + path + c.Opening;
+        EXPECT_TRUE(message.startsWith(expectedStart)) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.Reason)) << message.toStdString();
+        EXPECT_EQ(Navigator().GetProjectCount(), 0);
+        EXPECT_EQ(FileBytesOf(path), c.Bytes);
+    }
+}
