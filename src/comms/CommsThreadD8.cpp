@@ -25,6 +25,8 @@ const QString NotCompatible = QStringLiteral("Connected Device - Not compatable.
 const QString ReadFailed = QStringLiteral("Read configuration file - Failed - (");
 const QString UploadFailed = QStringLiteral("Upload Failed - (");
 const QString ResetFailed = QStringLiteral("Module Reset - Failed");
+const QString IncompleteUpload = QStringLiteral("The module's configuration file may now be incomplete. Run "
+                                                "Program Unit again before the module is reset.");
 const QString ReconfigurationError = QStringLiteral("Error encounted executing the product reconfiguration.");
 const QString Reconfigured = QStringLiteral("'Product Reconfiguration' - successfull\r\n");
 
@@ -65,7 +67,11 @@ bool TCommsThreadD8::LoginAndQuery() {
     if (CheckAbort())
         return false;
     if (GetLoginState() != lsDone) {
-        NextStep(tsFailed, QStringLiteral("Login Failure"));
+        // A refused login keeps its name; a module that could not be reached or stopped answering says so.
+        const int state = GetLoginState();
+        const QString reason = FailureReason();
+        const bool refused = state == lsFailed || state == lsDisconnected || reason.isEmpty();
+        NextStep(tsFailed, refused ? QStringLiteral("Login Failure") : reason);
         return false;
     }
     SetStatus(tsRunning, QStringLiteral("Querying device"));
@@ -148,15 +154,29 @@ bool TCommsThreadD8::Upload() {
     SetStatus(tsRunning, QStringLiteral("Uploading configuration file"));
     ClearFtpLocalFile();
     RewindStream();
-    if (!RunReported([this] { FtpPut(false, true); }, UploadFailed, false))
+    if (!RunReported([this] { FtpPut(false, true); }, UploadFailed, false)) {
+        WarnIncompleteUpload();
         return false;
-    if (CheckAbort())
+    }
+    if (CheckAbort()) {
+        WarnIncompleteUpload();
         return false;
+    }
     if (GetFtpState() != fsDone) {
         SetStatus(tsFailed, UploadFailed + LastFtpReplyText() + QLatin1Char(')'));
+        WarnIncompleteUpload();
         return false;
     }
     return true;
+}
+
+void TCommsThreadD8::WarnIncompleteUpload() {
+    // The module may hold part of the new file: no reset, and the user is told to program again.
+    if (!UploadMayBeIncomplete())
+        return;
+    const QString title = GetStatusTitle() + QStringLiteral("\r\n") + IncompleteUpload;
+    SetStatus(Status(), title);
+    ShowError(title);
 }
 
 void TCommsThreadD8::ResetAfterUpload() {
@@ -242,7 +262,9 @@ bool TCommsThreadD8::QueryItem(const char* path, bool checkUnknown) {
 void TCommsThreadD8::QueryDevice() {
     if (Terminated() || !TelnetIsConnected())
         return;
-    if (!QueryIdentity() || Terminated() || !QueryByProduct() || Terminated())
+    // A shell lost on the way ends the query with its reason before its empty answers are judged.
+    const bool identified = QueryIdentity();
+    if (Terminated() || CheckTelnetLost() || !identified || !QueryByProduct() || Terminated())
         return;
     // An agreed change-over only changes the product: the module's type cannot fit the unit yet.
     if ((!FChangeOverNeeded && !CheckTypeOfUnit()) || Terminated() || !QueryVersions() || Terminated())

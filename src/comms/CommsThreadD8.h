@@ -68,6 +68,8 @@ private:
     // Step 9 of the write: whether the download lets the merge go on.
     bool DownloadAllowsMerge();
     bool Upload();
+    // Adds to the status that the module's file may be incomplete, and says so in an error box.
+    void WarnIncompleteUpload();
     void ResetAfterUpload();
     // Runs the step; an exception sets status 5 with the title start, its text and ")", boxed unless
     // it is a user abort. False after one.

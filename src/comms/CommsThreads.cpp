@@ -8,6 +8,7 @@
 #include "foundation/Exceptions.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ProgrammingController.h"
+#include "project/ConfigVersionHold.h"
 #include "project/UnitObject.h"
 
 #include <QBuffer>
@@ -32,12 +33,31 @@ constexpr int DataPollMs = 1;
 
 const QString LoginFailure = QStringLiteral("Login Failure");
 
+// The socket's error text as the inner part of a sentence: "Connection refused" as "connection refused".
+QString LowerFirst(QString text) {
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+QDeadlineTimer ReplyDeadline(int timeoutMs) {
+    return timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+QString NotAnsweredText(const QString& awaited) {
+    return QStringLiteral("The module did not answer (%1)").arg(awaited);
+}
+
 QString StateName(const auto& names, int state) {
     return state >= 0 && state < int(names.size()) ? QString::fromLatin1(names[std::size_t(state)])
                                                    : QString();
 }
 
 } // namespace
+
+QString NoAnswerText(const QString& host, int port, const QString& reason) {
+    return QStringLiteral("No answer from %1:%2 (%3)").arg(host).arg(port).arg(reason);
+}
 
 QString FtpStateName(int state) {
     static constexpr std::array<const char*, 7> Names{
@@ -332,10 +352,33 @@ bool TCommsThread::WaitForData(int timeoutMs) {
 
 bool TCommsThread::WaitForText(const std::function<bool()>& condition) {
     while (!condition()) {
-        if (!WaitForData(0))
+        if (!WaitForData(FReplyTimeoutMs))
             return !Terminated() && condition();
     }
     return true;
+}
+
+bool TCommsThread::WaitForLoginText(const std::function<bool()>& condition, const QString& awaited) {
+    if (WaitForText(condition))
+        return true;
+    if (Terminated())
+        return false;
+    if (TelnetIsConnected()) {
+        SetLoginState(lsTimedOut);
+        SetFailureReason(NotAnsweredText(awaited));
+    } else {
+        SetFailureReason(QStringLiteral("The module closed the connection (%1)").arg(awaited));
+    }
+    return false;
+}
+
+QString TCommsThread::FailureReason() const {
+    QReadLocker lock(&StatusLock());
+    return FFailureReason;
+}
+
+void TCommsThread::SetFailureReason(const QString& reason) {
+    SetTextLocked(reason, FFailureReason);
 }
 
 void TCommsThread::SendText(const QString& text) {
@@ -358,9 +401,16 @@ bool TCommsThread::OpenTelnet() {
     SetLoginState(lsConnecting);
     FTelnetFailed = false;
     FTelnet->Open(FLoginParams.TelnetHost, std::uint16_t(FLoginParams.TelnetPort));
-    while (!TelnetIsConnected() && !Terminated() && !FTelnetFailed)
+    const QDeadlineTimer deadline = ReplyDeadline(FReplyTimeoutMs);
+    while (!TelnetIsConnected() && !Terminated() && !FTelnetFailed && !deadline.hasExpired())
         PollEvents(ConnectionPollMs);
-    return TelnetIsConnected();
+    if (TelnetIsConnected() || Terminated())
+        return TelnetIsConnected();
+    const QString reason =
+        FTelnetFailed ? LowerFirst(FTelnet->ErrorText()) : QStringLiteral("no answer in time");
+    TelnetClose();
+    SetFailureReason(NoAnswerText(FLoginParams.TelnetHost, FLoginParams.TelnetPort, reason));
+    return false;
 }
 
 void TCommsThread::ReopenTelnet() {
@@ -404,20 +454,22 @@ void TCommsThread::TelnetLogin() {
 
 void TCommsThread::LoginConversation() {
     SetLoginState(lsWaitUsernamePrompt);
-    if (!WaitForText([this] { return FBuffer->IndexOfLoginPrompt() >= 0; }))
+    if (!WaitForLoginText([this] { return FBuffer->IndexOfLoginPrompt() >= 0; },
+                          QStringLiteral("login prompt")))
         return;
     SetLoginState(lsUsername);
     FFtpUserName = FLoginParams.UserName;
     SendText(FLoginParams.UserName + QLatin1Char('\r'));
     SetLoginState(lsWaitPasswordPrompt);
-    if (!WaitForText([this] { return FBuffer->IndexOfPasswordPrompt() >= 0; }))
+    if (!WaitForLoginText([this] { return FBuffer->IndexOfPasswordPrompt() >= 0; },
+                          QStringLiteral("password prompt")))
         return;
     SetLoginState(lsPassword);
     FBuffer->Clear();
     SendText(FLoginParams.Password + QLatin1Char('\r'));
     FFtpPassword = FLoginParams.Password;
     SetLoginState(lsWaitPrompt);
-    WaitForText([this] { return LoginAnswered(); });
+    WaitForLoginText([this] { return LoginAnswered(); }, QStringLiteral("login"));
 }
 
 void TCommsThread::StoreSuccessfulLogin() {
@@ -482,6 +534,7 @@ void TCommsThread::SendCommand(const QString& commandLine, QString& answer, bool
     FBuffer->Clear();
     SendText(commandLine);
     SetCommandState(csWaiting);
+    QDeadlineTimer silence = ReplyDeadline(FReplyTimeoutMs);
     for (;;) {
         const bool received = WaitForData(CommandPollMs);
         if (Terminated())
@@ -492,6 +545,15 @@ void TCommsThread::SendCommand(const QString& commandLine, QString& answer, bool
         }
         if (CommandCompleted(received, strict))
             break;
+        if (received) {
+            silence = ReplyDeadline(FReplyTimeoutMs);
+        } else if (silence.hasExpired()) {
+            // A shell that stopped answering is given up like a lost one.
+            SetFailureReason(NotAnsweredText(commandLine.trimmed()));
+            TelnetClose();
+            SetCommandState(csNoConnection);
+            return;
+        }
     }
     CompleteCommand(answer);
 }
@@ -516,7 +578,8 @@ bool TCommsThread::ResetDevice(const QString& command) {
     SendText(sent + QLatin1Char('\r'));
     FResetSent = true;
     FResetResult = false;
-    while (!Terminated()) {
+    const QDeadlineTimer deadline = ReplyDeadline(FReplyTimeoutMs);
+    while (!Terminated() && !deadline.hasExpired()) {
         const bool open = TelnetIsConnected();
         if (DrainQueue() && DeviceConversation::IsResetUnderWay(*FBuffer)) {
             FResetResult = true;
@@ -543,7 +606,8 @@ bool TCommsThread::CheckAbort() {
 bool TCommsThread::CheckTelnetLost() {
     if (TelnetIsConnected())
         return false;
-    NextStep(tsFailed, QStringLiteral("Telnet Connection Lost"));
+    const QString reason = FailureReason();
+    NextStep(tsFailed, reason.isEmpty() ? QStringLiteral("Telnet Connection Lost") : reason);
     return true;
 }
 
@@ -572,16 +636,32 @@ void TCommsThread::FtpRequestDone() {
     FFtpReplyCode = FFtp->ReplyCode();
     // 0: a reply came; 1: the request ended without one.
     FFtpError = FFtpReplyCode > 0 ? 0 : 1;
-    FLastFtpReplyText = FFtpReplyCode > 0 ? FFtp->ReplyText() : FFtp->ErrorText();
+    FLastFtpReplyText = FFtpReplyCode > 0 ? FFtp->ReplyText() : QStringLiteral("FTP: ") + FFtp->ErrorText();
 }
 
-bool TCommsThread::WaitForFtpReply(bool whileConnected) {
+void TCommsThread::SetFtpFailure(const QString& text) {
+    FFtpReplyCode = 0;
+    FFtpError = 1;
+    FLastFtpReplyText = text;
+}
+
+bool TCommsThread::WaitForFtpReply(bool whileConnected, const QString& awaited) {
     qint64 position = FFtp->BytesMoved();
-    while (FFtp->IsPending() && !Terminated() && (!whileConnected || FFtp->IsConnected())) {
+    QDeadlineTimer silence = ReplyDeadline(FReplyTimeoutMs);
+    while (FFtp->IsPending() && !Terminated()) {
+        if (whileConnected && !FFtp->IsConnected()) {
+            SetFtpFailure(QStringLiteral("The module closed the FTP connection (FTP %1)").arg(awaited));
+            return false;
+        }
         FFtp->Step(FtpPollMs);
         if (FFtp->BytesMoved() != position) {
             position = FFtp->BytesMoved();
+            silence = ReplyDeadline(FReplyTimeoutMs);
             Q_EMIT FtpProgress(position);
+        } else if (FFtp->IsPending() && silence.hasExpired()) {
+            FFtp->Abort();
+            SetFtpFailure(NotAnsweredText(QStringLiteral("FTP ") + awaited));
+            return false;
         }
     }
     if (FFtp->IsPending())
@@ -594,18 +674,24 @@ void TCommsThread::FtpConnect() {
     SetFtpState(fsConnecting);
     ClearFtpResult();
     FFtp->StartConnect(FLoginParams.FTPHost, std::uint16_t(FLoginParams.FTPPort));
-    WaitForFtpReply(false);
+    const bool answered = WaitForFtpReply(false, QStringLiteral("greeting"));
     if (Terminated())
         return;
-    if (IsFtpReplyOk()) {
-        ClearFtpResult();
-        FFtp->StartLogin(FFtpUserName, FFtpPassword);
-        WaitForFtpReply(false);
-        if (Terminated())
-            return;
-    }
+    if (answered && FFtpReplyCode == 0)
+        SetFtpFailure(NoAnswerText(FLoginParams.FTPHost, FLoginParams.FTPPort,
+                                   QStringLiteral("FTP: ") + LowerFirst(FFtp->ErrorText())));
     if (!IsFtpReplyOk())
-        throw Exception(LoginFailure);
+        throw Exception(FFtpReplyCode > 0
+                            ? QStringLiteral("FTP refused the connection (%1)").arg(FLastFtpReplyText)
+                            : FLastFtpReplyText);
+    ClearFtpResult();
+    FFtp->StartLogin(FFtpUserName, FFtpPassword);
+    WaitForFtpReply(false, QStringLiteral("login"));
+    if (Terminated())
+        return;
+    if (!IsFtpReplyOk())
+        throw Exception(FFtpReplyCode > 0 ? LoginFailure + QStringLiteral(" (FTP: %1)").arg(FLastFtpReplyText)
+                                          : FLastFtpReplyText);
 }
 
 void TCommsThread::FtpClose() {
@@ -614,7 +700,7 @@ void TCommsThread::FtpClose() {
     if (FFtp->IsConnected() && !Terminated()) {
         ClearFtpResult();
         FFtp->StartQuit();
-        WaitForFtpReply(true);
+        WaitForFtpReply(true, QStringLiteral("close"));
     }
     FFtp->Abort();
 }
@@ -630,9 +716,12 @@ void TCommsThread::FtpCloseKeepingReply() {
 }
 
 void TCommsThread::ReportFtpException(const std::exception& e, bool close) {
-    AskUser(ExceptionMessage(e), TMsgDlgType::Error, 0, mbOK);
+    const QString text = ExceptionMessage(e);
+    // The failure's reason becomes the last reply text, which the failed step names.
+    SetFtpFailure(text);
+    AskUser(text, TMsgDlgType::Error, 0, mbOK);
     if (close)
-        FtpClose();
+        FtpCloseKeepingReply();
 }
 
 bool TCommsThread::FtpGet(bool connect, bool close) {
@@ -660,7 +749,7 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
     SetFtpState(fsFileSize);
     ClearFtpResult();
     FFtp->StartSize(FLoginParams.RemoteFile);
-    WaitForFtpReply(true);
+    WaitForFtpReply(true, QStringLiteral("file size"));
     if (!FtpIsConnected())
         return false;
     if (Terminated()) {
@@ -681,7 +770,7 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
         }
         ClearFtpResult();
         FFtp->StartRetrieve(FLoginParams.RemoteFile, target);
-        WaitForFtpReply(true);
+        WaitForFtpReply(true, QStringLiteral("download"));
         FLocalFile.reset();
         if (!FtpIsConnected())
             return false;
@@ -737,8 +826,12 @@ bool TCommsThread::FtpPutSteps(bool connect, bool close) {
     }
     ClearFtpResult();
     FFtp->StartStore(FLoginParams.RemoteFile, source);
-    WaitForFtpReply(true);
+    const bool answered = WaitForFtpReply(true, QStringLiteral("upload"));
     FLocalFile.reset();
+    // A stored file, or a store refused before it began, leaves a whole file; anything else after the
+    // command went out may not.
+    const bool whole = answered && (IsFtpReplyOk() || (FFtpReplyCode > 0 && !FFtp->TransferStarted()));
+    FUploadMayBeIncomplete = FFtp->TransferCommandSent() && !whole;
     if (!FtpIsConnected())
         return false;
     // The store's reply decides, and stays the last reply after the close.
@@ -815,8 +908,10 @@ void TCommsThread::MergeConfigurationInMainThread() {
         return;
     TXMLConfigFormat format;
     FormatForStep(format);
+    TConfigVersionHold hold(*unit);
     if (!MergeIntoDownloadedConfiguration(*unit, format))
         Terminate();
+    FConfigVersionStamp = hold.Stamp;
 }
 
 QByteArray TCommsThread::StreamText() const {

@@ -71,6 +71,9 @@ QString FtpStateName(int state);
 QString LoginStateName(int state);
 QString CommandStateName(int state);
 
+// "No answer from <host>:<port> (<reason>)": a connection that was refused or did not open.
+QString NoAnswerText(const QString& host, int port, const QString& reason);
+
 // The message of received telnet text in the receive queue.
 inline constexpr std::uint32_t TelnetTextMessage = 5000;
 
@@ -83,6 +86,8 @@ class TCommsThread : public TThreadBase {
     Q_OBJECT
     T_DECLARE_CLASS(TCommsThread)
 public:
+    static constexpr int DefaultReplyTimeoutMs = 5000;
+
     using TCommsEvent = std::function<void(TCommsThread* thread)>;
     // A step run in the owner's thread.
     using TGuiStep = void (TCommsThread::*)();
@@ -120,6 +125,15 @@ public:
     QString SuccessfulPassword() const;
     bool LoginSucceeded() const;
     bool ParseStarted() const { return FParseStarted; }
+    // Every wait for the module (connection, prompt, command answer, FTP reply or data) ends after this
+    // time without a sign of it; 0 waits without limit.
+    void SetReplyTimeoutMs(int ms) { FReplyTimeoutMs = ms; }
+    int ReplyTimeoutMs() const { return FReplyTimeoutMs; }
+    // Why the module could not be reached or stopped answering ("No answer from ...", "The module did
+    // not answer (...)"); empty while nothing of the kind happened.
+    QString FailureReason() const;
+    // The Config Version the merged file carries; the unit takes it once the module accepted the file.
+    QString ConfigVersionStamp() const { return FConfigVersionStamp; }
     bool ResetResult() const { return FResetResult; }
     bool ResetSent() const { return FResetSent; }
     std::int32_t RemoteFileSize() const { return FRemoteFileSize; }
@@ -127,6 +141,9 @@ public:
     int FtpReplyCode() const { return FFtpReplyCode; }
     int FtpError() const { return FFtpError; }
     QString LastFtpReplyText() const { return FLastFtpReplyText; }
+    // The last upload failed after the module had taken its store command without refusing it: the
+    // module's file may hold part of the new one.
+    bool UploadMayBeIncomplete() const { return FUploadMayBeIncomplete; }
     std::int32_t ConfigFormatVersion() const { return FConfigFormatVersion; }
     void SetConfigFormatVersion(std::int32_t version) { SetIntegerLocked(version, FConfigFormatVersion); }
     QObject* Owner() const { return FOwner; }
@@ -210,8 +227,12 @@ private:
     bool DrainQueue();
     void DrainAndClear();
     bool WaitForData(int timeoutMs);
-    // Waits for text until the condition holds; false when the wait ended without it.
+    // Waits for text until the condition holds; false when the wait ended without it (the reply time-out
+    // after the last text among the reasons).
     bool WaitForText(const std::function<bool()>& condition);
+    // WaitForText in the login: a wait that runs out sets "Timed out" and the failure reason.
+    bool WaitForLoginText(const std::function<bool()>& condition, const QString& awaited);
+    void SetFailureReason(const QString& reason);
     void SendText(const QString& text);
     bool OpenTelnet();
     void ReopenTelnet();
@@ -231,7 +252,10 @@ private:
     void FtpCloseKeepingReply();
     // Fewer bytes came than the size reply announced; the reply text then says so.
     bool IsRetrievedFileShort();
-    bool WaitForFtpReply(bool whileConnected);
+    // False when the request did not complete: the thread was terminated, the connection closed or the
+    // reply time-out ran out without a reply or data; the last reply text then says which.
+    bool WaitForFtpReply(bool whileConnected, const QString& awaited);
+    void SetFtpFailure(const QString& text);
     void FtpConnect();
     bool FtpGetSteps(bool connect, bool close);
     bool FtpPutSteps(bool connect, bool close);
@@ -261,6 +285,10 @@ private:
     QString FSuccessfulPassword;
     bool FLoginSucceeded = false;
     bool FParseStarted = false;
+    QString FConfigVersionStamp;
+    int FReplyTimeoutMs = DefaultReplyTimeoutMs;
+    QString FFailureReason;
+    bool FUploadMayBeIncomplete = false;
     std::unique_ptr<TelnetClient> FTelnet;
     std::unique_ptr<FtpClient> FFtp;
     bool FTelnetFailed = false;

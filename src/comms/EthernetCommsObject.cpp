@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 T_DEFINE_CLASS(TEthernetBaseConnection, TObject)
 T_DEFINE_CLASS(Td8TelnetConnection, TEthernetBaseConnection)
@@ -518,24 +519,51 @@ int Td8TelnetConnection::IoWrite(const QString& ioName, int index, const QList<d
 
 int Td8TelnetConnection::StartMonitor(int directions, int level) {
     level = std::clamp(level, 0, int(MonitorLevelNames.size()) - 1);
+    FMonitorRefusal.clear();
+    const QStringList refused{QStringLiteral("not found")};
     if (IsMonitoring() == 0 && level != 0 && CheckPrompt())
-        RunCommand(QStringLiteral("tty-pipe /dev/ttyS2\r"), {QStringLiteral("ttyS2")}, {}, {}, ItemTimeoutMs,
-                   0, false);
+        NoteMonitorAnswer(QStringLiteral("tty-pipe /dev/ttyS2"),
+                          RunCommand(QStringLiteral("tty-pipe /dev/ttyS2\r"), {QStringLiteral("ttyS2")},
+                                     refused, {}, ItemTimeoutMs, 0, false));
     const QStringList set{QStringLiteral(" to ")};
     const auto levelFor = [level, directions](int bit) {
         return (directions & bit) != 0 ? MonitorLevelNames.at(std::size_t(level)) : MonitorLevelNames.at(0);
     };
-    QThread::msleep(ScaledMs(MonitorPauseMs));
-    RunCommand(QStringLiteral("tx monitor ") + levelFor(1) + QLatin1Char('\r'), set, {}, {}, ItemTimeoutMs, 0,
-               true);
-    QThread::msleep(ScaledMs(MonitorPauseMs));
-    RunCommand(QStringLiteral("rx monitor ") + levelFor(2) + QLatin1Char('\r'), set, {}, {}, ItemTimeoutMs, 0,
-               true);
+    const std::array<std::pair<QString, int>, 2> directionCommands{
+        {{QStringLiteral("tx monitor "), 1}, {QStringLiteral("rx monitor "), 2}}};
+    for (const auto& [prefix, bit] : directionCommands) {
+        if (!FMonitorRefusal.isEmpty())
+            break;
+        QThread::msleep(ScaledMs(MonitorPauseMs));
+        const QString command = prefix + levelFor(bit);
+        NoteMonitorAnswer(command,
+                          RunCommand(command + QLatin1Char('\r'), set, refused, {}, ItemTimeoutMs, 0, true));
+    }
     QThread::msleep(ScaledMs(MonitorPauseMs));
     if (IsMonitoring() != 0 && level == 0)
         RunCommand(QString(QChar(CtrlC)), {QStringLiteral("#"), QStringLiteral("$")}, {}, {}, 2000, 1, true);
+    if (!FMonitorRefusal.isEmpty()) {
+        FMonitoring = 0;
+        return 0;
+    }
     FMonitoring = std::uint8_t(level);
     return 1;
+}
+
+void Td8TelnetConnection::NoteMonitorAnswer(const QString& command, int result) {
+    // While the monitor runs, the answers go to the traffic and every command waits out its time: only a
+    // rejection or a lost connection fails.
+    if (result == wrSuccess || result == wrTimeout || !FMonitorRefusal.isEmpty())
+        return;
+    if (result == wrConnectionLost || !IsConnected()) {
+        FMonitorRefusal = QStringLiteral("The connection to the module was lost (%1)").arg(command);
+        return;
+    }
+    QString answer;
+    for (const QString& line : GetReceived().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("not found")))
+            answer = line.trimmed();
+    FMonitorRefusal = QStringLiteral("The module rejected \"%1\": %2").arg(command, answer);
 }
 
 void Td8TelnetConnection::SetCommandTimeScale(double scale) {

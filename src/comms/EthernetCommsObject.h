@@ -177,8 +177,10 @@ public:
     bool ReadDeviceInfo();
     int RegRead(int address, int count, TRegReadValueStateArray& values);
     int IoWrite(const QString& ioName, int index, const QList<double>& values);
-    // Directions: bit 1 transmit, bit 2 receive; level 0 to 2.
+    // Directions: bit 1 transmit, bit 2 receive; level 0 to 2. 1 unless the module rejected a command or
+    // the connection was lost (0), which MonitorRefusal then tells.
     int StartMonitor(int directions, int level);
+    const QString& MonitorRefusal() const { return FMonitorRefusal; }
     int IsMonitoring();
     // The factor of every command time-out and of the monitor's pauses: 1 in the program, less in tests.
     static void SetCommandTimeScale(double scale);
@@ -199,6 +201,8 @@ private:
     // The text after the echoed command up to the last character; false when it failed (not found,
     // "Failed" or "Usage" in it).
     bool CommandAnswer(const QString& command, QString& answer) const;
+    // Keeps the first monitor command that failed, with the module's answer.
+    void NoteMonitorAnswer(const QString& command, int result);
     void TelnetDataAvailable();
     void TelnetDisconnected();
 
@@ -206,6 +210,7 @@ private:
     QString FReceived;
     int FReceivedLength = 0;
     std::uint8_t FMonitoring = 0;
+    QString FMonitorRefusal;
     TNotBusyEvent FNotBusy;
 };
 

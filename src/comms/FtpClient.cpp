@@ -120,6 +120,7 @@ void FtpClient::Start(TRequest request) {
     FQueue.clear();
     FAwaitingReply = false;
     FTransferStarted = false;
+    FTransferSent = false;
     FFinalReplyIn = false;
     FDataEnded = false;
     FDataOpened = false;
@@ -196,6 +197,7 @@ void FtpClient::SendNext() {
         return;
     FControl->write((line + QStringLiteral("\r\n")).toLatin1());
     FControl->flush();
+    FTransferSent = FTransferSent || phase == TPhase::Transfer;
 }
 
 bool FtpClient::Step(int maxMs) {

@@ -78,6 +78,10 @@ public:
     qint64 RemoteSize() const { return FRemoteSize; }
     // Bytes moved by the current or last transfer.
     qint64 BytesMoved() const { return FBytesMoved; }
+    // The current or last transfer's command went out, and the server answered it with a preliminary
+    // reply (the transfer began).
+    bool TransferCommandSent() const { return FTransferSent; }
+    bool TransferStarted() const { return FTransferStarted; }
 
 private:
     enum class TPhase { Greeting, Type, User, Pass, Size, Pasv, Transfer, Quit };
@@ -114,6 +118,7 @@ private:
     QString FPassword;
     QIODevice* FStream = nullptr;
     bool FTransferStarted = false;
+    bool FTransferSent = false;
     bool FFinalReplyIn = false;
     bool FDataEnded = false;
     bool FDataOpened = false;

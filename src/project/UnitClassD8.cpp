@@ -1,5 +1,6 @@
 #include "UnitClassD8.h"
 
+#include "ConfigVersionHold.h"
 #include "ConnectionHistoryObject.h"
 #include "DeviceInfoRec.h"
 #include "IPAddressInformationObject.h"
@@ -49,6 +50,20 @@ constexpr std::int32_t IdentificationMaxLength = 50;
 constexpr std::int32_t D8DefaultConfigVersion = 256;
 constexpr std::int32_t D8ConfigFormatVersion = 257;
 constexpr std::int32_t FirstZ8UZFormat = 259;
+
+// Replaces the text of the field's value in the configuration file under the root, where the file holds it.
+void ReplaceCfgText(TFieldDynamic* field, TXMLBase* document, const TXmlNode& root, const QString& text) {
+    if (!field || !document)
+        return;
+    TXmlNode node = field->FindCfgNode(document, field->FollowCfgParentPath(document, root));
+    if (node && field->HasValueElement())
+        node = TXMLBase::FindChildByTagDescription(node, field->CfgValueDescription(), true, true, 0);
+    if (!node)
+        return;
+    TXMLBase::RemoveCDataChildren(node);
+    TXMLBase::RemoveTextChildren(node);
+    field->WriteCfgText(document, node, false, text);
+}
 
 void PlaceItem(TFieldDynamic& field, const QString& item, const QStringList& groups) {
     field.SetCfgItem(ItemTag, NameAttribute, item);
@@ -456,8 +471,15 @@ void TUnitD8Base::WriteUnitConfigBody(TXMLBase* document, const TXmlNode& root, 
     }
     TUnitD8Class::WriteUnitConfigBody(document, root, recursive, format);
     const TDateTime now = ConfigClock ? ConfigClock() : Now();
-    SetConfigVersionText(nullptr, DateTimeToStr(now, GetDateFormatSettings()));
+    const QString stamp = DateTimeToStr(now, GetDateFormatSettings());
+    TConfigVersionHold* hold = TConfigVersionHold::Of(*this);
+    if (hold)
+        hold->Stamp = stamp;
+    else
+        SetConfigVersionText(nullptr, stamp);
     FieldList()->WriteCfgContent(document, root, recursive, format);
+    if (hold)
+        ReplaceCfgText(FieldList()->FieldByName(QStringLiteral("Config Version")), document, root, stamp);
     if (!recursive)
         return;
     for (TObjectBasic* part :

@@ -23,6 +23,8 @@ const QString& ConfigFile = DeviceConversation::ConfigFileName;
 const QString Cfg = QStringLiteral("telnet: cfg read D8Config.");
 const QString ModelCommand = QStringLiteral("cfg read D8Config.webpage.MODEL_NAME");
 const QString ReconfigurationError = QStringLiteral("Error encounted executing the product reconfiguration.");
+const QString IncompleteUpload = QStringLiteral("The module's configuration file may now be incomplete. Run "
+                                                "Program Unit again before the module is reset.");
 const QString ReadQuestion =
     QStringLiteral("Error reading the modules configuration file!\r\n\r\nIgnore and continue?");
 
@@ -651,8 +653,14 @@ TEST_F(CommsThreadD8Test, CancelAtEveryWaitEndsWithUserAbortAndBothConnectionsCl
         thread->Terminate();
         ASSERT_TRUE(WaitForThreadEnd(*thread));
         EXPECT_EQ(thread->Status(), tsCancelled);
-        EXPECT_EQ(thread->GetStatusTitle(), QStringLiteral("User abort"));
-        EXPECT_TRUE(FUi.Requests().isEmpty());
+        // A store the module took may have emptied its file: the cancel says so.
+        const bool stored = c.Received.startsWith(QLatin1String("ftp: STOR"));
+        const QStringList warning{QStringLiteral("User abort\r\n") + IncompleteUpload};
+        EXPECT_EQ(thread->GetStatusTitle(), stored ? warning.first() : QStringLiteral("User abort"));
+        QStringList boxes;
+        for (const auto& request : FUi.Requests())
+            boxes.append(request.Text);
+        EXPECT_EQ(boxes, stored ? warning : QStringList{});
         EXPECT_TRUE(BothClosed(telnetClosed, ftpClosed, c.Received.startsWith(QLatin1String("ftp"))));
     }
 }

@@ -232,6 +232,20 @@ TEST_F(CommsThreadTest, ARefusedConnectEndsTheLoginAtOnce) {
     ASSERT_TRUE(RunToEnd(*thread));
     EXPECT_LT(clock.elapsed(), OnePollAndSlackMs);
     EXPECT_EQ(States, (QList<int>{1, 2}));
+    EXPECT_EQ(thread->FailureReason(),
+              QStringLiteral("No answer from 127.0.0.1:%1 (connection refused)").arg(params.TelnetPort));
+}
+
+TEST_F(CommsThreadTest, AShellThatNeverPromptsTimesOutWithItsReason) {
+    Use([](SimulatedD8Settings& s) { s.TelnetSilent = true; });
+    auto thread = Session(Params());
+    thread->SetReplyTimeoutMs(300);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(RunToEnd(*thread));
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_EQ(States.last(), lsTimedOut);
+    EXPECT_EQ(thread->FailureReason(), QStringLiteral("The module did not answer (login prompt)"));
 }
 
 TEST_F(CommsThreadTest, CommandsAnswerInStrictAndPlainModes) {
@@ -371,7 +385,8 @@ TEST_F(CommsThreadTest, AnFtpLoginRefusedShowsLoginFailure) {
     auto thread = FtpTransfer(fdGet);
     ASSERT_TRUE(RunToEnd(*thread));
     EXPECT_EQ(thread->GetFtpState(), fsConnecting);
-    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error), QStringList{QStringLiteral("Login Failure")});
+    EXPECT_EQ(Ui.Texts(TMsgDlgType::Error),
+              QStringList{QStringLiteral("Login Failure (FTP: 530 Login incorrect.)")});
     EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("ftp: disconnected"), GenerousMs));
 }
 

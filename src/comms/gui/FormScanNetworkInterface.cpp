@@ -253,7 +253,9 @@ void TForm_ScanNetworkInterface::btnSearchForUnitsClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        ShowStatus(QString());
+        // A scan that ran to its end without an answer says so.
+        ShowStatus(!FAbort && lvDevices->topLevelItemCount() == 0 ? QStringLiteral("No module found")
+                                                                  : QString());
         ProgressBar->setMinimum(0);
         ProgressBar->setValue(0);
         FScanning = false;
@@ -280,6 +282,8 @@ void TForm_ScanNetworkInterface::Scan() {
                 CheckHost(IPAddressToStr(network | std::uint32_t(host)));
             ProgressBar->setValue(host);
         }
+        // The probes block the event loop: the bar is painted at once.
+        ProgressBar->repaint();
     }
 }
 

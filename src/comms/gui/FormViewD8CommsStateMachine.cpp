@@ -6,6 +6,9 @@
 #include "foundation/ExceptionGuard.h"
 #include "foundation/Exceptions.h"
 #include "foundation/IniUnit.h"
+#include "project/IPAddressInformationObject.h"
+#include "project/NetworkDeviceObject.h"
+#include "project/UnitObject.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -56,6 +59,12 @@ QLineEdit* TerminalEdit(QWidget* parent, const char* name, const QString& text) 
     return edit;
 }
 
+// The address without a unit.
+const QString DefaultServer = QStringLiteral("192.168.1.123");
+const QString NoFtpForMachine = QStringLiteral(
+    "Ftp Open: the state machine has no FTP connection of its own here, so Next Step cannot go on. "
+    "Use the FTP buttons or \"Ftp Thread Get\" for the file.");
+
 } // namespace
 
 TForm_ViewD8CommsStateMachine::TForm_ViewD8CommsStateMachine(QObject* owner)
@@ -86,7 +95,7 @@ void TForm_ViewD8CommsStateMachine::BuildControls() {
     auto* root = new QVBoxLayout(this);
 
     auto* connection = new QHBoxLayout;
-    edtServer = TerminalEdit(this, "edtServer", QStringLiteral("192.168.1.123"));
+    edtServer = TerminalEdit(this, "edtServer", DefaultServer);
     spnedtPort = new QSpinBox(this);
     spnedtPort->setObjectName(QStringLiteral("spnedtPort"));
     spnedtPort->setRange(1, 65535);
@@ -260,6 +269,19 @@ void TForm_ViewD8CommsStateMachine::RefreshDisplay() {
     Label_TelnetState->setText(FMachine->Terminal().GetStateName());
     Label_DeviceInfo->setText(FMachine->DeviceInfo().GetStateName());
     Label_CmdResult->setText(FMachine->Terminal().Response().GetAnswer());
+    // The machine's FTP sub-machine has no client: in "Ftp Open" it would wait without a word.
+    const bool stuck = FMachine->State() == TD8CommsStateMachine::dsFtpOpen &&
+                       FMachine->FtpMachine().State() != TFtpStateObject::fsReady;
+    if (stuck && sbrStatus->currentMessage() != NoFtpForMachine)
+        sbrStatus->showMessage(NoFtpForMachine);
+    else if (!stuck && sbrStatus->currentMessage() == NoFtpForMachine)
+        sbrStatus->clearMessage();
+}
+
+void TForm_ViewD8CommsStateMachine::SetUnit(TUnitBase* unit) {
+    const TIPAddressInformation* list = unit ? unit->Interfaces() : nullptr;
+    const TNetworkDevice* ethernet = list ? list->FindDeviceByKind(NetworkDeviceEthernet, 0) : nullptr;
+    edtServer->setText(ethernet ? ethernet->GetIPAddressStr() : DefaultServer);
 }
 
 void TForm_ViewD8CommsStateMachine::BitBtn_StartClick() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class FtpClient;
+class TUnitBase;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,8 @@ class TForm_ViewD8CommsStateMachine : public TForm_Base {
 public:
     explicit TForm_ViewD8CommsStateMachine(QObject* owner);
     ~TForm_ViewD8CommsStateMachine() override;
+    // The server edit takes the unit's Ethernet address.
+    void SetUnit(TUnitBase* unit);
 
     void BitBtn_StartClick();
     void BitBtn_SendTransitionSignal(QPushButton* button);

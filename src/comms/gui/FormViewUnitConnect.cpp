@@ -10,6 +10,7 @@
 #include "project/UnitObject.h"
 #include "views/DialogControls.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <array>
@@ -23,6 +24,24 @@ const QString FailedPrefix = QStringLiteral("Connection failed - ");
 const QString UsbHint = QStringLiteral(" (try unpluging the USB Device and reconnecting it)");
 const std::array<QString, 4> ResultTexts{QStringLiteral("Connection OK"), QStringLiteral("Bad Connection"),
                                          QStringLiteral("Bad Login"), QStringLiteral("Bad Device")};
+
+// The window the dialog shows over: its parent window once that is on screen (a live window opens the
+// dialog before it shows itself), else the active window or the front-most form.
+QWidget* WindowToShowOver(const QWidget& dialog) {
+    if (QWidget* parent = dialog.parentWidget(); parent && parent->window()->isVisible())
+        return parent->window();
+    if (QWidget* active = QApplication::activeWindow(); active && active != &dialog)
+        return active;
+    for (TForm* form : TForm::ScreenForms())
+        if (form != &dialog && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+void PlaceOverOwner(QWidget& dialog) {
+    if (const QWidget* over = WindowToShowOver(dialog))
+        dialog.move(over->frameGeometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+}
 
 } // namespace
 
@@ -72,6 +91,7 @@ int TForm_ViewUnitConnect::RunForUnit(QObject* owner, TUnitBase* unit, Td8Telnet
     if (unit && unit->IsRadioUnit() && !unit->GetGatewayMode())
         dialog->SetMethods(MethodLimit);
     dialog->LoadFromObject();
+    PlaceOverOwner(*dialog);
     return dialog->ShowModal();
 }
 

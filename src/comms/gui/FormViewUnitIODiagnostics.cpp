@@ -6,6 +6,7 @@
 #include "comms/gui/GridViewUnitIOBlocks.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/gui/ControlDetails.h"
+#include "platform/UiServices.h"
 #include "platform/WindowMessage.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitViewInterfaces.h"
@@ -46,6 +47,8 @@ const TClassRef& TForm_ViewUnitZ8UZDiagnostics::ClassRef() {
 namespace {
 
 constexpr int kIODiagButtonPanelHeight = 41;
+const QString ConnectionLostText = QStringLiteral("The connection to the module was lost.");
+constexpr int ReofferDelayMs = 10;
 constexpr int kIODiagStatusHeight = 19;
 
 } // namespace
@@ -293,6 +296,9 @@ bool TForm_ViewUnitZ8UZDiagnostics::ReadIO() {
     Label_UpdateReminder->hide();
     SetUpdating(true);
     FReading = true;
+    // Outlives the end of the updating, which processes events.
+    FInReadIO = true;
+    const auto left = qScopeGuard([this] { FInReadIO = false; });
     const auto finish = qScopeGuard([this] {
         FReading = false;
         ClearUpdating();
@@ -306,7 +312,38 @@ bool TForm_ViewUnitZ8UZDiagnostics::ReadIO() {
         SendPendingWrites();
         frame->RepaintGrid();
     }
+    // The blocks after a loss failed at once and show "x".
+    return !ConnectionLost();
+}
+
+bool TForm_ViewUnitZ8UZDiagnostics::ConnectionLost() {
+    if (!FConnection || FConnection->IsConnected())
+        return false;
+    // Every cell reads "x" now: the window says why, stops the continuous update and offers to reconnect.
+    CheckBox_Continuous->setChecked(false);
+    if (!FReconnectOffered) {
+        FReconnectOffered = true;
+        QTimer::singleShot(0, this, [this] { GuardedCall([this] { OfferReconnect(); }); });
+    }
     return true;
+}
+
+void TForm_ViewUnitZ8UZDiagnostics::OfferReconnect() {
+    // The read that lost the connection ends first: its handler clears the status.
+    if (FInReadIO || IsUpdating()) {
+        QTimer::singleShot(ReofferDelayMs, this, [this] { GuardedCall([this] { OfferReconnect(); }); });
+        return;
+    }
+    const auto offered = qScopeGuard([this] { FReconnectOffered = false; });
+    SetStatusText(ConnectionLostText);
+    if (!TUiServices::Instance().AskYesNo(ConnectionLostText + QStringLiteral("\r\n\r\nReconnect?")))
+        return;
+    if (TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection) != mrOk || !FConnection->IsConnected()) {
+        TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
+        return;
+    }
+    ClearStatus();
+    Update();
 }
 
 void TForm_ViewUnitZ8UZDiagnostics::ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block) {
@@ -331,6 +368,7 @@ void TForm_ViewUnitZ8UZDiagnostics::RefreshBlock(TFrame_ViewUnitIODiagGrid* fram
         ClearStatus();
     });
     ReadBlock(frame, block);
+    ConnectionLost();
 }
 
 void TForm_ViewUnitZ8UZDiagnostics::ShowResults() {
@@ -373,6 +411,8 @@ void TForm_ViewUnitZ8UZDiagnostics::WriteValue(TFrame_ViewUnitIODiagGrid* frame,
     const bool written = output && FConnection && FConnection->IoWrite(kind, channel, {value}) == wrSuccess;
     frame->RepaintGrid();
     ClearStatus();
+    if (ConnectionLost())
+        return;
     if (reread && written)
         RefreshBlock(frame, block);
 }

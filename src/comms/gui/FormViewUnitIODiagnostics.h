@@ -117,6 +117,10 @@ private:
     void SendPendingWrites();
     // The block's values read again; failed reads mark every value failed.
     void ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block);
+    // True when the connection has closed; the first time it also unticks Continuous and, once the
+    // running handler has ended, says so and offers to reconnect.
+    bool ConnectionLost();
+    void OfferReconnect();
     bool HandleGridMessage(int msg, std::intptr_t wParam, std::intptr_t lParam);
 
     TUnitD8M* FUnit = nullptr;
@@ -126,6 +130,8 @@ private:
     Td8TelnetConnection* FConnection = nullptr;
     bool FReading = false;
     bool FActivated = false;
+    bool FReconnectOffered = false;
+    bool FInReadIO = false;
 };
 
 // What a D8 unit's diagnostics operation runs: "Connect to Unit" with a connection made for it, on OK the

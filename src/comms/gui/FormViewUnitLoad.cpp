@@ -245,11 +245,8 @@ void TForm_ViewUnitLoad::TransferDone() {
 }
 
 bool TForm_ViewUnitLoad::TransferEthernet() {
-    const std::uint32_t address = ParseIPAddress(FrameConnection->GetTargetAddress());
-    const bool started = StartTransfer(address);
-    if (started && History())
-        History()->SetEthernetIPAddressLastSuccessful(address);
-    return started;
+    // The address joins the history once the transfer has finished.
+    return StartTransfer(ParseIPAddress(FrameConnection->GetTargetAddress()));
 }
 
 bool TForm_ViewUnitLoad::TransferUsbExternal() {
@@ -306,6 +303,7 @@ bool TForm_ViewUnitLoad::StartTransfer(std::uint32_t address) {
         return false;
     StopThread();
     CreateController(true);
+    FTargetAddress = address;
     FLoginParams = MakeLoginParams(address);
     if (!FStream)
         FStream = std::make_unique<QBuffer>();
@@ -321,6 +319,9 @@ bool TForm_ViewUnitLoad::StartTransfer(std::uint32_t address) {
                                ModuleConfigFileName, FLoginParams);
     TTessoraINI* ini = TessoraINI();
     FThread->SetVESKASupportDisabled(ini ? ini->GetVESKADisabled() : true);
+    // The module's replies are given the unit type's login time-out.
+    if (ini && FUnit)
+        FThread->SetReplyTimeoutMs(ini->GetLoginTimeout(FUnit->TypeName()));
     InstallThreadHandlers();
     FTransferRunning = true;
     FThread->start();
@@ -424,8 +425,13 @@ void TForm_ViewUnitLoad::TransferFinished() {
 }
 
 void TForm_ViewUnitLoad::RememberFinishedTransfer() {
+    // The module took the file: only now does the unit carry the file's Config Version.
+    if (FProgramMode && FUnit && !FThread->ConfigVersionStamp().isEmpty())
+        FUnit->SetConfigVersionText(nullptr, FThread->ConfigVersionStamp());
     if (TConnectionHistory* history = History()) {
         history->SetOpProgLast(ConnectionMethodNames[FMethod]);
+        if (FMethod == cmEthernet)
+            history->SetEthernetIPAddressLastSuccessful(FTargetAddress);
         if (FMethod == cmRadio) {
             history->SetRadioIPAddrLastProg(FrameConnection->GetRemoteRadioAddress());
             const QString gatewayID = FrameConnection->GetGatewayUnitID();

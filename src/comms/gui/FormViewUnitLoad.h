@@ -54,7 +54,8 @@ public:
     void BuildFromDefinition() override;
     void LoadFromObject() override;
 
-    // ---- virtual operations, in slot order ----
+    // ---- virtual operations, in slot order; a module transfer only starts in them and is remembered in
+    // the history once it has finished ----
     virtual bool TransferEthernet();
     virtual bool TransferUsbExternal();
     virtual bool TransferUsbBoot();
@@ -124,6 +125,7 @@ private:
     bool FProgramMode = false;
     TXMLRefProgForm* FProgForm = nullptr;
     std::unique_ptr<TProgrammingController> FController;
+    std::uint32_t FTargetAddress = 0;
     TLoginParams FLoginParams;
     std::unique_ptr<TCommsThreadD8> FThread;
     std::unique_ptr<QBuffer> FStream;

@@ -363,8 +363,10 @@ void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {
 
 void TForm_ViewUnitMonitorComms::StartMonitoring() {
     Timer_Start->stop();
-    if (FConnection && FConnection->IsConnected())
-        FConnection->StartMonitor(3, 1);
+    if (FConnection && FConnection->IsConnected() && !FConnection->StartMonitor(3, 1)) {
+        ShowMonitorRefusal();
+        return;
+    }
     ClearDisplay();
     if (FConnection)
         FConnection->ClearReceived();
@@ -392,7 +394,15 @@ void TForm_ViewUnitMonitorComms::FilterChanged(int index) {
     if (IsUpdating() || !FConnection)
         return;
     static constexpr std::array<int, 3> Directions{3, 1, 2};
-    FConnection->StartMonitor(Directions[std::size_t(std::clamp(index, 0, 2))], 1);
+    if (!FConnection->StartMonitor(Directions[std::size_t(std::clamp(index, 0, 2))], 1))
+        ShowMonitorRefusal();
+}
+
+void TForm_ViewUnitMonitorComms::ShowMonitorRefusal() {
+    // The module's answers stay on screen: they tell why nothing will be monitored.
+    FMonitoring = false;
+    AddLine(QStringLiteral("Monitoring failed: ") + FConnection->MonitorRefusal());
+    UpdateStatus();
 }
 
 // ---- received text ----
@@ -508,6 +518,12 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
 // ---- buttons ----
 
 void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
+    // Monitoring is only shown on once the module's monitor runs.
+    if (!FMonitoring && FConnection && FConnection->IsConnected() && FConnection->Monitoring() == 0 &&
+        !FConnection->StartMonitor(3, 1)) {
+        ShowMonitorRefusal();
+        return;
+    }
     FMonitoring = !FMonitoring;
     AddLine(FMonitoring ? AppStrings().Monitor.MonitorStart : AppStrings().Monitor.MonitorStop);
     UpdateStatus();

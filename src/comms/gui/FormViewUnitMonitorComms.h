@@ -135,6 +135,8 @@ private:
     void BuildStatus();
     void StartMonitoring();
     void FilterChanged(int index);
+    // The module refused its monitor: shown off, with the reason as a line.
+    void ShowMonitorRefusal();
     void AddLine(const QString& text);
     // Decodes, captures and colours the line at the row; a new empty line follows.
     void CompleteLine(int row);

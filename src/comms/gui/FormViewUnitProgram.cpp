@@ -26,7 +26,8 @@ void TForm_ViewUnitProgram::LoadFromObject() {
 }
 
 bool TForm_ViewUnitProgram::Stored(bool transferred) {
-    if (transferred)
+    // A module transfer that merely started stores them once the module took the file.
+    if (transferred && !TransferRunning())
         StoreProgrammedAddresses();
     return transferred;
 }

@@ -23,6 +23,7 @@ T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitTerminal, TForm_View)
 namespace {
 
 const QColor ConsoleBackground(0, 0, 128);
+const QString Placeholder = QStringLiteral("Terminal");
 
 // Rows of the console's fixed height.
 class TFixedRowDelegate : public QStyledItemDelegate {
@@ -95,10 +96,12 @@ void TForm_ViewUnitTerminal::BuildTerminal() {
     UseConsoleColours(Edit_TermCommandLine);
     lbTermWindow = MakeControl<QListWidget>(gbTerminal, QStringLiteral("lbTermWindow"), {10, 52, 500, 362});
     lbTermWindow->setItemDelegate(new TFixedRowDelegate(lbTermWindow));
-    lbTermWindow->setUniformItemSizes(true);
+    // Rows differ in width, so that long lines bring the horizontal scroll bar.
+    lbTermWindow->setUniformItemSizes(false);
     lbTermWindow->setTextElideMode(Qt::ElideNone);
+    lbTermWindow->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     UseConsoleColours(lbTermWindow);
-    lbTermWindow->addItem(QStringLiteral("Terminal"));
+    lbTermWindow->addItem(Placeholder);
     Edit_TermCommandLine->installEventFilter(this);
     lbTermWindow->installEventFilter(this);
 }
@@ -182,7 +185,8 @@ void TForm_ViewUnitTerminal::AppendText(QListWidget& lines, const QString& text)
     lines.setUpdatesEnabled(false);
     while (lines.count() > MaxLines)
         delete lines.takeItem(0);
-    if (lines.count() == 0)
+    // The module's text starts below the placeholder, never on its line.
+    if (lines.count() == 0 || (lines.count() == 1 && lines.item(0)->text() == Placeholder))
         lines.addItem(QString());
     QString current = lines.item(lines.count() - 1)->text();
     AddConsoleText(current, text, [&lines](const QString& line) {

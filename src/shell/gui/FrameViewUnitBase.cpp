@@ -530,6 +530,7 @@ void TFrame_ViewUnitBase::BitBtn_TerminalNonModalClick() {
     if (!FUnit)
         return;
     auto* window = new TForm_ViewD8CommsStateMachine(this);
+    window->SetUnit(FUnit);
     window->setAttribute(Qt::WA_DeleteOnClose);
     FTestWindow = window;
     window->show();

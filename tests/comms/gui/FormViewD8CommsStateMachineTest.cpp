@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,10 @@ TEST_F(TerminalWindowTest, StartIdentifiesTheModuleStepByStep) {
     EXPECT_EQ(Window->Label_DeviceInfo->text(), QStringLiteral("Done"));
     EXPECT_FALSE(retryEverEnabled);
     EXPECT_FALSE(Window->Memo1->toPlainText().isEmpty()) << "the console shows the conversation";
+    // The machine cannot step on from "Ftp Open" here; the window says why.
+    ASSERT_TRUE(WaitFor(
+        [&] { return Window->sbrStatus->currentMessage().startsWith(QStringLiteral("Ftp Open: ")); }));
+    EXPECT_TRUE(Window->sbrStatus->currentMessage().contains(QStringLiteral("\"Ftp Thread Get\"")));
     SaveScreenshot(*Window, QStringLiteral("terminal-test-window"));
 
     Window->BitBtn_Reset->click();

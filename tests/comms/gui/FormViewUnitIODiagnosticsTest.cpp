@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QStringList GeneralReads{"reg-read 10001 8", "reg-read 1 8",     "reg-read 46001 4",
@@ -211,7 +213,57 @@ TEST_F(IODiagnosticsWindowTest, AModuleThatDropsTheConnectionMidReadLeavesFailed
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_FALSE(Connection->IsConnected());
     EXPECT_EQ(Item().CellText(4, Item().FirstRowOfBlock(AnalogueOutputsBlock)), "x");
-    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty()) << "the failed read itself shows no box";
+}
+
+TEST_F(IODiagnosticsWindowTest, ALostSessionIsToldStopsTheContinuousUpdateAndOffersToReconnect) {
+    const QString question = QStringLiteral("The connection to the module was lost.\r\n\r\nReconnect?");
+    // The reconnection first: the module it brings back serves the second run.
+    for (const bool reconnect : {true, false}) {
+        SCOPED_TRACE(reconnect ? "reconnected" : "left");
+        OpenWindow();
+        const qsizetype before = FUi.Requests().size();
+        Window->SetContinuousInterval(50);
+        Window->CheckBox_Continuous->setChecked(true);
+        ASSERT_TRUE(WaitUntil([&] { return !CommandsStartingWith("reg-read").isEmpty(); }, 10000));
+        // The module goes away; for the reconnection it comes back at the same ports.
+        const std::uint16_t telnetPort = Module.TelnetPort();
+        const std::uint16_t ftpPort = Module.FtpPort();
+        Module.Stop();
+        if (reconnect) {
+            SetModule([&](SimulatedD8Settings& module) {
+                module.FixedTelnetPort = telnetPort;
+                module.FixedFtpPort = ftpPort;
+            });
+            ASSERT_TRUE(Module.Start());
+        }
+        FUi.QueueResult(reconnect ? mrYes : mrNo);
+        std::optional<TNextModal> connect;
+        if (reconnect)
+            connect.emplace(QStringLiteral("Form_ViewUnitConnect"), [](TModalWindow& dialog) {
+                dialog.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+                dialog.Enter(QStringLiteral("Edit_Password"), ModulePassword);
+                dialog.Click(QStringLiteral("BitBtn_OK"));
+            });
+        ASSERT_TRUE(WaitUntil([&] { return Boxes(before).contains(question); }, 10000))
+            << Boxes(before).join('|').toStdString();
+        EXPECT_FALSE(Window->CheckBox_Continuous->isChecked()) << "the continuous update stopped";
+        Settle();
+        if (reconnect) {
+            EXPECT_TRUE(connect->Acted());
+            EXPECT_TRUE(Connection->IsConnected());
+            EXPECT_NE(Item().CellText(3, 1), "x") << "read again";
+        } else {
+            EXPECT_FALSE(Connection->IsConnected());
+            EXPECT_EQ(Window->StatusText(), "The connection to the module was lost.");
+            EXPECT_EQ(Item().CellText(3, 1), "x");
+            EXPECT_TRUE(Window->BitBtn_Update->isEnabled());
+            SaveScreenshot(*Window, QStringLiteral("io-diagnostics-connection-lost"));
+        }
+        connect.reset();
+        Window.reset();
+        Connection.reset();
+    }
 }
 
 // Connects in the dialog with the module's password.

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -37,10 +40,12 @@ constexpr int TransferWaitMs = 20000;
 class LoadUnitTest : public UnitProjectSandbox {
 protected:
     static inline const QString ModulePassword = QStringLiteral("k3y-of-78");
+    // The unit type's login time-out, which the transfers give every reply of the module.
+    static constexpr int ReplyTimeoutMs = 3000;
 
     void SetUp() override {
         QByteArray settings = ShippedSettings();
-        settings.replace("LoginTimeout=5000", "LoginTimeout=400");
+        settings.replace("LoginTimeout=5000", "LoginTimeout=" + QByteArray::number(ReplyTimeoutMs));
         AdjustSettings(settings);
         LoadCountryAndUnitTypeTables();
         MakeSandbox(settings, QStringLiteral("Transfers"));
@@ -76,13 +81,13 @@ protected:
     virtual void AdjustSettings(QByteArray&) {}
     virtual void AdjustModule(SimulatedD8Settings&) {}
 
-    void WriteDeveloperPorts() const {
+    void WriteDeveloperPorts() const { WriteDeveloperPorts(Module.TelnetPort(), Module.FtpPort()); }
+    void WriteDeveloperPorts(std::uint16_t telnetPort, std::uint16_t ftpPort) const {
         QFile dev(QFileInfo(Settings->Path()).dir().filePath(QStringLiteral("Tessora.ini._Dev.INI")));
         ASSERT_TRUE(dev.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        WriteAll(dev, QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n")
-                          .arg(Module.TelnetPort())
-                          .arg(Module.FtpPort())
-                          .toLatin1());
+        WriteAll(
+            dev,
+            QStringLiteral("[Dev]\nTelnetPort=%1\nFtpPort=%2\n").arg(telnetPort).arg(ftpPort).toLatin1());
     }
     TXMLRefProg* Prog() const {
         auto* frameView = FViews.Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
@@ -221,7 +226,12 @@ TEST_F(LoadUnitTest, ProgramUnitMergesTheUnitIntoTheModulesFileAndResetsIt) {
     EXPECT_EQ(history->GetPasswordLastProgrammed(),
               Remote->FindField(QStringLiteral("Password"))->GetValueStr());
     EXPECT_EQ(history->GetEthernetIPAddressLastProgrammed(), Ip("127.0.0.1"));
+    EXPECT_EQ(history->GetEthernetIPAddressLastSuccessful(), Ip("127.0.0.1"));
     EXPECT_EQ(history->GetOpProgLast(), "asEthernet");
+    const QString version = Remote->FindField(QStringLiteral("Config Version"))->GetValueStr();
+    EXPECT_TRUE(written.contains("<val>" + version.toUtf8() + "</val>"))
+        << "the unit carries the file's version";
+    EXPECT_TRUE(FileText(ProjectPath()).contains(version)) << "and the project file";
 }
 
 TEST_F(LoadUnitTest, ProgrammingOverTheRadioRemembersTheGatewayUnit) {
@@ -304,6 +314,135 @@ TEST_F(LoadUnitTest, FailedTransfersLeaveTheDialogUsableAndTheOldUnitAsItWas) {
     }
     FProject->GetXMLProject()->Save();
     EXPECT_EQ(UnitElementOf(QStringLiteral("Remote")), before) << "A's element unchanged";
+}
+
+// What the unit remembers of its programming, and its version.
+QStringList RememberedProgramming(TUnitBase& unit) {
+    const TConnectionHistory* history = unit.ConnectionHistory();
+    return {QString::number(history->GetEthernetIPAddressLastProgrammed()),
+            QString::number(history->GetEthernetIPAddressLastSuccessful()),
+            QString::number(history->GetRadioIPAddrLastProg()),
+            history->GetPasswordLastProgrammed(),
+            history->GetPasswordLastSuccessful(),
+            history->GetOpProgLast(),
+            unit.FindField(QStringLiteral("Config Version"))->GetValueStr()};
+}
+
+TEST_F(LoadUnitTest, AFailedProgramUnitLeavesTheUnitAsItWasAndNamesTheCause) {
+    const QString incomplete =
+        QStringLiteral("The module's configuration file may now be incomplete. Run Program "
+                       "Unit again before the module is reset.");
+    const std::uint16_t refusing = SimulatedD8Module::RefusingPort();
+    const QByteArray moduleFile = Module.File(SimulatedD8Module::ConfigFile);
+    const QString element = UnitElementOf(QStringLiteral("Remote"));
+    const QStringList remembered = RememberedProgramming(*Remote);
+    struct TCase {
+        const char* Name;
+        std::function<void(SimulatedD8Settings&)> Change;
+        bool RefuseTelnet;
+        bool RefuseFtp;
+        QString Password;
+        QString Status;
+        bool CutFile;
+    };
+    const TCase cases[] = {
+        {"wrong password", {}, false, false, QStringLiteral("wrong"), QStringLiteral("Login Failure"), false},
+        {"nothing listening",
+         {},
+         true,
+         false,
+         ModulePassword,
+         QStringLiteral("No answer from 127.0.0.1:%1 (connection refused)").arg(refusing),
+         false},
+        {"FTP refused after the login",
+         {},
+         false,
+         true,
+         ModulePassword,
+         QStringLiteral("Read configuration file - Failed - (No answer from 127.0.0.1:%1 (FTP: connection "
+                        "refused))")
+             .arg(refusing),
+         false},
+        {"FTP greeting withheld", [](SimulatedD8Settings& s) { s.FtpSilent = true; }, false, false,
+         ModulePassword,
+         QStringLiteral("Read configuration file - Failed - (The module did not answer (FTP greeting))"),
+         false},
+        {"FTP closed during the upload", [](SimulatedD8Settings& s) { s.StoreDropAfterBytes = 2048; }, false,
+         false, ModulePassword, QStringLiteral("Upload Failed - ("), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SimulatedD8Settings settings = Module.Settings();
+        SimulatedD8Settings changed = settings;
+        if (c.Change)
+            c.Change(changed);
+        Module.SetSettings(changed);
+        Module.SetFile(SimulatedD8Module::ConfigFile, moduleFile);
+        WriteDeveloperPorts(c.RefuseTelnet ? refusing : Module.TelnetPort(),
+                            c.RefuseFtp ? refusing : Module.FtpPort());
+        const qsizetype boxes = FUi.Requests().size();
+        const qsizetype resets = Module.Transcript().filter(QStringLiteral("telnet: reset")).size();
+        auto dialog = MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->WriteForm());
+        dialog->show();
+        RunTransfer(*dialog, c.Password);
+        const QString status = dialog->stProgress->text();
+        EXPECT_TRUE(status.startsWith(c.Status)) << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("()"))) << "never an empty reason";
+        EXPECT_EQ(status.contains(incomplete), c.CutFile) << status.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->BitBtn_OK->isEnabled());
+        if (c.CutFile) {
+            EXPECT_TRUE(status.contains(QStringLiteral("FTP"))) << status.toStdString();
+            EXPECT_EQ(Module.File(SimulatedD8Module::ConfigFile).size(), 2048) << "the module kept a part";
+            EXPECT_TRUE(Boxes(boxes).join('|').contains(incomplete)) << Boxes(boxes).join('|').toStdString();
+        }
+        EXPECT_EQ(Module.Transcript().filter(QStringLiteral("telnet: reset")).size(), resets) << "no reset";
+        dialog->BitBtn_Cancel->click();
+        dialog.reset();
+        Module.SetSettings(settings);
+        EXPECT_EQ(RememberedProgramming(*Remote), remembered);
+        FProject->GetXMLProject()->Save();
+        EXPECT_EQ(UnitElementOf(QStringLiteral("Remote")), element) << "the unit's element unchanged";
+    }
+}
+
+TEST_F(LoadUnitTest, AMutedFtpGreetingFailsWithinTheReplyTimeOutAndCancelEndsTheWaitAtOnce) {
+    SimulatedD8Settings settings = Module.Settings();
+    settings.FtpSilent = true;
+    Module.SetSettings(settings);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "timed out");
+        auto dialog = MakeDialog<TForm_ViewUnitProgram>(Remote, nullptr, Prog()->WriteForm());
+        dialog->show();
+        QElapsedTimer waiting;
+        QObject::connect(dialog.get(), &TForm_ViewUnitLoad::ProgressShown, dialog.get(),
+                         [&](const QString& text) {
+                             if (text == QLatin1String("Read configuration file"))
+                                 waiting.start();
+                         });
+        dialog->FrameConnection->Edit_Password->setText(ModulePassword);
+        dialog->BitBtn_OK->click();
+        ASSERT_TRUE(WaitUntil([&] { return waiting.isValid(); }, TransferWaitMs));
+        if (cancel) {
+            dialog->BitBtn_Cancel->click();
+            waiting.restart();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->TransferRunning(); }, TransferWaitMs));
+        const qint64 elapsed = waiting.elapsed();
+        if (cancel) {
+            EXPECT_LT(elapsed, ReplyTimeoutMs / 2) << "Cancel does not wait for the time-out";
+            EXPECT_TRUE(dialog->stProgress->text().startsWith("User abort"))
+                << dialog->stProgress->text().toStdString();
+        } else {
+            EXPECT_GE(elapsed, ReplyTimeoutMs - 200);
+            EXPECT_LT(elapsed, ReplyTimeoutMs + 5000) << "the failure comes with the time-out";
+            EXPECT_EQ(dialog->stProgress->text(),
+                      "Read configuration file - Failed - (The module did not answer (FTP greeting))");
+            EXPECT_TRUE(Boxes().contains("The module did not answer (FTP greeting)"))
+                << Boxes().join('|').toStdString();
+        }
+        dialog->BitBtn_Cancel->click();
+    }
 }
 
 TEST_F(LoadUnitTest, FreeingTheDialogWhileTheWorkerWaitsInAQuestionEndsTheWorker) {

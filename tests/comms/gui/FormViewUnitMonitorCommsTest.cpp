@@ -148,6 +148,35 @@ TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
     EXPECT_EQ(Window->Connection()->IsMonitoring(), 0);
 }
 
+TEST_F(MonitorWindowTest, AModuleThatRejectsTheMonitorCommandsIsShownWithItsAnswerAndMonitoringOff) {
+    SimulatedD8Settings module = Module.Settings();
+    module.MonitorRejected = true;
+    Module.SetSettings(module);
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetStartDelay(10);
+    {
+        TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+        Window->PrepareMonitor();
+    }
+    ASSERT_EQ(Window->ModalResult(), mrOk);
+    Window->show();
+    const auto failure = [this] {
+        return Window->LineTexts().filter(QStringLiteral("Monitoring failed: ")).value(0);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !failure().isEmpty(); }, 10000))
+        << Window->LineTexts().join('|').toStdString();
+    EXPECT_EQ(failure(),
+              "Monitoring failed: The module rejected \"tx monitor message\": -sh: tx: command not found");
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring OFF");
+    EXPECT_FALSE(Window->IsMonitoring());
+    EXPECT_EQ(Window->btn_Monitor->text(), "Turn Monitoring ON");
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-rejected"));
+    Window->btn_Monitor->click();
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring OFF") << "turning it on asks the module again";
+    EXPECT_EQ(Window->LineTexts().filter(QStringLiteral("Monitoring failed: ")).size(), 2);
+}
+
 TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(WaitForLines(2));

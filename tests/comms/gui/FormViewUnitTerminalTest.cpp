@@ -1,14 +1,17 @@
 #include "comms/gui/FormViewUnitTerminal.h"
 
 #include "LiveWindowTestSupport.h"
+#include "comms/gui/FormViewD8CommsStateMachine.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
+#include "views/Form.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 
@@ -69,6 +72,10 @@ TEST_F(TerminalConsoleTest, TextIsShownAsTheConsoleShowsIt) {
         {"tab", {"a"}, QStringLiteral("\tb"), {"a    b"}},
         {"NUL ignored, 127 as it is", {""}, QString(QChar(0)) + QChar(127), {QString(QChar(127))}},
         {"an empty list", {}, QStringLiteral("x\n"), {"x", ""}},
+        {"the placeholder keeps its line",
+         {"Terminal"},
+         QStringLiteral("cfg read a\r\n1\r\n"),
+         {"Terminal", "cfg read a", "1", ""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -107,12 +114,16 @@ TEST_F(TerminalAgainstModuleTest, TheTerminalTalksToTheModuleTheDialogLoggedIn) 
         deviceName = form.leDeviceName->text();
         console = Items(*form.lbTermWindow);
         form.Edit_TermCommandLine->setText(QStringLiteral("ls /bin/factory_set_product"));
+        const QScrollBar* across = form.lbTermWindow->horizontalScrollBar();
         PressKey(*form.Edit_TermCommandLine, Qt::Key_Return);
         EXPECT_TRUE(form.Edit_TermCommandLine->text().isEmpty());
         EXPECT_TRUE(WaitUntil(
             [&] { return Items(*form.lbTermWindow).join('\n').contains("/bin/factory_set_product"); }, 5000));
         EXPECT_TRUE(Items(*form.lbTermWindow).join('\n').contains('#')) << "the prompt follows";
         EXPECT_EQ(form.lbTermWindow->currentRow(), form.lbTermWindow->count() - 1) << "the end is shown";
+        EXPECT_EQ(Items(*form.lbTermWindow).value(1), "ls /bin/factory_set_product")
+            << "below the placeholder";
+        EXPECT_TRUE(WaitUntil([&] { return across->maximum() > 0; }, 3000)) << "the long line scrolls across";
         SaveScreenshot(form, QStringLiteral("terminal-with-module-output"));
         PressKey(*form.lbTermWindow, Qt::Key_Q, QStringLiteral("q"));
         PressKey(*form.lbTermWindow, Qt::Key_Return, QStringLiteral("\r"));
@@ -128,6 +139,29 @@ TEST_F(TerminalAgainstModuleTest, TheTerminalTalksToTheModuleTheDialogLoggedIn) 
     EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("ls /bin/factory_set_product"), 3000));
     EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: disconnected"), 3000))
         << "closing disconnects";
+}
+
+TEST_F(TerminalAgainstModuleTest, TheTerminalTestWindowAimsAtTheUnitsAddress) {
+    TForm_ViewD8CommsStateMachine window(nullptr);
+    window.SetUnit(Remote);
+    EXPECT_EQ(window.edtServer->text(), "127.0.0.1");
+}
+
+TEST_F(TerminalAgainstModuleTest, TheConnectDialogOpensOverTheWindowThatAskedForIt) {
+    TForm owner(nullptr);
+    owner.setGeometry(300, 200, 800, 600);
+    owner.show();
+    ASSERT_TRUE(WaitUntil([&] { return owner.isVisible(); }));
+    QPoint centre;
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), [&](TModalWindow& dialog) {
+        centre = dialog.Widget().frameGeometry().center();
+        dialog.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    EXPECT_EQ(Remote->ShowTerminal(&owner), mrCancel);
+    ASSERT_TRUE(connect.Acted());
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 40)
+        << centre.x() << "," << centre.y() << " for the owner's " << owner.frameGeometry().center().x() << ","
+        << owner.frameGeometry().center().y();
 }
 
 TEST_F(TerminalAgainstModuleTest, CancelInTheDialogLeavesTheWindowUnshown) {

@@ -88,6 +88,21 @@ TEST_F(ScanNamespace, TheModulesAreListedInHostOrderWithProductAndName) {
     SaveScreenshot(*Dialog, QStringLiteral("scan-network-two-modules"));
 }
 
+TEST_F(ScanNamespace, AScanWithoutAnAnswerMovesTheBarAndEndsWithNoModuleFound) {
+    First.Stop();
+    Second.Stop();
+    Dialog->show();
+    QList<int> values;
+    QObject::connect(Dialog->ProgressBar, &QProgressBar::valueChanged, Dialog.get(),
+                     [&](int value) { values.append(value); });
+    Scan();
+    EXPECT_EQ(Dialog->lvDevices->topLevelItemCount(), 0);
+    EXPECT_EQ(Dialog->lblStatus->text(), "No module found");
+    EXPECT_TRUE(values.contains(1) && values.contains(TForm_ScanNetworkInterface::HostCount))
+        << "the bar went from the first host to the last";
+    SaveScreenshot(*Dialog, QStringLiteral("scan-network-no-module"));
+}
+
 TEST_F(ScanNamespace, EscEndsTheScanKeepingTheRowsFoundAndTheDialog) {
     Dialog->show();
     QTimer watch;

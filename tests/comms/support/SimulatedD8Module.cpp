@@ -308,6 +308,9 @@ private:
             return RegRead(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         if (word == QLatin1String("io-write"))
             return IoWrite(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        if (FSettings.MonitorRejected &&
+            (word == QLatin1String("tty-pipe") || line.contains(QLatin1String(" monitor "))))
+            return QStringLiteral("-sh: ") + word + QStringLiteral(": command not found\r\n");
         if (line == QLatin1String("tty-pipe /dev/ttyS2")) {
             FStage = TStage::Pipe;
             return QStringLiteral("Piping /dev/ttyS2, Ctrl+C ends\r\n");
@@ -581,7 +584,10 @@ private:
             if (FData || !FListener)
                 return;
             FData = FListener->nextPendingConnection();
-            connect(FData, &QTcpSocket::readyRead, this, [this] { FUpload += FData->readAll(); });
+            connect(FData, &QTcpSocket::readyRead, this, [this] {
+                FUpload += FData->readAll();
+                CutUploadWhenDue();
+            });
             connect(FData, &QTcpSocket::disconnected, this, &FtpSession::DataClosed);
             StartTransfer();
         });
@@ -614,6 +620,17 @@ private:
             content.truncate(FSettings.PartialFileBytes);
         FData->write(content);
         FData->disconnectFromHost();
+    }
+
+    void CutUploadWhenDue() {
+        if (FTransfer != TTransfer::Store || FSettings.StoreDropAfterBytes < 0 ||
+            FUpload.size() < FSettings.StoreDropAfterBytes)
+            return;
+        FUpload.truncate(FSettings.StoreDropAfterBytes);
+        FTransfer = TTransfer::None;
+        FModule.SetFile(FPath, FUpload);
+        FModule.Record(QStringLiteral("ftp: upload cut %1 %2").arg(FPath).arg(FUpload.size()));
+        Close();
     }
 
     void DataClosed() {

@@ -73,6 +73,8 @@ struct SimulatedD8Settings {
     // "Rx") follow after MonitorLinePauseMs, each ended by CR LF.
     QStringList MonitorLines;
     int MonitorLinePauseMs = 500;
+    // The shell has no radio pipe and no monitor: "tty-pipe", "tx monitor" and "rx monitor" are not found.
+    bool MonitorRejected = false;
 
     // FTP.
     bool FtpSilent = false;
@@ -91,6 +93,9 @@ struct SimulatedD8Settings {
     // A retrieval sends only this many bytes, cuts the data connection, then replies with the code.
     qint64 PartialFileBytes = -1;
     int PartialFileCode = 426;
+    // An upload that has brought this many bytes is cut: the module keeps them as the file and closes
+    // both connections without a reply.
+    qint64 StoreDropAfterBytes = -1;
 };
 
 class SimulatedD8Server;
