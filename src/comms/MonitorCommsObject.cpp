@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 T_DEFINE_CLASS(EDecodingError, Exception)
 T_DEFINE_CLASS(TMonitorCommsObject, TObject)
 
@@ -290,11 +292,80 @@ QByteArray CaptureFileLine(const QString& rawLine) {
 }
 
 QStringList CaptureFileLines(const QByteArray& bytes) {
-    QByteArray content = bytes;
-    if (content.startsWith(CaptureFileStart()))
-        content.remove(0, 3);
-    QStringList lines = SplitLines(QString::fromUtf8(content));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    TCaptureLineSplitter splitter;
+    QList<QByteArray> raw;
+    splitter.Feed(bytes, raw);
+    splitter.Finish(raw);
+    QStringList lines;
+    lines.reserve(raw.size());
+    for (const QByteArray& line : raw)
+        lines.append(QString::fromUtf8(line));
     return lines;
+}
+
+void TCaptureLineSplitter::Feed(QByteArrayView chunk, QList<QByteArray>& lines) {
+    if (FStarted) {
+        Split(chunk, lines);
+        return;
+    }
+    FHead += chunk;
+    if (FHead.size() < CaptureFileStart().size())
+        return;
+    FStarted = true;
+    const QByteArray head = std::exchange(FHead, {});
+    Split(head.startsWith(CaptureFileStart()) ? QByteArrayView(head).sliced(CaptureFileStart().size())
+                                              : QByteArrayView(head),
+          lines);
+}
+
+void TCaptureLineSplitter::Finish(QList<QByteArray>& lines) {
+    if (!FStarted) {
+        FStarted = true;
+        // Shorter than the byte-order mark, so no mark.
+        Split(std::exchange(FHead, {}), lines);
+    }
+    if (!FPartial.isEmpty())
+        lines.append(std::exchange(FPartial, {}));
+}
+
+void TCaptureLineSplitter::Split(QByteArrayView bytes, QList<QByteArray>& lines) {
+    qsizetype start = 0;
+    if (FAfterCR && !bytes.isEmpty()) {
+        FAfterCR = false;
+        if (bytes.front() == '\n')
+            start = 1;
+    }
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        FPartial += bytes.sliced(start, i - start);
+        lines.append(std::exchange(FPartial, {}));
+        if (c == '\r') {
+            if (i + 1 == bytes.size())
+                FAfterCR = true;
+            else if (bytes[i + 1] == '\n')
+                ++i;
+        }
+        start = i + 1;
+    }
+    FPartial += bytes.sliced(start);
+}
+
+TCaptureEncoding CaptureFileEncoding(QByteArrayView head) {
+    if (head.startsWith(QByteArrayLiteral("\xFF\xFE\x00\x00")) ||
+        head.startsWith(QByteArrayLiteral("\x00\x00\xFE\xFF")))
+        return TCaptureEncoding::Utf32;
+    if (head.startsWith(QByteArrayLiteral("\xFF\xFE")) || head.startsWith(QByteArrayLiteral("\xFE\xFF")))
+        return TCaptureEncoding::Utf16;
+    std::array<qsizetype, 2> zeros{};
+    for (qsizetype i = 0; i < head.size(); ++i)
+        if (head[i] == '\0')
+            ++zeros[std::size_t(i % 2)];
+    if (zeros[0] == 0 && zeros[1] == 0)
+        return TCaptureEncoding::Utf8;
+    // Latin text in UTF-16 has a zero byte in most of its high or low bytes, and none in the others.
+    const bool oneSide = (zeros[0] == 0) != (zeros[1] == 0);
+    return oneSide && (zeros[0] + zeros[1]) * 8 >= head.size() ? TCaptureEncoding::Utf16
+                                                               : TCaptureEncoding::NoText;
 }

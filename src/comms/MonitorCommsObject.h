@@ -6,6 +6,8 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -115,3 +117,28 @@ QByteArray CaptureFileStart();
 QByteArray CaptureFileLine(const QString& rawLine);
 // The lines of a capture file's bytes: the byte-order mark skipped, lines ended by CR LF, CR or LF.
 QStringList CaptureFileLines(const QByteArray& bytes);
+
+// Splits a capture file into its raw UTF-8 lines as its bytes arrive, in chunks of any size: a leading
+// byte-order mark is skipped and a line ends at CR LF, a lone CR or a lone LF, also across chunks.
+class TCaptureLineSplitter {
+public:
+    // Appends the lines the chunk completes.
+    void Feed(QByteArrayView chunk, QList<QByteArray>& lines);
+    // Appends the last line when the file does not end with a line break.
+    void Finish(QList<QByteArray>& lines);
+
+private:
+    void Split(QByteArrayView bytes, QList<QByteArray>& lines);
+
+    // The first bytes, until it is known whether they begin with the byte-order mark.
+    QByteArray FHead;
+    bool FStarted = false;
+    QByteArray FPartial;
+    // The last chunk ended with CR: a LF that begins the next one belongs to it.
+    bool FAfterCR = false;
+};
+
+// What a capture file's first bytes show it to be: UTF-8 text as the program writes it, UTF-16 or UTF-32
+// text (by their byte-order mark, or zero bytes in every second place), or no text at all (other zero bytes).
+enum class TCaptureEncoding { Utf8, Utf16, Utf32, NoText };
+TCaptureEncoding CaptureFileEncoding(QByteArrayView head);

@@ -3,6 +3,8 @@
 
 #include "BaseObject.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 
@@ -90,6 +92,10 @@ public:
     bool NewFile() const { return FNewFile; }
     // Set by the program window before the write check: the target file does not exist yet.
     void SetNewFile(bool value) { FNewFile = value; }
+    // Set by the load window before the read check: what the file's readers pass over, one paragraph each,
+    // for the confirmation.
+    const QString& FileRemarks() const { return FFileRemarks; }
+    void SetFileRemarks(const QString& remarks) { FFileRemarks = remarks; }
 
 protected:
     // The constructor step: stores the five values, then AfterCreate.
@@ -109,6 +115,7 @@ private:
     TXMLRefProgCntrl* FDefinition = nullptr;
     bool FStatusFlag = false;
     bool FNewFile = false;
+    QString FFileRemarks;
 };
 
 // Defines the metaclass of a controller class together with its maker (pair with T_DECLARE_CLASS).

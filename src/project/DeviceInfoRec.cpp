@@ -5,6 +5,11 @@
 #include "definitions/ConfigTagPaths.h"
 #include "platform/SysUtils.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringList>
+
 #include <memory>
 
 namespace {
@@ -64,6 +69,82 @@ void ReadRadio(const IXMLNode& root, TDeviceInfoRec& info) {
     info.EncryptionKey = ValueAt(root, RadioEncryptionKeyPath());
 }
 
+const QString RemarkEnd = QStringLiteral("\r\n\r\n");
+// Groups shown in a remark, the rest counted.
+constexpr qsizetype MaxRemarkedGroups = 10;
+
+// Adds the paths of the groups below the element whose name repeats among its child groups, as
+// "networking/er0 (2 times)", and those below the first group of each name, which is the one read.
+void RepeatedGroups(const IXMLNode& element, const QString& path, QStringList& repeated) {
+    if (!element)
+        return;
+    QStringList names;
+    QList<int> counts;
+    for (const TXmlNode& child : element.FindChildren(GroupTag, 0, true)) {
+        const QString name = child.AttributeValue(QStringLiteral("name"));
+        const qsizetype at = names.indexOf(name);
+        if (at < 0) {
+            names.append(name);
+            counts.append(1);
+            RepeatedGroups(child, path + name + u'/', repeated);
+        } else {
+            ++counts[at];
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (counts[i] > 1)
+            repeated.append(QStringLiteral("%1%2 (%3 times)").arg(path, names[i]).arg(counts[i]));
+}
+
+// The encoding the declaration of 8-bit text names; UTF-8 without one.
+QString DeclaredEncoding(const QByteArray& bytes) {
+    static const QRegularExpression encoding(
+        QStringLiteral("^<\\?xml[^>]*\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QString name = encoding.match(QString::fromLatin1(bytes.left(bytes.indexOf("?>")))).captured(1);
+    return name.isEmpty() ? QStringLiteral("UTF-8") : name;
+}
+
+bool IsSingleByteEncoding(const QString& name) {
+    for (const char* single : {"windows-1252", "cp1252", "ISO-8859-1", "ISO8859-1", "latin1", "latin-1"})
+        if (name.compare(QLatin1String(single), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool DecodesWithoutError(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder(bytes);
+    // The UTF-16 decoder lets lone surrogates through.
+    return !decoder.hasError() && QStringView(decoded).isValidUtf16();
+}
+
+// The encoding that the bytes of an XML document are read in (by their byte-order mark, their first
+// characters or their declaration) when their text is not valid in it; empty when it is valid.
+QString InvalidTextEncoding(const QByteArray& bytes) {
+    struct TMark {
+        QByteArray Start;
+        QStringConverter::Encoding Encoding;
+        const char* Name;
+    };
+    // Byte-order marks, then the first characters "<?" of a declaration, as the reader detects them.
+    const TMark marks[] = {
+        {QByteArrayLiteral("\xFF\xFE\x00\x00"), QStringConverter::Utf32LE, "UTF-32"},
+        {QByteArrayLiteral("\x00\x00\xFE\xFF"), QStringConverter::Utf32BE, "UTF-32"},
+        {QByteArrayLiteral("\xFF\xFE"), QStringConverter::Utf16LE, "UTF-16"},
+        {QByteArrayLiteral("\xFE\xFF"), QStringConverter::Utf16BE, "UTF-16"},
+        {QByteArrayLiteral("<\x00?\x00"), QStringConverter::Utf16LE, "UTF-16"},
+        {QByteArrayLiteral("\x00<\x00?"), QStringConverter::Utf16BE, "UTF-16"},
+    };
+    for (const TMark& mark : marks)
+        if (bytes.startsWith(mark.Start))
+            return DecodesWithoutError(mark.Encoding, bytes) ? QString() : QString::fromLatin1(mark.Name);
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    const QString declared = DeclaredEncoding(text);
+    if (IsSingleByteEncoding(declared) || DecodesWithoutError(QStringConverter::Utf8, text))
+        return {};
+    return declared;
+}
+
 } // namespace
 
 const TDeviceInfoRec& DefaultDeviceInfo() {
@@ -101,13 +182,39 @@ void ReadDeviceInfoConfiguration(const IXMLNode& root, TDeviceInfoRec& info) {
 }
 
 void ReadDeviceInfoFromFile(TObject* owner, const QString& fileName, TDeviceInfoRec& info,
-                            std::int32_t defaultVersion) {
+                            std::int32_t defaultVersion, QString* remarks) {
     const auto document = std::make_unique<TXMLConfig>(owner);
     document->SetReadOnly(true);
     document->SetKeepFileOpen(false);
     document->SetFileName(fileName);
     document->Load();
     ReadDeviceInfo(*document, info, defaultVersion);
+    if (!remarks)
+        return;
+    QFile file(fileName);
+    *remarks = ConfigFileRemarks(fileName, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                                 *document);
+}
+
+QString ConfigFileRemarks(const QString& fileName, const QByteArray& bytes, const TXMLBase& document) {
+    QString remarks;
+    QStringList repeated;
+    RepeatedGroups(document.DocumentElement(), QString(), repeated);
+    if (repeated.size() > MaxRemarkedGroups) {
+        const qsizetype more = repeated.size() - MaxRemarkedGroups;
+        repeated.resize(MaxRemarkedGroups);
+        repeated.last() += QStringLiteral(" and %1 more").arg(more);
+    }
+    if (!repeated.isEmpty())
+        remarks += "The configuration file \"" + fileName +
+                   "\" holds groups more than once; only the first of each is read: " +
+                   repeated.join(QStringLiteral(", ")) + "." + RemarkEnd;
+    if (const QString encoding = InvalidTextEncoding(bytes); !encoding.isEmpty())
+        remarks += "The text of the configuration file \"" + fileName + "\" is not valid " + encoding +
+                   ", the encoding it is read in: the characters that are not are read as replacement "
+                   "characters." +
+                   RemarkEnd;
+    return remarks;
 }
 
 bool ConfigVersionFromStrings(const QString& majorText, const QString& minorText, std::int32_t& word,

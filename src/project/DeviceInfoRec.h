@@ -53,8 +53,13 @@ void ReadDeviceInfoGroups(const IXMLNode& root, TDeviceInfoRec& info);
 // The version and type texts of group "Configuration".
 void ReadDeviceInfoConfiguration(const IXMLNode& root, TDeviceInfoRec& info);
 // Loads the file into a module configuration document of the owner and reads it; load errors pass through.
+// With remarks: what the file holds that the readers pass over (ConfigFileRemarks).
 void ReadDeviceInfoFromFile(TObject* owner, const QString& fileName, TDeviceInfoRec& info,
-                            std::int32_t defaultVersion);
+                            std::int32_t defaultVersion, QString* remarks = nullptr);
+// What the readers of a module configuration file pass over without a word, one paragraph (ending in
+// "\r\n\r\n") each: groups that repeat below one parent (only the first of each is read), and text that is
+// not valid in the encoding it is read in. Empty when there is none.
+QString ConfigFileRemarks(const QString& fileName, const QByteArray& bytes, const TXMLBase& document);
 
 // The version word of major and minor texts, each converted strictly (no trimming). Both empty give the
 // default when it is 1 or more. False leaves the word unchanged.

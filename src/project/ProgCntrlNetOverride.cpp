@@ -242,8 +242,14 @@ void TProgCntrlNetOverride::AnalyseForRead(const TDeviceInfoRec& info) {
     if (!FErrorText.isEmpty())
         return;
     CheckLoadVersion();
-    if (FErrorText.isEmpty() && ReplacedUnit())
+    if (!FErrorText.isEmpty())
+        return;
+    const qsizetype confirmed = FWarningText.size();
+    FWarningText += FileRemarks();
+    if (ReplacedUnit())
         ListLoadChanges();
+    if (FWarningText.size() > confirmed)
+        FWarningText += QStringLiteral("Continue with configuration load?");
 }
 
 void TProgCntrlNetOverride::CheckLoadVersion() {
@@ -279,7 +285,6 @@ void TProgCntrlNetOverride::ListLoadChanges() {
                     Paragraph + FChangeList + Paragraph;
     if (!FInfo.CfgVersion.isEmpty())
         FWarningText += "Configuration version: " + FInfo.CfgVersion + Paragraph;
-    FWarningText += QStringLiteral("Continue with configuration load?");
 }
 
 TMappingCounts TProgCntrlNetOverride::GetMappingCounts() {

@@ -107,6 +107,7 @@ private:
     // ---- checks ----
     void CheckDeviceType(const TDeviceInfoRec& info);
     void CheckLoadVersion();
+    // The changes a load makes to the existing unit, for the confirmation.
     void ListLoadChanges();
     void CheckMappingLimits(std::int32_t version, const TMappingCounts& counts);
     void CheckSerialModes(std::int32_t version);

@@ -11,6 +11,7 @@
 #include "common/Raised.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -226,4 +227,57 @@ TEST(DeviceInfoRecTest, InitXMLConfigFormatClearsTheProductName) {
     InitXMLConfigFormat(format);
     EXPECT_TRUE(format.ProductName.isEmpty());
     EXPECT_EQ(format.Version, 0);
+}
+
+TEST(DeviceInfoRecTest, RemarksNameWhatTheReadersPassOver) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("remarks.xml"));
+    const QString body = QStringLiteral("<group name=\"D8Config\"><group name=\"identification\"><item "
+                                        "name=\"DeviceName\"><val>Caf\u00e9</val></item></group></group>");
+    const auto utf16 = [&](bool bom, const QString& text) {
+        QStringEncoder encoder(QStringConverter::Utf16LE,
+                               bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + text));
+    };
+    QByteArray loneSurrogate = utf16(true, body);
+    loneSurrogate.replace(QByteArray("\xE9\x00", 2), QByteArray("\x00\xD8", 2));
+    const QString groups = "The configuration file \"" + path +
+                           "\" holds groups more than once; only the first of each is read: ";
+    const auto invalid = [&](const char* encoding) {
+        return "The text of the configuration file \"" + path + "\" is not valid " + QLatin1String(encoding) +
+               ", the encoding it is read in: the characters that are not are read as replacement "
+               "characters.\r\n\r\n";
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Remarks;
+    };
+    const TCase cases[] = {
+        {"sound UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body.toUtf8(), QString()},
+        {"sound UTF-8 with its mark", "\xEF\xBB\xBF" + body.toUtf8(), QString()},
+        {"sound UTF-16", utf16(true, body), QString()},
+        {"sound UTF-16 without a mark", utf16(false, body), QString()},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body.toLatin1(), QString()},
+        {"Latin-1 bytes declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body.toLatin1(),
+         invalid("UTF-8")},
+        {"Latin-1 bytes without a declaration", body.toLatin1(), invalid("UTF-8")},
+        {"a lone surrogate in UTF-16", loneSurrogate, invalid("UTF-16")},
+        {"repeats at two levels",
+         QByteArray(
+             "<group name=\"D8Config\"><group name=\"a\"><group name=\"b\"/><group name=\"b\"/></group>"
+             "<group name=\"a\"/><group name=\"c\"/><group name=\"a\"/></group>"),
+         groups + "a/b (2 times), a (3 times).\r\n\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileAtomically(path, c.Bytes);
+        TDeviceInfoRec info;
+        QString remarks;
+        ReadDeviceInfoFromFile(nullptr, path, info, 256, &remarks);
+        EXPECT_EQ(remarks, c.Remarks);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.Bytes) << "the file is as it was";
+    }
 }

@@ -529,9 +529,18 @@ bool TForm_ViewUnitLoad::LoadFile(const QString& path) {
         return false;
     }
     TDeviceInfoRec info;
-    ReadDeviceInfoFromFile(this, path, info, FUnit->DefaultConfigVersion());
-    if (FController && FController->CheckForRead(this, info) != 1)
+    QString remarks;
+    ReadDeviceInfoFromFile(this, path, info, FUnit->DefaultConfigVersion(), &remarks);
+    if (FController) {
+        FController->SetFileRemarks(remarks);
+        if (FController->CheckForRead(this, info) != 1)
+            return false;
+    } else if (!remarks.isEmpty() &&
+               ui.MessageBox(TMsgDlgType::Warning,
+                             remarks + QStringLiteral("Continue with configuration load?"), mbOK | mbCancel,
+                             mrOk) != mrOk) {
         return false;
+    }
     if (FUnit->OpenConfigurationFile(this, path, FController.get(), false))
         return true;
     ui.ShowError(TransferFailed);

@@ -20,6 +20,8 @@
 #include "views/ScreenScale.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPen>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitMonitorComms, TForm_View)
 
@@ -44,6 +48,16 @@ const QColor kMonitorBackground(0, 64, 128);
 constexpr int kMonitorRowHeight = 16;
 constexpr int kMonitorFontHeight = 13;
 const QString kCaptureFilter = QStringLiteral("Log Files (*.txt)|*.txt|All Files (*.*)|*.*");
+// A capture file is read in chunks of this size; the window's events are served at least this often.
+constexpr qint64 kCaptureChunkBytes = 64 * 1024;
+constexpr qint64 kLoadSliceMs = 15;
+// The load's own lines around the file's: "Load From File.", the count of lines left out and "End".
+constexpr int kLoadOwnLines = 3;
+constexpr int kCapturePanelWidth = 500;
+constexpr int kLoadProgressWidth = 150;
+constexpr int kProgressSteps = 1000;
+// Reading takes this share of the progress, showing the lines the rest.
+constexpr int kReadingSteps = 900;
 
 // The lines in white, red for an error report, else in their message's colour.
 class TMonitorLineDelegate : public QStyledItemDelegate {
@@ -105,6 +119,53 @@ QString TrimChunk(const QString& text) {
         if (IsBreak(text[i]))
             end = i;
     return text.mid(start, end - start);
+}
+
+// The last lines of a capture file as it is read, and how many came before them.
+class TCaptureTail {
+public:
+    explicit TCaptureTail(std::size_t capacity) : FCapacity(capacity) {}
+    void Add(QList<QByteArray>& lines) {
+        FTotal += lines.size();
+        for (QByteArray& line : lines) {
+            if (FLines.size() == FCapacity)
+                FLines.pop_front();
+            FLines.push_back(std::move(line));
+        }
+        lines.clear();
+    }
+    const std::deque<QByteArray>& Lines() const { return FLines; }
+    qint64 Total() const { return FTotal; }
+    qint64 LeftOut() const { return FTotal - qint64(FLines.size()); }
+
+private:
+    std::size_t FCapacity;
+    std::deque<QByteArray> FLines;
+    qint64 FTotal = 0;
+};
+
+QString CaptureFileMessage(const QString& fileName, const QString& text) {
+    return QStringLiteral("The capture file \"%1\" %2").arg(fileName, text);
+}
+
+QString ReadFailure(const QFile& file) {
+    const QString reason = file.errorString();
+    return reason.isEmpty() ? QStringLiteral("The file cannot be read.") : reason + QLatin1Char('.');
+}
+
+// Why a file that begins with these bytes is not loaded; empty for UTF-8 text.
+QString CaptureEncodingRefusal(QByteArrayView head) {
+    switch (CaptureFileEncoding(head)) {
+    case TCaptureEncoding::Utf16:
+        return QStringLiteral("is written in UTF-16. Capture files are UTF-8 text, so it was not loaded.");
+    case TCaptureEncoding::Utf32:
+        return QStringLiteral("is written in UTF-32. Capture files are UTF-8 text, so it was not loaded.");
+    case TCaptureEncoding::NoText:
+        return QStringLiteral("is no text file, so it was not loaded.");
+    case TCaptureEncoding::Utf8:
+        break;
+    }
+    return {};
 }
 
 QLineEdit* MakeInfoEdit(QGroupBox* group, const char* name, const char* caption, int left, int top) {
@@ -201,6 +262,8 @@ void TForm_ViewUnitMonitorComms::BuildControls() {
     lbTermWindow->setModel(FLines.get());
     lbTermWindow->setItemDelegate(new TMonitorLineDelegate(*FLines, lbTermWindow));
     lbTermWindow->setUniformItemSizes(true);
+    // Tens of thousands of lines are laid out a batch at a time, so that the window keeps answering.
+    lbTermWindow->setLayoutMode(QListView::Batched);
     QFont font(QStringLiteral("Terminal"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -296,10 +359,16 @@ void TForm_ViewUnitMonitorComms::BuildStatus() {
     Panel_Monitoring->setAutoFillBackground(true);
     Panel_Capture = new QLabel(status);
     Panel_Capture->setObjectName(QStringLiteral("Panel_Capture"));
-    Panel_Capture->setFixedWidth(ScaleValue(500));
+    Panel_Capture->setFixedWidth(ScaleValue(kCapturePanelWidth));
     Panel_Capture->setAutoFillBackground(true);
+    ProgressBar_Load = new QProgressBar(status);
+    ProgressBar_Load->setObjectName(QStringLiteral("ProgressBar_Load"));
+    ProgressBar_Load->setFixedWidth(ScaleValue(kLoadProgressWidth));
+    ProgressBar_Load->setRange(0, kProgressSteps);
+    ProgressBar_Load->hide();
     status->addWidget(Panel_Monitoring);
     status->addWidget(Panel_Capture);
+    status->addWidget(ProgressBar_Load);
     status->setGeometry(0, 0, ScaleValue(DesignWidth), ScaleValue(22));
     SetAlign(status, TAlign::alBottom);
     UpdateStatus();
@@ -385,6 +454,11 @@ void TForm_ViewUnitMonitorComms::hideEvent(QHideEvent* event) {
 void TForm_ViewUnitMonitorComms::done(int result) {
     if (IsUpdating())
         return;
+    if (FLoading) {
+        FLoadCancelled = true;
+        FCloseAfterLoad = result;
+        return;
+    }
     EndCapture();
     ClearDisplay();
     TForm_View::done(result);
@@ -415,6 +489,10 @@ bool TForm_ViewUnitMonitorComms::FollowsLastLine() const {
 void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& received) {
     if (!FMonitoring || IsUpdating())
         return;
+    if (FLoading) {
+        FHeldReceived.append(received);
+        return;
+    }
     const bool follow = FollowsLastLine();
     const QString text = TrimChunk(received);
     lbTermWindow->setUpdatesEnabled(false);
@@ -568,7 +646,7 @@ void TForm_ViewUnitMonitorComms::EndCapture() {
 }
 
 void TForm_ViewUnitMonitorComms::LoadCapture() {
-    if (IsUpdating())
+    if (IsUpdating() || FLoading)
         return;
     TFileDialogRequest request;
     request.Title = QStringLiteral("Capture to Text File");
@@ -577,16 +655,126 @@ void TForm_ViewUnitMonitorComms::LoadCapture() {
     QString name;
     if (!TUiServices::Instance().OpenFileDialog(request, name) || name.isEmpty())
         return;
-    AddLine(AppStrings().Monitor.LoadFromFile + QStringLiteral(" (") + name + QLatin1Char(')'));
+    LoadCaptureFile(name);
+}
+
+void TForm_ViewUnitMonitorComms::LoadCaptureFile(const QString& fileName) {
+    if (IsUpdating() || FLoading)
+        return;
+    AddLine(AppStrings().Monitor.LoadFromFile + QStringLiteral(" (") + fileName + QLatin1Char(')'));
     {
         const TBusyCursor cursor;
-        const auto end = qScopeGuard(
-            [&] { AddLine(AppStrings().Monitor.End + QStringLiteral(" (") + name + QLatin1Char(')')); });
-        QFile file(name);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QString& line : CaptureFileLines(file.readAll()))
-                ShowLine(line);
+        SetLoading(true);
+        const auto end = qScopeGuard([&] {
+            SetLoading(false);
+            AddLine(AppStrings().Monitor.End + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+        });
+        ReadCaptureFile(fileName);
     }
+    for (const QString& held : std::exchange(FHeldReceived, {}))
+        AppendReceived(nullptr, held);
+    if (const std::optional<int> close = std::exchange(FCloseAfterLoad, std::nullopt))
+        done(*close);
+}
+
+void TForm_ViewUnitMonitorComms::ReadCaptureFile(const QString& fileName) {
+    TUiServices& ui = TUiServices::Instance();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui.ShowError(CaptureFileMessage(fileName, QStringLiteral("cannot be read. ") + ReadFailure(file)));
+        return;
+    }
+    const qint64 size = file.size();
+    QByteArray chunk = file.read(kCaptureChunkBytes);
+    if (const QString refusal = CaptureEncodingRefusal(chunk); !refusal.isEmpty()) {
+        ui.ShowError(CaptureFileMessage(fileName, refusal));
+        return;
+    }
+    TCaptureTail tail(std::size_t(MaxLines - kLoadOwnLines));
+    TCaptureLineSplitter splitter;
+    QList<QByteArray> lines;
+    qint64 done = 0;
+    QElapsedTimer slice;
+    slice.start();
+    while (!chunk.isEmpty()) {
+        splitter.Feed(chunk, lines);
+        tail.Add(lines);
+        done += chunk.size();
+        if (slice.elapsed() >= kLoadSliceMs) {
+            SetLoadProgress(done * kReadingSteps / std::max<qint64>(size, 1));
+            if (!ServeEventsDuringLoad())
+                return;
+            slice.restart();
+        }
+        chunk = file.read(kCaptureChunkBytes);
+    }
+    const bool readWhole = file.error() == QFileDevice::NoError;
+    const QString failure = ReadFailure(file);
+    splitter.Finish(lines);
+    tail.Add(lines);
+    if (tail.Total() == 0 && readWhole) {
+        ui.ShowWarning(CaptureFileMessage(fileName, QStringLiteral("is empty: it holds no lines.")));
+        return;
+    }
+    if (tail.LeftOut() > 0)
+        AddLine(
+            QStringLiteral("%1 earlier lines of the file were left out: the display keeps its last %2 lines.")
+                .arg(tail.LeftOut())
+                .arg(tail.Lines().size()));
+    ShowCaptureLines(tail.Lines());
+    if (!readWhole)
+        ui.ShowError(
+            CaptureFileMessage(fileName, QStringLiteral("could not be read to its end. ") + failure));
+}
+
+void TForm_ViewUnitMonitorComms::ShowCaptureLines(const std::deque<QByteArray>& lines) {
+    // Room for the lines and "End" within the cap: the oldest lines of the list go first.
+    FLines->RemoveFirst(FLines->Count() + int(lines.size()) + 1 - MaxLines);
+    const bool follow = FollowsLastLine();
+    QElapsedTimer slice;
+    slice.start();
+    lbTermWindow->setUpdatesEnabled(false);
+    const auto update = qScopeGuard([this] { lbTermWindow->setUpdatesEnabled(true); });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ShowLine(QString::fromUtf8(lines[i]));
+        if (slice.elapsed() >= kLoadSliceMs) {
+            SetLoadProgress(kReadingSteps +
+                            qint64(i) * (kProgressSteps - kReadingSteps) / qint64(lines.size()));
+            lbTermWindow->setUpdatesEnabled(true);
+            if (!ServeEventsDuringLoad())
+                return;
+            lbTermWindow->setUpdatesEnabled(false);
+            slice.restart();
+        }
+    }
+    lbTermWindow->setUpdatesEnabled(true);
+    if (follow)
+        SelectLast();
+}
+
+void TForm_ViewUnitMonitorComms::SetLoading(bool loading) {
+    FLoading = loading;
+    FLoadCancelled = false;
+    if (loading) {
+        FHeldReceived.clear();
+        FCloseAfterLoad.reset();
+    }
+    for (QPushButton* button : {btn_Monitor, btn_Capture, btn_LoadCapture, btn_Clear})
+        button->setEnabled(!loading);
+    ProgressBar_Load->setValue(0);
+    ProgressBar_Load->setVisible(loading);
+    Panel_Capture->setFixedWidth(
+        ScaleValue(loading ? kCapturePanelWidth - kLoadProgressWidth : kCapturePanelWidth));
+    UpdateStatus();
+}
+
+void TForm_ViewUnitMonitorComms::SetLoadProgress(qint64 step) {
+    ProgressBar_Load->setValue(int(std::clamp<qint64>(step, 0, kProgressSteps)));
+}
+
+bool TForm_ViewUnitMonitorComms::ServeEventsDuringLoad() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !FLoadCancelled;
 }
 
 void TForm_ViewUnitMonitorComms::ShowLine(const QString& raw) {

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFile;
@@ -17,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class TUnitBase;
@@ -52,7 +54,9 @@ private:
 };
 
 // Connects through "Connect to Unit" (its result is the window's modal result), starts the module's
-// monitor one second after showing and stops it on hiding. Captures raw lines to a file and loads them back.
+// monitor one second after showing and stops it on hiding. Captures raw lines to a file and loads them back:
+// a capture file is read in chunks while the window goes on working, and only its last lines are shown,
+// within the same cap as the live traffic.
 class TForm_ViewUnitMonitorComms : public TForm_View, public IUnitMonitorWindow {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_ViewUnitMonitorComms)
@@ -78,7 +82,13 @@ public:
     void AppendReceived(QObject* sender, const QString& text);
     void ToggleMonitoring();
     void ToggleCapture();
+    // Asks for a capture file and loads it.
     void LoadCapture();
+    // Shows the file's last lines (MaxLines in all with the load's own lines) and says how many earlier ones
+    // were left out; a file that is empty, unreadable or no UTF-8 text gets a message instead. Returns when
+    // the file is shown; the window's events are served meanwhile. Closing the window stops the load.
+    void LoadCaptureFile(const QString& fileName);
+    bool IsLoading() const { return FLoading; }
     void ClearDisplay();
     // Shows the details of the selected line.
     void ShowDetails();
@@ -120,6 +130,8 @@ public:
     QPushButton* BitBtn_Close = nullptr;
     QLabel* Panel_Monitoring = nullptr;
     QLabel* Panel_Capture = nullptr;
+    // Beside the capture panel while a capture file loads.
+    QProgressBar* ProgressBar_Load = nullptr;
     QTimer* Timer_Start = nullptr;
 
 protected:
@@ -143,6 +155,15 @@ private:
     // The line at the row becomes its message's display line; a line that is no message stays as it is.
     void DecodeLine(int row);
     void ShowLine(const QString& raw);
+    // Reads the file's lines in chunks and shows its last ones, or the message why it cannot.
+    void ReadCaptureFile(const QString& fileName);
+    void ShowCaptureLines(const std::deque<QByteArray>& lines);
+    // The controls that add lines rest while a capture file loads; the progress shows.
+    void SetLoading(bool loading);
+    // Of ProgressBar_Load's 1000 steps.
+    void SetLoadProgress(qint64 step);
+    // Serves the window's events between two steps of a load; false when the load is to stop.
+    bool ServeEventsDuringLoad();
     void ColourLine(int row);
     void SelectLast();
     bool FollowsLastLine() const;
@@ -159,4 +180,10 @@ private:
     // The "NetworkSystemAddress" field view of the definition.
     std::unique_ptr<TViewObjectBasic> FSystemAddressView;
     int FStartDelayMs = StartDelayMs;
+    bool FLoading = false;
+    bool FLoadCancelled = false;
+    // The result of a close asked for during a load, carried out when the load has stopped.
+    std::optional<int> FCloseAfterLoad;
+    // Traffic received during a load, shown after it.
+    QStringList FHeldReceived;
 };

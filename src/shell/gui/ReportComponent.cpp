@@ -2,11 +2,14 @@
 
 #include "FormReportDesigner.h"
 #include "FormReportPreview.h"
+#include "foundation/Exceptions.h"
+#include "platform/UiServices.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 
 T_DEFINE_CLASS(TReportUserDataSet, TObject)
 T_DEFINE_CLASS(TReportDataModule, TObject)
@@ -73,7 +76,13 @@ bool TReport::LoadFromFile(const QString& fileName) {
     FTemplate = {};
     if (!QFileInfo(fileName).isFile())
         return false;
-    FTemplate = TReportTemplate::LoadFromFile(fileName);
+    QString version;
+    TReportTemplate loaded = TReportTemplate::LoadFromFile(fileName, &version);
+    const QString question = ReportTemplateVersionQuestion(fileName, version);
+    if (!question.isEmpty() && TUiServices::Instance().MessageBox(TMsgDlgType::Warning, question,
+                                                                  mbYes | mbCancel, mrCancel) != mrYes)
+        throw EUserAbort::Create();
+    FTemplate = std::move(loaded);
     return true;
 }
 

@@ -70,7 +70,8 @@ public:
     TReportUserDataSet* DataSet() const;
 
     // Loads the template; false (and an empty template) when the file does not exist. A file that exists
-    // but cannot be read raises EReportTemplate.
+    // but cannot be read raises EReportTemplate. A template of a newer version is used only when the user
+    // agrees; EUserAbort when not.
     bool LoadFromFile(const QString& fileName);
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& fileName) { FFileName = fileName; }

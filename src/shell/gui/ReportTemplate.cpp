@@ -2,6 +2,7 @@
 
 #include "definitions/XMLReferenceBaseObject.h"
 #include "foundation/Exceptions.h"
+#include "foundation/VersionObj.h"
 #include "platform/LockedFile.h"
 #include "platform/XmlDom.h"
 
@@ -16,7 +17,6 @@ T_DEFINE_CLASS(EReportTemplate, Exception)
 namespace {
 
 const QString kReportTemplateRoot = QStringLiteral("Report");
-const QString kReportTemplateVersion = QStringLiteral("1");
 
 TReportAlignment ReportTemplateAlignmentOf(const QString& text) {
     if (text.compare(QStringLiteral("Center"), Qt::CaseInsensitive) == 0)
@@ -31,6 +31,16 @@ int ReportTemplateWidthOf(const QString& text) {
     const int width = text.trimmed().toInt(&ok);
     return ok ? std::clamp(width, TReportColumn::MinWidth, TReportColumn::MaxWidth)
               : TReportColumn::DefaultWidth;
+}
+
+// Part by part, missing parts counting 0: "1.0" is no newer than "1".
+bool IsNewerVersion(const TIntegerArray& stored, const TIntegerArray& known) {
+    for (qsizetype i = 0; i < std::max(stored.size(), known.size()); ++i) {
+        const auto part = [i](const TIntegerArray& parts) { return i < parts.size() ? parts[i] : 0; };
+        if (part(stored) != part(known))
+            return part(stored) > part(known);
+    }
+    return false;
 }
 
 QString ReportTemplateChildText(const TXmlNode& element, const QString& name) {
@@ -57,7 +67,28 @@ QString ReportOrientationName(TReportOrientation orientation) {
                                                         : QStringLiteral("Portrait");
 }
 
-TReportTemplate TReportTemplate::FromXml(const QByteArray& xml) {
+QString ReportTemplateVersionQuestion(const QString& fileName, const QString& version) {
+    if (version.trimmed().isEmpty())
+        return {};
+    TIntegerDotObj stored;
+    TIntegerDotObj known;
+    known.Parse(ReportTemplateVersion);
+    QString text;
+    if (!stored.Parse(version.trimmed()))
+        text = "The report template \"" + fileName + "\" has a version this program cannot read (\"" +
+               version + "\").";
+    else if (IsNewerVersion(stored.Parts(), known.Parts()))
+        text = "The report template \"" + fileName +
+               "\" was written by a newer version of the program (template version " + version +
+               "; this version knows version " + ReportTemplateVersion + ").";
+    else
+        return {};
+    return text +
+           QStringLiteral(" What this version does not know of it is left out, and left out of the file "
+                          "too when the designer saves it.\r\n\r\nUse the report template?");
+}
+
+TReportTemplate TReportTemplate::FromXml(const QByteArray& xml, QString* version) {
     TXmlDocument document;
     try {
         document.LoadFromBytes(xml);
@@ -67,6 +98,8 @@ TReportTemplate TReportTemplate::FromXml(const QByteArray& xml) {
     const TXmlNode root = document.DocumentElement();
     if (!root || !root.NameIs(kReportTemplateRoot, true))
         throw EReportTemplate(QStringLiteral("The file is no report template"));
+    if (version)
+        *version = root.AttributeValue(QStringLiteral("Version"));
     TReportTemplate result;
     result.Title = ReportTemplateChildText(root, QStringLiteral("Title"));
     if (root.AttributeValue(QStringLiteral("Orientation"))
@@ -93,7 +126,7 @@ QByteArray TReportTemplate::ToXml() const {
     document.SetEncoding(TXmlEncoding::Utf8);
     document.SetIndent(QStringLiteral("  "));
     const TXmlNode root = document.SetDocumentElement(document.CreateElement(kReportTemplateRoot));
-    root.SetAttributeValue(QStringLiteral("Version"), kReportTemplateVersion);
+    root.SetAttributeValue(QStringLiteral("Version"), ReportTemplateVersion);
     root.SetAttributeValue(QStringLiteral("Orientation"), ReportOrientationName(Orientation));
     const TXmlNode title = root.AppendChild(document.CreateElement(QStringLiteral("Title")));
     title.AppendChild(document.CreateTextNode(Title));
@@ -113,12 +146,12 @@ QByteArray TReportTemplate::ToXml() const {
     return document.SaveToBytes();
 }
 
-TReportTemplate TReportTemplate::LoadFromFile(const QString& fileName) {
+TReportTemplate TReportTemplate::LoadFromFile(const QString& fileName, QString* version) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EReportTemplate("Cannot read the report template \"" + fileName + "\". " + file.errorString());
     try {
-        return FromXml(file.readAll());
+        return FromXml(file.readAll(), version);
     } catch (const EReportTemplate& e) {
         throw EReportTemplate("Cannot read the report template \"" + fileName + "\". " + e.Message());
     }

@@ -49,17 +49,24 @@ public:
     bool operator==(const TReportTemplate&) const = default;
     bool IsEmpty() const { return Title.isEmpty() && Columns.isEmpty(); }
 
-    // Raises EReportTemplate naming the file when it cannot be read or is no report template.
-    static TReportTemplate LoadFromFile(const QString& fileName);
+    // Raises EReportTemplate naming the file when it cannot be read or is no report template. The file's
+    // version attribute goes to the version given (empty when the file has none).
+    static TReportTemplate LoadFromFile(const QString& fileName, QString* version = nullptr);
     // Writes the whole file at once; raises EReportTemplate naming the file.
     void SaveToFile(const QString& fileName) const;
     // Raises EReportTemplate when the text is no report template.
-    static TReportTemplate FromXml(const QByteArray& xml);
+    static TReportTemplate FromXml(const QByteArray& xml, QString* version = nullptr);
     QByteArray ToXml() const;
 
     // The index of the first column bound to the field; -1 when none is.
     int IndexOfField(const QString& field) const;
 };
+
+// The version of the templates this program writes and knows whole.
+inline const QString ReportTemplateVersion = QStringLiteral("1");
+// The question before a template of a newer version (or one whose version cannot be read) is used: what this
+// program does not know of it is left out. Empty for a template of this version, an older one or one without.
+QString ReportTemplateVersionQuestion(const QString& fileName, const QString& version);
 
 QString ReportAlignmentName(TReportAlignment alignment);
 QString ReportOrientationName(TReportOrientation orientation);

@@ -582,6 +582,77 @@ TEST_F(FileTransferTest, LoadingAFileFillsTheNewUnit) {
     EXPECT_EQ(unit->ConnectionHistory()->GetOpProgLast(), "asFile");
 }
 
+TEST_F(FileTransferTest, WhatTheReadersPassOverIsNamedInTheLoadsConfirmation) {
+    const QByteArray good = ModuleFileOf(*Remote);
+    const auto repeated = [&](const QByteArray& group, const QByteArray& copy) {
+        QByteArray text = good;
+        const qsizetype at = text.indexOf("  <group name=\"" + group + "\">");
+        return text.insert(at, copy);
+    };
+    const QByteArray otherIdentification = "  <group name=\"identification\">\n    <item "
+                                           "name=\"DeviceName\"><val>Second</val></item>\n  </group>\n";
+    QByteArray latin1 = good;
+    latin1.replace("<val>" + ModuleName.toUtf8() + "</val>", "<val>Caf\xE9</val>");
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Remarks;
+    };
+    const QString path = PathOf("damaged.xml");
+    const QString groups = "The configuration file \"" + path +
+                           "\" holds groups more than once; only the first of each is read: ";
+    const QString encoding =
+        "The text of the configuration file \"" + path +
+        "\" is not valid UTF-8, the encoding it is read in: the characters that are not are "
+        "read as replacement characters.\r\n\r\n";
+    const TCase cases[] = {
+        {"a repeated group", repeated("networking", otherIdentification),
+         groups + "identification (2 times).\r\n\r\n"},
+        {"a repeated inner group",
+         QByteArray(good).replace("<group name=\"networking\">",
+                                  "<group name=\"networking\"><group name=\"er0\"/><group name=\"er0\"/>"),
+         groups + "networking/er0 (3 times).\r\n\r\n"},
+        {"Latin-1 text declared UTF-8", latin1, encoding},
+        {"both", repeated("networking", otherIdentification).replace("Second", "Second\xFF"),
+         groups + "identification (2 times).\r\n\r\n" + encoding},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(path, c.Bytes);
+        const std::unique_ptr<TUnitBase> unit = NewUnit();
+        const QString unitName = unit->GetUnitName();
+        const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+        const qsizetype boxes = FUi.Requests().size();
+        FUi.QueueResult(mrCancel);
+        dialog->BitBtn_OK->click();
+        const QStringList shown = Boxes(boxes);
+        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.first().startsWith(c.Remarks)) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().endsWith("Continue with configuration load?"))
+            << shown.first().toStdString();
+        EXPECT_EQ(dialog->result(), 0) << "Cancel loads nothing";
+        EXPECT_EQ(unit->GetUnitName(), unitName);
+        EXPECT_EQ(FileBytes(path), c.Bytes) << "the file is as it was";
+    }
+    // Agreed, the first of the repeated groups is the one read.
+    WriteFile(path, repeated("networking", otherIdentification));
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+    dialog->BitBtn_OK->click();
+    EXPECT_EQ(dialog->result(), mrOk) << Boxes().join('|').toStdString();
+    EXPECT_EQ(unit->GetUnitName(), ModuleName);
+    EXPECT_EQ(FileBytes(path), repeated("networking", otherIdentification));
+    // A sound file asks only about its changes, as before.
+    WriteFile(path, good);
+    const qsizetype boxes = FUi.Requests().size();
+    const std::unique_ptr<TUnitBase> sound = NewUnit();
+    const auto soundDialog = FileDialog(sound.get(), Remote, Prog()->ReadForm(), path);
+    soundDialog->BitBtn_OK->click();
+    ASSERT_FALSE(Boxes(boxes).isEmpty());
+    EXPECT_TRUE(Boxes(boxes).first().startsWith("The configuration being loaded will change"))
+        << Boxes(boxes).first().toStdString();
+}
+
 // The settings let a D8M unit take files of version word 0.
 class UnversionedFileTest : public FileTransferTest {
 protected:

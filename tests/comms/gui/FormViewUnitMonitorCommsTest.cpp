@@ -17,10 +17,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
+#include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -276,6 +283,171 @@ TEST_F(MonitorWindowTest, ACaptureIsLoadedBackLineByLine) {
     EXPECT_EQ(lines.at(0), "Load From File. (" + path + ")");
     EXPECT_EQ(lines.at(2), "not a message");
     EXPECT_EQ(lines.at(3), "End (" + path + ")");
+}
+
+// A capture of the size in the program's own format: the request with rising sequence numbers.
+QByteArray LargeCapture(const QString& request, qsizetype size, int& lines) {
+    const QByteArray text = request.toUtf8();
+    const qsizetype at = text.indexOf("[3]");
+    const QByteArray head = text.left(at + 1);
+    const QByteArray tail = text.mid(at + 2) + "\r\n";
+    QByteArray file = CaptureFileStart();
+    file.reserve(size + 256);
+    for (lines = 0; file.size() < size; ++lines)
+        file += head + QByteArray::number(lines % 60000) + tail;
+    return file;
+}
+
+// The processor time of the calling thread, in milliseconds.
+qint64 ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+TEST_F(MonitorWindowTest, ALargeCaptureIsShownWithinTheCapWhileTheWindowGoesOnWorking) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetMonitorDefinition(Definition());
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->SetUpdating(false);
+    Window->show();
+    // The window's first painting is done before the load.
+    Pause(200);
+    Window->AppendReceived(nullptr, QStringLiteral("before the load\r\n"));
+    int count = 0;
+    const QByteArray bytes = LargeCapture(TxRequest, 50 * 1024 * 1024, count);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("large.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // A GUI timer goes on ticking while the file loads: the GUI thread works at most a few milliseconds
+    // between two ticks (its own processor time, which a loaded machine does not stretch). Traffic that
+    // arrives meanwhile follows the file.
+    QTimer ticker;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    qint64 longestWork = 0;
+    qint64 lastCpu = ThreadCpuMs();
+    int ticks = 0;
+    int progressShown = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        const qint64 cpu = ThreadCpuMs();
+        longestWork = std::max(longestWork, cpu - std::exchange(lastCpu, cpu));
+        ++ticks;
+        progressShown += Window->ProgressBar_Load->isVisible() ? 1 : 0;
+        if (ticks == 3)
+            Window->AppendReceived(nullptr, QStringLiteral("during the load\r\n"));
+        if (ticks == 5) {
+            SaveScreenshot(*Window, QStringLiteral("monitor-comms-loading-capture"));
+            lastCpu = ThreadCpuMs();
+        }
+    });
+    ticker.start(10);
+    sinceTick.start();
+    lastCpu = ThreadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    Window->LoadCaptureFile(path);
+    const qint64 loadMs = clock.elapsed();
+    ticker.stop();
+    // Under the sanitizers one step takes up to about 150 ms of the thread's time.
+    EXPECT_LT(longestWork, 250) << ticks << " ticks in " << loadMs << " ms, the longest " << longestGap
+                                << " ms apart";
+    EXPECT_GT(progressShown, 0) << "the progress showed";
+    EXPECT_FALSE(Window->ProgressBar_Load->isVisible());
+    EXPECT_TRUE(Window->btn_LoadCapture->isEnabled());
+    const TMonitorLinesModel& lines = Window->Lines();
+    const int shown = TForm_ViewUnitMonitorComms::MaxLines - 3;
+    ASSERT_EQ(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines + 1);
+    EXPECT_EQ(lines.Text(0), "Load From File. (" + path + ")") << "the earlier line made room";
+    EXPECT_EQ(
+        lines.Text(1),
+        QStringLiteral("%1 earlier lines of the file were left out: the display keeps its last %2 lines.")
+            .arg(count - shown)
+            .arg(shown));
+    ASSERT_NE(lines.Message(2), nullptr);
+    EXPECT_EQ(lines.Message(2)->SequenceNumber(), (count - shown) % 60000);
+    ASSERT_NE(lines.Message(lines.Count() - 3), nullptr);
+    EXPECT_EQ(lines.Message(lines.Count() - 3)->SequenceNumber(), (count - 1) % 60000);
+    EXPECT_EQ(lines.Text(lines.Count() - 2), "End (" + path + ")");
+    EXPECT_EQ(lines.Text(lines.Count() - 1), "during the load");
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), lines.Count() - 1) << "the view follows";
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-large-capture"));
+}
+
+TEST_F(MonitorWindowTest, ClosingDuringALoadStopsItAndCloses) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->SetUpdating(false);
+    Window->show();
+    int count = 0;
+    const QByteArray bytes = LargeCapture(TxRequest, 5 * 1024 * 1024, count);
+    const QString path = QDir(FDir.path()).filePath(QStringLiteral("closed.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    QTimer::singleShot(0, Window.get(), [&] { Window->done(mrCancel); });
+    QElapsedTimer clock;
+    clock.start();
+    Window->LoadCaptureFile(path);
+    EXPECT_LT(clock.elapsed(), 1000) << "the load stopped";
+    EXPECT_FALSE(Window->IsLoading());
+    EXPECT_FALSE(Window->isVisible()) << "and the window closed";
+}
+
+TEST_F(MonitorWindowTest, ACaptureFileThatCannotBeShownGetsAMessage) {
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetUpdating(false);
+    const QString folder = FDir.path();
+    const auto utf16 = [](QStringConverter::Encoding encoding, bool bom) {
+        QStringEncoder encoder(encoding,
+                               bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(
+            encoder(QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 00 09 00 05 00 00\r\n")));
+    };
+    struct TCase {
+        const char* Name;
+        std::optional<QByteArray> Bytes;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"empty", QByteArray(), "is empty: it holds no lines."},
+        {"only the byte-order mark", CaptureFileStart(), "is empty: it holds no lines."},
+        {"missing", std::nullopt, "cannot be read. No such file or directory."},
+        {"UTF-16 with its mark", utf16(QStringConverter::Utf16LE, true),
+         "is written in UTF-16. Capture files are UTF-8 text, so it was not loaded."},
+        {"UTF-16 big-endian without a mark", utf16(QStringConverter::Utf16BE, false),
+         "is written in UTF-16. Capture files are UTF-8 text, so it was not loaded."},
+        {"UTF-32", utf16(QStringConverter::Utf32LE, true),
+         "is written in UTF-32. Capture files are UTF-8 text, so it was not loaded."},
+        {"binary", QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00", 14),
+         "is no text file, so it was not loaded."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.Name) + QStringLiteral(".txt"));
+        if (c.Bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(*c.Bytes), c.Bytes->size());
+        }
+        Window->ClearDisplay();
+        const qsizetype before = FUi.Requests().size();
+        Window->LoadCaptureFile(path);
+        EXPECT_EQ(Boxes(before), QStringList{"The capture file \"" + path + "\" " + c.Message});
+        EXPECT_EQ(Window->LineTexts(), (QStringList{"Load From File. (" + path + ")", "End (" + path + ")"}));
+        QFile file(path);
+        EXPECT_EQ(file.exists(), c.Bytes.has_value());
+        if (c.Bytes) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), *c.Bytes) << "the file is as it was";
+        }
+    }
 }
 
 TEST_F(MonitorWindowTest, ClosingEndsTheCaptureAndIsRefusedWhileUpdating) {

@@ -4,6 +4,7 @@
 #include "foundation/FixedFormats.h"
 #include "platform/FormatSettings.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,25 @@ TEST_F(MonitorCommsObjectTest, CaptureFilesRoundTripByteExact) {
         const QByteArray other = "a" + QByteArray(end) + "b" + QByteArray(end);
         EXPECT_EQ(CaptureFileLines(other), (QStringList{"a", "b"}));
     }
+}
+
+TEST_F(MonitorCommsObjectTest, CaptureLinesSplitTheSameInChunksOfAnySize) {
+    const QByteArray file = CaptureFileStart() + "a\r\nb\rc\nd\r\r\n\xC3\xA4\xC3\xB6\r\nlast";
+    const QStringList whole = CaptureFileLines(file);
+    EXPECT_EQ(whole, (QStringList{"a", "b", "c", "d", "", QStringLiteral("äö"), "last"}));
+    for (qsizetype size = 1; size <= 4; ++size) {
+        SCOPED_TRACE(size);
+        TCaptureLineSplitter splitter;
+        QList<QByteArray> raw;
+        for (qsizetype at = 0; at < file.size(); at += size)
+            splitter.Feed(QByteArrayView(file).sliced(at, std::min(size, file.size() - at)), raw);
+        splitter.Finish(raw);
+        QStringList lines;
+        for (const QByteArray& line : raw)
+            lines.append(QString::fromUtf8(line));
+        EXPECT_EQ(lines, whole);
+    }
+    EXPECT_EQ(CaptureFileLines("\xEF\xBB"), QStringList{"\xEF\xBB"}) << "too short for the mark";
 }
 
 } // namespace

@@ -244,3 +244,71 @@ TEST_F(ReportClasses, EachRunMakesANewlyNamedDataModuleThatItsReportFrees) {
     EXPECT_EQ(CreateReportOfClass(QStringLiteral("TForm_Main"), main, project), nullptr);
     EXPECT_EQ(CreateReportOfClass(QStringLiteral("TNoSuchReport"), main, project), nullptr);
 }
+
+TEST_F(ReportClasses, ATemplateOfANewerVersionIsUsedOnlyAfterTheUserAgrees) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("a.cdb")));
+    ASSERT_NE(main, nullptr);
+    const QString path = Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportUnitsModify.fr3"));
+    const QString tail = QStringLiteral(" What this version does not know of it is left out, and left out of "
+                                        "the file too when the designer saves it.\r\n\r\nUse the report "
+                                        "template?");
+    struct TCase {
+        const char* Version;
+        QString Question;
+    };
+    const TCase cases[] = {
+        {"2", "The report template \"" + path +
+                  "\" was written by a newer version of the program (template version 2; this version knows "
+                  "version 1)." +
+                  tail},
+        {"1.1",
+         "The report template \"" + path +
+             "\" was written by a newer version of the program (template version 1.1; this version knows "
+             "version 1)." +
+             tail},
+        {"two",
+         "The report template \"" + path + "\" has a version this program cannot read (\"two\")." + tail},
+        {"1.0", QString()},
+        {"0.9", QString()},
+        {"", QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Version);
+        const QByteArray bytes = QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)") +
+                                 "\n<Report Version=\"" + c.Version +
+                                 R"("><Title>Units</Title><Column Field="UnitName" Caption="Name"/>)" +
+                                 "<Chart Kind=\"pie\"/></Report>\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        // Cancel leaves the report unshown; a known version is shown without a question.
+        Sandbox.Ui.Clear();
+        Sandbox.Ui.QueueResult(mrCancel);
+        const TNextModal preview(QStringLiteral("Form_ReportPreview"),
+                                 [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Close")); });
+        main->MenuItem_ReportUnits->trigger();
+        RunMainWindowEvents();
+        if (c.Question.isEmpty()) {
+            EXPECT_TRUE(Sandbox.Ui.Requests().isEmpty()) << Sandbox.Ui.Requests().first().Text.toStdString();
+            EXPECT_TRUE(preview.Acted());
+        } else {
+            EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Warning), QStringList{c.Question});
+            EXPECT_FALSE(preview.Acted());
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes) << "the file is as it was";
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"(<Report Version="2"><Title>Units</Title></Report>)");
+    file.close();
+    Sandbox.Ui.Clear();
+    Sandbox.Ui.QueueResult(mrYes);
+    const TNextModal preview(QStringLiteral("Form_ReportPreview"),
+                             [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_Close")); });
+    main->MenuItem_ReportUnits->trigger();
+    RunMainWindowEvents();
+    EXPECT_TRUE(preview.Acted()) << "Yes uses the template";
+}
