@@ -84,6 +84,10 @@ template <class T> std::span<T> Tail(std::span<T> words, int offset) {
 
 } // namespace
 
+QString SocketReadTimeoutText() {
+    return QStringLiteral("Socket READ Timeout.");
+}
+
 std::uint16_t ModbusCrc16(QByteArrayView bytes) {
     std::uint16_t crc = 0xFFFF;
     for (const char byte : bytes)
@@ -130,7 +134,7 @@ int TModbusSerialMaster::ModbusReadResponse(TVVComm2& port, int timeLimit) {
         while (FReceive.size() < ExpectedLength() && timer.elapsed() <= timeLimit);
     }
     if (FReceive.isEmpty())
-        throw ESocketError(QStringLiteral("Socket READ Timeout."));
+        throw ESocketError(SocketReadTimeoutText());
     return int(FReceive.size());
 }
 

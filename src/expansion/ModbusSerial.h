@@ -17,6 +17,9 @@ class TVVComm2;
 // A reply that did not come.
 T_DECLARE_EXCEPTION(ESocketError, Exception)
 
+// The message of a reply of which no byte came: "Socket READ Timeout.".
+QString SocketReadTimeoutText();
+
 using TWordArray = QList<std::uint16_t>;
 // Called after each full request of a chunked operation with the caller's value.
 using TModbusProgressEvent = std::function<void(int value)>;

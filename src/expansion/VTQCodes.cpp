@@ -104,7 +104,9 @@ QString FirmwareText(std::uint16_t value) {
 
 QString PcbRevisionText(std::uint16_t value) {
     const QString digits = IntToHex(value, 4);
-    return digits.left(1) + u'.' + digits.mid(1, 1) + QChar(value & 0xFF);
+    const char letter = char(value & 0xFF);
+    const bool printable = letter > ' ' && letter < 0x7F;
+    return digits.left(1) + u'.' + digits.mid(1, 1) + (printable ? QString(QChar(letter)) : QString());
 }
 
 QString PcbSerialText(std::uint16_t high, std::uint16_t low) {

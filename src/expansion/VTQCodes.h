@@ -61,7 +61,8 @@ QString HardwareText2(std::uint16_t code);
 QString ScaleText1(std::uint16_t code);
 QString ScaleText2(std::uint16_t code);
 
-// Firmware "01.23", PCB revision "1.0A" and serial number "00123456" from registers 801-804.
+// Firmware "01.23", PCB revision "1.0A" and serial number "00123456" from registers 801-804. The
+// revision's letter shows only when its byte is a printable character ("0.0" for 0x0000).
 QString FirmwareText(std::uint16_t value);
 QString PcbRevisionText(std::uint16_t value);
 QString PcbSerialText(std::uint16_t high, std::uint16_t low);

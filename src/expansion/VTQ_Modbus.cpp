@@ -57,13 +57,19 @@ void TVTQConnection::ShowModbusInfo(const QString& text) const {
 }
 
 bool TVTQConnection::WithOpenPort(const std::function<bool(TVVComm2& port, QString& message)>& operation) {
+    FLastError.clear();
     if (!ModbusPort)
         return false;
     TVVComm2& port = *ModbusPort;
-    port.Open();
-    const auto close = qScopeGuard([&port] { port.Close(); });
     QString message;
-    return operation(port, message);
+    const bool ok = FWorker.Run([&] {
+        port.Open();
+        const auto close = qScopeGuard([&port] { port.Close(); });
+        return operation(port, message);
+    });
+    // Set after the wait: a call made meanwhile has set its own.
+    FLastError = ok ? QString() : message.isEmpty() ? QStringLiteral("Invalid or no response.") : message;
+    return ok;
 }
 
 bool TVTQConnection::ReadWords(std::uint8_t function, int first, int count, TWordArray& words) {

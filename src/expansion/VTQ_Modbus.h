@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ModbusSerial.h"
+#include "PortWorker.h"
 #include "VVComm2.h"
 
 #include "foundation/CommonTypesAndConstants.h"
@@ -14,7 +15,8 @@
 
 // The port and slave address of the configurator's connection with the operations that reach the
 // module's registers (numbered from 1). Each operation opens the port, runs its requests and closes the
-// port again; it raises only what opening the port raises, any other failure answers False.
+// port again, all on the port's worker thread while the caller waits without blocking its events; it
+// raises only what opening the port raises, any other failure answers False.
 class TVTQConnection {
 public:
     // Replaced at every connect.
@@ -33,6 +35,16 @@ public:
     // Coil writes stay within one request.
     bool VTQWriteCoils(int first, int count, const TBooleanArray& values);
 
+    // Why the last operation failed: the master's message, "Invalid or no response." when it gave none;
+    // empty after a success.
+    QString LastError() const { return FLastError; }
+    // The last operation failed because no byte of a reply came.
+    bool NoAnswer() const { return FLastError == SocketReadTimeoutText(); }
+    // An operation runs or waits.
+    bool Busy() const { return FWorker.Busy(); }
+    // Called with true when an operation has waited a while, with false once none waits.
+    void SetOnWaiting(std::function<void(bool waiting)> handler) { FWorker.OnWaiting = std::move(handler); }
+
 private:
     bool ReadBits(std::uint8_t function, int first, int count, TBooleanArray& values);
     bool ReadWords(std::uint8_t function, int first, int count, TWordArray& words);
@@ -41,6 +53,9 @@ private:
     void ShowModbusInfo(const QString& text) const;
 
     TModbusSerialMaster FMaster;
+    QString FLastError;
+    // Last, so that it ends before the port and the master it uses.
+    TPortWorker FWorker;
 };
 
 // Bits least significant first; the last byte holds only the remaining ones.

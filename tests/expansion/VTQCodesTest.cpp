@@ -26,6 +26,8 @@ TEST(VTQCodes, IdentityTextsAndCodeTables) {
     EXPECT_EQ(VTQ::FirmwareText(0x0210), "02.10");
     EXPECT_EQ(VTQ::FirmwareText(0x0123), "01.23");
     EXPECT_EQ(VTQ::PcbRevisionText(0x1041), "1.0A");
+    for (const std::uint16_t unprintable : {0x0000, 0x1001, 0x101F, 0x1020, 0x107F, 0x10C4})
+        EXPECT_EQ(VTQ::PcbRevisionText(unprintable), unprintable < 0x1000 ? "0.0" : "1.0") << unprintable;
     EXPECT_EQ(VTQ::PcbSerialText(0x0012, 0x3456), "00123456");
     EXPECT_EQ(VTQ::HardwareText1(4354) + VTQ::HardwareText2(4354), "Voltage, differential");
     EXPECT_EQ(VTQ::HardwareText1(7), "Hardware configuration not set.");

@@ -3,6 +3,10 @@
 #include "common/Raised.h"
 #include "foundation/ComPortResolver.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace {
 
 using TFault = SimulatedVtqModule::TFault;
@@ -125,4 +129,42 @@ TEST_F(VTQModbusTest, OpeningFailuresReachTheCaller) {
               "EOpeningPortError: COM251- This port may be already in use or not present.");
     TVTQConnection unconnected;
     EXPECT_FALSE(unconnected.VTQWriteSingleRegister(1, 1));
+}
+
+TEST_F(VTQModbusTest, AFailureIsToldAndTheCallerKeepsItsEventsWhileTheWorkerWaits) {
+    QList<bool> waiting;
+    Connection.SetOnWaiting([&](bool shown) { waiting.append(shown); });
+    TWordArray words;
+    const struct {
+        TFault Kind;
+        const char* Error;
+        bool NoAnswer;
+    } cases[] = {{TFault::NoReply, "Socket READ Timeout.", true},
+                 {TFault::BadReplyCrc, "Invalid or no response.", false},
+                 {TFault::WrongFunction, "Invalid or no response.", false},
+                 {TFault::None, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Error);
+        Module.SetFault({c.Kind});
+        QTimer ticker;
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        int nested = 0;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.restart());
+            // A call made while one waits queues behind it.
+            if (nested++ == 0 && Connection.Busy())
+                EXPECT_EQ(Connection.VTQReadInputRegisters(801, 1, words), c.Kind == TFault::None);
+        });
+        ticker.start(10);
+        sinceTick.start();
+        EXPECT_EQ(Connection.VTQReadInputRegisters(195, 1, words), c.Kind == TFault::None);
+        EXPECT_EQ(Connection.LastError(), c.Error);
+        EXPECT_EQ(Connection.NoAnswer(), c.NoAnswer);
+        EXPECT_FALSE(Connection.Busy());
+        if (c.Kind == TFault::NoReply)
+            EXPECT_LT(longest, 100) << "the caller's timers tick while the worker waits";
+    }
+    EXPECT_EQ(waiting, (QList<bool>{true, false})) << "only the long wait is shown";
+    EXPECT_FALSE(Connection.ModbusPort->IsOpen());
 }

@@ -10,6 +10,7 @@
 #include "views/ScreenScale.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +202,14 @@ QPushButton* TForm_VTQConfigure::AddButton(QWidget* parent, const QString& name,
     button->setGeometry(bounds);
     // Return in an edit presses no button of this window.
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, Guarded([onClick] { onClick(); }));
+    // A command waits while the module still works on the last one, so none acts on values it has not
+    // shown yet.
+    connect(button, &QPushButton::clicked, this, Guarded([this, onClick] {
+                if (Connection.Busy())
+                    QApplication::beep();
+                else
+                    onClick();
+            }));
     return button;
 }
 
@@ -222,8 +230,8 @@ void TForm_VTQConfigure::BuildControls() {
     for (QAction* item : {MenuItem_Dec, MenuItem_Hex})
         item->setCheckable(true);
     MenuItem_Dec->setChecked(true);
-    connect(MenuItem_Dec, &QAction::triggered, this, Guarded([this] { SetDisplayFormat(false); }));
-    connect(MenuItem_Hex, &QAction::triggered, this, Guarded([this] { SetDisplayFormat(true); }));
+    connect(MenuItem_Dec, &QAction::triggered, this, Guarded([this] { FormatClicked(false); }));
+    connect(MenuItem_Hex, &QAction::triggered, this, Guarded([this] { FormatClicked(true); }));
 
     auto* speedButtons = new QButtonGroup(this);
     const auto speedButton = [&](const QString& name, const QString& text, int left, bool hex) {
@@ -233,7 +241,7 @@ void TForm_VTQConfigure::BuildControls() {
         button->setCheckable(true);
         button->setGeometry(Scaled(left, 24, 36, 20));
         speedButtons->addButton(button);
-        connect(button, &QToolButton::clicked, this, Guarded([this, hex] { SetDisplayFormat(hex); }));
+        connect(button, &QToolButton::clicked, this, Guarded([this, hex] { FormatClicked(hex); }));
         return button;
     };
     SpeedButton_Dec =
@@ -246,9 +254,14 @@ void TForm_VTQConfigure::BuildControls() {
         MakeLabel(this, QStringLiteral("Label_ModbusInfo"), QString(), Scaled(kPageLeft, 26, 200, 17));
     Label_ModuleTypeInfo = MakeLabel(this, QStringLiteral("Label_ModuleTypeInfo"), QString(),
                                      Scaled(kPageLeft + 220, 26, 200, 17));
+    Label_Waiting =
+        MakeLabel(this, QStringLiteral("Label_Waiting"), QStringLiteral("Waiting for the module..."),
+                  Scaled(kPageLeft + 430, 26, 170, 17));
+    Label_Waiting->setVisible(false);
     for (QLabel* info : {Label_ModbusInfo, Label_ModuleTypeInfo})
         info->setStyleSheet(QStringLiteral("color: red;"));
     Connection.SetModbusInfo = [this](const QString& text) { Label_ModbusInfo->setText(text); };
+    Connection.SetOnWaiting([this](bool waiting) { Label_Waiting->setVisible(waiting); });
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -332,6 +345,12 @@ void TForm_VTQConfigure::BuildStatusPanel() {
         AddButton(panel, QStringLiteral("Button_UpdateStatusPanel"), QStringLiteral("Update Status Panel"),
                   Scaled(8, 400, 184, 25), [this] { RefreshStatusPanel(); });
     Button_UpdateStatusPanel->setVisible(false);
+    Label_ModuleLost =
+        MakeLabel(panel, QStringLiteral("Label_ModuleLost"), QString(), Scaled(8, 352, 184, 17));
+    Label_ModuleLost->setStyleSheet(QStringLiteral("color: red;"));
+    Button_Reconnect = AddButton(panel, QStringLiteral("Button_Reconnect"), QStringLiteral("Reconnect"),
+                                 Scaled(8, 370, 184, 25), [this] { ConnectClicked(); });
+    ShowModuleLost(false);
 }
 
 void TForm_VTQConfigure::BuildConnectPage() {
@@ -343,7 +362,9 @@ void TForm_VTQConfigure::BuildConnectPage() {
     ComboBox_BaudRate = lists[0];
     ComboBox_Parity = lists[1];
     ComboBox_StopBits = lists[2];
-    ComboBox_Port = MakeCombo(group, QStringLiteral("ComboBox_Port"), {}, -1, Scaled(130, 122, 140, 23));
+    ComboBox_Port = MakeCombo(group, QStringLiteral("ComboBox_Port"), {}, -1, Scaled(130, 122, 160, 23));
+    ComboBox_Port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox_Port->view()->setMinimumWidth(ScaleValue(240));
     ComboBox_Port->installEventFilter(this);
     connect(ComboBox_Port, &QComboBox::currentIndexChanged, this, [this] {
         if (ComboBox_Port->currentIndex() < 0 && ComboBox_Port->count() > 0)
@@ -393,8 +414,13 @@ void TForm_VTQConfigure::BuildPulseInputsSetupPage() {
         const QString n = QString::number(i + 1);
         MakeLabel(group, QStringLiteral("Label_MaxRate") + n, QStringLiteral("DIO") + n,
                   Scaled(16, 32 + 32 * i, 50, 17));
-        FMaxRates.append(
-            MakeEdit(group, QStringLiteral("Edit_MaxRate") + n, Scaled(70, 30 + 32 * i, 100, 21)));
+        QLineEdit* rate =
+            MakeEdit(group, QStringLiteral("Edit_MaxRate") + n, Scaled(70, 30 + 32 * i, 100, 21));
+        connect(rate, &QLineEdit::textChanged, this, [rate](const QString& text) {
+            if (!text.isEmpty())
+                ClearUnread(rate);
+        });
+        FMaxRates.append(rate);
         FDiv10.append(MakeCheck(group, QStringLiteral("CheckBox_Div10_") + n, QStringLiteral("Div 10"),
                                 Scaled(190, 30 + 32 * i, 100, 21)));
     }
@@ -418,6 +444,7 @@ void TForm_VTQConfigure::BuildPulsedOutputsSetupPage() {
         QTimeEdit* picker =
             MakeTimePicker(group, QStringLiteral("TimeEdit_UpdateTime") + n, Scaled(80, 28 + 32 * i, 80, 23));
         connect(picker, &QTimeEdit::timeChanged, this, [this, picker] { ClampUpdateTime(picker); });
+        connect(picker, &QTimeEdit::timeChanged, this, [picker] { ClearUnread(picker); });
         FUpdateTimes.append(picker);
     }
     AddButton(page, QStringLiteral("Button_ReadUpdateTimes"), QStringLiteral("Read from module"),
@@ -625,6 +652,11 @@ void TForm_VTQConfigure::BuildCalibrationPage(TCalibrationPage& calibration, con
         calibration.Offset.append(MakeEdit(values,
                                            QStringLiteral("Edit_") + prefix + QStringLiteral("Offset") + n,
                                            Scaled(82, 66 + 30 * i, 72, 21)));
+        for (QLineEdit* edit : {calibration.Span.last(), calibration.Offset.last()})
+            connect(edit, &QLineEdit::textChanged, this, [edit](const QString& text) {
+                if (!text.isEmpty())
+                    ClearUnread(edit);
+            });
     }
     const auto button = [&](const QString& name, const QString& caption, int left, int top,
                             const std::function<void()>& onClick) {
@@ -758,7 +790,7 @@ int TForm_VTQConfigure::SelectedPort() const {
 }
 
 void TForm_VTQConfigure::RefreshPorts() {
-    RefreshCOMPortCombo(ComboBox_Port);
+    RefreshCOMPortCombo(ComboBox_Port, true);
 }
 
 bool TForm_VTQConfigure::ShowConfigurator(bool unrestricted, std::uint16_t expectedType, int port) {

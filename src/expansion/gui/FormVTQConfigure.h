@@ -164,6 +164,8 @@ private:
         TRadioGrid* SourceSink = nullptr;
         QPushButton* SaveScales = nullptr;
         QPushButton* ReadScales = nullptr;
+        // The scales could not be read; saving waits for a choice.
+        bool Unread = false;
     };
     // A calibration page.
     struct TCalibrationPage {
@@ -199,6 +201,7 @@ private:
     QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds,
                            const std::function<void()>& onClick);
     void ConnectClicked();
+    void FormatClicked(bool hex);
     void RefreshPorts();
     void PageChanged(int index);
     // What showing a page, or changing the display format on it, redisplays.
@@ -212,6 +215,24 @@ private:
     void ShowInformation(const QString& text) const;
     void ShowError(const QString& text) const;
     bool ReadInputs(int first, int count, TWordArray& words);
+    // What could not be read, with the reason of the last failed operation.
+    QString ReadFailure(const QString& what) const;
+    // One error box for the failed reads.
+    void ShowReadFailures(const QStringList& failures) const;
+    // Marks the controls as not read from the module and empties the edits among them; a value put in one
+    // later removes its mark (ClearUnread).
+    static void MarkUnread(const QList<QWidget*>& controls);
+    static void ClearUnread(QWidget* control);
+    static bool AnyUnread(const QList<QWidget*>& controls);
+    template <class T> static QList<QWidget*> Controls(const QList<T*>& controls) {
+        return {controls.begin(), controls.end()};
+    }
+    // A failed write with the reason.
+    QString WriteFailure(const QString& text) const;
+    // A failed save command: the values reached the module, but it did not store them.
+    QString SaveFailure(const QString& text, int commandRegister) const;
+    // Stops polling and says that the module does not answer, with the Reconnect button; false hides both.
+    void ShowModuleLost(bool lost);
     void SetModuleInfo(const QString& text);
     void ShowPulseOutputCounts(const QList<QLabel*>& texts);
     void ShowPulseOutputTargets(const QList<QLabel*>& texts);
@@ -230,6 +251,8 @@ private:
     void SaveConfigurationClicked(TConfigPage& page);
     void ReadScalesClicked(TConfigPage& page);
     void SaveScalesClicked(TConfigPage& page);
+    // False, with an error box, while the page's scales could not be read and no range is chosen.
+    bool ScalesChosenOrRead(const TConfigPage& page) const;
     void SaveOutputScales(TConfigPage& page);
     QList<TConfigPage*> InputConfigPages();
     QList<TConfigPage*> OutputConfigPages();
@@ -237,7 +260,10 @@ private:
     // ---- calibration ----
     TCalibrationPage& CalibrationOf(bool output) { return output ? FAOTCalibration : FAINCalibration; }
     void CalculateCalibration(TCalibrationPage& page);
+    // "Read from module": the failures in an error box.
     void ReadCalibration(TCalibrationPage& page);
+    // Reads spans and offsets; a part that fails is emptied and marked. The failures.
+    QStringList ReadCalibrationFrom(TCalibrationPage& page);
     void SaveCalibration(TCalibrationPage& page);
     void DefaultCalibration(TCalibrationPage& page);
     void ClearCalibrationGrid(TCalibrationPage& page);
@@ -256,6 +282,8 @@ private:
     QToolButton* SpeedButton_Hex = nullptr;
     QLabel* Label_ModbusInfo = nullptr;
     QLabel* Label_ModuleTypeInfo = nullptr;
+    // Shown while an operation waits for the module.
+    QLabel* Label_Waiting = nullptr;
     QTabWidget* PageControl = nullptr;
     std::array<QWidget*, PageCount> FPages{};
     std::array<QList<TTabSheetSet>, 3> FPageSets;
@@ -273,6 +301,8 @@ private:
     QLabel* Label_PCBRevision = nullptr;
     QLabel* Label_PCBSerial = nullptr;
     QPushButton* Button_UpdateStatusPanel = nullptr;
+    QLabel* Label_ModuleLost = nullptr;
+    QPushButton* Button_Reconnect = nullptr;
 
     // Connect and Comms pages.
     QComboBox* ComboBox_BaudRate = nullptr;

@@ -8,11 +8,14 @@
 #include "platform/UiServices.h"
 #include "project/UnitsObject.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -23,6 +26,11 @@
 namespace {
 
 const QString CommsLost = QStringLiteral("Modbus communications lost!");
+// A status panel value that could not be read.
+const QString NotRead = QStringLiteral("not read");
+// Set on an edit whose value could not be read from the module.
+constexpr const char* UnreadProperty = "Unread";
+const QString UnreadStyle = QStringLiteral("background-color: #FFE0E0;");
 
 TBaudRate BaudRateOf(int baud) {
     for (int rate = int(TBaudRate::br1200); rate <= int(TBaudRate::br115200); ++rate)
@@ -57,6 +65,69 @@ void TForm_VTQConfigure::ShowError(const QString& text) const {
 
 bool TForm_VTQConfigure::ReadInputs(int first, int count, TWordArray& words) {
     return Connection.VTQReadInputRegisters(first, count, words);
+}
+
+QString TForm_VTQConfigure::ReadFailure(const QString& what) const {
+    return what + QStringLiteral(" could not be read: ") +
+           (Connection.NoAnswer() ? QStringLiteral("the module does not answer.") : Connection.LastError());
+}
+
+void TForm_VTQConfigure::MarkUnread(const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->clear();
+            edit->setPlaceholderText(NotRead);
+        }
+        control->setProperty(UnreadProperty, true);
+        control->setStyleSheet(UnreadStyle);
+    }
+}
+
+void TForm_VTQConfigure::ClearUnread(QWidget* control) {
+    if (!control->property(UnreadProperty).toBool())
+        return;
+    control->setProperty(UnreadProperty, false);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setPlaceholderText(QString());
+    control->setStyleSheet(QString());
+}
+
+bool TForm_VTQConfigure::AnyUnread(const QList<QWidget*>& controls) {
+    return std::any_of(controls.begin(), controls.end(),
+                       [](const QWidget* control) { return control->property(UnreadProperty).toBool(); });
+}
+
+void TForm_VTQConfigure::ShowReadFailures(const QStringList& failures) const {
+    if (!failures.isEmpty())
+        ShowError(failures.join(QStringLiteral("\r\n")));
+}
+
+QString TForm_VTQConfigure::WriteFailure(const QString& text) const {
+    return text + QStringLiteral("\r\n") +
+           (Connection.NoAnswer() ? QStringLiteral("The module does not answer.") : Connection.LastError());
+}
+
+QString TForm_VTQConfigure::SaveFailure(const QString& text, int commandRegister) const {
+    const QString reg = QString::number(commandRegister);
+    if (!Connection.LastError().isEmpty())
+        return text + QStringLiteral("\r\n\r\nThe save command (holding register ") + reg +
+               QStringLiteral(") failed: ") +
+               (Connection.NoAnswer() ? QStringLiteral("the module does not answer.")
+                                      : Connection.LastError());
+    return text +
+           QStringLiteral("\r\n\r\nThe values reached the module, but it did not confirm the save "
+                          "command (holding register ") +
+           reg +
+           QStringLiteral("), so they are not stored and are lost when the module restarts. Check the save "
+                          "keys [VTQ] SaveKey1 and SaveKey2 in the settings.");
+}
+
+void TForm_VTQConfigure::ShowModuleLost(bool lost) {
+    if (lost)
+        PollTimer->stop();
+    Label_ModuleLost->setText(lost ? QStringLiteral("The module does not answer") : QString());
+    Label_ModuleLost->setVisible(lost);
+    Button_Reconnect->setVisible(lost);
 }
 
 void TForm_VTQConfigure::SetModuleInfo(const QString& text) {
@@ -101,10 +172,13 @@ void TForm_VTQConfigure::VTQConnect() {
         for (const TModuleSet set : {msDigital, msInput, msOutput})
             ShowPageSet(set, false);
         ModuleType = VTQ::NoModule;
+        ShowModuleLost(false);
         TWordArray type;
         if (!ReadInputs(VTQ::Reg::ModuleType, 1, type)) {
-            ShowInformation(
-                QStringLiteral("Error connecting to module! Check slave address and Modbus connection. "));
+            ShowError(
+                QStringLiteral("Error connecting to module! Check slave address and Modbus connection. ") +
+                QStringLiteral("\r\n") + ReadFailure(QStringLiteral("The module type (input register 195)")));
+            ShowModuleLost(Connection.NoAnswer());
             return;
         }
         ModuleType = type.first();
@@ -145,15 +219,19 @@ bool TForm_VTQConfigure::IsConnectedModule(bool verbose) {
     SetModuleInfo(QString());
     TWordArray type;
     if (!ReadInputs(VTQ::Reg::ModuleType, 1, type)) {
+        const bool lost = Connection.NoAnswer();
         if (verbose)
-            ShowInformation(CommsLost);
+            ShowError(CommsLost + QStringLiteral("\r\n") +
+                      ReadFailure(QStringLiteral("The module type (input register 195)")));
         ClearStatusPanel();
+        if (lost)
+            ShowModuleLost(true);
         return false;
     }
     if (type.first() != ModuleType) {
         SetModuleInfo(QStringLiteral("Wrong module type!"));
         if (verbose)
-            ShowInformation(QStringLiteral("Wrong module type."));
+            ShowError(QStringLiteral("Wrong module type."));
         return false;
     }
     return true;
@@ -178,15 +256,16 @@ bool TForm_VTQConfigure::WriteSwitchAndHardwareCodes(const TWordArray& switchWor
         if (!IsConnectedModule(true))
             return;
         if (!Connection.VTQWriteRegisters(VTQ::Reg::SwitchCodes, int(switchWords.size()), switchWords)) {
-            ShowInformation(QStringLiteral("Error writing switch configuration"));
+            ShowError(WriteFailure(QStringLiteral("Error writing switch configuration")));
             return;
         }
         if (!Connection.VTQWriteRegisters(VTQ::Reg::HardwareCodes, 8, hardwareWords)) {
-            ShowInformation(QStringLiteral("Error writing hardware configuration"));
+            ShowError(WriteFailure(QStringLiteral("Error writing hardware configuration")));
             return;
         }
         if (!VTQSaveSettings(VTQ::Reg::SaveHardware)) {
-            ShowInformation(QStringLiteral("Error saving hardware and switch configuration"));
+            ShowError(SaveFailure(QStringLiteral("Error saving hardware and switch configuration"),
+                                  VTQ::Reg::SaveHardware));
             return;
         }
         result = true;
@@ -200,12 +279,13 @@ bool TForm_VTQConfigure::WriteScaleCodes(const TWordArray& codes) {
         if (!IsConnectedModule(true))
             return;
         if (!Connection.VTQWriteRegisters(VTQ::Reg::ScaleCodes, 8, codes)) {
-            ShowInformation(QStringLiteral("Error writing scales!\r\nCheck DIP switches.\r\nClick Save "
-                                           "Configuration.\r\nCheck scales are valid."));
+            ShowError(
+                WriteFailure(QStringLiteral("Error writing scales!\r\nCheck DIP switches.\r\nClick Save "
+                                            "Configuration.\r\nCheck scales are valid.")));
             return;
         }
         if (!VTQSaveSettings(VTQ::Reg::SaveScales)) {
-            ShowInformation(QStringLiteral("Error saving scales"));
+            ShowError(SaveFailure(QStringLiteral("Error saving scales"), VTQ::Reg::SaveScales));
             return;
         }
         result = true;
@@ -216,19 +296,27 @@ bool TForm_VTQConfigure::WriteScaleCodes(const TWordArray& codes) {
 void TForm_VTQConfigure::ReadChannelSetup(std::uint16_t moduleType) {
     TWordArray words;
     std::uint16_t hardware = 0;
-    if (ReadInputs(VTQ::Reg::HardwareCodes, 8, words) &&
-        std::all_of(words.begin(), words.end(), [&](std::uint16_t w) { return w == words.first(); }))
+    QStringList failures;
+    if (!ReadInputs(VTQ::Reg::HardwareCodes, 8, words))
+        failures.append(ReadFailure(QStringLiteral("The hardware configuration (input registers 133-140)")));
+    else if (std::all_of(words.begin(), words.end(), [&](std::uint16_t w) { return w == words.first(); }))
         hardware = words.first();
     HardwareCodeCache.fill(hardware);
-    if (ReadInputs(VTQ::Reg::ScaleCodes, 8, words))
+    const bool scalesRead = ReadInputs(VTQ::Reg::ScaleCodes, 8, words);
+    if (scalesRead) {
         std::copy_n(words.begin(), 8, ScaleCodeCache.begin());
-    else
+    } else {
+        failures.append(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
         ScaleCodeCache.fill(VTQ::NoCode);
+    }
+    for (TConfigPage* page : moduleType == VTQ::AnalogueOutput ? OutputConfigPages() : InputConfigPages())
+        page->Unread = !scalesRead;
     const TWordArray codes(ScaleCodeCache.begin(), ScaleCodeCache.end());
     const bool input = moduleType == VTQ::AnalogueInput;
     const bool output = moduleType == VTQ::AnalogueOutput;
     if (input || output)
-        ReadCalibration(CalibrationOf(output));
+        failures += ReadCalibrationFrom(CalibrationOf(output));
+    ShowReadFailures(failures);
     switch (hardware) {
     case VTQ::CurrentSingleEnded:
         if (input)
@@ -298,23 +386,37 @@ bool TForm_VTQConfigure::ShowModuleDetails() {
     VtqFitModelNameFont(*Label_ModelName);
     Label_ModuleType->setText(VTQ::ModuleTypeText(ModuleType));
     TWordArray words;
+    QStringList failures;
     if (ModuleType != VTQ::DigitalIO) {
         const bool output = ModuleType == VTQ::AnalogueOutput;
-        if (ReadInputs(VTQ::Reg::HardwareCodes, 1, words))
+        if (ReadInputs(VTQ::Reg::HardwareCodes, 1, words)) {
             Label_Hardware->setText(VTQ::HardwareText1(words.first()) +
                                     (output ? QString() : VTQ::HardwareText2(words.first())));
-        if (ReadInputs(VTQ::Reg::ScaleCodes, 8, words))
-            for (int i = 0; i < 8; ++i)
-                FChannelLabels[i]->setText((output ? QStringLiteral("AOT") : QStringLiteral("AIN")) +
-                                           QString::number(i + 1) + QStringLiteral(": ") +
-                                           VTQ::ScaleText1(words[i]) +
-                                           (output ? VTQ::ScaleText2(words[i]) : QString()));
+        } else {
+            Label_Hardware->setText(NotRead);
+            failures.append(ReadFailure(QStringLiteral("The hardware configuration (input register 133)")));
+        }
+        const bool scales = ReadInputs(VTQ::Reg::ScaleCodes, 8, words);
+        if (!scales)
+            failures.append(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
+        for (int i = 0; i < 8; ++i)
+            FChannelLabels[i]->setText(
+                (output ? QStringLiteral("AOT") : QStringLiteral("AIN")) + QString::number(i + 1) +
+                QStringLiteral(": ") +
+                (scales ? VTQ::ScaleText1(words[i]) + (output ? VTQ::ScaleText2(words[i]) : QString())
+                        : NotRead));
     }
     if (ReadInputs(VTQ::Reg::Identity, 4, words)) {
         Label_Firmware->setText(VTQ::FirmwareText(words[0]));
         Label_PCBRevision->setText(VTQ::PcbRevisionText(words[1]));
         Label_PCBSerial->setText(VTQ::PcbSerialText(words[2], words[3]));
+    } else {
+        for (QLabel* label : {Label_Firmware, Label_PCBRevision, Label_PCBSerial})
+            label->setText(NotRead);
+        failures.append(ReadFailure(QStringLiteral("The firmware version, PCB revision and serial number "
+                                                   "(input registers 801-804)")));
     }
+    ShowReadFailures(failures);
     return true;
 }
 
@@ -337,7 +439,8 @@ void TForm_VTQConfigure::SetModuleComms() {
             ShowInformation(QStringLiteral(
                 "Module comms set. \r\nYou must reset the module for the new settings to take effect."));
         } else {
-            ShowInformation(CommsLost);
+            ShowError(CommsLost + QStringLiteral("\r\n") +
+                      WriteFailure(QStringLiteral("The comms settings were not all written.")));
             ClearStatusPanel();
         }
     });
@@ -346,23 +449,38 @@ void TForm_VTQConfigure::SetModuleComms() {
 void TForm_VTQConfigure::ReadUpdateTimes() {
     Busy([this] {
         TWordArray words;
-        if (!IsConnectedModule(true) || !Connection.VTQReadHoldingRegisters(VTQ::Reg::UpdateTimes, 8, words))
+        if (!IsConnectedModule(true))
             return;
-        for (int i = 0; i < 8; ++i)
+        if (!Connection.VTQReadHoldingRegisters(VTQ::Reg::UpdateTimes, 8, words)) {
+            ShowError(
+                ReadFailure(QStringLiteral("The pulse output update times (holding registers 109-116)")));
+            MarkUnread(Controls(FUpdateTimes));
+            return;
+        }
+        for (int i = 0; i < 8; ++i) {
             FUpdateTimes[i]->setTime(QTime(0, 0).addSecs(VTQ::UpdateTimeSeconds(words[i])));
+            ClearUnread(FUpdateTimes[i]);
+        }
     });
 }
 
 void TForm_VTQConfigure::SaveUpdateTimes() {
+    if (AnyUnread(Controls(FUpdateTimes))) {
+        ShowError(
+            QStringLiteral("The update times could not be read from the module. Read them again, or set "
+                           "every one, before saving. Nothing written to module"));
+        return;
+    }
     TWordArray words;
     for (QTimeEdit* picker : FUpdateTimes)
         words.append(VTQ::UpdateTimeValue(SecondsOf(picker->time())));
     Busy([&] {
         if (!IsConnectedModule(true))
             return;
-        if (!Connection.VTQWriteRegisters(VTQ::Reg::UpdateTimes, 8, words) ||
-            !VTQSaveSettings(VTQ::Reg::SaveUpdateTimes))
-            ShowInformation(QStringLiteral("Error saving update times"));
+        if (!Connection.VTQWriteRegisters(VTQ::Reg::UpdateTimes, 8, words))
+            ShowError(WriteFailure(QStringLiteral("Error saving update times")));
+        else if (!VTQSaveSettings(VTQ::Reg::SaveUpdateTimes))
+            ShowError(SaveFailure(QStringLiteral("Error saving update times"), VTQ::Reg::SaveUpdateTimes));
     });
 }
 
@@ -394,6 +512,9 @@ void TForm_VTQConfigure::RedisplayTargets(const QList<QLabel*>& texts) {
 void TForm_VTQConfigure::PollTimerTick() {
     try {
         Connection.SlaveAddress = std::uint8_t(SpinEdit_SlaveAddress->Value());
+        // A tick while the module still works on an operation would only queue behind it.
+        if (Connection.Busy())
+            return;
         const TPage page = ActivePage();
         if (page != pgDIOCheck && page != pgAINCalibration && page != pgAINCheck &&
             page != pgAOTCalibration && page != pgAOTCheck)
@@ -419,8 +540,19 @@ void TForm_VTQConfigure::PollTimerTick() {
         }
     } catch (const std::exception&) {
         PollTimer->stop();
-        ShowInformation(QStringLiteral("Modbus error! Try connecting again."));
+        ShowError(QStringLiteral("Modbus error! Try connecting again."));
     }
+}
+
+void TForm_VTQConfigure::FormatClicked(bool hex) {
+    if (!Connection.Busy()) {
+        SetDisplayFormat(hex);
+        return;
+    }
+    QApplication::beep();
+    MenuItem_Hex->setChecked(DisplayHex);
+    MenuItem_Dec->setChecked(!DisplayHex);
+    (DisplayHex ? SpeedButton_Hex : SpeedButton_Dec)->setChecked(true);
 }
 
 void TForm_VTQConfigure::SetDisplayFormat(bool hex) {

@@ -55,8 +55,13 @@ QList<TForm_VTQConfigure::TConfigPage*> TForm_VTQConfigure::InputConfigPages() {
 void TForm_VTQConfigure::ReadMaximumRates() {
     Busy([this] {
         TWordArray words;
-        if (!IsConnectedModule(true) || !ReadInputs(VTQ::Reg::MaximumRates, 4, words))
+        if (!IsConnectedModule(true))
             return;
+        if (!ReadInputs(VTQ::Reg::MaximumRates, 4, words)) {
+            ShowError(ReadFailure(QStringLiteral("The maximum pulse rates (input registers 101-104)")));
+            MarkUnread(Controls(FMaxRates));
+            return;
+        }
         for (int i = 0; i < 4; ++i) {
             const VTQ::TMaximumRate rate = VTQ::MaximumRateOf(words[i]);
             FMaxRates[i]->setText(rate.Text);
@@ -66,14 +71,26 @@ void TForm_VTQConfigure::ReadMaximumRates() {
 }
 
 void TForm_VTQConfigure::SaveMaximumRates() {
+    if (AnyUnread(Controls(FMaxRates))) {
+        ShowError(
+            QStringLiteral("The maximum rates could not be read from the module. Read them again, or enter "
+                           "every one, before saving. Nothing written to module"));
+        return;
+    }
     Busy([this] {
         TWordArray words;
         for (int i = 0; i < 4; ++i)
             words.append(VTQ::MaximumRateValue(FMaxRates[i]->text(), FDiv10[i]->isChecked()));
         if (!IsConnectedModule(true))
             return;
-        Connection.VTQWriteRegisters(VTQ::Reg::MaximumRates, 4, words);
-        VTQSaveSettings(VTQ::Reg::SaveScales);
+        if (!Connection.VTQWriteRegisters(VTQ::Reg::MaximumRates, 4, words)) {
+            ShowError(WriteFailure(QStringLiteral("Error writing maximum rates")));
+            return;
+        }
+        if (!VTQSaveSettings(VTQ::Reg::SaveScales)) {
+            ShowError(SaveFailure(QStringLiteral("Error saving maximum rates"), VTQ::Reg::SaveScales));
+            return;
+        }
         ReadMaximumRates();
     });
 }
@@ -177,8 +194,11 @@ void TForm_VTQConfigure::ReadScalesClicked(TConfigPage& page) {
     if (!IsConnectedModule(true))
         return;
     TWordArray codes;
-    if (!ReadInputs(VTQ::Reg::ScaleCodes, 8, codes))
+    page.Unread = !ReadInputs(VTQ::Reg::ScaleCodes, 8, codes);
+    if (page.Unread) {
+        ShowError(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
         codes = TWordArray(8, VTQ::NoCode);
+    }
     const int kind = codes.first() >> 8;
     const bool refused = page.Voltage ? kind != 0x11 : (page.Output ? kind == 0x11 : kind > 15);
     if (refused)
@@ -191,7 +211,20 @@ void TForm_VTQConfigure::ReadScalesClicked(TConfigPage& page) {
     }
 }
 
+bool TForm_VTQConfigure::ScalesChosenOrRead(const TConfigPage& page) const {
+    bool chosen = false;
+    for (int row = 0; row < page.Grid->RowCount(); ++row)
+        chosen = chosen || page.Grid->Selected(row) != 0;
+    if (!page.Unread || chosen)
+        return true;
+    ShowError(QStringLiteral("The scales could not be read from the module. Read them again, or choose the "
+                             "ranges, before saving. Nothing written to module"));
+    return false;
+}
+
 void TForm_VTQConfigure::SaveScalesClicked(TConfigPage& page) {
+    if (!ScalesChosenOrRead(page))
+        return;
     if (page.Output) {
         SaveOutputScales(page);
         return;

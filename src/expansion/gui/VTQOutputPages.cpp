@@ -162,17 +162,36 @@ void TForm_VTQConfigure::CalculateCalibration(TCalibrationPage& page) {
 }
 
 void TForm_VTQConfigure::ReadCalibration(TCalibrationPage& page) {
+    ShowReadFailures(ReadCalibrationFrom(page));
+}
+
+QStringList TForm_VTQConfigure::ReadCalibrationFrom(TCalibrationPage& page) {
+    QStringList failures;
     TWordArray words;
-    if (ReadInputs(VTQ::Reg::CalibrationSpans, 8, words))
+    if (ReadInputs(VTQ::Reg::CalibrationSpans, 8, words)) {
         for (int i = 0; i < 8; ++i)
             page.Span[i]->setText(Text(words[i]));
-    if (ReadInputs(VTQ::Reg::CalibrationOffsets, 8, words))
+    } else {
+        failures.append(ReadFailure(QStringLiteral("The calibration spans (input registers 125-132)")));
+        MarkUnread(Controls(page.Span));
+    }
+    if (ReadInputs(VTQ::Reg::CalibrationOffsets, 8, words)) {
         for (int i = 0; i < 8; ++i)
             page.Offset[i]->setText(Text(std::int16_t(words[i])));
+    } else {
+        failures.append(ReadFailure(QStringLiteral("The calibration offsets (input registers 117-124)")));
+        MarkUnread(Controls(page.Offset));
+    }
+    return failures;
 }
 
 void TForm_VTQConfigure::SaveCalibration(TCalibrationPage& page) {
     Busy([&] {
+        if (AnyUnread(Controls(page.Span)) || AnyUnread(Controls(page.Offset))) {
+            ShowError(QStringLiteral("The spans and offsets could not all be read from the module. Read them "
+                                     "again, or enter every one, before saving. Nothing written to module"));
+            return;
+        }
         const std::optional<TWordArray> spans = WordsInRange(page.Span, 0, 65535);
         if (!spans) {
             ShowInformation(QStringLiteral("Span data invalid. Nothing written to module"));
@@ -184,17 +203,18 @@ void TForm_VTQConfigure::SaveCalibration(TCalibrationPage& page) {
             return;
         }
         if (!Connection.VTQWriteRegisters(VTQ::Reg::CalibrationSpans, 8, *spans)) {
-            ShowInformation(QStringLiteral("Error writing span to module"));
+            ShowError(WriteFailure(QStringLiteral("Error writing span to module")));
             return;
         }
         if (!Connection.VTQWriteRegisters(VTQ::Reg::CalibrationOffsets, 8, *offsets)) {
-            ShowInformation(page.Output ? QStringLiteral("Error writing offset to VTQ")
-                                        : QStringLiteral("Error writing offset to module"));
+            ShowError(WriteFailure(page.Output ? QStringLiteral("Error writing offset to VTQ")
+                                               : QStringLiteral("Error writing offset to module")));
             return;
         }
         if (!VTQSaveSettings(VTQ::Reg::SaveCalibration))
-            ShowInformation(page.Output ? QStringLiteral("Error saving calibration data to VTQ")
-                                        : QStringLiteral("Error saving calibration data to module"));
+            ShowError(SaveFailure(page.Output ? QStringLiteral("Error saving calibration data to VTQ")
+                                              : QStringLiteral("Error saving calibration data to module"),
+                                  VTQ::Reg::SaveCalibration));
     });
 }
 

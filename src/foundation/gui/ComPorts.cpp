@@ -5,6 +5,7 @@
 #include "platform/SysUtils.h"
 
 #include <QComboBox>
+#include <QVariant>
 
 namespace {
 
@@ -26,24 +27,37 @@ TIntegerArray ListCOMPorts() {
     return ListCOMPorts(TComPortResolver::Instance().DosDeviceNames());
 }
 
-void FillCOMPortCombo(const TIntegerArray& portNumbers, QComboBox* combo) {
-    const QString selected = combo->currentIndex() >= 0 ? combo->currentText() : QString();
-    combo->clear();
-    for (const std::int32_t port : portNumbers)
-        combo->addItem(ComPortName(port), port);
-    combo->setCurrentIndex(selected.isEmpty() ? -1 : combo->findText(selected, Qt::MatchExactly));
+QString COMPortItemText(int port) {
+    const QString device = TComPortResolver::Instance().DevicePath(port);
+    return device.isEmpty() ? ComPortName(port) : ComPortName(port) + QStringLiteral(" (") + device + u')';
 }
 
-void RefreshCOMPortCombo(QComboBox* combo) {
-    FillCOMPortCombo(ListCOMPorts(), combo);
+void FillCOMPortCombo(const TIntegerArray& portNumbers, QComboBox* combo, bool withDevices) {
+    const QVariant selected = combo->currentIndex() >= 0 ? combo->currentData() : QVariant();
+    combo->clear();
+    for (const std::int32_t port : portNumbers)
+        combo->addItem(withDevices ? COMPortItemText(port) : ComPortName(port), port);
+    combo->setCurrentIndex(selected.isValid() ? combo->findData(selected) : -1);
+}
+
+void RefreshCOMPortCombo(QComboBox* combo, bool withDevices) {
+    FillCOMPortCombo(ListCOMPorts(), combo, withDevices);
 }
 
 int SelectCOMPort(QComboBox* combo, int port) {
-    return SelectComboItem(combo, ComPortName(port));
+    const int index = combo->findData(port);
+    if (index < 0)
+        return SelectComboItem(combo, ComPortName(port));
+    combo->setCurrentIndex(index);
+    return index;
 }
 
 int GetSelectedCOMPort(const QComboBox* combo) {
     if (combo->currentIndex() < 0)
         return 0;
+    bool isNumber = false;
+    const int port = combo->currentData().toInt(&isNumber);
+    if (isNumber)
+        return port;
     return StrToIntDef(combo->itemText(combo->currentIndex()).mid(kComPrefix.size()), 0);
 }

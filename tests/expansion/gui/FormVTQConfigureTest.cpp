@@ -94,10 +94,10 @@ TEST_F(VTQConfiguratorTest, AnOutputModuleFromTheMainMenuIsDetectedConfiguredAnd
 
         Module->SetModuleType(SimulatedVtqModule::AnalogueInput);
         w.Click("Button_UpdateStatusPanel");
-        EXPECT_EQ(Informations().last(), "Wrong module type.");
+        EXPECT_EQ(Errors().last(), "Wrong module type.");
         EXPECT_EQ(TextOf(w, "Label_ModuleTypeInfo"), "Wrong module type!");
     });
-    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_EQ(Errors(), QStringList{"Wrong module type."});
 }
 
 TEST_F(VTQConfiguratorTest, TheOutputCheckDrivesTheOutputsOnlyWithNumbers) {
@@ -363,7 +363,7 @@ TEST_F(VTQConfiguratorTest, ARestrictedWindowShowsOnlyTheCheckPageOfItsType) {
         w.Find<TSpinEdit>("SpinEdit_SlaveAddress")->SetValue(7);
     }));
     EXPECT_TRUE(Show(false, 257, [&](TModalWindow& w) {
-        EXPECT_EQ(w.Find<QComboBox>("ComboBox_Port")->currentText(), "COM250");
+        EXPECT_EQ(w.Find<QComboBox>("ComboBox_Port")->currentText(), "COM250 (" + Pty.SlavePath() + ")");
         for (const char* name : {"ComboBox_BaudRate", "ComboBox_Parity", "ComboBox_StopBits"})
             EXPECT_FALSE(w.Find<QComboBox>(name)->isEnabled()) << name;
         EXPECT_EQ(w.Find<QComboBox>("ComboBox_BaudRate")->currentText(), "9600");
@@ -390,8 +390,10 @@ TEST_F(VTQConfiguratorTest, ASilentModuleIsReportedAtConnect) {
         EXPECT_EQ(VisiblePages(), QStringList{"Connect"});
         EXPECT_FALSE(Form().PollTimerActive());
     });
-    EXPECT_EQ(Informations(),
-              QStringList{"Error connecting to module! Check slave address and Modbus connection. "});
+    EXPECT_EQ(Errors(), QStringList{"Error connecting to module! Check slave address and Modbus connection. \r\nThe "
+                                    "module type (input register 195) could not be read: the module does not "
+                                    "answer."});
+    EXPECT_EQ(Informations(), QStringList());
 }
 
 TEST_F(VTQConfiguratorTest, TheWindowIsMadeAtStartWithItsPagesAndFollowsResizes) {

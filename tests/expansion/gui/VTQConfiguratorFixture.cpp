@@ -81,7 +81,8 @@ bool VTQConfiguratorTest::Show(bool unrestricted, std::uint16_t expectedType,
 void VTQConfiguratorTest::Connect(TModalWindow& window) const {
     auto* port = window.Find<QComboBox>(QStringLiteral("ComboBox_Port"));
     ASSERT_NE(port, nullptr);
-    port->setCurrentIndex(port->findText(QStringLiteral("COM250")));
+    port->setCurrentIndex(port->findText(QStringLiteral("COM250 (") + Pty.SlavePath() + u')'));
+    ASSERT_GE(port->currentIndex(), 0) << "the port shows its device";
     window.Click(QStringLiteral("Button_Connect"));
 }
 

@@ -112,6 +112,11 @@ void SimulatedVtqModule::SetSaveKeys(std::uint16_t first, std::uint16_t second) 
     FSaveKeys[1] = second;
 }
 
+void SimulatedVtqModule::SetSaveRefused(bool refused) {
+    const std::lock_guard lock(FMutex);
+    FSaveRefused = refused;
+}
+
 int SimulatedVtqModule::SaveCount(int commandRegister) const {
     const std::lock_guard lock(FMutex);
     const auto it = FSaves.find(commandRegister);
@@ -121,7 +126,9 @@ int SimulatedVtqModule::SaveCount(int commandRegister) const {
 void SimulatedVtqModule::WriteHolding(int number, std::uint16_t value) {
     if (number >= kFirstSaveRegister && number <= kLastSaveRegister) {
         const bool armed = FHoldingRegisters[number] == FSaveKeys[0];
-        if (armed && value == FSaveKeys[1]) {
+        if (armed && value == FSaveKeys[1] && FSaveRefused) {
+            // Taken, never completed.
+        } else if (armed && value == FSaveKeys[1]) {
             ++FSaves[number];
             value = 0;
         } else if (value != FSaveKeys[0]) {
@@ -253,6 +260,8 @@ void SimulatedVtqModule::Serve(const QByteArray& request, TClock::time_point arr
     }
     if (paced)
         std::this_thread::sleep_until(arrived + CharacterTime() * request.size() + replyTime);
+    if (!Meets(request, fault))
+        fault = {};
     const QByteArray reply = ApplyFault(request, Answer(request), fault);
     if (fault.Kind == TFault::NoReply)
         return;
@@ -328,6 +337,15 @@ QByteArray SimulatedVtqModule::Answer(const QByteArray& request) {
         break;
     }
     return WithCrc(reply);
+}
+
+bool SimulatedVtqModule::Meets(const QByteArray& request, const TFaultSettings& fault) {
+    if (fault.Register == 0)
+        return true;
+    const std::uint8_t function = std::uint8_t(request.at(1));
+    const int first = Word(request, 2) + 1;
+    const int count = function == 5 || function == 6 ? 1 : Word(request, 4);
+    return fault.Register >= first && fault.Register < first + count;
 }
 
 QByteArray SimulatedVtqModule::ApplyFault(const QByteArray& request, QByteArray reply,

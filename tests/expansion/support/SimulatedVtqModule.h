@@ -36,6 +36,8 @@ public:
         TFault Kind = TFault::None;
         int Milliseconds = 0;
         std::uint8_t ExceptionCode = 0;
+        // When set, only requests whose registers or bits (from 1) include this one meet the fault.
+        int Register = 0;
     };
     struct TFrame {
         bool FromMaster = true;
@@ -60,6 +62,8 @@ public:
     void SetSaveKeys(std::uint16_t first, std::uint16_t second);
     // The completed saves of a command register.
     int SaveCount(int commandRegister) const;
+    // The module takes the first key but never completes a save: the command register keeps the second.
+    void SetSaveRefused(bool refused);
     // Holds each frame to its time on the line at the port's rate, and answers after replyTime.
     void SetPaced(bool paced, std::chrono::microseconds replyTime = {});
 
@@ -86,6 +90,7 @@ private:
     int RequestLength() const;
     void Serve(const QByteArray& request, TClock::time_point arrived);
     QByteArray Answer(const QByteArray& request);
+    static bool Meets(const QByteArray& request, const TFaultSettings& fault);
     QByteArray ApplyFault(const QByteArray& request, QByteArray reply, const TFaultSettings& fault) const;
     void Send(const QByteArray& reply, const TFaultSettings& fault);
     void WriteAll(QByteArrayView bytes);
@@ -106,6 +111,7 @@ private:
     std::map<int, bool> FDiscreteInputs;
     QList<TFrame> FFrames;
     TFaultSettings FFault;
+    bool FSaveRefused = false;
     bool FPaced = false;
     std::chrono::microseconds FReplyTime{};
     QByteArray FPending;

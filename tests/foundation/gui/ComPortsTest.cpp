@@ -55,6 +55,13 @@ TEST(ComPorts, RefreshListsThePortsOfTheProgramWideResolver) {
     EXPECT_EQ(items, QStringList({"COM1", "COM2", "COM7"}));
     EXPECT_EQ(resolver.DevicePath(2), "/dev/ttyUSB0");
     EXPECT_EQ(SelectCOMPort(&combo, 7), 2);
+    RefreshCOMPortCombo(&combo, true);
+    EXPECT_EQ(combo.itemText(0), "COM1 (/dev/ttyS1)");
+    EXPECT_EQ(combo.itemText(2), "COM7 (/dev/pts/3)");
+    EXPECT_EQ(GetSelectedCOMPort(&combo), 7) << "the selection stays with its port";
+    EXPECT_EQ(SelectCOMPort(&combo, 2), 1);
+    EXPECT_EQ(GetSelectedCOMPort(&combo), 2);
+    EXPECT_EQ(SelectCOMPort(&combo, 7), 2);
 
     resolver.SetMappedPorts({});
     RefreshCOMPortCombo(&combo);

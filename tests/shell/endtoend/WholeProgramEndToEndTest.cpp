@@ -828,7 +828,7 @@ void WholeProgramEndToEnd::ConfigureTheExpansionModule() {
     const TNextModal configurator(QStringLiteral("Form_VTQConfigure"), [&](TModalWindow& window) {
         auto* port = window.Find<QComboBox>(QStringLiteral("ComboBox_Port"));
         ASSERT_NE(port, nullptr);
-        port->setCurrentIndex(port->findText(QStringLiteral("COM250")));
+        port->setCurrentIndex(port->findData(250));
         window.Click(QStringLiteral("Button_Connect"));
         model = window.Find<QLabel>(QStringLiteral("Label_ModelName"))->text();
         auto* pages = window.Find<QTabWidget>(QStringLiteral("PageControl"));
