@@ -6,6 +6,7 @@
 #include "comms/gui/GridViewUnitIOBlocks.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/gui/ControlDetails.h"
+#include "platform/UiServices.h"
 #include "platform/WindowMessage.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitViewInterfaces.h"
