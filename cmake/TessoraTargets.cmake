@@ -2,12 +2,12 @@
 # reuse the one their links allow: Core, Gui (Qt Widgets), Test (GoogleTest and Qt Widgets). Qt makes every
 # target position-independent, so one donor serves libraries and executables alike.
 function(tessora_pch_donor kind)
-  set(source "${CMAKE_BINARY_DIR}/pch/${kind}.cpp")
+  set(source "${Tessora_BINARY_DIR}/pch/${kind}.cpp")
   file(CONFIGURE OUTPUT "${source}" CONTENT "")
   add_library(tessora_pch_${kind} STATIC "${source}")
   target_link_libraries(tessora_pch_${kind} PRIVATE ${ARGN})
   set_target_properties(tessora_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
-  target_precompile_headers(tessora_pch_${kind} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h")
+  target_precompile_headers(tessora_pch_${kind} PRIVATE "${Tessora_SOURCE_DIR}/cmake/pch/${kind}.h")
 endfunction()
 
 # tessora_use_pch(<target> <kind>): the target compiles with the donor's precompiled header.
@@ -42,7 +42,7 @@ function(tessora_library name)
     list(APPEND sources ${dir_sources})
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_include_directories(${name} PUBLIC "${Tessora_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   tessora_library_pch(${name} ${ARG_DEPS})
 endfunction()
@@ -86,7 +86,7 @@ function(tessora_header_check name)
   # Each header on its own: no batches, no precompiled header. Only whether it compiles matters: the
   # compiler stops after the syntax check (an empty object stands for the result), no sanitizers.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF
-    CXX_COMPILER_LAUNCHER "sh;${CMAKE_SOURCE_DIR}/cmake/SyntaxOnly.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    CXX_COMPILER_LAUNCHER "sh;${Tessora_SOURCE_DIR}/cmake/SyntaxOnly.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_compile_options(${name} PRIVATE -g0 -fno-sanitize=all)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

@@ -17,7 +17,7 @@
 // The resource folder of the program's own form resources (a .qrc prefix).
 inline const QString kDFMProgramModule = QStringLiteral(":/dfm");
 
-// Stand-in metaclass of the GUI library's form ("TForm"). Form classes with design resources descend from
+// The metaclass of the form (TForm, above this library). Form classes with design resources descend from
 // it (T_DEFINE_CLASS(TForm_Base, TFormClass)); the walks over a class's ancestors stop before it.
 struct TFormClass {
     static const TClassRef& ClassRef();

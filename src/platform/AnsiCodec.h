@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-// "ANSI" text is Windows-1252. Undefined bytes map to the code point of the same value, as Windows does;
+// "ANSI" text is Windows-1252. Undefined bytes map to the code point of the same value;
 // a character with no byte becomes "?".
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);

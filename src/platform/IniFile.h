@@ -11,11 +11,10 @@
 // A settings file that exists but cannot be read.
 T_DECLARE_EXCEPTION(EIniFileError, Exception)
 
-// Read-only INI file with the rules of the Windows profile functions: section and key names compare
-// without regard to case, the first section and the first key of a name win, lines whose first non-blank
-// character is ";" are comments, names and values are trimmed, and a value enclosed in a pair of double
-// or single quotes loses them. Lines without "=" are ignored. The file is read once, when the object is
-// made; a missing file reads as empty.
+// Read-only INI file: section and key names compare without regard to case, the first section and the
+// first key of a name win, lines whose first non-blank character is ";" are comments, names and values are
+// trimmed, and a value enclosed in a pair of double or single quotes loses them. Lines without "=" are
+// ignored. The file is read once, when the object is made; a missing file reads as empty.
 class TIniFile {
 public:
     // Raises EIniFileError when the file exists but cannot be read.

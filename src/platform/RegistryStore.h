@@ -1,4 +1,4 @@
-// The per-user settings store in place of the registry.
+// The per-user settings store: string values under key paths, kept between runs.
 #pragma once
 
 #include "Exception.h"
@@ -14,7 +14,7 @@ T_DECLARE_EXCEPTION(ERegistryException, Exception)
 // Named string values of one key.
 using TRegistryValues = QList<QPair<QString, QString>>;
 
-// Per-user store of string values under keys, the stand-in for the user's part of the Windows registry.
+// Per-user store of string values under keys.
 // Keys are paths such as "\Software\KavroTech\Tessora\Settings"; "\" and "/" both separate their parts.
 class TRegistryStore {
 public:

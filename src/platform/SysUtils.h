@@ -66,7 +66,13 @@ private:
     std::variant<std::int64_t, double, QString, std::uintptr_t> FValue;
 };
 
-// Delphi-style Format: "%" ["index:"] ["-"] [width] ["." precision] type, with the types d, u, e, f, g,
-// n, m, p, s, x (hexadecimal in upper case) and "%%"; "*" takes a width or precision from the arguments.
-// A bad format or an argument of the wrong kind raises EConvertError.
+// The format text with each specifier replaced by its argument: "%" ["index:"] ["-"] [width] ["." precision]
+// type. "index:" makes that argument and the ones after it the next; "-" pads to the width on the right,
+// else on the left; "*" takes a width or precision from the arguments. Types: d decimal (precision: least
+// digits), u likewise with a negative 32-bit value taken as unsigned, x hexadecimal in upper case
+// (precision: least digits), e scientific (precision: digits, 15; exponent with sign and three digits),
+// f fixed (precision: decimals, 2), n fixed with thousands separators, m n after "$" ("-$" when
+// negative), g FloatToStrGeneral (precision: significant digits, 15), p a pointer in hexadecimal, s text
+// (precision: most characters); "%%" is "%". A bad format or an argument of the wrong kind raises
+// EConvertError.
 QString Format(const QString& format, std::initializer_list<TFormatArg> args);

@@ -180,7 +180,7 @@ pugi::xml_node CopyIntoHolder(TXmlTree& tree, const pugi::xml_node& source, bool
 }
 
 // pugixml detects UTF-8, UTF-16, UTF-32 and Latin-1 itself; a document whose declaration names the
-// Windows ANSI code page is decoded by us.
+// ANSI code page (Windows-1252) is decoded by us.
 bool DeclaresAnsiCodePage(const QByteArray& bytes) {
     if (!bytes.startsWith("<?xml"))
         return false;

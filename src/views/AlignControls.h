@@ -1,4 +1,4 @@
-// The toolkit's Align placement of child controls over absolute geometry.
+// The Align placement of child controls over absolute geometry.
 #pragma once
 
 class QWidget;

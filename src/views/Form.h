@@ -1,4 +1,4 @@
-// Our stand-in for the toolkit's form: a top-level window with an owner and modal results.
+// The form: a top-level window with an owner and modal results.
 #pragma once
 
 #include "foundation/DFM_Object.h"
@@ -12,7 +12,7 @@
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
-// The toolkit's form: a top-level window that can also run modally and ends with a modal result (1 OK,
+// A top-level window that can also run modally and ends with a modal result (1 OK,
 // 2 Cancel, 3 Abort ...). Its owner is kept apart from its Qt parent: an owner that is a widget becomes the
 // parent window (and frees the form), any other owner is only recorded. Closing a modal form gives 2.
 // A form shown without an object name takes its class name without the leading "T" ("Form_Main").

@@ -174,7 +174,7 @@ QWidget* BuildPiece(const TBuildContext& context, TWinControlArray& topLevel,
 
 constexpr int kLastNameNumber = 201;
 
-// The toolkit accepts only identifiers as component names.
+// A component name is an identifier: a letter or "_", then letters, digits and "_".
 bool IsValidIdent(const QString& name) {
     if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_'))
         return false;

@@ -7,40 +7,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
 
-// While it lives this thread cannot bypass file permissions: the capabilities that let the superuser
-// read and search any file leave its effective set (they stay permitted and come back at the end).
-class TFilePermissionsHold {
-public:
-    TFilePermissionsHold() {
-        if (syscall(SYS_capget, &FHeader, FSaved) != 0)
-            return;
-        __user_cap_data_struct held[2] = {FSaved[0], FSaved[1]};
-        held[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        FDropped = syscall(SYS_capset, &FHeader, held) == 0;
-    }
-    ~TFilePermissionsHold() {
-        if (FDropped)
-            syscall(SYS_capset, &FHeader, FSaved);
-    }
-    TFilePermissionsHold(const TFilePermissionsHold&) = delete;
-    TFilePermissionsHold& operator=(const TFilePermissionsHold&) = delete;
+// A kernel setting that no user may read, root included: the kernel checks its write-only mode itself
+// instead of the capabilities that let root read other files.
+constexpr char kWriteOnlyFile[] = "/proc/sys/vm/drop_caches";
 
-private:
-    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct FSaved[2]{};
-    bool FDropped = false;
-};
+// The message ends with the file that failed and a reason.
+bool NamesTheFailure(const QString& message, const QString& path) {
+    const QString failure = QStringLiteral("Cannot read the file \"") + path + QStringLiteral("\": ");
+    return message.contains(failure) && !message.endsWith(failure);
+}
 
 // A program folder with its settings files.
 class IniUnitTest : public testing::Test {
@@ -82,16 +65,17 @@ protected:
         return dev;
     }
 
-    // Takes the read permission from the file for the rest of the test; false when it stays readable.
-    bool MakeUnreadable(const QString& path) {
-        QFile::setPermissions(path, QFileDevice::Permissions());
-        FPermissionsHold.emplace();
-        return !QFile(path).open(QIODevice::ReadOnly);
+    // InitialiseIniUnit with the file in place but unreadable: a link to a file that no user can read.
+    std::optional<int> InitialiseUnableToRead(const QString& path) {
+        EXPECT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(QFile::link(QString::fromLatin1(kWriteOnlyFile), path));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QFile(path).open(QIODevice::ReadOnly)) << "the file must be unreadable";
+        return InitialiseIniUnit();
     }
 
     QTemporaryDir FDir;
     TScriptedUiServices FUi;
-    std::optional<TFilePermissionsHold> FPermissionsHold;
 };
 
 } // namespace
@@ -412,22 +396,20 @@ TEST_F(IniUnitTest, DismissedRedirectionNoticeEnds) {
 TEST_F(IniUnitTest, FailureWhileReadingEnds) {
     WriteSettings("[APPLICATION]\n");
     const QString dev = WriteDev("[Redirection]\nINIFILE=Alt.ini\n");
-    if (!MakeUnreadable(dev))
-        GTEST_SKIP() << "the file stays readable for this user";
-    EXPECT_EQ(InitialiseIniUnit(), 0);
+    EXPECT_EQ(InitialiseUnableToRead(dev), 0);
     ASSERT_EQ(FUi.Requests().size(), 1);
     EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + FDir.path() +
                                                   QStringLiteral("/Tessora.INI'\r\n\r\n")));
+    EXPECT_TRUE(NamesTheFailure(FUi.Requests()[0].Text, dev)) << FUi.Requests()[0].Text.toStdString();
 }
 
 TEST_F(IniUnitTest, UnreadableSettingsEndWithTheFailure) {
     const QString path = WriteSettings("[APPLICATION]\n");
-    if (!MakeUnreadable(path))
-        GTEST_SKIP() << "the file stays readable for this user";
-    EXPECT_EQ(InitialiseIniUnit(), 0);
+    EXPECT_EQ(InitialiseUnableToRead(path), 0);
     ASSERT_EQ(FUi.Requests().size(), 1);
     EXPECT_TRUE(FUi.Requests()[0].Text.startsWith(QStringLiteral("Application INI Error: '") + path +
                                                   QStringLiteral("'\r\n\r\n")));
+    EXPECT_TRUE(NamesTheFailure(FUi.Requests()[0].Text, path)) << FUi.Requests()[0].Text.toStdString();
 }
 
 // The shipped settings must name the same keys as the built-in values, or saved projects and the

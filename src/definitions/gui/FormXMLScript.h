@@ -24,7 +24,7 @@ class TForm_XMLScript : public QWidget, public TScriptDebugger {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_XMLScript)
 public:
-    // The languages the engine knows; the Part's name for JavaScript.
+    // The name the language list gives JavaScript, the one language the engine runs.
     static const QString JScript;
     // The compile button's images: compiled and not compiled.
     static constexpr int CompiledImage = 5;

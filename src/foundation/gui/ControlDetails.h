@@ -12,7 +12,7 @@ class QMetaObject;
 class QObject;
 class QWidget;
 
-// Control geometry with the original's Align/Anchors model and its rescale for screen density.
+// Control geometry: absolute placement kept by Align and Anchors, and its rescale for screen density.
 
 // Sides of its parent that a control keeps its distance to; held by the widget's "anchors" property.
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };

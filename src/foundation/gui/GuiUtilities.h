@@ -24,7 +24,7 @@ class TSpinEdit;
 
 // Small routines the program's windows share.
 
-// Placement. Rectangles follow the original's convention: right = left + width, bottom = top + height.
+// Placement. A rectangle's right edge is left + width and its bottom edge top + height.
 
 // The largest right and bottom edge over the child controls (visible ones only unless includeHidden).
 QPoint GetChildControlsExtent(const QWidget* parent, bool includeHidden);

@@ -7,6 +7,7 @@
 #include "foundation/FixedFormats.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
+#include "objectmodel/BaseObject.h"
 #include "views/DialogControls.h"
 #include "views/FrameViewFieldSpinEdit.h"
 #include "views/FrameViewFieldString.h"

@@ -14,6 +14,7 @@
 #include "views/FrameViewFieldDynamic.h"
 #include "views/ScreenScale.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>

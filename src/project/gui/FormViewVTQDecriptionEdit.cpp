@@ -3,6 +3,7 @@
 #include "foundation/ExceptionGuard.h"
 #include "foundation/gui/GuiUtilities.h"
 #include "foundation/gui/SpinEdit.h"
+#include "platform/UiServices.h"
 #include "project/IOsObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"

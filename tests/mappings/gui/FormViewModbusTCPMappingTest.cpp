@@ -11,6 +11,7 @@
 #include "views/FieldFrameControls.h"
 #include "views/FrameIPAddress.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "shell/support/MainWindowSteps.h"
 #include "views/FormViewGenericEdit.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

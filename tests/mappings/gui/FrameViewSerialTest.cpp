@@ -10,6 +10,7 @@
 #include "mappings/gui/FrameViewSerialModbus.h"
 #include "objectmodel/ConfigObjects.h"
 #include "views/FrameBase.h"
+#include "views/ScreenScale.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 
 #include "definitions/RawDataObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "shell/gui/FRXReports.h"
 #include "shell/gui/FormMain.h"
