@@ -10,6 +10,7 @@
 #include "mappings/gui/FrameViewMappingsEdit.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ErrorListObject.h"
+#include "project/InterfaceRouteObject.h"
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
@@ -130,7 +131,8 @@ protected:
             return QStringLiteral("Form_ViewDNP3AINScaling");
         if (dynamic_cast<const TDNP3AnalogOutputCfgList*>(table.GetViewedObject()))
             return QStringLiteral("Form_ViewDNP3AOTScaling");
-        if (AsDNP3PointCfgList(table.GetViewedObject()))
+        if (AsDNP3PointCfgList(table.GetViewedObject()) ||
+            dynamic_cast<const TInterfaceRouteTable*>(table.GetViewedObject()))
             return QStringLiteral("Form_ViewGenericEdit");
         if (dynamic_cast<const TFrame_ViewMappingsEdit*>(&table))
             return QStringLiteral("Form_ViewMapping");
