@@ -79,6 +79,8 @@ TForm_ViewDNP3AnalogueScaling::TForm_ViewDNP3AnalogueScaling()
           this, this, QStringLiteral("Frame_ViewFieldIOSelector"), QStringLiteral("Register"), 8, 8)) {
     SetTextColour(Label_Errors, ErrorTextColour());
     Label_Errors->hide();
+    // The register's own message would fall on the fields below it: the message line shows it instead.
+    Frame_ViewFieldIOSelector->Panel_AddressDescription->hide();
     BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
     BitBtn_OK->setAutoDefault(false);
     BitBtn_OK->setDefault(true);
@@ -123,26 +125,29 @@ void TForm_ViewDNP3AnalogueScaling::CollectFieldFrames() {
 bool TForm_ViewDNP3AnalogueScaling::CheckInput() {
     bool valid = TForm_ViewScaling::CheckInput();
     valid = Frame_ViewFieldComboBox_PollingClass->IsValid() && valid;
-    valid = Frame_ViewFieldIOSelector->IsValid() && valid;
-    valid = CheckRegisterRange() && valid;
+    const bool registerValid = Frame_ViewFieldIOSelector->IsValid();
+    const QString rangeError = RegisterRangeError();
+    if (!registerValid)
+        ShowMessage(Frame_ViewFieldIOSelector->ErrorText);
+    else
+        ShowMessage(rangeError.isEmpty() ? Frame_ViewFieldIOSelector->WarningText : rangeError);
+    valid = registerValid && rangeError.isEmpty() && valid;
     BitBtn_OK->setEnabled(valid);
     return valid;
 }
 
-bool TForm_ViewDNP3AnalogueScaling::CheckRegisterRange() {
+QString TForm_ViewDNP3AnalogueScaling::RegisterRangeError() const {
     const std::int32_t low = GetSpinEditClampedValue(Frame_ViewFieldRegLow->SpinEdit);
     const std::int32_t high = GetSpinEditClampedValue(Frame_ViewFieldRegHigh->SpinEdit);
     // Equal engineering values give the scaling no slope.
-    const QString error = low >= high                                ? Dnp3ScalingRangeError()
-                          : EngineeringParsed() && EngSpan() == 0.0F ? Dnp3ScalingEngineeringError()
-                                                                     : QString();
-    if (error.isEmpty()) {
-        Label_Errors->hide();
-        return true;
-    }
-    SetLabelText(Label_Errors, error);
-    Label_Errors->show();
-    return false;
+    if (low >= high)
+        return Dnp3ScalingRangeError();
+    return EngineeringParsed() && EngSpan() == 0.0F ? Dnp3ScalingEngineeringError() : QString();
+}
+
+void TForm_ViewDNP3AnalogueScaling::ShowMessage(const QString& text) {
+    SetLabelText(Label_Errors, text);
+    Label_Errors->setVisible(!text.isEmpty());
 }
 
 void TForm_ViewDNP3AnalogueScaling::BitBtn_OKClick() {

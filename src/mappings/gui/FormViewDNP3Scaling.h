@@ -51,9 +51,11 @@ public:
     void CollectFieldFrames() override;
     // Also the polling class, the register and low below high; "Apply" follows the result.
     bool CheckInput() override;
-    // Low register below high register, engineering low and high apart; otherwise the error shows. Runs on
-    // every check.
-    bool CheckRegisterRange();
+    // Low register below high register, engineering low and high apart: empty when they hold, else the
+    // error.
+    QString RegisterRangeError() const;
+    // The message line under the fields: the register's refusal or warning first, then the range error.
+    void ShowMessage(const QString& text);
     void BitBtn_OKClick();
 
     QLabel* Label_Errors;

@@ -247,6 +247,16 @@ TEST_F(ScalingDialogs, TheOutputDialogAddsAPointWithItsAxesSwapped) {
             EXPECT_EQ(form.Chart_Scale->BottomAxisTitle(), "Register Value");
             EXPECT_EQ(form.Chart_Scale->LeftAxisTitle(), "Engineering Value");
             EXPECT_FALSE(form.BitBtn_OK->isEnabled()) << "no register chosen yet";
+            // The request for a register stands in the message line, clear of every field.
+            EXPECT_FALSE(form.Label_Errors->isHidden());
+            EXPECT_EQ(form.Label_Errors->text(), "Choose a register");
+            EXPECT_FALSE(form.Frame_ViewFieldIOSelector->Label_AddressDescription->isVisibleTo(&form));
+            for (const QWidget* control : form.findChildren<QWidget*>())
+                if (control != form.Label_Errors && control->isVisibleTo(&form) &&
+                    control->parentWidget() == &form)
+                    EXPECT_FALSE(control->geometry().intersects(form.Label_Errors->geometry()))
+                        << control->objectName().toStdString();
+            EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-output-new"))));
             TComboBox_IOSelector* selector = form.Frame_ViewFieldIOSelector->Selector();
             selector->setFocus();
             selector->lineEdit()->clear();
@@ -259,6 +269,7 @@ TEST_F(ScalingDialogs, TheOutputDialogAddsAPointWithItsAxesSwapped) {
             EXPECT_FLOAT_EQ(full.at(0).X, 6142.0F);
             EXPECT_FLOAT_EQ(full.at(1).X, 51198.0F);
             ASSERT_TRUE(form.BitBtn_OK->isEnabled());
+            EXPECT_TRUE(form.Label_Errors->isHidden());
             EXPECT_FALSE(
                 IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-output-scaling"))));
             form.BitBtn_OK->click();
