@@ -121,6 +121,13 @@ QString TrimChunk(const QString& text) {
     return text.mid(start, end - start);
 }
 
+// What came after the line of the monitor's last answer ("rx monitor set to message"); nothing without one.
+QString TrafficAfterStart(const QString& received) {
+    const qsizetype answer = received.lastIndexOf(QLatin1String(" to "));
+    const qsizetype lineEnd = answer < 0 ? -1 : received.indexOf(QLatin1Char('\n'), answer);
+    return lineEnd < 0 ? QString() : received.mid(lineEnd + 1);
+}
+
 // The last lines of a capture file as it is read, and how many came before them.
 class TCaptureTail {
 public:
@@ -432,7 +439,18 @@ void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {
 
 void TForm_ViewUnitMonitorComms::StartMonitoring() {
     Timer_Start->stop();
-    if (FConnection && FConnection->IsConnected() && !FConnection->StartMonitor(3, 1)) {
+    bool started = true;
+    QString received;
+    {
+        FStarting = true;
+        const auto held = qScopeGuard([&] {
+            FStarting = false;
+            received = std::exchange(FStartReceived, {}).join(QString());
+        });
+        started = !FConnection || !FConnection->IsConnected() || FConnection->StartMonitor(3, 1);
+    }
+    if (!started) {
+        AppendReceived(nullptr, received);
         ShowMonitorRefusal();
         return;
     }
@@ -441,6 +459,8 @@ void TForm_ViewUnitMonitorComms::StartMonitoring() {
         FConnection->ClearReceived();
     FLines->Append(QStringLiteral("Ready."));
     FLines->Append(QString());
+    if (const QString traffic = TrafficAfterStart(received); !traffic.isEmpty())
+        AppendReceived(nullptr, traffic);
 }
 
 void TForm_ViewUnitMonitorComms::hideEvent(QHideEvent* event) {
@@ -489,6 +509,10 @@ bool TForm_ViewUnitMonitorComms::FollowsLastLine() const {
 void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& received) {
     if (!FMonitoring || IsUpdating())
         return;
+    if (FStarting) {
+        FStartReceived.append(received);
+        return;
+    }
     if (FLoading) {
         FHeldReceived.append(received);
         return;

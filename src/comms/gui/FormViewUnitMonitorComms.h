@@ -186,4 +186,7 @@ private:
     std::optional<int> FCloseAfterLoad;
     // Traffic received during a load, shown after it.
     QStringList FHeldReceived;
+    // Text received while the monitor starts: the start's answers, then maybe the first traffic.
+    bool FStarting = false;
+    QStringList FStartReceived;
 };

@@ -155,6 +155,22 @@ TEST_F(MonitorWindowTest, TheMonitorStartsDecodesAndColoursTheTraffic) {
     EXPECT_EQ(Window->Connection()->IsMonitoring(), 0);
 }
 
+// Traffic that follows the monitor's last answer at once comes in while the monitor is still starting: it
+// is shown after "Ready.", and the start's own answers are not.
+TEST_F(MonitorWindowTest, TrafficArrivingWithTheStartsLastAnswerIsShownAfterReady) {
+    SimulatedD8Settings module = Module.Settings();
+    module.MonitorLinePauseMs = 0;
+    Module.SetSettings(module);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(WaitForLines(2));
+    const QStringList texts = Window->LineTexts();
+    const qsizetype ready = texts.indexOf(QStringLiteral("Ready."));
+    ASSERT_GE(ready, 0) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("monitor")).isEmpty()) << texts.join('|').toStdString();
+    EXPECT_EQ(Window->Lines().Message(int(ready) + 1)->Direction(), TMonitorCommsObject::DirTx);
+    EXPECT_EQ(Window->Lines().Message(int(ready) + 2)->Direction(), TMonitorCommsObject::DirRx);
+}
+
 TEST_F(MonitorWindowTest, AModuleThatRejectsTheMonitorCommandsIsShownWithItsAnswerAndMonitoringOff) {
     SimulatedD8Settings module = Module.Settings();
     module.MonitorRejected = true;
