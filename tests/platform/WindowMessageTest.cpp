@@ -84,15 +84,17 @@ TEST(IdleTickTest, FiresInsideModalLoop) {
     QEventLoop modal;
     int ticksInModal = 0;
     TIdleTick tick([&] {
-        if (modal.isRunning())
+        if (modal.isRunning()) {
             ++ticksInModal;
+            modal.quit();
+        }
     });
     QTimer::singleShot(50, &outer, [&] {
-        QTimer::singleShot(300, &modal, &QEventLoop::quit);
+        QTimer::singleShot(10000, &modal, &QEventLoop::quit);
         modal.exec();
         outer.quit();
     });
-    RunFor(outer, 5000);
+    RunFor(outer, 20000);
     EXPECT_GE(ticksInModal, 1);
 }
 
@@ -111,16 +113,20 @@ TEST(IdleTickTest, DoesNotSpinWhileIdle) {
 TEST(IdleTickTest, TicksAgainAfterNewActivityOnly) {
     TRecorder r;
     QEventLoop loop;
-    int ticks = 0;
+    // What the recorder had received at each tick.
+    QStringList seenAtTick;
     TIdleTick tick([&] {
-        ++ticks;
+        seenAtTick.append(r.Log.join(','));
         // A message sent from the handler itself is no new activity.
         SendWindowMessage(&r, WM_USER);
+        if (seenAtTick.size() == 1)
+            QTimer::singleShot(100, &r, [&] { PostWindowMessage(&r, WM_USER + 1); });
+        else
+            loop.quit();
     });
-    QTimer::singleShot(300, &loop, [&] { PostWindowMessage(&r, WM_USER + 1); });
-    RunFor(loop, 600);
-    EXPECT_GE(ticks, 2);
-    EXPECT_LE(ticks, 4);
+    RunFor(loop, 10000);
+    ASSERT_EQ(seenAtTick.size(), 2);
+    EXPECT_EQ(seenAtTick.at(1), "1024,1025") << "the second tick followed the posted message";
 }
 
 } // namespace
