@@ -128,6 +128,20 @@ QString TrafficAfterStart(const QString& received) {
     return lineEnd < 0 ? QString() : received.mid(lineEnd + 1);
 }
 
+// The text in lines of at most the columns given, each broken after a blank where it has one.
+QStringList WrapAtColumns(QString text, int columns) {
+    QStringList lines;
+    while (columns > 0 && text.size() > columns) {
+        qsizetype cut = text.lastIndexOf(QLatin1Char(' '), columns);
+        if (cut <= 0)
+            cut = columns;
+        lines.append(text.left(cut));
+        text = text.mid(cut).trimmed();
+    }
+    lines.append(text);
+    return lines;
+}
+
 // The last lines of a capture file as it is read, and how many came before them.
 class TCaptureTail {
 public:
@@ -362,7 +376,9 @@ void TForm_ViewUnitMonitorComms::BuildStatus() {
     status->setSizeGripEnabled(false);
     Panel_Monitoring = new QLabel(status);
     Panel_Monitoring->setObjectName(QStringLiteral("Panel_Monitoring"));
-    Panel_Monitoring->setFixedWidth(ScaleValue(85));
+    // Wide enough for the longer of its two texts in the font it gets.
+    const int longest = Panel_Monitoring->fontMetrics().horizontalAdvance(QStringLiteral("Monitoring OFF"));
+    Panel_Monitoring->setFixedWidth(std::max(ScaleValue(85), longest + 2 * Panel_Monitoring->margin() + 6));
     Panel_Monitoring->setAutoFillBackground(true);
     Panel_Capture = new QLabel(status);
     Panel_Capture->setObjectName(QStringLiteral("Panel_Capture"));
@@ -492,10 +508,17 @@ void TForm_ViewUnitMonitorComms::FilterChanged(int index) {
         ShowMonitorRefusal();
 }
 
+QStringList TForm_ViewUnitMonitorComms::FitToView(const QString& text) const {
+    const int character = lbTermWindow->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    return WrapAtColumns(text, character > 0 ? lbTermWindow->viewport()->width() / character - 1 : 0);
+}
+
 void TForm_ViewUnitMonitorComms::ShowMonitorRefusal() {
     // The module's answers stay on screen: they tell why nothing will be monitored.
     FMonitoring = false;
-    AddLine(QStringLiteral("Monitoring failed: ") + FConnection->MonitorRefusal());
+    for (const QString& line :
+         FitToView(QStringLiteral("Monitoring failed: ") + FConnection->MonitorRefusal()))
+        AddLine(line);
     UpdateStatus();
 }
 

@@ -149,6 +149,8 @@ private:
     void FilterChanged(int index);
     // The module refused its monitor: shown off, with the reason as a line.
     void ShowMonitorRefusal();
+    // The text as lines that fit the terminal's width.
+    QStringList FitToView(const QString& text) const;
     void AddLine(const QString& text);
     // Decodes, captures and colours the line at the row; a new empty line follows.
     void CompleteLine(int row);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTimer>
 
@@ -184,20 +186,30 @@ TEST_F(MonitorWindowTest, AModuleThatRejectsTheMonitorCommandsIsShownWithItsAnsw
     }
     ASSERT_EQ(Window->ModalResult(), mrOk);
     Window->show();
+    // The failure is told in the lines from its first to the last, each as wide as the terminal at most.
     const auto failure = [this] {
-        return Window->LineTexts().filter(QStringLiteral("Monitoring failed: ")).value(0);
+        const QStringList texts = Window->LineTexts();
+        const qsizetype first = texts.indexOf(QRegularExpression(QStringLiteral("^Monitoring failed: .*")));
+        return first < 0 ? QStringList() : texts.mid(first);
     };
     ASSERT_TRUE(WaitUntil([&] { return !failure().isEmpty(); }, 10000))
         << Window->LineTexts().join('|').toStdString();
-    EXPECT_EQ(failure(),
+    EXPECT_EQ(failure().join(' '),
               "Monitoring failed: The module rejected \"tx monitor message\": -sh: tx: command not found");
+    const QFontMetrics terminal(Window->lbTermWindow->font());
+    for (const QString& line : failure())
+        EXPECT_LE(terminal.horizontalAdvance(line), Window->lbTermWindow->viewport()->width())
+            << line.toStdString();
     EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring OFF");
+    EXPECT_LE(Window->Panel_Monitoring->fontMetrics().horizontalAdvance(Window->Panel_Monitoring->text()),
+              Window->Panel_Monitoring->contentsRect().width());
     EXPECT_FALSE(Window->IsMonitoring());
     EXPECT_EQ(Window->btn_Monitor->text(), "Turn Monitoring ON");
     SaveScreenshot(*Window, QStringLiteral("monitor-comms-rejected"));
     Window->btn_Monitor->click();
     EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring OFF") << "turning it on asks the module again";
-    EXPECT_EQ(Window->LineTexts().filter(QStringLiteral("Monitoring failed: ")).size(), 2);
+    EXPECT_EQ(Window->LineTexts().filter(QRegularExpression(QStringLiteral("^Monitoring failed: "))).size(),
+              2);
 }
 
 TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
