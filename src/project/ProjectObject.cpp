@@ -241,8 +241,10 @@ TXMLBase* TProject::DocumentToSave() {
 
 void TProject::SaveIfPending() {
     TXMLBase* document = DocumentToSave();
-    if (!document)
+    if (!document) {
+        WaitForSave();
         return;
+    }
     document->Save();
     FSavePending = false;
 }

@@ -56,7 +56,8 @@ public:
     void LoadFromProject(bool recursive) override { LoadFromXML(recursive); }
     void SaveToProject(bool recursive, bool markModified) override;
     void SetXMLDatabase(TXMLBase* document) override;
-    // When save-pending: resolves pending lookups, saves the document, clears the flag.
+    // When save-pending: resolves pending lookups, saves the document, clears the flag; else waits for a
+    // background save in flight. Either way the file holds the project when it returns.
     void SaveIfPending();
     // The same with the document's background save: a failure of the write makes the project save-pending
     // again and goes to the handler.

@@ -259,7 +259,9 @@ TEST_F(UnitsTest, AddedUnitsAreWrittenInTheBackgroundAndAnnounced) {
     TUnitBase* added = units.AddUnit(std::move(existing));
     EXPECT_EQ(units.GetUnit(1), added);
     EXPECT_EQ(UnitElementAttributes(*project->Document(), "ID"), QStringList({"UID1", "UID2"}));
-    project->WaitForSave();
+    // Nothing is pending, but the file is whole only once the save in flight has written it.
+    project->SaveIfPending();
+    EXPECT_FALSE(project->Document()->SaveInFlight());
     EXPECT_TRUE(FileText(project->GetFileName()).contains(QStringLiteral("ID=\"UID2\"")));
     EXPECT_TRUE(FUi.Texts(TMsgDlgType::Error).isEmpty());
 
