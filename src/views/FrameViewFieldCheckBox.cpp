@@ -2,6 +2,7 @@
 
 #include "FieldFrameControls.h"
 #include "ScreenScale.h"
+#include "foundation/BooleanUtils.h"
 #include "foundation/ExceptionGuard.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/IntegerFields.h"
@@ -160,6 +161,21 @@ bool TFrame_ViewFieldCheckBox::WriteValue() {
     }
     FireChanged();
     return true;
+}
+
+void TFrame_ViewFieldCheckBox::SetContainer(TObject* list, std::uint8_t mode) {
+    TFrame_ViewFieldDynamic::SetContainer(list, mode);
+    const std::optional<QString> preset = mode == bmNewObject ? DefinitionDefault() : std::nullopt;
+    if (!preset || preset->isEmpty())
+        return;
+    bool isNumber = false;
+    const std::int32_t value = preset->toInt(&isNumber);
+    if (FCheckDefinition && isNumber) {
+        ShowIntegerState(value);
+        return;
+    }
+    CheckBox->setTristate(false);
+    CheckBox->setChecked(StrToBoolean(*preset));
 }
 
 Variant TFrame_ViewFieldCheckBox::GetValue() {

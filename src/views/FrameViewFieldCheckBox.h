@@ -49,6 +49,8 @@ public:
     bool WriteValue() override;
     void BuildFromDefinition() override;
     Variant GetValue() override;
+    // A new object's box shows the definition's default.
+    void SetContainer(TObject* list, std::uint8_t mode) override;
 
     bool IsGrayed() const;
 

@@ -2,6 +2,7 @@
 
 #include "ChildViewHandler.h"
 #include "ScreenScale.h"
+#include "definitions/XMLReferenceField.h"
 #include "definitions/XMLReferenceFieldView.h"
 #include "definitions/XMLReferenceScriptInterface.h"
 #include "foundation/ExceptionGuard.h"
@@ -143,6 +144,20 @@ void TFrame_ViewFieldDynamic::BindRecordInfo() {
     FRecordFieldInfo = FRecordInfo->Find(GetFieldName());
     for (const TXMLReferenceFieldView* child : FChildDefinitions)
         FChildRecordFieldInfos.append(FRecordInfo->Find(child->StructRefID()));
+}
+
+std::optional<QString> TFrame_ViewFieldDynamic::DefinitionDefault(const QString& fieldName) const {
+    const TFieldInfo* info = fieldName.isEmpty() ? FRecordFieldInfo
+                             : FRecordInfo       ? FRecordInfo->Find(fieldName)
+                                                 : nullptr;
+    const TXMLReferenceObjectField* definition = info ? info->Definition() : nullptr;
+    const TXMLReferenceFieldRange* range = definition ? definition->Range() : nullptr;
+    if (!range)
+        return std::nullopt;
+    const Variant value = range->GetRangeValues().Dflt;
+    if (value.IsNull())
+        return std::nullopt;
+    return value.ToString().trimmed();
 }
 
 void TFrame_ViewFieldDynamic::BuildFromDefinition() {

@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -135,6 +138,9 @@ public:
     TQueryViewBase* LookupQuery() const;
     TRecordInfo* RecordInfo() const { return FRecordInfo; }
     TFieldInfo* RecordFieldInfo() const { return FRecordFieldInfo; }
+    // The default ("dflt") the record's definition gives the named field, the frame's own when no name is
+    // given; nothing when it gives none. A new object's frame shows it unless its view sets a first value.
+    std::optional<QString> DefinitionDefault(const QString& fieldName = {}) const;
     const QList<TFieldInfo*>& ChildRecordFieldInfos() const { return FChildRecordFieldInfos; }
     QWidget* EditorControl() const { return FEditorControl; }
     void SetEditorControl(QWidget* control) { FEditorControl = control; }

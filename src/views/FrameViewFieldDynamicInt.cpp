@@ -188,24 +188,32 @@ bool TFrame_ViewFieldDynamicInt::ValidateValue() {
 
 void TFrame_ViewFieldDynamicInt::SetContainer(TObject* list, std::uint8_t mode) {
     TFrame_ViewFieldDynamic::SetContainer(list, mode);
-    if (mode == bmNewObject && GetFieldParams())
+    if (mode == bmNewObject)
         SetNewObjectValue(AsObjectListBase(list));
 }
 
 void TFrame_ViewFieldDynamicInt::SetNewObjectValue(TObjectListBase* list) {
-    const TXMLReferenceFieldViewParams* params = GetFieldParams();
-    if (params->InitNew() && (params->Unique() || params->UniqueWarn())) {
-        if (!list) {
-            SetIntValue(RandomValueInRange());
-        } else if (const std::optional<std::int32_t> value = FreeValueInList(list)) {
-            SetIntValue(*value);
+    if (const TXMLReferenceFieldViewParams* params = GetFieldParams()) {
+        if (params->InitNew() && (params->Unique() || params->UniqueWarn())) {
+            if (!list) {
+                SetIntValue(RandomValueInRange());
+            } else if (const std::optional<std::int32_t> value = FreeValueInList(list)) {
+                SetIntValue(*value);
+            }
+            return;
         }
-        return;
+        if (ApplyPresetValue())
+            return;
+        // A text that is no integer raises the conversion error.
+        const TXmlNode& node = params->InitNew() ? params->InitNode() : params->DefaultNode();
+        if (node) {
+            SetIntValue(StrToInt(ParamsNodeText(node)));
+            return;
+        }
     }
-    if (ApplyPresetValue())
-        return;
-    // An absent node sets nothing; a text that is no integer raises the conversion error.
-    const TXmlNode& node = params->InitNew() ? params->InitNode() : params->DefaultNode();
-    if (node)
-        SetIntValue(StrToInt(ParamsNodeText(node)));
+    // Without a first value from the view: the definition's default.
+    bool isNumber = false;
+    const std::int32_t preset = DefinitionDefault().value_or(QString()).toInt(&isNumber);
+    if (isNumber)
+        SetIntValue(preset);
 }

@@ -196,6 +196,26 @@ void TFrame_ViewFieldIPAddress::ShowSourceAddress() {
         Frame_IPAddress->ClearAddress();
 }
 
+void TFrame_ViewFieldIPAddress::SetContainer(TObject* list, std::uint8_t mode) {
+    TFrame_ViewFieldDynamic::SetContainer(list, mode);
+    const std::optional<QString> preset = mode == bmNewObject ? DefinitionDefault() : std::nullopt;
+    if (!preset)
+        return;
+    std::uint32_t address = 0;
+    const bool hasAddress = TryParseIPAddress(*preset, address) == 0;
+    if (hasAddress) {
+        Frame_IPAddress->SetAddressKind(FIPDefinition && FIPDefinition->IPAddrMask() ? akNetworkMask
+                                                                                     : akHostAddress);
+        Frame_IPAddress->SetAddress(address);
+    } else {
+        Frame_IPAddress->ClearAddress();
+    }
+    if (!CheckBox_NotNull->isEnabled())
+        return;
+    CheckBox_NotNull->setChecked(hasAddress);
+    Frame_IPAddress->SetEmpty(!hasAddress);
+}
+
 void TFrame_ViewFieldIPAddress::ShowOwnAddress() {
     CheckBox_Override->setChecked(true);
     if (!FIPField)

@@ -58,6 +58,8 @@ public:
     bool CommitFieldEdit() override { return true; }
     Variant GetValue() override;
     QString GetValueText() override;
+    // A new object's address is the definition's default; an empty default unchecks the Use box.
+    void SetContainer(TObject* list, std::uint8_t mode) override;
 
     // Sets the Use box as a click would, unless the frame is updating.
     void SetUseChecked(bool checked);

@@ -243,8 +243,24 @@ bool TFrame_ViewFieldIPNetworkAndSubnet::CheckOverlap(std::uint32_t network, std
 void TFrame_ViewFieldIPNetworkAndSubnet::SetContainer(TObject* list, std::uint8_t mode) {
     TFrame_ViewFieldDynamic::SetContainer(list, mode);
     const TXMLReferenceFieldViewParams* params = GetFieldParams();
-    if (mode == bmNewObject && params && params->InitNew())
+    if (mode != bmNewObject)
+        return;
+    if (params && params->InitNew())
         InitNewNetwork();
+    else
+        ShowDefinitionDefaults();
+}
+
+void TFrame_ViewFieldIPNetworkAndSubnet::ShowDefinitionDefaults() {
+    const auto show = [](TFrame_IPAddress* frame, const std::optional<QString>& preset) {
+        std::uint32_t address = 0;
+        if (preset && TryParseIPAddress(*preset, address) == 0)
+            frame->SetAddress(address);
+    };
+    show(Frame_IPNetworkAddressAndSubnet->Frame_IPAddress, DefinitionDefault());
+    show(Frame_IPNetworkAddressAndSubnet->Frame_IPNetworkMask,
+         FieldViewDefinition() ? DefinitionDefault(FieldViewDefinition()->StructRefID2()) : std::nullopt);
+    ValidateValue();
 }
 
 void TFrame_ViewFieldIPNetworkAndSubnet::InitNewNetwork() {

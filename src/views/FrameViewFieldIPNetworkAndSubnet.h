@@ -73,6 +73,8 @@ private:
     bool CheckOverlap(std::uint32_t network, std::uint32_t mask);
     bool ChecksUniqueness();
     void InitNewNetwork();
+    // A new object's network and mask from the definition's defaults.
+    void ShowDefinitionDefaults();
     // The first candidate of that size from the base that no listed network overlaps.
     bool FindFreeNetwork(std::uint32_t base, int bits, std::uint32_t& network);
     void ShowMessage(const QString& text);

@@ -202,16 +202,24 @@ TEST_F(RoutesEndToEnd, TheUsersRoutesAreEditedInTheNavigatorAndKeptByAutoRouteTh
     for (const char* column :
          {"Name", "Destination", "Netmask", "Interface", "Gateway", "Network ID", "Enabled", "Auto Created"})
         EXPECT_TRUE(heading.contains(QLatin1String(column))) << column;
-    EXPECT_EQ(RunRouteForm(*table, QStringLiteral("BitBtn_Add"),
-                           [](const TRouteForm& form) {
-                               form.TypeName(QStringLiteral("Plant LAN"));
-                               form.TypeDestination(QStringLiteral("10.1.0.0"),
-                                                    QStringLiteral("255.255.0.0"));
-                               form.Interface->ComboBox->setCurrentIndex(0);
-                               form.TypeGateway(QStringLiteral("192.168.50.254"));
-                               form.Enabled->CheckBox->setChecked(true);
-                               SaveScreenshot(*form.Ok->window(), QStringLiteral("route-new"));
-                           }),
+    EXPECT_EQ(RunRouteForm(
+                  *table, QStringLiteral("BitBtn_Add"),
+                  [](const TRouteForm& form) {
+                      SaveScreenshot(*form.Ok->window(), QStringLiteral("route-new-as-opened"));
+                      // A new route shows the definition's defaults.
+                      const auto* network = form.Destination->Frame_IPNetworkAddressAndSubnet;
+                      EXPECT_EQ(IPAddressToStr(network->Frame_IPAddress->GetAddress()), "192.168.1.0");
+                      EXPECT_EQ(IPAddressToStr(network->Frame_IPNetworkMask->GetAddress()), "255.255.255.0");
+                      EXPECT_EQ(form.Interface->ComboBox->currentText(), "Radio");
+                      EXPECT_FALSE(form.Gateway->CheckBox_NotNull->isChecked());
+                      EXPECT_TRUE(form.Enabled->CheckBox->isChecked());
+                      form.TypeName(QStringLiteral("Plant LAN"));
+                      form.TypeDestination(QStringLiteral("10.1.0.0"), QStringLiteral("255.255.0.0"));
+                      form.Interface->ComboBox->setCurrentIndex(0);
+                      form.TypeGateway(QStringLiteral("192.168.50.254"));
+                      form.Enabled->CheckBox->setChecked(true);
+                      SaveScreenshot(*form.Ok->window(), QStringLiteral("route-new"));
+                  }),
               "Route (New)");
     EXPECT_EQ(RunRouteForm(*table, QStringLiteral("BitBtn_Add"),
                            [](const TRouteForm& form) {
