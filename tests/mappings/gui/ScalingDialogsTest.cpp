@@ -251,11 +251,13 @@ TEST_F(ScalingDialogs, TheOutputDialogAddsAPointWithItsAxesSwapped) {
             EXPECT_FALSE(form.Label_Errors->isHidden());
             EXPECT_EQ(form.Label_Errors->text(), "Choose a register");
             EXPECT_FALSE(form.Frame_ViewFieldIOSelector->Label_AddressDescription->isVisibleTo(&form));
-            for (const QWidget* control : form.findChildren<QWidget*>())
+            for (const QWidget* control : form.findChildren<QWidget*>()) {
                 if (control != form.Label_Errors && control->isVisibleTo(&form) &&
-                    control->parentWidget() == &form)
+                    control->parentWidget() == &form) {
                     EXPECT_FALSE(control->geometry().intersects(form.Label_Errors->geometry()))
                         << control->objectName().toStdString();
+                }
+            }
             EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(form, QStringLiteral("dnp3-analogue-output-new"))));
             TComboBox_IOSelector* selector = form.Frame_ViewFieldIOSelector->Selector();
             selector->setFocus();
