@@ -153,8 +153,9 @@ TEST_F(VTQModbusTest, AFailureIsToldAndTheCallerKeepsItsEventsWhileTheWorkerWait
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longest = std::max(longest, sinceTick.restart());
             // A call made while one waits queues behind it.
-            if (nested++ == 0 && Connection.Busy())
+            if (nested++ == 0 && Connection.Busy()) {
                 EXPECT_EQ(Connection.VTQReadInputRegisters(801, 1, words), c.Kind == TFault::None);
+            }
         });
         ticker.start(10);
         sinceTick.start();
@@ -162,8 +163,9 @@ TEST_F(VTQModbusTest, AFailureIsToldAndTheCallerKeepsItsEventsWhileTheWorkerWait
         EXPECT_EQ(Connection.LastError(), c.Error);
         EXPECT_EQ(Connection.NoAnswer(), c.NoAnswer);
         EXPECT_FALSE(Connection.Busy());
-        if (c.Kind == TFault::NoReply)
+        if (c.Kind == TFault::NoReply) {
             EXPECT_LT(longest, 100) << "the caller's timers tick while the worker waits";
+        }
     }
     EXPECT_EQ(waiting, (QList<bool>{true, false})) << "only the long wait is shown";
     EXPECT_FALSE(Connection.ModbusPort->IsOpen());
