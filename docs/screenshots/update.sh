@@ -37,7 +37,7 @@ done
 artifacts=$(mktemp -d)
 trap 'rm -rf "$artifacts"' EXIT
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TESSORA_TEST_ARTIFACTS="$artifacts" \
-  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$tests" --gtest_filter="$filter"
 
 for shot in "${SHOTS[@]}"; do
