@@ -17,6 +17,14 @@ function(tessora_use_pch target kind)
   endif()
 endfunction()
 
+# tessora_test_code(<target>): a test executable, compiled with TESSORA_TEST_CODE_FLAGS after the build's
+# own flags (CI: -O0, as the test code's speed does not matter) and the Test precompiled header, which is
+# compiled with them too. The libraries under test keep the build's flags.
+function(tessora_test_code target)
+  target_compile_options(${target} PRIVATE ${TESSORA_TEST_CODE_FLAGS})
+  tessora_use_pch(${target} Test)
+endfunction()
+
 # A library is a Gui one when it links Qt Widgets or a Gui library: its own users are then too.
 function(tessora_library_pch target)
   get_property(gui_targets GLOBAL PROPERTY TESSORA_GUI_TARGETS)
@@ -56,7 +64,7 @@ function(tessora_tests name)
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tessora_test_main ${ARG_DEPS})
-  tessora_use_pch(${name} Test)
+  tessora_test_code(${name})
   set(env "QT_QPA_PLATFORM=offscreen" ${TESSORA_SANITIZER_ENV})
   if(TESSORA_TEST_PER_CASE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

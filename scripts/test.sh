@@ -8,9 +8,10 @@ phase install bash scripts/install-deps.sh
 jobs=$(nproc)
 # A warm compiler cache hits across clone folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# Optimised as users get it, with the frame pointers the sanitizers' stack traces walk. CI needs only the
-# line tables and runs each test executable whole; a developer's tree keeps full debug information and
-# runs each test case in a process of its own. Both compile the benchmarks; neither runs them.
+# The program's libraries optimised as users get them, with the frame pointers the sanitizers' stack traces
+# walk; the test executables unoptimised, which halves their compile time. CI needs only the line tables
+# and runs each test executable whole; a developer's tree keeps full debug information and runs each test
+# case in a process of its own. Both compile the benchmarks; neither runs them.
 debug_info=-g
 per_case=ON
 if [ "${CI:-}" = true ]; then
@@ -19,7 +20,7 @@ if [ "${CI:-}" = true ]; then
 fi
 phase configure cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info -fno-omit-frame-pointer" -DTESSORA_TEST_PER_CASE="$per_case" \
-  -DTESSORA_BUILD_BENCHMARKS=ON
+  -DTESSORA_TEST_CODE_FLAGS=-O0 -DTESSORA_BUILD_BENCHMARKS=ON
 phase build cmake --build build/asan -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # Each whole test executable reports its cases here, skipped ones among them.
