@@ -26,9 +26,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <utility>
 
 namespace {
@@ -326,11 +326,12 @@ QByteArray LargeCapture(const QString& request, qsizetype size, int& lines) {
     return file;
 }
 
-// The processor time of the calling thread, in milliseconds.
-qint64 ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+// The time the calling thread has run its own code, in milliseconds: the kernel's share (page faults,
+// which a loaded machine makes dearer) left out.
+qint64 ThreadUserMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_utime.tv_sec) * 1000 + usage.ru_utime.tv_usec / 1000;
 }
 
 TEST_F(MonitorWindowTest, ALargeCaptureIsShownWithinTheCapWhileTheWindowGoesOnWorking) {
@@ -350,19 +351,19 @@ TEST_F(MonitorWindowTest, ALargeCaptureIsShownWithinTheCapWhileTheWindowGoesOnWo
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
-    // A GUI timer goes on ticking while the file loads: the GUI thread works at most a few milliseconds
-    // between two ticks (its own processor time, which a loaded machine does not stretch). Traffic that
-    // arrives meanwhile follows the file.
+    // A GUI timer goes on ticking while the file loads: the GUI thread runs its code under 100 ms between
+    // two ticks (its own time, which a loaded machine does not stretch). Traffic that arrives meanwhile
+    // follows the file.
     QTimer ticker;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     qint64 longestWork = 0;
-    qint64 lastCpu = ThreadCpuMs();
+    qint64 lastCpu = ThreadUserMs();
     int ticks = 0;
     int progressShown = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, sinceTick.restart());
-        const qint64 cpu = ThreadCpuMs();
+        const qint64 cpu = ThreadUserMs();
         longestWork = std::max(longestWork, cpu - std::exchange(lastCpu, cpu));
         ++ticks;
         progressShown += Window->ProgressBar_Load->isVisible() ? 1 : 0;
@@ -370,19 +371,18 @@ TEST_F(MonitorWindowTest, ALargeCaptureIsShownWithinTheCapWhileTheWindowGoesOnWo
             Window->AppendReceived(nullptr, QStringLiteral("during the load\r\n"));
         if (ticks == 5) {
             SaveScreenshot(*Window, QStringLiteral("monitor-comms-loading-capture"));
-            lastCpu = ThreadCpuMs();
+            lastCpu = ThreadUserMs();
         }
     });
     ticker.start(10);
     sinceTick.start();
-    lastCpu = ThreadCpuMs();
+    lastCpu = ThreadUserMs();
     QElapsedTimer clock;
     clock.start();
     Window->LoadCaptureFile(path);
     const qint64 loadMs = clock.elapsed();
     ticker.stop();
-    // Under the sanitizers one step takes up to about 150 ms of the thread's time.
-    EXPECT_LT(longestWork, 250) << ticks << " ticks in " << loadMs << " ms, the longest " << longestGap
+    EXPECT_LT(longestWork, 100) << ticks << " ticks in " << loadMs << " ms, the longest " << longestGap
                                 << " ms apart";
     EXPECT_GT(progressShown, 0) << "the progress showed";
     EXPECT_FALSE(Window->ProgressBar_Load->isVisible());
