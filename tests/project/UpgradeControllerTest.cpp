@@ -178,6 +178,7 @@ protected:
     }
     // The upgrade that must fail: its text, and the file untouched.
     QString FailedUpgrade(TSeamProject& project) {
+        project.WaitForSave();
         const QByteArray before = FileBytes(project.GetFileName());
         const QString text = RaisedText([&] { Upgrade(project); });
         QCoreApplication::processEvents();

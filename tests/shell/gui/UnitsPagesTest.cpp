@@ -352,6 +352,8 @@ TEST_F(RadioAddress, WithoutANetworkOnlyTheMaskRulesHold) {
 }
 
 TEST_F(RadioAddress, CancelWritesNothingAndOkWritesAddressAndMask) {
+    // The units' own writes, made in the background, are on disk first.
+    FProject->WaitForSave();
     const QByteArray before = FileBytes(FProject->GetFileName());
     {
         const TNextModal cancel(QStringLiteral("Form_ViewNetworkUnitRadio"), [](TModalWindow& window) {
