@@ -210,7 +210,8 @@ void TFrame_ViewFieldIPAddress::SetContainer(TObject* list, std::uint8_t mode) {
     } else {
         Frame_IPAddress->ClearAddress();
     }
-    if (!CheckBox_NotNull->isEnabled())
+    // Only a Use box the definition shows and the frame leaves free follows the default.
+    if (!FIPDefinition || !FIPDefinition->UseCheckBox() || !CheckBox_NotNull->isEnabled())
         return;
     CheckBox_NotNull->setChecked(hasAddress);
     Frame_IPAddress->SetEmpty(!hasAddress);
