@@ -1,7 +1,6 @@
 // "Load a New Unit" from the units page against the simulated module: the load dialog, its transfer and
 // the new unit in the navigator and the project file.
-#include "shell/support/ModuleSteps.h"
-#include "shell/support/ShellTestSupport.h"
+#include "EndToEndSupport.h"
 
 #include "comms/gui/FormViewUnitLoad.h"
 #include "comms/gui/FrameViewUnitConnection.h"
@@ -41,24 +40,7 @@ QString LoadUnitEndToEndTransfer(TModalWindow& window, const QString& screenshot
                               LoadUnitEndToEndWaitMs);
 }
 
-class LoadUnitEndToEnd : public testing::Test {
-protected:
-    void SetUp() override {
-        // The module's radio and locale as the project's first country has them.
-        Module.SetFile(SimulatedD8Module::ConfigFile, SimulatedD8ConfigFileAU());
-        ASSERT_TRUE(Module.Start());
-        ASSERT_TRUE(
-            Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));
-        ASSERT_TRUE(Sandbox.SetDeveloperValue(QStringLiteral("FtpPort"), QString::number(Module.FtpPort())));
-    }
-    TForm_Main& Main() const { return *Sandbox.Main(); }
-    QTreeWidgetItem* UnitsNode() const {
-        return ChildNamed(Main().Navigator()->TreeView->topLevelItem(0), QStringLiteral("Units"));
-    }
-
-    SimulatedD8Module Module;
-    TProgramSandbox Sandbox;
-};
+class LoadUnitEndToEnd : public SimulatedModuleEndToEnd {};
 
 } // namespace
 

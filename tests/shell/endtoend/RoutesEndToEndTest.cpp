@@ -1,8 +1,7 @@
 // A unit's routes edited from the navigator: the user's routes added, edited and deleted through the
 // "Routes" table and its edit form, programmed into the simulated module and loaded back, kept by Auto
 // Route, which adds and deletes only its own, and by closing and reopening the project.
-#include "shell/support/ModuleSteps.h"
-#include "shell/support/ShellTestSupport.h"
+#include "EndToEndSupport.h"
 
 #include "comms/support/SimulatedD8Module.h"
 #include "foundation/IPAddressUtils.h"
@@ -126,19 +125,8 @@ QStringList RoutesOf(TUnitD8M& unit) {
     return routes;
 }
 
-class RoutesEndToEnd : public testing::Test {
+class RoutesEndToEnd : public SimulatedModuleEndToEnd {
 protected:
-    void SetUp() override {
-        Module.SetFile(SimulatedD8Module::ConfigFile, SimulatedD8ConfigFileAU());
-        ASSERT_TRUE(Module.Start());
-        ASSERT_TRUE(
-            Sandbox.SetDeveloperValue(QStringLiteral("TelnetPort"), QString::number(Module.TelnetPort())));
-        ASSERT_TRUE(Sandbox.SetDeveloperValue(QStringLiteral("FtpPort"), QString::number(Module.FtpPort())));
-    }
-    TForm_Main& Main() const { return *Sandbox.Main(); }
-    QTreeWidgetItem* UnitsNode() const {
-        return ChildNamed(Main().Navigator()->TreeView->topLevelItem(0), QStringLiteral("Units"));
-    }
     QTreeWidgetItem* UnitNode(const QString& name) const { return ChildNamed(UnitsNode(), name); }
     // Selects the unit's "Routes" node as a click would; its table.
     TFrame_ViewTableManager* ShowRoutes(const QString& unitName) {
@@ -175,9 +163,6 @@ protected:
         RunMainWindowEvents();
         return Sandbox.Ui.Requests().isEmpty() ? QString() : Sandbox.Ui.Requests().last().Text;
     }
-
-    SimulatedD8Module Module;
-    TProgramSandbox Sandbox;
 };
 
 } // namespace
