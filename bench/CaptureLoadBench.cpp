@@ -1,12 +1,9 @@
 // Times "Load Capture File" of the monitor window on a capture of 1,000,000 lines in the program's own
 // format: the whole load, the memory it takes at its peak, the longest wait of a GUI timer meanwhile, and the
 // lines kept.
+#include "BenchMonitor.h"
 #include "BenchSupport.h"
-#include "BenchUnit.h"
 #include "comms/MonitorCommsObject.h"
-#include "comms/gui/FormViewUnitMonitorComms.h"
-#include "definitions/XMLRefUnitMonitorCommForm.h"
-#include "definitions/XMLReferenceFrameView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,15 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TBenchUnit bench;
-    auto* frame = bench.ViewDefinitions().Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
-        QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
-    std::unique_ptr<TForm_ViewUnitMonitorComms> window(
-        TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, &bench.Unit()));
-    window->SetMonitorDefinition(frame ? AsXMLRefUnitMonitorCommForm(frame->MonitorComms()) : nullptr);
-    window->SetStartDelay(24 * 3600 * 1000);
-    window->SetUpdating(false);
-    window->show();
-    QApplication::processEvents();
+    std::unique_ptr<TForm_ViewUnitMonitorComms> window = ShowBenchMonitorWindow(bench);
     QTimer ticker;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;

@@ -1,10 +1,7 @@
 // Times the monitor window's handling of received radio traffic: 30000 lines in chunks of 50, then chunks
 // at the 30000-line cap, where each chunk also drops the oldest lines with their messages.
+#include "BenchMonitor.h"
 #include "BenchSupport.h"
-#include "BenchUnit.h"
-#include "comms/gui/FormViewUnitMonitorComms.h"
-#include "definitions/XMLRefUnitMonitorCommForm.h"
-#include "definitions/XMLReferenceFrameView.h"
 
 #include <QApplication>
 #include <QListView>
@@ -67,15 +64,7 @@ void PrintMonitorTimes(const char* what, std::vector<double> times) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TBenchUnit bench;
-    auto* frame = bench.ViewDefinitions().Definitions()->FindOrCreateByPath<TXMLReferenceUnitFrameView>(
-        QStringLiteral(R"(Views[@ID="D8M"]/TVNView/UnitFrameView[@ID="Default"])"), true);
-    std::unique_ptr<TForm_ViewUnitMonitorComms> window(
-        TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, &bench.Unit()));
-    window->SetMonitorDefinition(frame ? AsXMLRefUnitMonitorCommForm(frame->MonitorComms()) : nullptr);
-    window->SetStartDelay(24 * 3600 * 1000);
-    window->SetUpdating(false);
-    window->show();
-    QApplication::processEvents();
+    std::unique_ptr<TForm_ViewUnitMonitorComms> window = ShowBenchMonitorWindow(bench);
     const int fill = TForm_ViewUnitMonitorComms::MaxLines / ChunkLines;
     PrintMonitorTimes("filling to 30000 lines", FeedMonitorChunks(*window, 0, fill));
     PrintMonitorTimes("at the cap", FeedMonitorChunks(*window, fill, AtCapChunks));
