@@ -205,10 +205,10 @@ void AddShownTextFields(TUnitBase& unit) {
         {"RadioAddressText", [&unit] { return ShownRadioAddress(unit); }},
         {"RadioNetworkName", [&unit] { return ShownRadioNetworkName(unit); }},
     };
-    for (const auto& [name, compute] : texts) {
-        auto field = CodeField<TFieldComputedString>(unit.FieldList(), QString::fromLatin1(name), false);
+    for (const auto& text : texts) {
+        auto field = CodeField<TFieldComputedString>(unit.FieldList(), QString::fromLatin1(text.first), false);
         field->SetInXMLDB(false);
-        field->Handlers().OnGetValue = [compute](TFieldDynamic* self) {
+        field->Handlers().OnGetValue = [compute = text.second](TFieldDynamic* self) {
             static_cast<TFieldComputedString*>(self)->StoreComputed(compute());
         };
         unit.FieldList()->AddField(field);
