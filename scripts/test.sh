@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds with AddressSanitizer and UndefinedBehaviorSanitizer at -O1, runs every
-# test (the fuzz targets replay their seeds), then lists the tests that were skipped.
+# Installs the dependencies, builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer at -O1, runs
+# every test (the fuzz targets, real libFuzzer programs here, replay their seeds), then lists the tests that
+# were skipped. The program users build (scripts/run.sh) is compiled by gcc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
@@ -12,15 +13,16 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # walk; the test executables unoptimised, which halves their compile time. CI needs only the line tables
 # and runs each test executable whole; a developer's tree keeps full debug information and runs each test
 # case in a process of its own. Both compile the benchmarks; neither runs them.
+# The fuzz targets are built as the fuzzers scripts/fuzz.sh runs, so this tree keeps them compiling.
 debug_info=-g
 per_case=ON
 if [ "${CI:-}" = true ]; then
-  debug_info=-g1
+  debug_info=-gline-tables-only
   per_case=OFF
 fi
-phase configure cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSORA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info -fno-omit-frame-pointer" -DTESSORA_TEST_PER_CASE="$per_case" \
-  -DTESSORA_TEST_CODE_FLAGS=-O0 -DTESSORA_BUILD_BENCHMARKS=ON
+phase configure cmake -S . -B build/asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DTESSORA_SANITIZE=ON -DTESSORA_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 $debug_info -fno-omit-frame-pointer" \
+  -DTESSORA_TEST_PER_CASE="$per_case" -DTESSORA_TEST_CODE_FLAGS=-O0 -DTESSORA_BUILD_BENCHMARKS=ON
 phase build cmake --build build/asan -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # Each whole test executable reports its cases here, skipped ones among them.

@@ -46,7 +46,7 @@ TEST(BooleanUtils, StrToBoolean) {
         {"y", "'y'  is not valid boolean value"},
     };
     for (const auto& [text, message] : bad)
-        EXPECT_EQ(RaisedText([&] { StrToBoolean(QString::fromLatin1(text)); }),
+        EXPECT_EQ(RaisedText([&t = text] { StrToBoolean(QString::fromLatin1(t)); }),
                   "EBooleanValue: " + QString::fromLatin1(message))
             << text;
 }

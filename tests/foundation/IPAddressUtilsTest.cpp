@@ -174,7 +174,7 @@ TEST(IPAddressUtils, NetworkRangeText) {
         {{"10.0.0.0", "255.255.255.255"}, "IP Address Range is empty - Network Mask is to restrictive"},
     };
     for (const auto& [args, message] : failures)
-        EXPECT_EQ(RaisedText([&] { NetworkRangeText(IP(args.first), IP(args.second)); }),
+        EXPECT_EQ(RaisedText([&a = args] { NetworkRangeText(IP(a.first), IP(a.second)); }),
                   "ENoFreeIPAddress: " + QString::fromLatin1(message))
             << args.first;
     EXPECT_EQ(GetMaskBitsAdvice(22),

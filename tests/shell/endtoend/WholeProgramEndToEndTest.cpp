@@ -857,7 +857,9 @@ void WholeProgramEndToEnd::WriteReports() {
         {Main().MenuItem_ReportUnits, QStringLiteral("units")},
         {Main().MenuItem_ReportProjectMappingSummary1, QStringLiteral("mappings-1")},
         {Main().MenuItem_ReportProjectMappingSummary2, QStringLiteral("mappings-2")}};
-    for (const auto& [command, name] : reports) {
+    for (const auto& report : reports) {
+        QAction* const command = report.first;
+        const QString& name = report.second;
         SCOPED_TRACE(name.toStdString());
         const QString csv = Sandbox.WorkPath(name + ".csv");
         const QString pdf = Sandbox.WorkPath(name + ".pdf");
