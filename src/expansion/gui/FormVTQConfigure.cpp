@@ -644,12 +644,14 @@ void TForm_VTQConfigure::BuildCalibrationPage(TCalibrationPage& calibration, con
             MakeLabel(grid,
                       QStringLiteral("Label_") + prefix + QStringLiteral("Heading") + QString::number(c + 1),
                       headings[c],
-                      Scaled(left[c], 34, left[c + 1 < 7 ? c + 1 : c] - left[c] + (c == 6 ? 50 : 0), 28))
+                      Scaled(left[c], 37, left[c + 1 < 7 ? c + 1 : c] - left[c] + (c == 6 ? 50 : 0), 28))
                 ->setWordWrap(true);
-    MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyTo"), QStringLiteral("Copy to"),
-              Scaled(left[2] - 12, 8, 48, 14));
+    // One line above the headings and below the group's frame, centred on the copy buttons.
+    QLabel* copyTo = MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyTo"),
+                               QStringLiteral("Copy to"), Scaled(left[2] - 52, 20, 60, 16));
+    copyTo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyGrid"), QStringLiteral("grid"),
-              Scaled(left[2] - 2, 20, 40, 14));
+              Scaled(left[2] + 11, 20, 36, 16));
     const auto edit = [&](QList<QLineEdit*>& edits, const QString& name, int column, int top, int width) {
         edits.append(
             MakeEdit(grid, QStringLiteral("Edit_") + prefix + name, Scaled(left[column], top, width, 21)));

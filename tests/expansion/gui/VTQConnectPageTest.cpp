@@ -4,9 +4,12 @@
 #include "foundation/ComPortResolver.h"
 #include "foundation/gui/SpinEdit.h"
 #include "shell/support/ModuleSteps.h"
+#include "views/ScreenScale.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -46,7 +49,6 @@ TEST_F(VTQConfiguratorTest, APortIsChosenInsideTheOpenList) {
         EXPECT_EQ(Form().SelectedPort(), kPort) << "a click inside the open list";
 
         ASSERT_TRUE(OpenList(*combo));
-        SaveScreenshot(w.Widget(), "vtq-port-list-open");
         QTest::keyClick(combo->view(), Qt::Key_Escape);
         EXPECT_EQ(Form().SelectedPort(), kPort) << "Escape keeps the choice";
     });
@@ -72,5 +74,35 @@ TEST_F(VTQConfiguratorTest, ThePortAndSlaveAddressAreKeptBetweenRuns) {
     }));
     FromMenu([&](TModalWindow& w) {
         EXPECT_EQ(w.Find<TSpinEdit>("SpinEdit_SlaveAddress")->Value(), 100) << "what the window showed last";
+    });
+}
+
+TEST_F(VTQConfiguratorTest, TheCalibrationGridHeadingsStandApart) {
+    Start(SimulatedVtqModule::AnalogueOutput, true);
+    FromMenu([&](TModalWindow& w) {
+        Connect(w);
+        ShowPage(w, "TabSheet_AOTCal");
+        SaveScreenshot(w.Widget(), "vtq-aot-calibration");
+        for (const char* name : {"GroupBox_AINCalGrid", "GroupBox_AOTCalGrid"}) {
+            SCOPED_TRACE(name);
+            const auto* group = w.Find<QGroupBox>(name);
+            QList<std::pair<QString, QRect>> texts;
+            for (const QLabel* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                if (label->text().isEmpty() || label->y() > ScaleValue(60))
+                    continue;
+                const QRect text = label->fontMetrics().boundingRect(
+                    label->contentsRect(),
+                    int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+                texts.append({label->text(), text.translated(label->pos())});
+            }
+            ASSERT_EQ(texts.size(), 7) << "five headings, \"Copy to\" and \"grid\"";
+            for (int i = 0; i < texts.size(); ++i) {
+                EXPECT_GE(texts[i].second.top(), group->contentsRect().top())
+                    << texts[i].first.toStdString() << " is below the group's caption and frame";
+                for (int j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+                        << texts[i].first.toStdString() << " / " << texts[j].first.toStdString();
+            }
+        }
     });
 }
