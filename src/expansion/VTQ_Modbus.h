@@ -60,8 +60,7 @@ public:
     void SetOnWaiting(std::function<void(bool waiting)> handler) { FWorker.OnWaiting = std::move(handler); }
     // The window closed: the operations of the running sequence after the one in flight fail at once.
     void Abandon();
-    // The last operation failed because its sequence was abandoned.
-    bool Abandoned() const { return FLastError == AbandonedText(); }
+    // Why the operations of an abandoned sequence failed.
     static QString AbandonedText();
     // How long an operation waits for a reply (ms): the port's whole read and the master's time limit
     // beyond its first read. For lines that answer at once.

@@ -940,8 +940,11 @@ void TForm_VTQConfigure::StoreConnectionSettings() const {
 }
 
 void TForm_VTQConfigure::hideEvent(QHideEvent* event) {
-    Connection.Abandon();
-    StoreConnectionSettings();
+    // Closed, not minimised.
+    if (!event->spontaneous()) {
+        Connection.Abandon();
+        StoreConnectionSettings();
+    }
     PageControl->setCurrentIndex(pgConnect);
     TForm::hideEvent(event);
 }
