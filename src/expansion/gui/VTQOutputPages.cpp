@@ -340,8 +340,12 @@ void TForm_VTQConfigure::RedisplayCalibration(TCalibrationPage& page) {
             const std::int64_t value =
                 (isSigned ? VTQ::ReadSignedValue(edit->text()) : VTQ::ReadValue(edit->text())).value_or(0);
             const bool inRange = isSigned ? value >= -32768 && value <= 32767 : value >= 0 && value <= 65535;
-            if (inRange)
-                edit->setText(Text(value));
+            if (!inRange)
+                continue;
+            const bool unread = AnyUnread({edit});
+            edit->setText(Text(value));
+            if (unread)
+                KeepUnread(edit);
         }
     };
     redisplay(page.RawLow, true);

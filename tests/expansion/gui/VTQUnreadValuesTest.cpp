@@ -103,6 +103,8 @@ TEST_F(VTQConfiguratorTest, EqualReadingsAreNamedAndKeepTheNotReadMarks) {
         EXPECT_EQ(TextOf(w, "Edit_AOTCalSpan2"), "65535");
         EXPECT_EQ(Informations().last(), "Equal readings, no span calculated: Channel  2 3 4 5 6 7 8");
         SaveScreenshot(w.Widget(), "vtq-calibration-equal-readings");
+        w.Find<QAction>("MenuItem_Hex")->trigger();
+        w.Find<QAction>("MenuItem_Dec")->trigger();
         Module->ClearFrames();
         w.Click("Button_AOTCalSaveCal");
         EXPECT_EQ(Errors().last(), "The spans and offsets could not all be read from the module. Read them "
