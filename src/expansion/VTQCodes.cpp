@@ -132,6 +132,13 @@ std::int64_t ValueOrZero(const QString& text) {
     return ReadValue(text).value_or(0);
 }
 
+std::optional<std::int64_t> ReadSignedValue(const QString& text) {
+    const std::optional<std::int64_t> value = ReadValue(text);
+    if (value && Trim(text).startsWith(u'$') && *value >= 0x80000000LL && *value <= 0xFFFFFFFFLL)
+        return *value - 0x100000000LL;
+    return value;
+}
+
 std::optional<double> ReadReal(const QString& text) {
     double value = 0;
     if (!TryStrToFloat(text, value, TFormatSettings{}) || !std::isfinite(value))

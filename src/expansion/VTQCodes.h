@@ -74,6 +74,9 @@ QString ValueText(std::int64_t value, bool hex, int digits = 4);
 std::optional<std::int64_t> ReadValue(const QString& text);
 // The same; 0 when the text is not a number.
 std::int64_t ValueOrZero(const QString& text);
+// A typed number as ReadValue reads it, where "$" and eight hexadecimal digits from $80000000 are a
+// negative 32-bit value, as ValueText shows negative values.
+std::optional<std::int64_t> ReadSignedValue(const QString& text);
 // A real number with "." as decimal separator; none when the text is not one.
 std::optional<double> ReadReal(const QString& text);
 

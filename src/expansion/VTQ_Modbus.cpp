@@ -56,11 +56,41 @@ void TVTQConnection::ShowModbusInfo(const QString& text) const {
         SetModbusInfo(text);
 }
 
+TVTQConnection::TSequence::TSequence(TVTQConnection& connection) : FConnection(connection) {
+    ++FConnection.FSequenceDepth;
+}
+
+TVTQConnection::TSequence::~TSequence() {
+    if (--FConnection.FSequenceDepth > 0)
+        return;
+    FConnection.FSequenceSilent = false;
+    FConnection.FSequenceAbandoned = false;
+}
+
+void TVTQConnection::Abandon() {
+    if (FSequenceDepth > 0)
+        FSequenceAbandoned = true;
+}
+
+QString TVTQConnection::AbandonedText() {
+    return QStringLiteral("The window was closed.");
+}
+
+void TVTQConnection::SetReplyWaits(int readTotal, int replyTimeLimit) {
+    FReadTotalTimeout = readTotal;
+    FMaster.SetReplyTimeLimit(replyTimeLimit);
+}
+
 bool TVTQConnection::WithOpenPort(const std::function<bool(TVVComm2& port, QString& message)>& operation) {
     FLastError.clear();
+    if (FSequenceAbandoned || FSequenceSilent) {
+        FLastError = FSequenceAbandoned ? AbandonedText() : SocketReadTimeoutText();
+        return false;
+    }
     if (!ModbusPort)
         return false;
     TVVComm2& port = *ModbusPort;
+    port.ReadTotalTimeout = FReadTotalTimeout;
     QString message;
     const bool ok = FWorker.Run([&] {
         port.Open();
@@ -69,6 +99,7 @@ bool TVTQConnection::WithOpenPort(const std::function<bool(TVVComm2& port, QStri
     });
     // Set after the wait: a call made meanwhile has set its own.
     FLastError = ok ? QString() : message.isEmpty() ? QStringLiteral("Invalid or no response.") : message;
+    FSequenceSilent = FSequenceDepth > 0 && NoAnswer();
     return ok;
 }
 

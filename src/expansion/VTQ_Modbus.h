@@ -19,6 +19,20 @@
 // raises only what opening the port raises, any other failure answers False.
 class TVTQConnection {
 public:
+    // One user action (a button, a tick, a page shown). Within it, once the module has not answered, the
+    // later operations fail at once for the same reason instead of waiting again; after Abandon all of them
+    // fail. A sequence begun within another joins it.
+    class TSequence {
+    public:
+        explicit TSequence(TVTQConnection& connection);
+        ~TSequence();
+        TSequence(const TSequence&) = delete;
+        TSequence& operator=(const TSequence&) = delete;
+
+    private:
+        TVTQConnection& FConnection;
+    };
+
     // Replaced at every connect.
     std::unique_ptr<TVVComm2> ModbusPort;
     std::uint8_t SlaveAddress = 1;
@@ -44,6 +58,13 @@ public:
     bool Busy() const { return FWorker.Busy(); }
     // Called with true when an operation has waited a while, with false once none waits.
     void SetOnWaiting(std::function<void(bool waiting)> handler) { FWorker.OnWaiting = std::move(handler); }
+    // The window closed: the operations of the running sequence after the one in flight fail at once.
+    void Abandon();
+    // Why the operations of an abandoned sequence failed.
+    static QString AbandonedText();
+    // How long an operation waits for a reply (ms): the port's whole read and the master's time limit
+    // beyond its first read. For lines that answer at once.
+    void SetReplyWaits(int readTotal, int replyTimeLimit);
 
 private:
     bool ReadBits(std::uint8_t function, int first, int count, TBooleanArray& values);
@@ -54,6 +75,10 @@ private:
 
     TModbusSerialMaster FMaster;
     QString FLastError;
+    int FReadTotalTimeout = TVVComm2::DefaultReadTotalTimeout;
+    int FSequenceDepth = 0;
+    bool FSequenceSilent = false;
+    bool FSequenceAbandoned = false;
     // Last, so that it ends before the port and the master it uses.
     TPortWorker FWorker;
 };

@@ -24,7 +24,6 @@ constexpr std::array<std::int32_t, 12> kBaudRates = {1200,  2400,  4800,  9600, 
                                                      28800, 31250, 38400, 57600, 76800, 115200};
 // A read ends this long after a byte with no next one, or after the whole time.
 constexpr int kReadIntervalTimeout = 50;
-constexpr int kReadTotalTimeout = 300 + TVVComm2::MaxReadCount * 1;
 // Start, 8 data bits, parity and stop bits at most.
 constexpr int kMaxBitsPerByte = 11;
 // Beyond the time the bytes take on the line.
@@ -190,7 +189,7 @@ bool TVVComm2::ReadBuffer(QByteArray& buffer, int count) {
         return false;
     count = std::clamp(count, 1, MaxReadCount);
     QByteArray data;
-    const QDeadlineTimer total(kReadTotalTimeout);
+    const QDeadlineTimer total(ReadTotalTimeout);
     while (data.size() < count) {
         if (FPort->bytesAvailable() > 0) {
             data += FPort->read(count - data.size());

@@ -73,6 +73,8 @@ public:
 
     // The longest read.
     static constexpr int MaxReadCount = 255;
+    // How long a read waits in all (ms) unless told.
+    static constexpr int DefaultReadTotalTimeout = 300 + MaxReadCount;
 
     std::uint32_t CommPort = 1;
     TBaudRate BaudRate = TBaudRate::br1200;
@@ -84,6 +86,8 @@ public:
     QString CommsLogFileName;
     // Stored only.
     bool AllowAppProcessMessages = true;
+    // How long a read waits in all (ms).
+    int ReadTotalTimeout = DefaultReadTotalTimeout;
 
     // Opens the port with the settings above; True when it is open. An open port is left as it is. Raises
     // EOpeningPortError, ECommsError or EOpeningLogFileError.
@@ -95,8 +99,8 @@ public:
     // Sends the bytes and waits until they have left; True when all of them went.
     virtual bool WriteBuffer(const QByteArray& bytes);
     // Reads up to count (at most 255) bytes into buffer: returns once count bytes are in, 50 ms after a
-    // byte with no next one, or 555 ms after the start. False, buffer unchanged, when none came. Bytes
-    // beyond count stay for the next read.
+    // byte with no next one, or ReadTotalTimeout after the start. False, buffer unchanged, when none came.
+    // Bytes beyond count stay for the next read.
     virtual bool ReadBuffer(QByteArray& buffer, int count = MaxReadCount);
 
 private:

@@ -104,6 +104,25 @@ void TTessoraRegEntries::SetCountryCodeDefault(const QString& code) {
     FStore->WriteString(SettingsKey(), CountryCodeValue, code);
 }
 
+bool TTessoraRegEntries::ReadVTQConnection(int& port, int& slaveAddress) {
+    QString portText;
+    QString addressText;
+    std::int32_t portValue = 0;
+    std::int32_t addressValue = 0;
+    if (!FStore->ReadString(SettingsKey(), QStringLiteral("VTQPort"), portText) ||
+        !FStore->ReadString(SettingsKey(), QStringLiteral("VTQSlaveAddress"), addressText) ||
+        !TryStrToInt(portText, portValue) || !TryStrToInt(addressText, addressValue))
+        return false;
+    port = portValue;
+    slaveAddress = addressValue;
+    return true;
+}
+
+void TTessoraRegEntries::WriteVTQConnection(int port, int slaveAddress) {
+    FStore->WriteStrings(SettingsKey(), {{QStringLiteral("VTQPort"), IntToStr(port)},
+                                         {QStringLiteral("VTQSlaveAddress"), IntToStr(slaveAddress)}});
+}
+
 bool TTessoraRegEntries::ReadWindowPlacement() {
     const QString key = SettingsKey();
     for (const auto& [name, field] : PlacementValues(FPlacement)) {

@@ -82,6 +82,11 @@ public:
     void SetHideFilter(THideFilter filter) { FHideFilter = std::move(filter); }
     const QList<QPointer<QAction>>& MenuEntries() const { return FMenuEntries; }
 
+    // The serial module configurator's last port number and slave address ("VTQPort", "VTQSlaveAddress" in
+    // the settings key, decimal text); false when one is missing or no number.
+    bool ReadVTQConnection(int& port, int& slaveAddress);
+    void WriteVTQConnection(int port, int slaveAddress);
+
 private:
     std::unique_ptr<TRegistryStore> FStore;
     QString FCountryCodeDefault;

@@ -5,6 +5,7 @@
 #include "expansion/VTQCodes.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/IniUnit.h"
+#include "foundation/TessoraRegistryUnit.h"
 #include "foundation/gui/ComPorts.h"
 #include "foundation/gui/SpinEdit.h"
 #include "views/ScreenScale.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -31,6 +33,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QValidator>
 
 namespace {
 
@@ -155,6 +158,39 @@ QPixmap DipPicture(std::uint8_t pattern) {
     return picture;
 }
 
+// A raw value as typed: a signed 16-bit number in decimal, or "$" and hexadecimal digits as the display
+// shows them (eight digits for a negative value). A keystroke that leaves the range is refused.
+class TVtqRawValueValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*pos*/) const override {
+        const QString text = input.trimmed();
+        if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("$"))
+            return Intermediate;
+        const std::optional<std::int64_t> value = VTQ::ReadSignedValue(text);
+        if (!value)
+            return Invalid;
+        if (*value >= kLowest && *value <= kHighest)
+            return Acceptable;
+        return text.startsWith(u'$') && MayBecomeNegative(text.mid(1)) ? Intermediate : Invalid;
+    }
+
+private:
+    static constexpr std::int64_t kLowest = -32768;
+    static constexpr std::int64_t kHighest = 32767;
+
+    // Fewer than eight hexadecimal digits that more digits can still make a value from $FFFF8000.
+    static bool MayBecomeNegative(const QString& digits) {
+        if (digits.size() >= 8)
+            return false;
+        const int missing = 4 * int(8 - digits.size());
+        const std::int64_t least = digits.toLongLong(nullptr, 16) << missing;
+        const std::int64_t most = least + ((std::int64_t(1) << missing) - 1);
+        return most >= 0xFFFF8000LL && least <= 0xFFFFFFFFLL;
+    }
+};
+
 QLabel* MakePicture(QWidget* parent, const QString& name, const QPixmap& picture, int left, int top) {
     auto* image = new QLabel(parent);
     image->setObjectName(name);
@@ -205,10 +241,12 @@ QPushButton* TForm_VTQConfigure::AddButton(QWidget* parent, const QString& name,
     // A command waits while the module still works on the last one, so none acts on values it has not
     // shown yet.
     connect(button, &QPushButton::clicked, this, Guarded([this, onClick] {
-                if (Connection.Busy())
+                if (Connection.Busy()) {
                     QApplication::beep();
-                else
-                    onClick();
+                    return;
+                }
+                const TVTQConnection::TSequence sequence(Connection);
+                onClick();
             }));
     return button;
 }
@@ -578,6 +616,8 @@ void TForm_VTQConfigure::BuildConfigPage(TConfigPage& config, const QString& pre
         config.SourceSink =
             new TRadioGrid(config.Scale, QStringLiteral("RadioButton_") + prefix + QStringLiteral("SS"), rows,
                            {QStringLiteral("Source"), QStringLiteral("Sink")}, {360, 20, 0, 70, 26});
+    connect(config.Grid, &TRadioGrid::RowChosen, this,
+            [&config](int row) { ClearUnread(config.Grid->Title(row)); });
     config.SaveScales =
         AddButton(config.Scale, QStringLiteral("Button_") + prefix + QStringLiteral("SaveScales"),
                   QStringLiteral("Save scales to module"), Scaled(12, 300, 160, 27),
@@ -604,12 +644,14 @@ void TForm_VTQConfigure::BuildCalibrationPage(TCalibrationPage& calibration, con
             MakeLabel(grid,
                       QStringLiteral("Label_") + prefix + QStringLiteral("Heading") + QString::number(c + 1),
                       headings[c],
-                      Scaled(left[c], 34, left[c + 1 < 7 ? c + 1 : c] - left[c] + (c == 6 ? 50 : 0), 28))
+                      Scaled(left[c], 37, left[c + 1 < 7 ? c + 1 : c] - left[c] + (c == 6 ? 50 : 0), 28))
                 ->setWordWrap(true);
-    MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyTo"), QStringLiteral("Copy to"),
-              Scaled(left[2] - 12, 8, 48, 14));
+    // One line above the headings and below the group's frame, centred on the copy buttons.
+    QLabel* copyTo = MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyTo"),
+                               QStringLiteral("Copy to"), Scaled(left[2] - 52, 20, 60, 16));
+    copyTo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(grid, QStringLiteral("Label_") + prefix + QStringLiteral("CopyGrid"), QStringLiteral("grid"),
-              Scaled(left[2] - 2, 20, 40, 14));
+              Scaled(left[2] + 11, 20, 36, 16));
     const auto edit = [&](QList<QLineEdit*>& edits, const QString& name, int column, int top, int width) {
         edits.append(
             MakeEdit(grid, QStringLiteral("Edit_") + prefix + name, Scaled(left[column], top, width, 21)));
@@ -624,15 +666,15 @@ void TForm_VTQConfigure::BuildCalibrationPage(TCalibrationPage& calibration, con
         edit(calibration.RawLow, QStringLiteral("RawLow") + n, 1, top, 72);
         const int row = i;
         AddButton(grid, QStringLiteral("Button_") + prefix + QStringLiteral("CopyLow") + n,
-                  QStringLiteral("<"), Scaled(left[2], top, 20, 21), [&calibration, row] {
-                      calibration.RawLow[row]->setText(calibration.LiveRaw[row]->text());
-                  });
+                  QStringLiteral("<"), Scaled(left[2], top, 20, 21),
+                  [this, &calibration, row] { CopyLiveRaw(calibration, row, false); });
         edit(calibration.ReadingLow, QStringLiteral("ReadingLow") + n, 3, top, 50);
         edit(calibration.RawHigh, QStringLiteral("RawHigh") + n, 4, top, 72);
+        for (QLineEdit* raw : {calibration.RawLow.last(), calibration.RawHigh.last()})
+            raw->setValidator(new TVtqRawValueValidator(raw));
         AddButton(grid, QStringLiteral("Button_") + prefix + QStringLiteral("CopyHigh") + n,
-                  QStringLiteral("<"), Scaled(left[5], top, 20, 21), [&calibration, row] {
-                      calibration.RawHigh[row]->setText(calibration.LiveRaw[row]->text());
-                  });
+                  QStringLiteral("<"), Scaled(left[5], top, 20, 21),
+                  [this, &calibration, row] { CopyLiveRaw(calibration, row, true); });
         edit(calibration.ReadingHigh, QStringLiteral("ReadingHigh") + n, 6, top, 50);
     }
     AddButton(grid, QStringLiteral("Button_") + prefix + QStringLiteral("ClearGrid"),
@@ -790,7 +832,18 @@ int TForm_VTQConfigure::SelectedPort() const {
 }
 
 void TForm_VTQConfigure::RefreshPorts() {
-    RefreshCOMPortCombo(ComboBox_Port, true);
+    // Refilled under its open list, the list would lose the item the user is choosing.
+    if (ComboBox_Port->view()->isVisible())
+        return;
+    const TIntegerArray ports = ListCOMPorts();
+    QStringList items;
+    for (const std::int32_t port : ports)
+        items.append(COMPortItemText(port));
+    QStringList shown;
+    for (int i = 0; i < ComboBox_Port->count(); ++i)
+        shown.append(ComboBox_Port->itemText(i));
+    if (items != shown)
+        FillCOMPortCombo(ports, ComboBox_Port, true);
 }
 
 bool TForm_VTQConfigure::ShowConfigurator(bool unrestricted, std::uint16_t expectedType, int port) {
@@ -798,7 +851,10 @@ bool TForm_VTQConfigure::ShowConfigurator(bool unrestricted, std::uint16_t expec
         expectedType != VTQ::AnalogueOutput)
         return false;
     RefreshPorts();
-    SelectCOMPort(ComboBox_Port, port);
+    int chosen = port;
+    if (unrestricted && !FConnectionRestored)
+        RestoreConnectionSettings(chosen);
+    SelectCOMPort(ComboBox_Port, chosen);
     Unrestricted = unrestricted;
     for (QWidget* control : std::initializer_list<QWidget*>{ComboBox_BaudRate, ComboBox_Parity,
                                                             ComboBox_StopBits, SpinEdit_SlaveAddress})
@@ -829,6 +885,7 @@ void TForm_VTQConfigure::ConnectClicked() {
 }
 
 void TForm_VTQConfigure::EditTargetsClicked(const TCheckPage& page) {
+    const TVTQConnection::TSequence sequence(Connection);
     if (FPulsedOut)
         FPulsedOut->Execute(page.PulseOutTargets, DisplayHex, Connection);
 }
@@ -837,6 +894,8 @@ void TForm_VTQConfigure::showEvent(QShowEvent* event) {
     TForm::showEvent(event);
     GuardedCall([this] {
         ClearStatusPanel();
+        SetModuleInfo(QString());
+        Label_ModbusInfo->clear();
         HideZeroTo20mA = true;
         for (TConfigPage* page : {&FSECurrent, &FDiffCurrent, &FCurrentOutput})
             page->Grid->SetColumnVisible(2, !HideZeroTo20mA);
@@ -856,7 +915,36 @@ void TForm_VTQConfigure::resizeEvent(QResizeEvent* event) {
         control->move(control->x() + shift, control->y());
 }
 
+void TForm_VTQConfigure::RestoreConnectionSettings(int& port) {
+    FConnectionRestored = true;
+    TTessoraRegEntries* registry = TessoraRegistry();
+    int storedPort = 0;
+    int address = 0;
+    if (!registry || !registry->ReadVTQConnection(storedPort, address))
+        return;
+    if (port <= 0)
+        port = storedPort;
+    if (address >= 1 && address <= 100)
+        SpinEdit_SlaveAddress->SetValue(address);
+}
+
+void TForm_VTQConfigure::StoreConnectionSettings() const {
+    TTessoraRegEntries* registry = TessoraRegistry();
+    if (!registry || !Unrestricted || SelectedPort() <= 0)
+        return;
+    try {
+        registry->WriteVTQConnection(SelectedPort(), SpinEdit_SlaveAddress->Value());
+    } catch (const std::exception&) {
+        // Kept for the next run only when the settings can be written.
+    }
+}
+
 void TForm_VTQConfigure::hideEvent(QHideEvent* event) {
+    // Closed, not minimised.
+    if (!event->spontaneous()) {
+        Connection.Abandon();
+        StoreConnectionSettings();
+    }
     PageControl->setCurrentIndex(pgConnect);
     TForm::hideEvent(event);
 }
@@ -868,13 +956,16 @@ void TForm_VTQConfigure::changeEvent(QEvent* event) {
 }
 
 bool TForm_VTQConfigure::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ComboBox_Port && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
-                                     event->type() == QEvent::MouseButtonPress))
+    // Its own list opening or closing neither enters nor leaves the port list.
+    const bool focus = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    if (watched == ComboBox_Port && (focus || event->type() == QEvent::MouseButtonPress))
         GuardedCall([this] { RefreshPorts(); });
     return TForm::eventFilter(watched, event);
 }
 
 void TForm_VTQConfigure::PageChanged(int index) {
+    const TVTQConnection::TSequence sequence(Connection);
     if (index == pgConnect)
         RefreshPorts();
     else

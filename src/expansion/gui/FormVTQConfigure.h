@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -164,8 +165,6 @@ private:
         TRadioGrid* SourceSink = nullptr;
         QPushButton* SaveScales = nullptr;
         QPushButton* ReadScales = nullptr;
-        // The scales could not be read; saving waits for a choice.
-        bool Unread = false;
     };
     // A calibration page.
     struct TCalibrationPage {
@@ -201,8 +200,13 @@ private:
     QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds,
                            const std::function<void()>& onClick);
     void ConnectClicked();
+    // VTQConnect's steps.
+    void ConnectSteps();
     void FormatClicked(bool hex);
     void RefreshPorts();
+    // The port and slave address of the last run, read once; the port only when none is given.
+    void RestoreConnectionSettings(int& port);
+    void StoreConnectionSettings() const;
     void PageChanged(int index);
     // What showing a page, or changing the display format on it, redisplays.
     void RedisplayPage(TPage page, bool shown);
@@ -212,17 +216,24 @@ private:
     // Runs the procedure with the hourglass cursor.
     static void Busy(const std::function<void()>& procedure);
     QString Text(std::int64_t value, int digits = 4) const;
+    // Boxes show only while the window does: closing it ends the operation without them.
     void ShowInformation(const QString& text) const;
-    void ShowError(const QString& text) const;
+    void ShowError(const QString& text);
     bool ReadInputs(int first, int count, TWordArray& words);
     // What could not be read, with the reason of the last failed operation.
     QString ReadFailure(const QString& what) const;
     // One error box for the failed reads.
-    void ShowReadFailures(const QStringList& failures) const;
+    void ShowReadFailures(const QStringList& failures);
+    // Collects the error boxes of the procedure and shows them once, each text once.
+    void WithOneErrorBox(const std::function<void()>& procedure);
     // Marks the controls as not read from the module and empties the edits among them; a value put in one
     // later removes its mark (ClearUnread).
     static void MarkUnread(const QList<QWidget*>& controls);
     static void ClearUnread(QWidget* control);
+    // Marks the control as not read and keeps its value.
+    static void KeepUnread(QWidget* control);
+    // What a value that could not be read shows.
+    static QString NotReadText();
     static bool AnyUnread(const QList<QWidget*>& controls);
     template <class T> static QList<QWidget*> Controls(const QList<T*>& controls) {
         return {controls.begin(), controls.end()};
@@ -251,8 +262,10 @@ private:
     void SaveConfigurationClicked(TConfigPage& page);
     void ReadScalesClicked(TConfigPage& page);
     void SaveScalesClicked(TConfigPage& page);
-    // False, with an error box, while the page's scales could not be read and no range is chosen.
-    bool ScalesChosenOrRead(const TConfigPage& page) const;
+    // Marks every row of the page's grid as not read, or none. Choosing a range in a row removes its mark.
+    static void MarkScalesUnread(const TConfigPage& page, bool unread);
+    // False, with an error box naming them, while rows are neither read from the module nor chosen.
+    bool ScalesChosenOrRead(const TConfigPage& page);
     void SaveOutputScales(TConfigPage& page);
     QList<TConfigPage*> InputConfigPages();
     QList<TConfigPage*> OutputConfigPages();
@@ -265,6 +278,12 @@ private:
     // Reads spans and offsets; a part that fails is emptied and marked. The failures.
     QStringList ReadCalibrationFrom(TCalibrationPage& page);
     void SaveCalibration(TCalibrationPage& page);
+    // The module still has the page's type; otherwise an error box says why nothing is saved.
+    bool CalibrationModuleConnected(const TCalibrationPage& page);
+    // Marks the live raw values as not read, the reason in their tips.
+    void MarkLiveUnread(TCalibrationPage& page, const QString& reason);
+    // The "<" buttons: the live raw value into the grid, refused when it was not read.
+    void CopyLiveRaw(TCalibrationPage& page, int row, bool high);
     void DefaultCalibration(TCalibrationPage& page);
     void ClearCalibrationGrid(TCalibrationPage& page);
     void ConvertInputCalibration();
@@ -334,4 +353,7 @@ private:
     TCalibrationPage FAINCalibration;
     TCalibrationPage FAOTCalibration;
     QTableWidget* StringGrid_AINResults = nullptr;
+    bool FConnectionRestored = false;
+    // The error texts WithOneErrorBox collects.
+    std::optional<QStringList> FCollectedErrors;
 };

@@ -65,9 +65,14 @@ void TRadioGrid::Toggled(int row, int column, bool checked) {
     if (!checked)
         return;
     Select(row, column);
-    if (row == RowCount())
-        for (int r = 0; r < RowCount(); ++r)
-            Select(r, column);
+    if (row < RowCount()) {
+        Q_EMIT RowChosen(row);
+        return;
+    }
+    for (int r = 0; r < RowCount(); ++r) {
+        Select(r, column);
+        Q_EMIT RowChosen(r);
+    }
 }
 
 void TRadioGrid::SetColumnVisible(int column, bool visible) {

@@ -47,8 +47,13 @@ public:
     void SetColumnVisible(int column, bool visible);
     void SetEnabled(bool enabled);
     QRadioButton* Button(int row, int column) const { return FButtons[row][column - 1]; }
+    QLabel* Title(int row) const { return FTitles[row]; }
     // The bottom edge of the last row.
     int Bottom() const { return FBottom; }
+
+Q_SIGNALS:
+    // The user chose a column in the row (the "ALL" row chooses in every row).
+    void RowChosen(int row);
 
 private:
     void Toggled(int row, int column, bool checked);

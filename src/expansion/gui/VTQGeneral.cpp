@@ -56,11 +56,34 @@ QString TForm_VTQConfigure::Text(std::int64_t value, int digits) const {
 }
 
 void TForm_VTQConfigure::ShowInformation(const QString& text) const {
-    TUiServices::Instance().ShowInformation(text);
+    if (isVisible())
+        TUiServices::Instance().ShowInformation(text);
 }
 
-void TForm_VTQConfigure::ShowError(const QString& text) const {
-    TUiServices::Instance().ShowError(text);
+void TForm_VTQConfigure::ShowError(const QString& text) {
+    if (!isVisible())
+        return;
+    if (!FCollectedErrors) {
+        TUiServices::Instance().ShowError(text);
+        return;
+    }
+    if (!FCollectedErrors->contains(text))
+        FCollectedErrors->append(text);
+}
+
+void TForm_VTQConfigure::WithOneErrorBox(const std::function<void()>& procedure) {
+    if (FCollectedErrors) {
+        procedure();
+        return;
+    }
+    FCollectedErrors.emplace();
+    const auto show = qScopeGuard([this] {
+        const QStringList texts = *FCollectedErrors;
+        FCollectedErrors.reset();
+        if (!texts.isEmpty())
+            ShowError(texts.join(QStringLiteral("\r\n")));
+    });
+    procedure();
 }
 
 bool TForm_VTQConfigure::ReadInputs(int first, int count, TWordArray& words) {
@@ -92,14 +115,27 @@ void TForm_VTQConfigure::ClearUnread(QWidget* control) {
     control->setStyleSheet(QString());
 }
 
+void TForm_VTQConfigure::KeepUnread(QWidget* control) {
+    control->setProperty(UnreadProperty, true);
+    control->setStyleSheet(UnreadStyle);
+}
+
+QString TForm_VTQConfigure::NotReadText() {
+    return NotRead;
+}
+
 bool TForm_VTQConfigure::AnyUnread(const QList<QWidget*>& controls) {
     return std::any_of(controls.begin(), controls.end(),
                        [](const QWidget* control) { return control->property(UnreadProperty).toBool(); });
 }
 
-void TForm_VTQConfigure::ShowReadFailures(const QStringList& failures) const {
-    if (!failures.isEmpty())
+void TForm_VTQConfigure::ShowReadFailures(const QStringList& failures) {
+    if (FCollectedErrors) {
+        for (const QString& failure : failures)
+            ShowError(failure);
+    } else if (!failures.isEmpty()) {
         ShowError(failures.join(QStringLiteral("\r\n")));
+    }
 }
 
 QString TForm_VTQConfigure::WriteFailure(const QString& text) const {
@@ -157,62 +193,67 @@ void TForm_VTQConfigure::SelectNextVisiblePage() {
 }
 
 void TForm_VTQConfigure::VTQConnect() {
-    Busy([this] {
-        const int baud = ComboBox_BaudRate->currentText().toInt();
-        auto port = std::make_unique<TVVComm2>();
-        port->CommPort = std::uint32_t(std::max(SelectedPort(), 0));
-        port->Parity = TParity(std::max(ComboBox_Parity->currentIndex(), 0));
-        port->StopBits =
-            ComboBox_StopBits->currentText() == QStringLiteral("2") ? TStopBits::sb2 : TStopBits::sb1;
-        port->DataBits = TDataBits::db8;
-        port->BaudRate = BaudRateOf(baud);
-        Connection.ModbusPort = std::move(port);
-        Connection.SlaveAddress = std::uint8_t(SpinEdit_SlaveAddress->Value());
-        ClearStatusPanel();
-        for (const TModuleSet set : {msDigital, msInput, msOutput})
-            ShowPageSet(set, false);
-        ModuleType = VTQ::NoModule;
-        ShowModuleLost(false);
-        TWordArray type;
-        if (!ReadInputs(VTQ::Reg::ModuleType, 1, type)) {
-            ShowError(
-                QStringLiteral("Error connecting to module! Check slave address and Modbus connection. ") +
-                QStringLiteral("\r\n") + ReadFailure(QStringLiteral("The module type (input register 195)")));
-            ShowModuleLost(Connection.NoAnswer());
+    Busy([this] { WithOneErrorBox([this] { ConnectSteps(); }); });
+}
+
+void TForm_VTQConfigure::ConnectSteps() {
+    const int baud = ComboBox_BaudRate->currentText().toInt();
+    auto port = std::make_unique<TVVComm2>();
+    port->CommPort = std::uint32_t(std::max(SelectedPort(), 0));
+    port->Parity = TParity(std::max(ComboBox_Parity->currentIndex(), 0));
+    port->StopBits =
+        ComboBox_StopBits->currentText() == QStringLiteral("2") ? TStopBits::sb2 : TStopBits::sb1;
+    port->DataBits = TDataBits::db8;
+    port->BaudRate = BaudRateOf(baud);
+    Connection.ModbusPort = std::move(port);
+    Connection.SlaveAddress = std::uint8_t(SpinEdit_SlaveAddress->Value());
+    ClearStatusPanel();
+    for (const TModuleSet set : {msDigital, msInput, msOutput})
+        ShowPageSet(set, false);
+    ModuleType = VTQ::NoModule;
+    SetModuleInfo(QString());
+    ShowModuleLost(false);
+    TWordArray type;
+    if (!ReadInputs(VTQ::Reg::ModuleType, 1, type)) {
+        ShowError(QStringLiteral("Error connecting to module! Check slave address and Modbus connection. ") +
+                  QStringLiteral("\r\n") +
+                  ReadFailure(QStringLiteral("The module type (input register 195)")));
+        ShowModuleLost(Connection.NoAnswer());
+        return;
+    }
+    ModuleType = type.first();
+    std::uint16_t setUpType = ModuleType;
+    if (!Unrestricted) {
+        if (ModuleType != ExpectedModuleType) {
+            ShowError(QStringLiteral("Incorrect device type connected"));
             return;
         }
-        ModuleType = type.first();
-        std::uint16_t setUpType = ModuleType;
-        if (!Unrestricted) {
-            if (ModuleType != ExpectedModuleType) {
-                ShowError(QStringLiteral("Incorrect device type connected"));
-                return;
-            }
-            setUpType = ExpectedModuleType;
-        }
-        switch (setUpType) {
-        case VTQ::DigitalIO:
-            SetUpDigitalPages();
-            break;
-        case VTQ::AnalogueInput:
-            SetUpInputPages();
-            break;
-        case VTQ::AnalogueOutput:
-            SetUpOutputPages();
-            break;
-        default:
-            break;
-        }
-        RefreshStatusPanel();
-        Button_UpdateStatusPanel->setVisible(true);
-        ComboBox_CommsBaudRate->setCurrentIndex(ComboBox_BaudRate->currentIndex());
-        ComboBox_CommsParity->setCurrentIndex(ComboBox_Parity->currentIndex());
-        ComboBox_CommsStopBits->setCurrentIndex(ComboBox_StopBits->currentIndex());
-        PollTimer->setInterval(VTQ::PollInterval(baud));
+        setUpType = ExpectedModuleType;
+    }
+    switch (setUpType) {
+    case VTQ::DigitalIO:
+        SetUpDigitalPages();
+        break;
+    case VTQ::AnalogueInput:
+        SetUpInputPages();
+        break;
+    case VTQ::AnalogueOutput:
+        SetUpOutputPages();
+        break;
+    default:
+        break;
+    }
+    RefreshStatusPanel();
+    Button_UpdateStatusPanel->setVisible(true);
+    ComboBox_CommsBaudRate->setCurrentIndex(ComboBox_BaudRate->currentIndex());
+    ComboBox_CommsParity->setCurrentIndex(ComboBox_Parity->currentIndex());
+    ComboBox_CommsStopBits->setCurrentIndex(ComboBox_StopBits->currentIndex());
+    PollTimer->setInterval(VTQ::PollInterval(baud));
+    // A module found silent meanwhile waits for Reconnect.
+    if (Button_Reconnect->isHidden())
         PollTimer->start();
-        if (!Unrestricted)
-            SelectNextVisiblePage();
-    });
+    if (!Unrestricted)
+        SelectNextVisiblePage();
 }
 
 bool TForm_VTQConfigure::IsConnectedModule(bool verbose) {
@@ -309,8 +350,9 @@ void TForm_VTQConfigure::ReadChannelSetup(std::uint16_t moduleType) {
         failures.append(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
         ScaleCodeCache.fill(VTQ::NoCode);
     }
-    for (TConfigPage* page : moduleType == VTQ::AnalogueOutput ? OutputConfigPages() : InputConfigPages())
-        page->Unread = !scalesRead;
+    for (const TConfigPage* page :
+         moduleType == VTQ::AnalogueOutput ? OutputConfigPages() : InputConfigPages())
+        MarkScalesUnread(*page, !scalesRead);
     const TWordArray codes(ScaleCodeCache.begin(), ScaleCodeCache.end());
     const bool input = moduleType == VTQ::AnalogueInput;
     const bool output = moduleType == VTQ::AnalogueOutput;
@@ -449,8 +491,10 @@ void TForm_VTQConfigure::SetModuleComms() {
 void TForm_VTQConfigure::ReadUpdateTimes() {
     Busy([this] {
         TWordArray words;
-        if (!IsConnectedModule(true))
+        if (!IsConnectedModule(true)) {
+            MarkUnread(Controls(FUpdateTimes));
             return;
+        }
         if (!Connection.VTQReadHoldingRegisters(VTQ::Reg::UpdateTimes, 8, words)) {
             ShowError(
                 ReadFailure(QStringLiteral("The pulse output update times (holding registers 109-116)")));
@@ -519,8 +563,15 @@ void TForm_VTQConfigure::PollTimerTick() {
         if (page != pgDIOCheck && page != pgAINCalibration && page != pgAINCheck &&
             page != pgAOTCalibration && page != pgAOTCheck)
             return;
-        if (!IsConnectedModule(false))
+        const TVTQConnection::TSequence sequence(Connection);
+        if (!IsConnectedModule(false)) {
+            if (page == pgAINCalibration || page == pgAOTCalibration)
+                MarkLiveUnread(CalibrationOf(page == pgAOTCalibration),
+                               Label_ModuleTypeInfo->text().isEmpty()
+                                   ? ReadFailure(QStringLiteral("The module type (input register 195)"))
+                                   : Label_ModuleTypeInfo->text());
             return;
+        }
         switch (page) {
         case pgDIOCheck:
             RefreshDigitalCheck();
@@ -546,6 +597,7 @@ void TForm_VTQConfigure::PollTimerTick() {
 
 void TForm_VTQConfigure::FormatClicked(bool hex) {
     if (!Connection.Busy()) {
+        const TVTQConnection::TSequence sequence(Connection);
         SetDisplayFormat(hex);
         return;
     }

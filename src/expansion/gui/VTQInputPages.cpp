@@ -55,8 +55,10 @@ QList<TForm_VTQConfigure::TConfigPage*> TForm_VTQConfigure::InputConfigPages() {
 void TForm_VTQConfigure::ReadMaximumRates() {
     Busy([this] {
         TWordArray words;
-        if (!IsConnectedModule(true))
+        if (!IsConnectedModule(true)) {
+            MarkUnread(Controls(FMaxRates));
             return;
+        }
         if (!ReadInputs(VTQ::Reg::MaximumRates, 4, words)) {
             ShowError(ReadFailure(QStringLiteral("The maximum pulse rates (input registers 101-104)")));
             MarkUnread(Controls(FMaxRates));
@@ -191,12 +193,12 @@ void TForm_VTQConfigure::SaveConfigurationClicked(TConfigPage& page) {
 }
 
 void TForm_VTQConfigure::ReadScalesClicked(TConfigPage& page) {
-    if (!IsConnectedModule(true))
-        return;
     TWordArray codes;
-    page.Unread = !ReadInputs(VTQ::Reg::ScaleCodes, 8, codes);
-    if (page.Unread) {
-        ShowError(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
+    const bool connected = IsConnectedModule(true);
+    const bool read = connected && ReadInputs(VTQ::Reg::ScaleCodes, 8, codes);
+    if (!read) {
+        if (connected)
+            ShowError(ReadFailure(QStringLiteral("The scales (input registers 101-108)")));
         codes = TWordArray(8, VTQ::NoCode);
     }
     const int kind = codes.first() >> 8;
@@ -209,16 +211,28 @@ void TForm_VTQConfigure::ReadScalesClicked(TConfigPage& page) {
         SetSourceSinkFromCodes(page.SourceSink, codes);
         page.SourceSink->ClearAllRow();
     }
+    MarkScalesUnread(page, !read);
 }
 
-bool TForm_VTQConfigure::ScalesChosenOrRead(const TConfigPage& page) const {
-    bool chosen = false;
+void TForm_VTQConfigure::MarkScalesUnread(const TConfigPage& page, bool unread) {
     for (int row = 0; row < page.Grid->RowCount(); ++row)
-        chosen = chosen || page.Grid->Selected(row) != 0;
-    if (!page.Unread || chosen)
+        if (unread)
+            MarkUnread({page.Grid->Title(row)});
+        else
+            ClearUnread(page.Grid->Title(row));
+}
+
+bool TForm_VTQConfigure::ScalesChosenOrRead(const TConfigPage& page) {
+    QStringList unread;
+    for (int row = 0; row < page.Grid->RowCount(); ++row)
+        if (AnyUnread({page.Grid->Title(row)}))
+            unread.append(page.Grid->Title(row)->text());
+    if (unread.isEmpty())
         return true;
-    ShowError(QStringLiteral("The scales could not be read from the module. Read them again, or choose the "
-                             "ranges, before saving. Nothing written to module"));
+    ShowError(
+        QStringLiteral("The scales could not be read from the module. Read them again, or choose the "
+                       "ranges, before saving. Nothing written to module\r\nNeither read nor chosen: ") +
+        unread.join(QStringLiteral(", ")));
     return false;
 }
 

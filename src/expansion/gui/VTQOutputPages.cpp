@@ -118,25 +118,59 @@ void TForm_VTQConfigure::CopyOutputs() {
 
 void TForm_VTQConfigure::RefreshInputCalibration() {
     TWordArray words;
-    if (ReadInputs(VTQ::Reg::InputLiveRaw, 8, words))
-        for (int i = 0; i < 8; ++i)
-            FAINCalibration.LiveRaw[i]->setText(Text(std::int16_t(words[i])));
+    if (!ReadInputs(VTQ::Reg::InputLiveRaw, 8, words)) {
+        MarkLiveUnread(FAINCalibration,
+                       ReadFailure(QStringLiteral("The live raw values (input registers 17-24)")));
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        FAINCalibration.LiveRaw[i]->setText(Text(std::int16_t(words[i])));
+        FAINCalibration.LiveRaw[i]->setToolTip(QString());
+        ClearUnread(FAINCalibration.LiveRaw[i]);
+    }
 }
 
 void TForm_VTQConfigure::RefreshOutputCalibration() {
     TWordArray words;
-    if (ReadInputs(VTQ::Reg::OutputLiveRaw, 8, words))
-        for (int i = 0; i < 8; ++i)
+    if (ReadInputs(VTQ::Reg::OutputLiveRaw, 8, words)) {
+        for (int i = 0; i < 8; ++i) {
             FAOTCalibration.LiveRaw[i]->setText(Text(std::int16_t(words[i])));
+            FAOTCalibration.LiveRaw[i]->setToolTip(QString());
+            ClearUnread(FAOTCalibration.LiveRaw[i]);
+        }
+    } else {
+        MarkLiveUnread(FAOTCalibration,
+                       ReadFailure(QStringLiteral("The live raw values (input registers 25-32)")));
+    }
     if (const std::optional<std::int64_t> all = VTQ::ReadValue(FAOTCalibration.All->text()))
         Connection.VTQWriteRegisters(VTQ::Reg::AnalogueOutputs, 8, TWordArray(8, std::uint16_t(*all)));
 }
 
+void TForm_VTQConfigure::MarkLiveUnread(TCalibrationPage& page, const QString& reason) {
+    for (QLabel* live : page.LiveRaw) {
+        live->setText(NotReadText());
+        live->setToolTip(reason);
+    }
+    MarkUnread(Controls(page.LiveRaw));
+}
+
+void TForm_VTQConfigure::CopyLiveRaw(TCalibrationPage& page, int row, bool high) {
+    QLabel* live = page.LiveRaw[row];
+    if (live->text().isEmpty() || AnyUnread({live})) {
+        ShowError(QStringLiteral("No live raw value of ") +
+                  (page.Output ? QStringLiteral("AOT") : QStringLiteral("AIN")) + QString::number(row + 1) +
+                  QStringLiteral(" has been read from the module. Nothing copied to the grid"));
+        return;
+    }
+    (high ? page.RawHigh : page.RawLow)[row]->setText(live->text());
+}
+
 void TForm_VTQConfigure::CalculateCalibration(TCalibrationPage& page) {
     QStringList noted;
+    QStringList equal;
     for (int i = 0; i < 8; ++i) {
         const auto integer = [](QLineEdit* edit) {
-            const std::optional<std::int64_t> value = VTQ::ReadValue(edit->text());
+            const std::optional<std::int64_t> value = VTQ::ReadSignedValue(edit->text());
             if (!value)
                 edit->setText(QStringLiteral("0"));
             return value.value_or(0);
@@ -152,13 +186,28 @@ void TForm_VTQConfigure::CalculateCalibration(TCalibrationPage& page) {
         const std::int64_t rawHigh = integer(page.RawHigh[i]);
         const double readingHigh = real(page.ReadingHigh[i]);
         const VTQ::TCalibration result = VTQ::Calibrate(rawLow, readingLow, rawHigh, readingHigh);
+        const bool computed = result.Valid && readingLow != readingHigh;
         if (!result.Valid)
             noted.append(QString::number(i + 1));
-        page.Span[i]->setText(Text(result.Span));
-        page.Offset[i]->setText(Text(result.Offset));
+        else if (!computed)
+            equal.append(QString::number(i + 1));
+        for (const auto& [edit, value] :
+             {std::pair{page.Span[i], result.Span}, {page.Offset[i], result.Offset}}) {
+            // A value not computed from readings does not stand for one the module could not give.
+            const bool unread = AnyUnread({edit});
+            edit->setText(Text(value));
+            if (unread && !computed)
+                KeepUnread(edit);
+        }
     }
+    QStringList lines;
     if (!noted.isEmpty())
-        ShowInformation(QStringLiteral("Data out of range: Channel ") + u' ' + noted.join(u' '));
+        lines.append(QStringLiteral("Data out of range: Channel ") + u' ' + noted.join(u' '));
+    if (!equal.isEmpty())
+        lines.append(QStringLiteral("Equal readings, no span calculated: Channel ") + u' ' +
+                     equal.join(u' '));
+    if (!lines.isEmpty())
+        ShowInformation(lines.join(QStringLiteral("\r\n")));
 }
 
 void TForm_VTQConfigure::ReadCalibration(TCalibrationPage& page) {
@@ -185,6 +234,21 @@ QStringList TForm_VTQConfigure::ReadCalibrationFrom(TCalibrationPage& page) {
     return failures;
 }
 
+bool TForm_VTQConfigure::CalibrationModuleConnected(const TCalibrationPage& page) {
+    const std::uint16_t type = page.Output ? VTQ::AnalogueOutput : VTQ::AnalogueInput;
+    bool connected = false;
+    WithOneErrorBox([&] {
+        connected = ModuleType == type && IsConnectedModule(true);
+        if (connected)
+            return;
+        if (ModuleType != type || !Label_ModuleTypeInfo->text().isEmpty())
+            ShowError(QStringLiteral("The module at this address is no longer the ") +
+                      VTQ::ModuleTypeText(type).toLower() + QStringLiteral(" this calibration is for."));
+        ShowError(QStringLiteral("Nothing written to module"));
+    });
+    return connected;
+}
+
 void TForm_VTQConfigure::SaveCalibration(TCalibrationPage& page) {
     Busy([&] {
         if (AnyUnread(Controls(page.Span)) || AnyUnread(Controls(page.Offset))) {
@@ -202,6 +266,8 @@ void TForm_VTQConfigure::SaveCalibration(TCalibrationPage& page) {
             ShowInformation(QStringLiteral("Offset data invalid. Nothing written to module"));
             return;
         }
+        if (!CalibrationModuleConnected(page))
+            return;
         if (!Connection.VTQWriteRegisters(VTQ::Reg::CalibrationSpans, 8, *spans)) {
             ShowError(WriteFailure(QStringLiteral("Error writing span to module")));
             return;
@@ -266,11 +332,20 @@ void TForm_VTQConfigure::UpdateConvertButton() {
 }
 
 void TForm_VTQConfigure::RedisplayCalibration(TCalibrationPage& page) {
+    // A value outside its register's range stays as it is: wrapped, it would show another number.
     const auto redisplay = [this](const QList<QLineEdit*>& edits, bool isSigned) {
         for (QLineEdit* edit : edits) {
-            const std::int64_t value = VTQ::ValueOrZero(edit->text());
-            edit->setText(
-                Text(isSigned ? std::int64_t(std::int16_t(value)) : std::int64_t(std::uint16_t(value))));
+            if (edit->text().isEmpty())
+                continue;
+            const std::int64_t value =
+                (isSigned ? VTQ::ReadSignedValue(edit->text()) : VTQ::ReadValue(edit->text())).value_or(0);
+            const bool inRange = isSigned ? value >= -32768 && value <= 32767 : value >= 0 && value <= 65535;
+            if (!inRange)
+                continue;
+            const bool unread = AnyUnread({edit});
+            edit->setText(Text(value));
+            if (unread)
+                KeepUnread(edit);
         }
     };
     redisplay(page.RawLow, true);

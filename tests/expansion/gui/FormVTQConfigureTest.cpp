@@ -292,7 +292,8 @@ TEST_F(VTQConfiguratorTest, CalibrationIsCalculatedCheckedConvertedAndSaved) {
             EXPECT_EQ(TextOf(w, QStringLiteral("Edit_AINCalOffset%1").arg(i + 1)), rows[i].Offset);
         }
         EXPECT_EQ(TextOf(w, "Edit_AINCalRawLow6"), "0") << "unreadable entries become 0";
-        EXPECT_EQ(Informations().last(), "Data out of range: Channel  3 7");
+        EXPECT_EQ(Informations().last(),
+                  "Data out of range: Channel  3 7\r\nEqual readings, no span calculated: Channel  5");
 
         w.Enter("Edit_AINCalSpan1", "70000");
         Module->ClearFrames();

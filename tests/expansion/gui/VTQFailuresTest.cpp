@@ -77,12 +77,15 @@ TEST_F(VTQConfiguratorTest, AFailedCalibrationReadLeavesNoStaleValueToSave) {
             w.Click("Button_AOTCalReadCal");
             Module->SetFault({});
             ASSERT_EQ(Errors().size(), errors + 1);
-            EXPECT_EQ(Errors().last(),
-                      QStringLiteral("The calibration spans (input registers 125-132) could not be read: ") +
-                          c.Reason);
+            // A module that does not answer is not asked again within the same action.
+            const bool silent = c.Kind == TFault::NoReply;
+            EXPECT_TRUE(Errors().last().startsWith(
+                QStringLiteral("The calibration spans (input registers 125-132) could not be read: ") +
+                c.Reason));
             for (int i = 1; i <= 8; ++i) {
                 EXPECT_EQ(TextOf(w, QStringLiteral("Edit_AOTCalSpan%1").arg(i)), "") << i;
-                EXPECT_EQ(TextOf(w, QStringLiteral("Edit_AOTCalOffset%1").arg(i)), "20") << "read whole";
+                EXPECT_EQ(TextOf(w, QStringLiteral("Edit_AOTCalOffset%1").arg(i)), silent ? "" : "20")
+                    << "read whole";
             }
             if (&c == &cases[0])
                 SaveScreenshot(w.Widget(), "vtq-calibration-not-read");
@@ -123,9 +126,10 @@ TEST_F(VTQConfiguratorTest, AFailedScaleReadClearsTheGridAndSavesNothingUntilACh
         w.Click("Button_VOSaveScales");
         EXPECT_EQ(Errors().last(),
                   "The scales could not be read from the module. Read them again, or choose the "
-                  "ranges, before saving. Nothing written to module");
+                  "ranges, before saving. Nothing written to module\r\nNeither read nor chosen: AOT1, AOT2, "
+                  "AOT3, AOT4, AOT5, AOT6, AOT7, AOT8");
         EXPECT_TRUE(WritesTo(101).isEmpty());
-        w.Check("RadioButton_VO_1_3", true);
+        w.Check("RadioButton_VO_ALL_3", true);
         w.Click("Button_VOSaveScales");
         EXPECT_EQ(Module->HoldingRegister(101), 0x1103) << "a choice made by hand is saved";
     });

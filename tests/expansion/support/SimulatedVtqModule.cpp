@@ -92,6 +92,13 @@ SimulatedVtqModule::~SimulatedVtqModule() {
 void SimulatedVtqModule::SetFault(TFaultSettings fault) {
     const std::lock_guard lock(FMutex);
     FFault = fault;
+    FRequestsSinceFault = 0;
+}
+
+void SimulatedVtqModule::DrainLine(int fd) {
+    char chunk[512];
+    while (::read(fd, chunk, sizeof chunk) > 0) {
+    }
 }
 
 void SimulatedVtqModule::SetPaced(bool paced, std::chrono::microseconds replyTime) {
@@ -257,6 +264,8 @@ void SimulatedVtqModule::Serve(const QByteArray& request, TClock::time_point arr
         fault = FFault;
         paced = FPaced;
         replyTime = FReplyTime;
+        if (FRequestsSinceFault++ < fault.FromRequest)
+            fault = {};
     }
     if (paced)
         std::this_thread::sleep_until(arrived + CharacterTime() * request.size() + replyTime);

@@ -38,6 +38,8 @@ public:
         std::uint8_t ExceptionCode = 0;
         // When set, only requests whose registers or bits (from 1) include this one meet the fault.
         int Register = 0;
+        // The requests this many after the fault was set meet it, and those before it not.
+        int FromRequest = 0;
     };
     struct TFrame {
         bool FromMaster = true;
@@ -75,6 +77,9 @@ public:
     void SetCoil(int number, bool value);
     void SetDiscreteInput(int number, bool value);
 
+    // Empties the line of what was sent while no module listened.
+    static void DrainLine(int fd);
+
     // Every frame received or sent, in order.
     QList<TFrame> Frames() const;
     QList<QByteArray> Requests() const;
@@ -111,6 +116,8 @@ private:
     std::map<int, bool> FDiscreteInputs;
     QList<TFrame> FFrames;
     TFaultSettings FFault;
+    // Requests served since the fault was set.
+    int FRequestsSinceFault = 0;
     bool FSaveRefused = false;
     bool FPaced = false;
     std::chrono::microseconds FReplyTime{};
