@@ -1,6 +1,6 @@
 // A capture file of the monitor window, the input as it is: split into lines whole and in chunks of a size
-// the file's length gives, each line decoded as a monitored radio message, shown and coloured as the window
-// does.
+// the file's length gives (each line kept within its bound), each line decoded as a monitored radio message,
+// shown and coloured as the window does.
 #include "FuzzSupport.h"
 
 #include "comms/MonitorCommsObject.h"
@@ -12,15 +12,24 @@
 
 namespace {
 
+// Each line within the bound, as long as the file's line when nothing was left out.
 QStringList SplitInChunks(const QByteArray& bytes, qsizetype chunk) {
     TCaptureLineSplitter splitter;
-    QList<QByteArray> raw;
+    QList<TCaptureLine> raw;
     for (qsizetype at = 0; at < bytes.size(); at += chunk)
         splitter.Feed(QByteArrayView(bytes).sliced(at, std::min(chunk, bytes.size() - at)), raw);
     splitter.Finish(raw);
     QStringList lines;
-    for (const QByteArray& line : raw)
-        lines.append(QString::fromUtf8(line));
+    qint64 total = 0;
+    for (const TCaptureLine& line : raw) {
+        if (line.Bytes.size() > MonitorLineMaxChars || line.LeftOut < 0 ||
+            (line.LeftOut > 0 && line.Bytes.size() + 3 < MonitorLineMaxChars))
+            std::abort();
+        total += line.Bytes.size() + line.LeftOut;
+        lines.append(WithCutMark(QString::fromUtf8(line.Bytes), line.LeftOut));
+    }
+    if (total > bytes.size())
+        std::abort();
     return lines;
 }
 

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <utility>
 
 T_DEFINE_CLASS(EDecodingError, Exception)
@@ -67,6 +69,8 @@ TMonitorCommsObject::TMonitorCommsObject(QObject* window, const QString& line) :
 
 void TMonitorCommsObject::Decode(const QString& line) {
     FRawLine = line;
+    if (line.size() > MonitorLineMaxChars)
+        NotDecodable();
     QString rest = line;
     FTimeStamp = ParseTimeStamp(RequireToken(rest, QLatin1Char(' ')));
     const QString direction = RequireToken(rest, QLatin1Char(' '));
@@ -283,6 +287,14 @@ void ColourMonitorLine(const TMonitorMessages& lines, qsizetype i, TMonitorColou
 
 // ---- capture files ----
 
+QString CutLineMark(qint64 leftOut) {
+    return QStringLiteral(" [%1 more bytes left out]").arg(leftOut);
+}
+
+QString WithCutMark(const QString& kept, qint64 leftOut) {
+    return leftOut > 0 ? kept + CutLineMark(leftOut) : kept;
+}
+
 QByteArray CaptureFileStart() {
     return QByteArrayLiteral("\xEF\xBB\xBF");
 }
@@ -293,17 +305,17 @@ QByteArray CaptureFileLine(const QString& rawLine) {
 
 QStringList CaptureFileLines(const QByteArray& bytes) {
     TCaptureLineSplitter splitter;
-    QList<QByteArray> raw;
+    QList<TCaptureLine> raw;
     splitter.Feed(bytes, raw);
     splitter.Finish(raw);
     QStringList lines;
     lines.reserve(raw.size());
-    for (const QByteArray& line : raw)
-        lines.append(QString::fromUtf8(line));
+    for (const TCaptureLine& line : raw)
+        lines.append(WithCutMark(QString::fromUtf8(line.Bytes), line.LeftOut));
     return lines;
 }
 
-void TCaptureLineSplitter::Feed(QByteArrayView chunk, QList<QByteArray>& lines) {
+void TCaptureLineSplitter::Feed(QByteArrayView chunk, QList<TCaptureLine>& lines) {
     if (FStarted) {
         Split(chunk, lines);
         return;
@@ -318,17 +330,17 @@ void TCaptureLineSplitter::Feed(QByteArrayView chunk, QList<QByteArray>& lines) 
           lines);
 }
 
-void TCaptureLineSplitter::Finish(QList<QByteArray>& lines) {
+void TCaptureLineSplitter::Finish(QList<TCaptureLine>& lines) {
     if (!FStarted) {
         FStarted = true;
         // Shorter than the byte-order mark, so no mark.
         Split(std::exchange(FHead, {}), lines);
     }
-    if (!FPartial.isEmpty())
-        lines.append(std::exchange(FPartial, {}));
+    if (!FPartial.Bytes.isEmpty() || FPartial.LeftOut > 0)
+        EndLine(lines);
 }
 
-void TCaptureLineSplitter::Split(QByteArrayView bytes, QList<QByteArray>& lines) {
+void TCaptureLineSplitter::Split(QByteArrayView bytes, QList<TCaptureLine>& lines) {
     qsizetype start = 0;
     if (FAfterCR && !bytes.isEmpty()) {
         FAfterCR = false;
@@ -339,8 +351,8 @@ void TCaptureLineSplitter::Split(QByteArrayView bytes, QList<QByteArray>& lines)
         const char c = bytes[i];
         if (c != '\r' && c != '\n')
             continue;
-        FPartial += bytes.sliced(start, i - start);
-        lines.append(std::exchange(FPartial, {}));
+        Take(bytes.sliced(start, i - start));
+        EndLine(lines);
         if (c == '\r') {
             if (i + 1 == bytes.size())
                 FAfterCR = true;
@@ -349,7 +361,43 @@ void TCaptureLineSplitter::Split(QByteArrayView bytes, QList<QByteArray>& lines)
         }
         start = i + 1;
     }
-    FPartial += bytes.sliced(start);
+    Take(bytes.sliced(start));
+}
+
+void TCaptureLineSplitter::Take(QByteArrayView bytes) {
+    const qsizetype room = std::max<qsizetype>(FMaxLineBytes - FPartial.Bytes.size(), 0);
+    FPartial.Bytes += bytes.first(std::min(room, bytes.size()));
+    FPartial.LeftOut += std::max<qsizetype>(bytes.size() - room, 0);
+}
+
+namespace {
+
+// The bytes the UTF-8 character that begins with the byte takes; 1 for a byte that begins none.
+int CaptureUtf8Length(char first) {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
+bool IsCaptureUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void TCaptureLineSplitter::EndLine(QList<TCaptureLine>& lines) {
+    TCaptureLine line = std::exchange(FPartial, {});
+    if (line.LeftOut > 0) {
+        // A cut line ends with whole characters: a character the cut went through goes with the rest.
+        QByteArray& bytes = line.Bytes;
+        qsizetype first = bytes.size() - 1;
+        while (first > 0 && first > bytes.size() - 4 && IsCaptureUtf8Continuation(bytes[first]))
+            --first;
+        if (first >= 0 && bytes.size() - first < CaptureUtf8Length(bytes[first])) {
+            line.LeftOut += bytes.size() - first;
+            bytes.truncate(first);
+        }
+    }
+    lines.append(std::move(line));
 }
 
 TCaptureEncoding CaptureFileEncoding(QByteArrayView head) {

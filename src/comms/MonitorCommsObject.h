@@ -31,7 +31,8 @@ public:
     enum : std::uint8_t { DirTx = 0, DirRx = 1, DirOther = 255 };
     static constexpr std::uint16_t BroadcastNode = 65535;
 
-    // Decodes the line; EDecodingError "Error Decoding message" when it is no message.
+    // Decodes the line; EDecodingError "Error Decoding message" when it is no message, as is every line
+    // longer than MonitorLineMaxChars.
     TMonitorCommsObject(QObject* window, const QString& line);
 
     // The unit monitored: its radio node and network ("IPRadio0") and its system address (-1: none).
@@ -112,28 +113,53 @@ using TMonitorMessages = QList<TMonitorCommsObject*>;
 void ColourMonitorLine(const TMonitorMessages& lines, qsizetype i, TMonitorColours& colours,
                        int window = 100);
 
+// A monitored line keeps at most this many characters (bytes of a capture file line); what comes after them
+// is left out and a mark at the line's end tells how much.
+constexpr qsizetype MonitorLineMaxChars = 1024;
+// " [<n> more bytes left out]"
+QString CutLineMark(qint64 leftOut);
+// The kept text followed by the mark when something was left out.
+QString WithCutMark(const QString& kept, qint64 leftOut);
+
 // The capture file: UTF-8 with a byte-order mark, one raw line and CR LF each.
 QByteArray CaptureFileStart();
 QByteArray CaptureFileLine(const QString& rawLine);
-// The lines of a capture file's bytes: the byte-order mark skipped, lines ended by CR LF, CR or LF.
+// The lines of a capture file's bytes: the byte-order mark skipped, lines ended by CR LF, CR or LF, a long
+// line cut with its mark.
 QStringList CaptureFileLines(const QByteArray& bytes);
 
+// A capture file line as kept: its first bytes, up to a bound and never ending inside a UTF-8 character, and
+// the count of the bytes after them.
+struct TCaptureLine {
+    QByteArray Bytes;
+    qint64 LeftOut = 0;
+
+    bool operator==(const TCaptureLine&) const = default;
+};
+
 // Splits a capture file into its raw UTF-8 lines as its bytes arrive, in chunks of any size: a leading
-// byte-order mark is skipped and a line ends at CR LF, a lone CR or a lone LF, also across chunks.
+// byte-order mark is skipped and a line ends at CR LF, a lone CR or a lone LF, also across chunks. A line
+// keeps at most the bound's bytes, whatever its length.
 class TCaptureLineSplitter {
 public:
+    explicit TCaptureLineSplitter(qsizetype maxLineBytes = MonitorLineMaxChars)
+        : FMaxLineBytes(maxLineBytes) {}
     // Appends the lines the chunk completes.
-    void Feed(QByteArrayView chunk, QList<QByteArray>& lines);
+    void Feed(QByteArrayView chunk, QList<TCaptureLine>& lines);
     // Appends the last line when the file does not end with a line break.
-    void Finish(QList<QByteArray>& lines);
+    void Finish(QList<TCaptureLine>& lines);
 
 private:
-    void Split(QByteArrayView bytes, QList<QByteArray>& lines);
+    void Split(QByteArrayView bytes, QList<TCaptureLine>& lines);
+    // Adds the bytes to the line being read, those beyond the bound as a count.
+    void Take(QByteArrayView bytes);
+    void EndLine(QList<TCaptureLine>& lines);
 
+    qsizetype FMaxLineBytes;
     // The first bytes, until it is known whether they begin with the byte-order mark.
     QByteArray FHead;
     bool FStarted = false;
-    QByteArray FPartial;
+    TCaptureLine FPartial;
     // The last chunk ended with CR: a LF that begins the next one belongs to it.
     bool FAfterCR = false;
 };

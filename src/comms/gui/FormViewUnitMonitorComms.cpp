@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,8 +52,10 @@ const QString kCaptureFilter = QStringLiteral("Log Files (*.txt)|*.txt|All Files
 // A capture file is read in chunks of this size; the window's events are served at least this often.
 constexpr qint64 kCaptureChunkBytes = 64 * 1024;
 constexpr qint64 kLoadSliceMs = 15;
-// The load's own lines around the file's: "Load From File.", the count of lines left out and "End".
+// The load's own lines around the file's: "Load From File.", the count of lines left out and "End"; their
+// characters besides the file's name.
 constexpr int kLoadOwnLines = 3;
+constexpr qint64 kLoadOwnChars = 256;
 constexpr int kCapturePanelWidth = 500;
 constexpr int kLoadProgressWidth = 150;
 constexpr int kProgressSteps = 1000;
@@ -80,7 +83,7 @@ public:
             colour = Qt::white;
         painter->setPen(colour);
         painter->setFont(option.font);
-        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop, FLines.Text(index.row()));
+        DrawLineText(*painter, option, index.row());
         // The line's own colour stays readable: the selection is a dotted frame.
         if ((option.state & QStyle::State_Selected) != 0) {
             painter->setPen(QPen(Qt::white, 1, Qt::DotLine));
@@ -89,6 +92,21 @@ public:
     }
 
 private:
+    // The mark of a cut line stays in sight at the cell's right end when the line is wider than the cell.
+    void DrawLineText(QPainter& painter, const QStyleOptionViewItem& option, int row) const {
+        const QString& text = FLines.Text(row);
+        const qint64 leftOut = FLines.LeftOut(row);
+        const QFontMetrics metrics(option.font);
+        if (leftOut == 0 || metrics.horizontalAdvance(text) <= option.rect.width()) {
+            painter.drawText(option.rect, Qt::AlignLeft | Qt::AlignTop, text);
+            return;
+        }
+        const QString mark = CutLineMark(leftOut);
+        const QRect kept = option.rect.adjusted(0, 0, -metrics.horizontalAdvance(mark), 0);
+        painter.drawText(kept, Qt::AlignLeft | Qt::AlignTop, text.chopped(mark.size()));
+        painter.drawText(option.rect, Qt::AlignRight | Qt::AlignTop, mark);
+    }
+
     const TMonitorLinesModel& FLines;
 };
 
@@ -142,28 +160,46 @@ QStringList WrapAtColumns(QString text, int columns) {
     return lines;
 }
 
-// The last lines of a capture file as it is read, and how many came before them.
+// The last lines of a capture file as it is read, within a count of lines and of characters, and how many
+// lines came before them.
 class TCaptureTail {
 public:
-    explicit TCaptureTail(std::size_t capacity) : FCapacity(capacity) {}
-    void Add(QList<QByteArray>& lines) {
+    TCaptureTail(std::size_t maxLines, qint64 maxChars) : FMaxLines(maxLines), FMaxChars(maxChars) {}
+    void Add(QList<TCaptureLine>& lines) {
         FTotal += lines.size();
-        for (QByteArray& line : lines) {
-            if (FLines.size() == FCapacity)
-                FLines.pop_front();
+        for (TCaptureLine& line : lines) {
+            FChars += Chars(line);
             FLines.push_back(std::move(line));
+            while (FLines.size() > FMaxLines || FChars > FMaxChars) {
+                FChars -= Chars(FLines.front());
+                FLines.pop_front();
+            }
         }
         lines.clear();
     }
-    const std::deque<QByteArray>& Lines() const { return FLines; }
+    const std::deque<TCaptureLine>& Lines() const { return FLines; }
+    qint64 Chars() const { return FChars; }
     qint64 Total() const { return FTotal; }
     qint64 LeftOut() const { return FTotal - qint64(FLines.size()); }
 
 private:
-    std::size_t FCapacity;
-    std::deque<QByteArray> FLines;
+    // At least the characters the line has when shown: a UTF-8 byte makes at most one.
+    static qint64 Chars(const TCaptureLine& line) {
+        return line.Bytes.size() + (line.LeftOut > 0 ? CutLineMark(line.LeftOut).size() : 0);
+    }
+
+    std::size_t FMaxLines;
+    qint64 FMaxChars;
+    std::deque<TCaptureLine> FLines;
+    qint64 FChars = 0;
     qint64 FTotal = 0;
 };
+
+QString LoadEndLine(const QString& fileName) {
+    return AppStrings().Monitor.End + QStringLiteral(" (") + fileName + QLatin1Char(')');
+}
+
+const QString kNoTextRefusal = QStringLiteral("is no text file, so it was not loaded.");
 
 QString CaptureFileMessage(const QString& fileName, const QString& text) {
     return QStringLiteral("The capture file \"%1\" %2").arg(fileName, text);
@@ -182,7 +218,7 @@ QString CaptureEncodingRefusal(QByteArrayView head) {
     case TCaptureEncoding::Utf32:
         return QStringLiteral("is written in UTF-32. Capture files are UTF-8 text, so it was not loaded.");
     case TCaptureEncoding::NoText:
-        return QStringLiteral("is no text file, so it was not loaded.");
+        return kNoTextRefusal;
     case TCaptureEncoding::Utf8:
         break;
     }
@@ -211,31 +247,56 @@ QVariant TMonitorLinesModel::data(const QModelIndex& index, int role) const {
     return Text(index.row());
 }
 
-void TMonitorLinesModel::Append(const QString& text) {
+qint64 TMonitorLinesModel::Chars(const TLine& line) {
+    return line.Message ? line.Message->RawLine().size() : line.Text.size();
+}
+
+void TMonitorLinesModel::Append(const QString& text, qint64 leftOut) {
     beginInsertRows({}, Count(), Count());
-    FLines.push_back({text, nullptr});
+    FLines.push_back({text, nullptr, leftOut});
+    FTextChars += Chars(FLines.back());
     endInsertRows();
 }
 
-void TMonitorLinesModel::SetText(int row, const QString& text) {
-    FLines[std::size_t(row)].Text = text;
+void TMonitorLinesModel::SetText(int row, const QString& text, qint64 leftOut) {
+    TLine& line = FLines[std::size_t(row)];
+    FTextChars -= Chars(line);
+    line.Text = text;
+    line.LeftOut = leftOut;
+    FTextChars += Chars(line);
     Q_EMIT dataChanged(index(row), index(row));
 }
 
 void TMonitorLinesModel::SetMessage(int row, std::unique_ptr<TMonitorCommsObject> message) {
-    FLines[std::size_t(row)].Message = std::move(message);
+    TLine& line = FLines[std::size_t(row)];
+    FTextChars -= Chars(line);
+    line.Message = std::move(message);
+    FTextChars += Chars(line);
 }
 
 void TMonitorLinesModel::RemoveFirst(int count) {
     if (count <= 0)
         return;
     beginRemoveRows({}, 0, count - 1);
+    for (auto line = FLines.begin(); line != FLines.begin() + count; ++line)
+        FTextChars -= Chars(*line);
     FLines.erase(FLines.begin(), FLines.begin() + count);
     endRemoveRows();
 }
 
+void TMonitorLinesModel::RemoveFirstToFit(int maxLines, qint64 maxChars) {
+    int count = std::max(0, Count() - maxLines);
+    qint64 chars = FTextChars;
+    for (int row = 0; row < count; ++row)
+        chars -= Chars(FLines[std::size_t(row)]);
+    for (; count < Count() && chars > maxChars; ++count)
+        chars -= Chars(FLines[std::size_t(count)]);
+    RemoveFirst(count);
+}
+
 void TMonitorLinesModel::RemoveLast() {
     beginRemoveRows({}, Count() - 1, Count() - 1);
+    FTextChars -= Chars(FLines.back());
     FLines.pop_back();
     endRemoveRows();
 }
@@ -243,6 +304,7 @@ void TMonitorLinesModel::RemoveLast() {
 void TMonitorLinesModel::Clear() {
     beginResetModel();
     FLines.clear();
+    FTextChars = 0;
     endResetModel();
 }
 
@@ -543,15 +605,15 @@ void TForm_ViewUnitMonitorComms::AppendReceived(QObject*, const QString& receive
     const bool follow = FollowsLastLine();
     const QString text = TrimChunk(received);
     lbTermWindow->setUpdatesEnabled(false);
-    FLines->RemoveFirst(FLines->Count() - MaxLines);
+    FLines->RemoveFirstToFit(MaxLines, MaxTextChars);
     if (FLines->Count() == 0 || !FLines->Text(FLines->Count() - 1).isEmpty())
         FLines->Append(QString());
-    QString current;
-    AddConsoleText(current, text, [this](const QString& line) {
-        FLines->SetText(FLines->Count() - 1, line);
+    TConsoleLine current;
+    AddConsoleText(current, text, MaxLineChars, [this](const TConsoleLine& line) {
+        FLines->SetText(FLines->Count() - 1, WithCutMark(line.Text, line.LeftOut), line.LeftOut);
         CompleteLine(FLines->Count() - 1);
     });
-    FLines->SetText(FLines->Count() - 1, current);
+    FLines->SetText(FLines->Count() - 1, WithCutMark(current.Text, current.LeftOut), current.LeftOut);
     if (LastLineHasPrintable(text))
         CompleteLine(FLines->Count() - 1);
     if (FLines->Count() > 0 && FLines->Text(FLines->Count() - 1).isEmpty())
@@ -571,6 +633,9 @@ void TForm_ViewUnitMonitorComms::CompleteLine(int row) {
 }
 
 void TForm_ViewUnitMonitorComms::DecodeLine(int row) {
+    // A cut line is shown as received.
+    if (FLines->LeftOut(row) > 0)
+        return;
     try {
         auto message = std::make_unique<TMonitorCommsObject>(this, FLines->Text(row));
         message->BindUnit(FUnit, UnitSystemAddress());
@@ -714,7 +779,7 @@ void TForm_ViewUnitMonitorComms::LoadCaptureFile(const QString& fileName) {
         SetLoading(true);
         const auto end = qScopeGuard([&] {
             SetLoading(false);
-            AddLine(AppStrings().Monitor.End + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+            AddLine(LoadEndLine(fileName));
         });
         ReadCaptureFile(fileName);
     }
@@ -737,13 +802,20 @@ void TForm_ViewUnitMonitorComms::ReadCaptureFile(const QString& fileName) {
         ui.ShowError(CaptureFileMessage(fileName, refusal));
         return;
     }
-    TCaptureTail tail(std::size_t(MaxLines - kLoadOwnLines));
-    TCaptureLineSplitter splitter;
-    QList<QByteArray> lines;
+    // Room for the load's own lines, which name the file twice.
+    TCaptureTail tail(std::size_t(MaxLines - kLoadOwnLines),
+                      MaxTextChars - 2 * fileName.size() - kLoadOwnChars);
+    TCaptureLineSplitter splitter(MaxLineChars);
+    QList<TCaptureLine> lines;
     qint64 done = 0;
     QElapsedTimer slice;
     slice.start();
     while (!chunk.isEmpty()) {
+        // A zero byte anywhere is refused as in the first bytes: capture files never hold one.
+        if (chunk.contains('\0')) {
+            ui.ShowError(CaptureFileMessage(fileName, kNoTextRefusal));
+            return;
+        }
         splitter.Feed(chunk, lines);
         tail.Add(lines);
         done += chunk.size();
@@ -768,22 +840,22 @@ void TForm_ViewUnitMonitorComms::ReadCaptureFile(const QString& fileName) {
             QStringLiteral("%1 earlier lines of the file were left out: the display keeps its last %2 lines.")
                 .arg(tail.LeftOut())
                 .arg(tail.Lines().size()));
-    ShowCaptureLines(tail.Lines());
+    ShowCaptureLines(tail.Lines(), tail.Chars() + LoadEndLine(fileName).size());
     if (!readWhole)
         ui.ShowError(
             CaptureFileMessage(fileName, QStringLiteral("could not be read to its end. ") + failure));
 }
 
-void TForm_ViewUnitMonitorComms::ShowCaptureLines(const std::deque<QByteArray>& lines) {
-    // Room for the lines and "End" within the cap: the oldest lines of the list go first.
-    FLines->RemoveFirst(FLines->Count() + int(lines.size()) + 1 - MaxLines);
+void TForm_ViewUnitMonitorComms::ShowCaptureLines(const std::deque<TCaptureLine>& lines, qint64 chars) {
+    // Room for the lines and "End" within the caps: the oldest lines of the list go first.
+    FLines->RemoveFirstToFit(MaxLines - int(lines.size()) - 1, MaxTextChars - chars);
     const bool follow = FollowsLastLine();
     QElapsedTimer slice;
     slice.start();
     lbTermWindow->setUpdatesEnabled(false);
     const auto update = qScopeGuard([this] { lbTermWindow->setUpdatesEnabled(true); });
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ShowLine(QString::fromUtf8(lines[i]));
+        ShowLine(lines[i]);
         if (slice.elapsed() >= kLoadSliceMs) {
             SetLoadProgress(kReadingSteps +
                             qint64(i) * (kProgressSteps - kReadingSteps) / qint64(lines.size()));
@@ -824,8 +896,8 @@ bool TForm_ViewUnitMonitorComms::ServeEventsDuringLoad() {
     return !FLoadCancelled;
 }
 
-void TForm_ViewUnitMonitorComms::ShowLine(const QString& raw) {
-    FLines->Append(raw);
+void TForm_ViewUnitMonitorComms::ShowLine(const TCaptureLine& line) {
+    FLines->Append(WithCutMark(QString::fromUtf8(line.Bytes), line.LeftOut), line.LeftOut);
     const int row = FLines->Count() - 1;
     DecodeLine(row);
     ColourLine(row);

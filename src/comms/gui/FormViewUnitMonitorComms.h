@@ -24,7 +24,9 @@ class QTimer;
 class TUnitBase;
 class TViewObjectBasic;
 
-// The list's lines, each with the message it decoded into (none for other lines).
+// The list's lines, each with the message it decoded into (none for other lines) and the count of characters
+// cut from it (its text then ends with the cut mark). It counts the characters of their text as received: a
+// message's raw line, the text of other lines.
 class TMonitorLinesModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -35,11 +37,15 @@ public:
     int Count() const { return int(FLines.size()); }
     const QString& Text(int row) const { return FLines[std::size_t(row)].Text; }
     TMonitorCommsObject* Message(int row) const { return FLines[std::size_t(row)].Message.get(); }
-    void Append(const QString& text);
-    void SetText(int row, const QString& text);
+    qint64 LeftOut(int row) const { return FLines[std::size_t(row)].LeftOut; }
+    qint64 TextChars() const { return FTextChars; }
+    void Append(const QString& text, qint64 leftOut = 0);
+    void SetText(int row, const QString& text, qint64 leftOut = 0);
     void SetMessage(int row, std::unique_ptr<TMonitorCommsObject> message);
     // The first lines with their messages; nothing for a count below 1.
     void RemoveFirst(int count);
+    // The fewest first lines, so that at most the count of lines and of characters remain.
+    void RemoveFirstToFit(int maxLines, qint64 maxChars);
     void RemoveLast();
     void Clear();
     // The messages of the lines up to the row, the window before it included.
@@ -49,14 +55,19 @@ private:
     struct TLine {
         QString Text;
         std::unique_ptr<TMonitorCommsObject> Message;
+        qint64 LeftOut = 0;
     };
+    static qint64 Chars(const TLine& line);
+
     std::deque<TLine> FLines;
+    qint64 FTextChars = 0;
 };
 
 // Connects through "Connect to Unit" (its result is the window's modal result), starts the module's
 // monitor one second after showing and stops it on hiding. Captures raw lines to a file and loads them back:
 // a capture file is read in chunks while the window goes on working, and only its last lines are shown,
-// within the same cap as the live traffic.
+// within the same caps as the live traffic. A line keeps at most MaxLineChars characters, the list at most
+// MaxLines lines and MaxTextChars characters of received text: the oldest lines go first.
 class TForm_ViewUnitMonitorComms : public TForm_View, public IUnitMonitorWindow {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_ViewUnitMonitorComms)
@@ -64,6 +75,8 @@ public:
     static constexpr int DesignWidth = 639;
     static constexpr int DesignHeight = 612;
     static constexpr int MaxLines = 30000;
+    static constexpr qsizetype MaxLineChars = MonitorLineMaxChars;
+    static constexpr qint64 MaxTextChars = 4 * 1024 * 1024;
     static constexpr int PairingWindow = 100;
     static constexpr int StartDelayMs = 1000;
 
@@ -84,8 +97,9 @@ public:
     void ToggleCapture();
     // Asks for a capture file and loads it.
     void LoadCapture();
-    // Shows the file's last lines (MaxLines in all with the load's own lines) and says how many earlier ones
-    // were left out; a file that is empty, unreadable or no UTF-8 text gets a message instead. Returns when
+    // Shows the file's last lines (within the caps with the load's own lines) and says how many earlier ones
+    // were left out; a file that is empty, unreadable or no UTF-8 text (a zero byte anywhere) gets a message
+    // instead. Returns when
     // the file is shown; the window's events are served meanwhile. Closing the window stops the load.
     void LoadCaptureFile(const QString& fileName);
     bool IsLoading() const { return FLoading; }
@@ -156,10 +170,10 @@ private:
     void CompleteLine(int row);
     // The line at the row becomes its message's display line; a line that is no message stays as it is.
     void DecodeLine(int row);
-    void ShowLine(const QString& raw);
+    void ShowLine(const TCaptureLine& line);
     // Reads the file's lines in chunks and shows its last ones, or the message why it cannot.
     void ReadCaptureFile(const QString& fileName);
-    void ShowCaptureLines(const std::deque<QByteArray>& lines);
+    void ShowCaptureLines(const std::deque<TCaptureLine>& lines, qint64 chars);
     // The controls that add lines rest while a capture file loads; the progress shows.
     void SetLoading(bool loading);
     // Of ProgressBar_Load's 1000 steps.

@@ -1,6 +1,7 @@
 #include "comms/gui/FormViewUnitMonitorComms.h"
 
 #include "LiveWindowTestSupport.h"
+#include "common/HeapUse.h"
 #include "comms/PCNetworkTools.h"
 #include "comms/gui/FormViewUnitConnect.h"
 #include "comms/gui/FrameViewUnitConnection.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QTimer>
 
@@ -106,6 +108,15 @@ protected:
         clock.start();
         while (clock.elapsed() < milliseconds)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // Waits until the list has laid out its last line, and shows it.
+    void ShowListEnd() const {
+        QListView& list = *Window->lbTermWindow;
+        const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+        WaitUntil([&] { return list.visualRect(last).isValid(); }, 5000);
+        list.scrollTo(last);
+        QCoreApplication::processEvents();
     }
 
     QString TxRequest;
@@ -407,6 +418,156 @@ TEST_F(MonitorWindowTest, ALargeCaptureIsShownWithinTheCapWhileTheWindowGoesOnWo
     SaveScreenshot(*Window, QStringLiteral("monitor-comms-large-capture"));
 }
 
+// The request followed by payload words to the length.
+QByteArray PaddedLine(const QString& request, qsizetype bytes) {
+    QByteArray line = request.toUtf8();
+    line.reserve(bytes);
+    while (line.size() + 3 <= bytes)
+        line += " 5A";
+    return line.leftJustified(bytes, 'A');
+}
+
+constexpr qint64 kMonitorHeapGoal = 100 * 1024 * 1024;
+
+// Every line within its bound, a cut one ending with the mark that counts what was left out, and the list's
+// received text within its bound, give or take the last piece of traffic.
+void ExpectWithinTheBounds(const TMonitorLinesModel& lines, qint64 lastPiece = 0) {
+    for (int row = 0; row < lines.Count(); ++row) {
+        const qint64 leftOut = lines.LeftOut(row);
+        const QString mark = leftOut > 0 ? CutLineMark(leftOut) : QString();
+        ASSERT_LE(lines.Text(row).size(), TForm_ViewUnitMonitorComms::MaxLineChars + mark.size()) << row;
+        ASSERT_TRUE(lines.Text(row).endsWith(mark)) << row;
+    }
+    EXPECT_LE(lines.TextChars(), TForm_ViewUnitMonitorComms::MaxTextChars + lastPiece);
+    EXPECT_LE(lines.Count(), TForm_ViewUnitMonitorComms::MaxLines);
+}
+
+TEST_F(MonitorWindowTest, CaptureFilesWithLongLinesAreShownCutWithinTheBounds) {
+    if (!THeapUse::Counted())
+        GTEST_SKIP() << "the heap is counted under the address sanitizer";
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->SetUpdating(false);
+    Window->show();
+    struct TCase {
+        const char* Name;
+        int Lines;
+        qsizetype LineBytes;
+    };
+    const TCase cases[] = {
+        {"one line of 10 MiB", 1, 10 * 1024 * 1024},
+        {"8000 lines of 5 KB", 8000, 5000},
+    };
+    const qsizetype kept = TForm_ViewUnitMonitorComms::MaxLineChars;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = QDir(FDir.path()).filePath(QStringLiteral("long.txt"));
+        const QByteArray line = PaddedLine(TxRequest, c.LineBytes);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(CaptureFileStart());
+            for (int n = 0; n < c.Lines; ++n)
+                ASSERT_EQ(file.write(line + "\r\n"), line.size() + 2);
+        }
+        Window->ClearDisplay();
+        THeapUse::Reset();
+        Window->LoadCaptureFile(path);
+        EXPECT_LE(THeapUse::Peak(), kMonitorHeapGoal) << "heap bytes at the peak of the load";
+        const TMonitorLinesModel& lines = Window->Lines();
+        ExpectWithinTheBounds(lines);
+        ASSERT_GE(lines.Count(), 3);
+        EXPECT_EQ(lines.Text(0), "Load From File. (" + path + ")");
+        EXPECT_EQ(lines.Text(lines.Count() - 1), "End (" + path + ")");
+        const QString cut = QString::fromUtf8(line.left(kept)) + CutLineMark(c.LineBytes - kept);
+        const int first = c.Lines == 1 ? 1 : 2;
+        for (int row = first; row < lines.Count() - 1; ++row) {
+            ASSERT_EQ(lines.Text(row), cut) << row;
+            EXPECT_EQ(lines.Message(row), nullptr) << "a cut line is shown as received";
+        }
+        const int shown = lines.Count() - 1 - first;
+        if (c.Lines > 1) {
+            EXPECT_EQ(
+                lines.Text(1),
+                QStringLiteral("%1 earlier lines of the file were left out: the display keeps its last %2 "
+                               "lines.")
+                    .arg(c.Lines - shown)
+                    .arg(shown));
+            EXPECT_GT(lines.TextChars(), TForm_ViewUnitMonitorComms::MaxTextChars * 9 / 10)
+                << "the display keeps as many as fit";
+        } else {
+            EXPECT_EQ(shown, 1);
+        }
+        EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+    }
+    // The list lays its lines out in batches.
+    ShowListEnd();
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-long-lines"));
+}
+
+TEST_F(MonitorWindowTest, LongLinesOfTrafficAreKeptCutWithinTheBounds) {
+    if (!THeapUse::Counted())
+        GTEST_SKIP() << "the heap is counted under the address sanitizer";
+    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+    Window->SetStartDelay(24 * 3600 * 1000);
+    Window->SetUpdating(false);
+    Window->show();
+    const qsizetype kept = TForm_ViewUnitMonitorComms::MaxLineChars;
+    const TMonitorLinesModel& lines = Window->Lines();
+    // A line without end in one piece.
+    const QString endless = QString::fromLatin1(PaddedLine(TxRequest, 10 * 1024 * 1024));
+    THeapUse::Reset();
+    Window->AppendReceived(nullptr, endless);
+    EXPECT_LE(THeapUse::Peak(), kMonitorHeapGoal) << "heap bytes at the peak";
+    ASSERT_GE(lines.Count(), 1);
+    EXPECT_EQ(lines.Text(lines.Count() - 1), endless.left(kept) + CutLineMark(endless.size() - kept));
+    EXPECT_EQ(lines.Message(lines.Count() - 1), nullptr);
+    // Lines of 2000 characters, each in a piece of its own: more than the list's text holds.
+    const QString line = QString::fromLatin1(PaddedLine(TxRequest, 2000)) + QStringLiteral("\r\n");
+    const int pieces = int(TForm_ViewUnitMonitorComms::MaxTextChars / kept) + 500;
+    THeapUse::Reset();
+    for (int n = 0; n < pieces; ++n)
+        Window->AppendReceived(nullptr, line);
+    EXPECT_LE(THeapUse::Peak(), kMonitorHeapGoal) << "heap bytes at the peak";
+    ExpectWithinTheBounds(lines, kept + CutLineMark(2000 - kept).size());
+    EXPECT_LT(lines.Count(), pieces) << "the oldest lines went";
+    EXPECT_EQ(lines.Text(lines.Count() - 1), line.left(kept) + CutLineMark(2000 - kept));
+    EXPECT_EQ(Window->lbTermWindow->currentIndex().row(), lines.Count() - 1) << "the view follows";
+    // The list lays its lines out in batches.
+    ShowListEnd();
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-long-traffic"));
+}
+
+TEST_F(MonitorWindowTest, AModulesMonitorLineWithoutEndIsShownInCutPieces) {
+    constexpr qint64 endless = 2 * 1024 * 1024;
+    SimulatedD8Settings module = Module.Settings();
+    module.MonitorEndlessLineBytes = endless;
+    Module.SetSettings(module);
+    THeapUse::Reset();
+    OpenWindow();
+    if (HasFatalFailure())
+        return;
+    // Each piece that arrives is a line of its own; together they hold every byte, kept or counted.
+    const TMonitorLinesModel& lines = Window->Lines();
+    const auto received = [&] {
+        qint64 bytes = 0;
+        bool started = false;
+        for (int row = 0; row < lines.Count(); ++row) {
+            const QString raw = lines.Message(row) ? lines.Message(row)->RawLine() : lines.Text(row);
+            started = started || raw.startsWith(QLatin1String("13:05:11"));
+            const qint64 leftOut = lines.LeftOut(row);
+            if (started)
+                bytes += raw.size() + leftOut - (leftOut > 0 ? CutLineMark(leftOut).size() : 0);
+        }
+        return bytes;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return received() >= endless; }, 30000)) << received();
+    EXPECT_EQ(received(), endless);
+    ExpectWithinTheBounds(lines);
+    if (THeapUse::Counted())
+        EXPECT_LE(THeapUse::Peak(), kMonitorHeapGoal) << "heap bytes at the peak";
+}
+
 TEST_F(MonitorWindowTest, ClosingDuringALoadStopsItAndCloses) {
     Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
     Window->SetStartDelay(24 * 3600 * 1000);
@@ -438,6 +599,10 @@ TEST_F(MonitorWindowTest, ACaptureFileThatCannotBeShownGetsAMessage) {
         return QByteArray(
             encoder(QStringLiteral("13:05:09 Tx F12 [3] (4) 00 80 2E 9A 00 09 00 05 00 00\r\n")));
     };
+    // The same zero byte after the first megabyte of lines.
+    int count = 0;
+    const QByteArray lateZero =
+        LargeCapture(TxRequest, 1024 * 1024, count) + "x" + QByteArray(1, '\0') + "y\r\n";
     struct TCase {
         const char* Name;
         std::optional<QByteArray> Bytes;
@@ -455,6 +620,10 @@ TEST_F(MonitorWindowTest, ACaptureFileThatCannotBeShownGetsAMessage) {
          "is written in UTF-32. Capture files are UTF-8 text, so it was not loaded."},
         {"binary", QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00", 14),
          "is no text file, so it was not loaded."},
+        {"a zero byte in the first line",
+         CaptureFileStart() + TxRequest.toUtf8() + QByteArray(1, '\0') + "\r\n",
+         "is no text file, so it was not loaded."},
+        {"a zero byte far into the file", lateZero, "is no text file, so it was not loaded."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

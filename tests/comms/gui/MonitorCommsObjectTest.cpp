@@ -212,16 +212,75 @@ TEST_F(MonitorCommsObjectTest, CaptureLinesSplitTheSameInChunksOfAnySize) {
     for (qsizetype size = 1; size <= 4; ++size) {
         SCOPED_TRACE(size);
         TCaptureLineSplitter splitter;
-        QList<QByteArray> raw;
+        QList<TCaptureLine> raw;
         for (qsizetype at = 0; at < file.size(); at += size)
             splitter.Feed(QByteArrayView(file).sliced(at, std::min(size, file.size() - at)), raw);
         splitter.Finish(raw);
         QStringList lines;
-        for (const QByteArray& line : raw)
-            lines.append(QString::fromUtf8(line));
+        for (const TCaptureLine& line : raw)
+            lines.append(QString::fromUtf8(line.Bytes));
         EXPECT_EQ(lines, whole);
     }
     EXPECT_EQ(CaptureFileLines("\xEF\xBB"), QStringList{"\xEF\xBB"}) << "too short for the mark";
+}
+
+// The lines of the file fed in chunks of the size.
+QList<TCaptureLine> SplitCapture(const QByteArray& file, qsizetype chunk, qsizetype maxLineBytes) {
+    TCaptureLineSplitter splitter(maxLineBytes);
+    QList<TCaptureLine> lines;
+    for (qsizetype at = 0; at < file.size(); at += chunk)
+        splitter.Feed(QByteArrayView(file).sliced(at, std::min(chunk, file.size() - at)), lines);
+    splitter.Finish(lines);
+    return lines;
+}
+
+TEST_F(MonitorCommsObjectTest, LongCaptureLinesKeepTheirFirstBytesAndCountTheRest) {
+    const QByteArray a4 = QByteArray(4, 'a');
+    // "ä" is two bytes, "€" three.
+    struct TCase {
+        const char* Name;
+        QByteArray File;
+        QList<TCaptureLine> Lines;
+    };
+    const TCase cases[] = {
+        {"at the bound", "abcdefgh\r\nxy", {{"abcdefgh", 0}, {"xy", 0}}},
+        {"one byte over", "abcdefghi\nxy", {{"abcdefgh", 1}, {"xy", 0}}},
+        {"far over, last line", "abcdefgh" + QByteArray(100000, 'z'), {{"abcdefgh", 100000}}},
+        {"a character across the bound",
+         a4 + "abc\xC3\xA4"
+              "def\r\n",
+         {{a4 + "abc", 5}}},
+        {"a character ending at the bound",
+         a4 + "ab\xC3\xA4"
+              "def\r\n",
+         {{a4 + "ab\xC3\xA4", 3}}},
+        {"three bytes across the bound",
+         a4 + "ab\xE2\x82\xAC"
+              "d\n",
+         {{a4 + "ab", 4}}},
+        {"a stray continuation byte at the bound",
+         a4 + "abc\xA4"
+              "de\n",
+         {{a4 + "abc\xA4", 2}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const qsizetype chunk : {qsizetype(1), qsizetype(3), qsizetype(7), c.File.size()})
+            EXPECT_EQ(SplitCapture(c.File, chunk, 8), c.Lines) << chunk << " bytes a chunk";
+    }
+    const QByteArray longLine = QByteArray(MonitorLineMaxChars + 10, 'x');
+    EXPECT_EQ(
+        CaptureFileLines(longLine + "\r\nnext"),
+        (QStringList{QString(MonitorLineMaxChars, QLatin1Char('x')) + " [10 more bytes left out]", "next"}))
+        << "by default the monitor's bound";
+}
+
+TEST_F(MonitorCommsObjectTest, ALineLongerThanTheBoundIsNoMessage) {
+    const QString line = TxLine("00 80", "00 05", "00 09");
+    const QString longest =
+        line + QLatin1Char(' ') + QString(MonitorLineMaxChars - line.size() - 1, QLatin1Char('x'));
+    EXPECT_EQ(TMonitorCommsObject(nullptr, longest).Destination(), 5);
+    EXPECT_THROW(TMonitorCommsObject(nullptr, longest + QLatin1Char('x')), EDecodingError);
 }
 
 } // namespace

@@ -223,10 +223,20 @@ private:
                 lines += Bytes(monitorLine + QStringLiteral("\r\n"));
         }
         Output(lines, FSettings.MonitorLinePauseMs);
+        if (FSettings.MonitorEndlessLineBytes > 0)
+            Output(EndlessMonitorLine(FSettings.MonitorEndlessLineBytes));
     }
 
     bool FTxMessages = false;
     bool FRxMessages = false;
+
+    static QByteArray EndlessMonitorLine(qint64 bytes) {
+        QByteArray line("13:05:11 Tx F12 [4] (4) 00 80 00 00 00 09 00 05 00 00");
+        line.reserve(bytes);
+        while (line.size() + 3 <= bytes)
+            line += " 5A";
+        return line.leftJustified(bytes, 'A');
+    }
 
     void Password(const QString& password) {
         FModule.RecordPassword(password);

@@ -96,6 +96,10 @@ struct SimulatedD8Settings {
     // An upload that has brought this many bytes is cut: the module keeps them as the file and closes
     // both connections without a reply.
     qint64 StoreDropAfterBytes = -1;
+
+    // After the monitor lines, a monitor line of this many bytes that never ends: a message followed by
+    // payload words and no line break.
+    qint64 MonitorEndlessLineBytes = 0;
 };
 
 class SimulatedD8Server;
