@@ -96,6 +96,10 @@ struct SimulatedD8Settings {
     // An upload that has brought this many bytes is cut: the module keeps them as the file and closes
     // both connections without a reply.
     qint64 StoreDropAfterBytes = -1;
+
+    // The telnet service closes each connection as soon as it has accepted it; the FTP service too.
+    bool TelnetCloseAtConnect = false;
+    bool FtpCloseAtConnect = false;
 };
 
 class SimulatedD8Server;
@@ -139,6 +143,11 @@ public:
     void SetIoValues(const QString& ioName, const QStringList& values);
     void SetCfgOverride(const QString& path, const QString& value);
 
+    // From now on every logged-in telnet shell, also one already open, records its lines and answers
+    // none of them while its connection stays open (a stopped shell); false lets them answer again.
+    void SetShellStopped(bool stopped);
+    bool ShellStopped() const;
+
 private:
     mutable QMutex FMutex;
     mutable QWaitCondition FChanged;
@@ -151,6 +160,7 @@ private:
     std::unique_ptr<SimulatedD8Server> FServer;
     std::uint16_t FTelnetPort = 0;
     std::uint16_t FFtpPort = 0;
+    bool FShellStopped = false;
 };
 
 // The default config.conf of the module.
