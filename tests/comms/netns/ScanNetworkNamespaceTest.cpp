@@ -213,8 +213,9 @@ TEST_F(ScanNamespace, EveryFaultOfAHostEndsInTimeAndListsOnlyWhatWasRead) {
             ASSERT_EQ(Dialog->lvDevices->topLevelItemCount(), 1);
             EXPECT_EQ(Row(0), QStringList({"10.9.8.77", "638R-2", "Tank77"}));
         }
-        if (cell.Stopped)
+        if (cell.Stopped) {
             ASSERT_TRUE(First.Start());
+        }
     }
     First.SetSettings(sound);
     Scan();
