@@ -164,7 +164,6 @@ struct TScanCell {
 // The module at 10.9.8.5 with a fault, the one at 10.9.8.77 sound: the scan ends in time, lists only the
 // sound module (at once with Esc, nothing after it), and the dialog stays usable.
 TEST_F(ScanNamespace, EveryFaultOfAHostEndsInTimeAndListsOnlyWhatWasRead) {
-    TForm_ScanNetworkInterface::CheckTimeoutMs = 500;
     const TScanCell cells[] = {
         {"nothing listening", {}, true},
         {"accepted but mute (no FTP greeting)", [](SimulatedD8Settings& s) { s.FtpSilent = true; }},
@@ -196,6 +195,8 @@ TEST_F(ScanNamespace, EveryFaultOfAHostEndsInTimeAndListsOnlyWhatWasRead) {
             QCoreApplication::postEvent(Dialog->lvDevices,
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
         });
+        // Esc must not wait for the check's limit: a long one shows it.
+        TForm_ScanNetworkInterface::CheckTimeoutMs = cell.Escape ? 5000 : 500;
         if (cell.Escape)
             watch.start(50);
         clock.start();
