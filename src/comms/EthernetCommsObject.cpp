@@ -1,5 +1,6 @@
 #include "comms/EthernetCommsObject.h"
 
+#include "comms/CommsThreads.h"
 #include "comms/DeviceConversation.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/FixedFormats.h"
@@ -12,11 +13,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QWriteLocker>
 
 #include <algorithm>
@@ -35,6 +38,7 @@ constexpr int NotBusyWaitMs = 5000;
 constexpr int ItemTimeoutMs = 1000;
 constexpr int MonitorPauseMs = 100;
 constexpr char CtrlC = 3;
+constexpr int ProbeCancelPollMs = 20;
 double gCommandTimeScale = 1.0;
 
 int ScaledMs(int milliseconds) {
@@ -54,6 +58,19 @@ bool ContainsAny(const QString& text, const QStringList& texts) {
 
 std::uint16_t DevPort(int (TTessoraDevINI::*getter)(), std::uint16_t defaultPort) {
     return TessoraDevINI() ? std::uint16_t((TessoraDevINI()->*getter)()) : defaultPort;
+}
+
+// A socket's error text inside a sentence: "Connection refused" as "connection refused".
+QString SocketErrorWords(QString text) {
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+// What the module left unanswered while the connection stayed open, or what it closed the connection at.
+QString ModuleSilenceText(bool connected, const QString& awaited) {
+    return connected ? QStringLiteral("The module did not answer (%1)").arg(awaited)
+                     : QStringLiteral("The module closed the connection (%1)").arg(awaited);
 }
 
 // The text after the prefix (letter case ignored), blanks trimmed; false when the line does not start so.
@@ -135,11 +152,46 @@ void TEthernetBaseConnection::StorePasswordLastSuccessful(const QString& passwor
         history->SetPasswordLastSuccessful(password);
 }
 
+void TEthernetBaseConnection::Cancel() {
+    FCancelled = true;
+}
+
+void TEthernetBaseConnection::NoteFailure(const QString& reason) {
+    if (FFailureReason.isEmpty())
+        FFailureReason = reason;
+}
+
 bool TEthernetBaseConnection::ProbePort(const QString& host, std::uint16_t port) {
+    const TProcessingScope scope(*this);
     QTcpSocket socket;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer cancelCheck;
+    QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [this, &loop] {
+        if (FCancelled)
+            loop.quit();
+    });
     socket.connectToHost(host, port);
-    if (!socket.waitForConnected(ProbeTimeout))
+    if (socket.state() != QAbstractSocket::ConnectedState &&
+        socket.state() != QAbstractSocket::UnconnectedState) {
+        deadline.start(ProbeTimeout);
+        cancelCheck.start(ProbeCancelPollMs);
+        loop.exec();
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        const bool failed = socket.state() == QAbstractSocket::UnconnectedState;
+        if (!FCancelled)
+            NoteFailure(NoAnswerText(host, port,
+                                     failed ? SocketErrorWords(socket.errorString())
+                                            : QStringLiteral("no answer in time")));
+        socket.disconnect(&loop);
+        socket.abort();
         return false;
+    }
     socket.waitForReadyRead(100);
     socket.abort();
     return true;
@@ -150,6 +202,8 @@ bool TEthernetBaseConnection::LoginWithKnownPasswords(bool ask) {
         return false;
     try {
         for (const QString& entry : std::as_const(Logins)) {
+            if (FCancelled)
+                return false;
             Connect();
             if (!IsConnected())
                 return false;
@@ -158,9 +212,10 @@ bool TEthernetBaseConnection::LoginWithKnownPasswords(bool ask) {
                 return true;
         }
         QString typed;
-        while (ask && TUiServices::Instance().InputQuery(
-                          QStringLiteral("Login Error"),
-                          QStringLiteral("Enter a valid password to connect to the Unit"), typed, true)) {
+        while (ask && !FCancelled &&
+               TUiServices::Instance().InputQuery(
+                   QStringLiteral("Login Error"),
+                   QStringLiteral("Enter a valid password to connect to the Unit"), typed, true)) {
             Connect();
             if (!IsConnected())
                 return false;
@@ -190,6 +245,8 @@ bool TEthernetBaseConnection::LoginAs(const QString& userName, const QString& pa
 
 int TEthernetBaseConnection::GuardedOpen(const std::function<int()>& attempt) {
     const TProcessingScope scope(*this);
+    FFailureReason.clear();
+    FCancelled = false;
     int result = orNoConnection;
     try {
         result = attempt();
@@ -199,8 +256,14 @@ int TEthernetBaseConnection::GuardedOpen(const std::function<int()>& attempt) {
     } catch (const std::exception&) {
         result = orNoConnection;
     }
+    if (FCancelled) {
+        result = orNoConnection;
+        FFailureReason.clear();
+    }
     if (result != orConnected)
         Disconnect();
+    else
+        FFailureReason.clear();
     return result;
 }
 
@@ -258,12 +321,18 @@ int Td8TelnetConnection::OpenWith(const std::function<bool()>& login, bool ask) 
     return GuardedOpen([this, &login, ask] {
         if (!ProbePort(Host, TelnetPort))
             return orNoConnection;
-        FTelnet.ConnectAndWait(Host, TelnetPort, ProbeTimeout);
-        if (!IsConnected())
+        if (!FTelnet.ConnectAndWait(Host, TelnetPort, ProbeTimeout)) {
+            NoteFailure(NoAnswerText(Host, TelnetPort, SocketErrorWords(FTelnet.ErrorText())));
             return orNoConnection;
+        }
         if (!login())
             return orBadLogin;
         ReadDeviceInfo();
+        // An identity cut short by a lost or cancelled connection is no unknown device.
+        if (!IsConnected() || Cancelled()) {
+            NoteFailure(ModuleSilenceText(false, QStringLiteral("module identity")));
+            return orNoConnection;
+        }
         return AcceptModel(ask) ? orConnected : orUnknownDevice;
     });
 }
@@ -282,14 +351,22 @@ bool Td8TelnetConnection::Login(const QString& userName, const QString& password
     if (!IsConnected())
         return false;
     QThread::msleep(50);
-    if (!WaitForLoginPrompt(timeoutMs))
+    if (!WaitForLoginPrompt(timeoutMs)) {
+        NoteFailure(ModuleSilenceText(IsConnected(), QStringLiteral("login prompt")));
         return false;
+    }
     if (RunCommand(userName + QLatin1Char('\r'), {QStringLiteral("Password:")}, {}, {}, timeoutMs, 0, true) !=
-        wrSuccess)
+        wrSuccess) {
+        NoteFailure(ModuleSilenceText(IsConnected(), QStringLiteral("password prompt")));
         return false;
+    }
+    // A wrong password ends with the time-out: only a closed connection has a cause of its own.
     if (RunCommand(password + QLatin1Char('\r'), {QStringLiteral("#"), QStringLiteral("$")}, {}, {},
-                   timeoutMs, 0, true) != wrSuccess)
+                   timeoutMs, 0, true) != wrSuccess) {
+        if (!IsConnected())
+            NoteFailure(ModuleSilenceText(false, QStringLiteral("shell prompt")));
         return false;
+    }
     LoginPassword = password;
     return true;
 }
@@ -317,7 +394,7 @@ int Td8TelnetConnection::WaitFor(const QStringList& success, const QStringList& 
     started.start();
     int code = 0;
     do {
-        code = IsConnected() ? 0 : wrConnectionLost;
+        code = IsConnected() && !Cancelled() ? 0 : wrConnectionLost;
         ProcessMessages();
         if (GetReceivedLength() > 0) {
             const QString received = GetReceived();
@@ -612,7 +689,7 @@ bool TD8FTPConnection::RunRequest() {
     const QDeadlineTimer deadline(RequestTimeout);
     if (FFTP.Run([this, &deadline] {
             ProcessMessages();
-            return deadline.hasExpired();
+            return deadline.hasExpired() || Cancelled();
         }))
         return true;
     FFTP.Abort();

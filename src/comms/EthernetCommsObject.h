@@ -67,7 +67,8 @@ public:
 
     virtual bool Login(const QString& userName, const QString& password) = 0;
     virtual void Connect() {}
-    // True when a TCP connection to the port opens within ProbeTimeout.
+    // True when a TCP connection to the port opens within ProbeTimeout; events are processed meanwhile, so
+    // Cancel ends it. A failure notes its cause.
     virtual bool ProbePort(const QString& host, std::uint16_t port);
     virtual int Open(bool ask) = 0;
     virtual int OpenAs(const QString& userName, const QString& password, bool ask) = 0;
@@ -88,6 +89,13 @@ public:
 
     // Appends the entry unless the same text, letter case ignored, is there already.
     void AddLogin(const QString& login);
+    // Why the last open failed, in the user's words ("No answer from 127.0.0.1:23 (connection refused)",
+    // "The module did not answer (login prompt)"); empty after a success, a refused login or a refusal.
+    const QString& FailureReason() const { return FFailureReason; }
+    // Ends the running open or wait at once (from an event the wait processes): the connection closes and
+    // the open answers orNoConnection. The next open starts afresh.
+    void Cancel();
+    bool Cancelled() const { return FCancelled; }
     // deleteLater() now, or once the event processing of the connection's running operation has ended.
     void DeleteLater();
 
@@ -113,11 +121,16 @@ protected:
     // Stores the password as the one that last worked, when there is a unit.
     void StorePasswordLastSuccessful(const QString& password);
     // Runs an open attempt: a missing login prompt disconnects and propagates, another failure gives
-    // orNoConnection; anything but orConnected leaves the connection closed.
+    // orNoConnection; anything but orConnected leaves the connection closed. A cancelled attempt answers
+    // orNoConnection.
     int GuardedOpen(const std::function<int()>& attempt);
+    // The first cause of a failing open is kept.
+    void NoteFailure(const QString& reason);
 
 private:
     TUnitBase* FUnit;
+    QString FFailureReason;
+    bool FCancelled = false;
     int FProcessingDepth = 0;
     bool FDeletePending = false;
 };

@@ -28,10 +28,12 @@
 T_DEFINE_CLASS(TForm_ScanNetworkInterface, TForm_Base)
 
 int TForm_ScanNetworkInterface::ProbeTimeoutMs = 400;
+int TForm_ScanNetworkInterface::CheckTimeoutMs = 10000;
 
 namespace {
 
 constexpr int WideningPixels = 150;
+constexpr int AbortPollMs = 20;
 
 // A list that is wider, to the left, while it is open.
 class TWideningComboBox : public QComboBox {
@@ -294,7 +296,18 @@ void TForm_ScanNetworkInterface::CheckHost(const QString& address) {
     pause.exec();
     const auto connection = MakeConnection<TD8FTPConnection>(nullptr);
     connection->Host = address;
+    connection->ProbeTimeout = CheckTimeoutMs;
+    connection->RequestTimeout = CheckTimeoutMs;
+    // Esc ends the check's waits too.
+    QTimer abortWatch;
+    connect(&abortWatch, &QTimer::timeout, this, [this, &connection] {
+        if (FAbort)
+            connection->Cancel();
+    });
+    abortWatch.start(AbortPollMs);
     const int result = connection->Open(false);
+    if (FAbort)
+        return;
     // Without a unit there is no login to try: a greeting with the device code is enough.
     if (result != orConnected && result != orBadLogin)
         return;

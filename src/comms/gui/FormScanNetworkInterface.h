@@ -39,6 +39,8 @@ public:
                                            int timeoutMs, const bool& abort);
     // The connect limit of every probe; tests shorten it.
     static int ProbeTimeoutMs;
+    // The limit of each wait of a host's module check (telnet probe, FTP greeting); Esc ends it at once.
+    static int CheckTimeoutMs;
 
     const QString& SelectedAddress() const { return FSelectedAddress; }
     bool Scanning() const { return FScanning; }

@@ -190,6 +190,11 @@ void TForm_ViewD8CommsStateMachine::BuildControls() {
     ftp->addWidget(Label_ThreadTelnetLoginStatus, 3, 2, 1, 2);
     root->addLayout(ftp);
 
+    Label_StepHint = new QLabel(this);
+    Label_StepHint->setObjectName(QStringLiteral("Label_StepHint"));
+    Label_StepHint->setWordWrap(true);
+    Label_StepHint->hide();
+    root->addWidget(Label_StepHint);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     root->addWidget(ProgressBar1);
@@ -272,10 +277,8 @@ void TForm_ViewD8CommsStateMachine::RefreshDisplay() {
     // The machine's FTP sub-machine has no client: in "Ftp Open" it would wait without a word.
     const bool stuck = FMachine->State() == TD8CommsStateMachine::dsFtpOpen &&
                        FMachine->FtpMachine().State() != TFtpStateObject::fsReady;
-    if (stuck && sbrStatus->currentMessage() != NoFtpForMachine)
-        sbrStatus->showMessage(NoFtpForMachine);
-    else if (!stuck && sbrStatus->currentMessage() == NoFtpForMachine)
-        sbrStatus->clearMessage();
+    Label_StepHint->setText(stuck ? NoFtpForMachine : QString());
+    Label_StepHint->setVisible(stuck);
 }
 
 void TForm_ViewD8CommsStateMachine::SetUnit(TUnitBase* unit) {

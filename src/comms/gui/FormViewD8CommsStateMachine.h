@@ -90,6 +90,8 @@ public:
     QLabel* Label_ThreadTelnetLoginStatus;
     QProgressBar* ProgressBar1;
     QStatusBar* sbrStatus;
+    // Why the machine cannot step on, wrapped to the window's width; hidden while there is nothing to say.
+    QLabel* Label_StepHint;
     QTimer* Timer_DelayNextPost;
     QTimer* Timer_Time;
 

@@ -15,8 +15,13 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewUnitConnect, TForm_View)
+
+const QString TForm_ViewUnitConnect::ConnectionLostText =
+    QStringLiteral("The connection to the module was lost.");
+const QString TForm_ViewUnitConnect::ModuleSilentText = QStringLiteral("The module stopped answering.");
 
 namespace {
 
@@ -133,14 +138,22 @@ QString TForm_ViewUnitConnect::ResultText(int result) {
 }
 
 void TForm_ViewUnitConnect::done(int result) {
-    if (!FConnecting)
+    if (!FConnecting) {
         TForm_View::done(result);
+        return;
+    }
+    // Cancel (also Esc or the window's close) while Connect waits ends the wait; the dialog then closes.
+    if (result != mrOk && FConnection) {
+        FCancelRequested = true;
+        FConnection->Cancel();
+    }
 }
 
 void TForm_ViewUnitConnect::BitBtn_OKClick() {
     if (FConnecting)
         return;
     FConnecting = true;
+    FCancelRequested = false;
     EnableInputs(false);
     const bool saved = BeginUpdating();
     int closeResult = mrNone;
@@ -160,7 +173,7 @@ void TForm_ViewUnitConnect::BitBtn_OKClick() {
     EndUpdating(saved);
     EnableInputs(true);
     FConnecting = false;
-    SetModalResult(closeResult);
+    SetModalResult(std::exchange(FCancelRequested, false) ? mrCancel : closeResult);
 }
 
 int TForm_ViewUnitConnect::ConnectToUnit() {
@@ -184,15 +197,33 @@ int TForm_ViewUnitConnect::ConnectToUnit() {
         return mrAbort;
     }
     const int result = FConnection->OpenAs(FrameConnection->UserName(), FrameConnection->Password(), true);
+    if (FCancelRequested)
+        return mrCancel;
     if (result == orConnected) {
         RememberSuccess(method, target);
         return mrOk;
     }
-    QString text = FailedPrefix + ResultText(result);
+    const QString& reason = FConnection->FailureReason();
+    QString text = FailedPrefix + (reason.isEmpty() ? ResultText(result) : reason);
     if (method == cmUsbExternal && result == orNoConnection)
         text += UsbHint;
     TUiServices::Instance().ShowError(text);
     return mrNone;
+}
+
+bool TForm_ViewUnitConnect::OfferReconnect(QObject* owner, TUnitBase* unit, Td8TelnetConnection* connection,
+                                           const QString& cause) {
+    if (!connection || !TUiServices::Instance().AskYesNo(cause + QStringLiteral("\r\n\r\nReconnect?")))
+        return false;
+    // A module that stopped answering may still hold the connection open.
+    connection->Disconnect();
+    if (RunForUnit(owner, unit, connection) != mrOk)
+        return false;
+    if (!connection->IsConnected()) {
+        TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
+        return false;
+    }
+    return true;
 }
 
 void TForm_ViewUnitConnect::RememberSuccess(std::uint8_t method, const QString& target) {

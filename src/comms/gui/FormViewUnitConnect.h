@@ -13,7 +13,8 @@ class TUnits;
 
 // Embeds the connection frame, logs the connection in with the frame's login and remembers in the unit's
 // connection history what worked. Closes with OK only when the connection is open and logged in; Abort
-// when the method cannot be used, the route change is refused or the attempt failed.
+// when the method cannot be used, the route change is refused or the attempt failed; Cancel also while
+// Connect waits. A failed log-in names its cause in the box and keeps the dialog open.
 class TForm_ViewUnitConnect : public TForm_View {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_ViewUnitConnect)
@@ -53,7 +54,16 @@ public:
     // The texts of the open results; "Connection OK" for 0.
     static QString ResultText(int result);
 
-    // The dialog may not close while Connect runs.
+    // A live window's lost module: "The connection to the module was lost." or "The module stopped
+    // answering.", asked with "Reconnect?"; Yes closes the connection and runs the dialog over it again.
+    // True when the connection is open again; "Failed to Connect" when the dialog ended with OK without
+    // one.
+    static bool OfferReconnect(QObject* owner, TUnitBase* unit, Td8TelnetConnection* connection,
+                               const QString& cause);
+    static const QString ConnectionLostText;
+    static const QString ModuleSilentText;
+
+    // While Connect runs, a result other than OK cancels its wait and closes the dialog with Cancel.
     void done(int result) override;
 
 protected:
@@ -69,4 +79,5 @@ private:
     Td8TelnetConnection* FConnection = nullptr;
     TConnectionPtr<Td8TelnetConnection> FOwnConnection;
     bool FConnecting = false;
+    bool FCancelRequested = false;
 };

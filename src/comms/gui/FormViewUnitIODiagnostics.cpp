@@ -47,7 +47,6 @@ const TClassRef& TForm_ViewUnitZ8UZDiagnostics::ClassRef() {
 namespace {
 
 constexpr int kIODiagButtonPanelHeight = 41;
-const QString ConnectionLostText = QStringLiteral("The connection to the module was lost.");
 constexpr int ReofferDelayMs = 10;
 constexpr int kIODiagStatusHeight = 19;
 
@@ -306,59 +305,75 @@ bool TForm_ViewUnitZ8UZDiagnostics::ReadIO() {
     const TBusyCursor cursor;
     SendPendingWrites();
     TFrame_ViewUnitIODiagGrid* frame = FCurrentFrame;
+    int asked = 0;
+    int unanswered = 0;
     for (int block = 0; frame && block < frame->Item()->Blocks().size(); ++block) {
-        ReadBlock(frame, block);
+        const TBlockRead read = ReadBlock(frame, block);
+        asked += read != TBlockRead::NothingAsked ? 1 : 0;
+        unanswered += read == TBlockRead::Unanswered ? 1 : 0;
         SetStatusText(StatusText() + QLatin1Char('.'));
         SendPendingWrites();
         frame->RepaintGrid();
     }
-    // The blocks after a loss failed at once and show "x".
-    return !ConnectionLost();
+    // The blocks after a loss failed at once and show "x"; a whole pass without one answer is a module
+    // that stopped answering while its connection stays open.
+    if (ConnectionLost())
+        return false;
+    return !(asked > 0 && unanswered == asked && ModuleLost(TForm_ViewUnitConnect::ModuleSilentText));
 }
 
 bool TForm_ViewUnitZ8UZDiagnostics::ConnectionLost() {
     if (!FConnection || FConnection->IsConnected())
         return false;
+    return ModuleLost(TForm_ViewUnitConnect::ConnectionLostText);
+}
+
+bool TForm_ViewUnitZ8UZDiagnostics::ModuleLost(const QString& cause) {
     // Every cell reads "x" now: the window says why, stops the continuous update and offers to reconnect.
     CheckBox_Continuous->setChecked(false);
     if (!FReconnectOffered) {
         FReconnectOffered = true;
-        QTimer::singleShot(0, this, [this] { GuardedCall([this] { OfferReconnect(); }); });
+        QTimer::singleShot(0, this, [this, cause] { GuardedCall([this, cause] { OfferReconnect(cause); }); });
     }
     return true;
 }
 
-void TForm_ViewUnitZ8UZDiagnostics::OfferReconnect() {
-    // The read that lost the connection ends first: its handler clears the status.
+void TForm_ViewUnitZ8UZDiagnostics::OfferReconnect(const QString& cause) {
+    // The read that lost the module ends first: its handler clears the status.
     if (FInReadIO || IsUpdating()) {
-        QTimer::singleShot(ReofferDelayMs, this, [this] { GuardedCall([this] { OfferReconnect(); }); });
+        QTimer::singleShot(ReofferDelayMs, this,
+                           [this, cause] { GuardedCall([this, cause] { OfferReconnect(cause); }); });
         return;
     }
     const auto offered = qScopeGuard([this] { FReconnectOffered = false; });
-    SetStatusText(ConnectionLostText);
-    if (!TUiServices::Instance().AskYesNo(ConnectionLostText + QStringLiteral("\r\n\r\nReconnect?")))
+    SetStatusText(cause);
+    if (!TForm_ViewUnitConnect::OfferReconnect(this, FUnit, FConnection, cause))
         return;
-    if (TForm_ViewUnitConnect::RunForUnit(this, FUnit, FConnection) != mrOk || !FConnection->IsConnected()) {
-        TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
-        return;
-    }
     ClearStatus();
     Update();
 }
 
-void TForm_ViewUnitZ8UZDiagnostics::ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block) {
+TForm_ViewUnitZ8UZDiagnostics::TBlockRead
+TForm_ViewUnitZ8UZDiagnostics::ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block) {
     TIOBlockRecords& blocks = frame->Item()->Blocks();
     if (block < 0 || block >= blocks.size())
-        return;
+        return TBlockRead::NothingAsked;
     const std::int32_t address = blocks[block].Address;
     const std::int32_t count = blocks[block].Count;
     TRegReadValueStateArray values;
+    TBlockRead read = TBlockRead::NothingAsked;
     // A block without values has nothing to ask the module.
-    if (count > 0 &&
-        (!FConnection || FConnection->RegRead(address, count, values) != wrSuccess || values.size() != count))
-        values = TRegReadValueStateArray(count, TRegReadValueState{5, -1});
+    if (count > 0) {
+        const int result = FConnection ? FConnection->RegRead(address, count, values) : wrConnectionLost;
+        // A refusal ("Failed") is an answer; a time-out or a closed connection is none.
+        const bool answered = result != wrTimeout && FConnection && FConnection->IsConnected();
+        read = answered ? TBlockRead::Answered : TBlockRead::Unanswered;
+        if (result != wrSuccess || values.size() != count)
+            values = TRegReadValueStateArray(count, TRegReadValueState{5, -1});
+    }
     if (block < blocks.size())
         blocks[block].Values = values;
+    return read;
 }
 
 void TForm_ViewUnitZ8UZDiagnostics::RefreshBlock(TFrame_ViewUnitIODiagGrid* frame, int block) {

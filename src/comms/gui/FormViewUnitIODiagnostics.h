@@ -111,16 +111,20 @@ private:
         TIODiagWrite Write;
     };
 
+    enum class TBlockRead { NothingAsked, Answered, Unanswered };
+
     void BuildTabs();
     void AddTab(QWidget* sheet, const QString& caption, TVTQDeviceDescription* description);
     void TabChanged(int index);
     void SendPendingWrites();
     // The block's values read again; failed reads mark every value failed.
-    void ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block);
-    // True when the connection has closed; the first time it also unticks Continuous and, once the
-    // running handler has ended, says so and offers to reconnect.
+    TBlockRead ReadBlock(TFrame_ViewUnitIODiagGrid* frame, int block);
+    // True when the connection has closed; then as ModuleLost.
     bool ConnectionLost();
-    void OfferReconnect();
+    // Unticks Continuous and, once the running handler has ended, tells the cause in the status and offers
+    // to reconnect (once at a time); true.
+    bool ModuleLost(const QString& cause);
+    void OfferReconnect(const QString& cause);
     bool HandleGridMessage(int msg, std::intptr_t wParam, std::intptr_t lParam);
 
     TUnitD8M* FUnit = nullptr;

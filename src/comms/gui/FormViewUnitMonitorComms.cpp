@@ -494,17 +494,20 @@ void TForm_ViewUnitMonitorComms::PrepareMonitor() {
     setResult(result);
     if (result == mrOk && !FConnection->IsConnected())
         TUiServices::Instance().ShowError(QStringLiteral("Failed to Connect"));
-    if (FConnection->IsConnected()) {
-        const TDeviceInfoRec& info = FConnection->Info;
-        leModelName->setText(info.ModelName);
-        leDeviceName->setText(info.DeviceName);
-        leLocation->setText(info.Location);
-        leDescription->setText(info.Description);
-        leowner->setText(info.Owner);
-        leContact->setText(info.Contact);
-    }
+    if (FConnection->IsConnected())
+        ShowUnitInfo();
     SetUpdating(false);
     UpdateStatus();
+}
+
+void TForm_ViewUnitMonitorComms::ShowUnitInfo() {
+    const TDeviceInfoRec& info = FConnection->Info;
+    leModelName->setText(info.ModelName);
+    leDeviceName->setText(info.DeviceName);
+    leLocation->setText(info.Location);
+    leDescription->setText(info.Description);
+    leowner->setText(info.Owner);
+    leContact->setText(info.Contact);
 }
 
 void TForm_ViewUnitMonitorComms::showEvent(QShowEvent* event) {
@@ -708,9 +711,10 @@ void TForm_ViewUnitMonitorComms::ShowDetails() {
 // ---- buttons ----
 
 void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
-    // Monitoring is only shown on once the module's monitor runs.
-    if (!FMonitoring && FConnection && FConnection->IsConnected() && FConnection->Monitoring() == 0 &&
-        !FConnection->StartMonitor(3, 1)) {
+    // Monitoring is only shown on once the module's monitor runs, over a connection that is open.
+    if (!FMonitoring && FConnection && !FConnection->IsConnected() && !Reconnect())
+        return;
+    if (!FMonitoring && FConnection && FConnection->Monitoring() == 0 && !FConnection->StartMonitor(3, 1)) {
         ShowMonitorRefusal();
         return;
     }
@@ -718,6 +722,15 @@ void TForm_ViewUnitMonitorComms::ToggleMonitoring() {
     AddLine(FMonitoring ? AppStrings().Monitor.MonitorStart : AppStrings().Monitor.MonitorStop);
     UpdateStatus();
     ShowDetails();
+}
+
+bool TForm_ViewUnitMonitorComms::Reconnect() {
+    AddLine(TForm_ViewUnitConnect::ConnectionLostText);
+    const bool reconnected = TForm_ViewUnitConnect::OfferReconnect(this, FUnit, FConnection.get(),
+                                                                   TForm_ViewUnitConnect::ConnectionLostText);
+    if (reconnected)
+        ShowUnitInfo();
+    return reconnected;
 }
 
 void TForm_ViewUnitMonitorComms::ToggleCapture() {

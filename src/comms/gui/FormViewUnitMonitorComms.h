@@ -185,6 +185,10 @@ private:
     bool FollowsLastLine() const;
     void EndCapture();
     void UpdateStatus();
+    // The connection group from the connection's identity.
+    void ShowUnitInfo();
+    // A lost connection told as a line, a reconnection offered; true when the connection is open again.
+    bool Reconnect();
 
     TUnitBase* FUnit = nullptr;
     TConnectionPtr<Td8TelnetConnection> FConnection;

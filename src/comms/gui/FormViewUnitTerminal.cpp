@@ -212,11 +212,29 @@ bool TForm_ViewUnitTerminal::CommandLineKey(QEvent* event) {
     if (!IsEnter(key->key()))
         return false;
     // The press is taken too, so that Enter never reaches the dialog's buttons.
-    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && FConnection) {
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && FConnection && ConnectionOpen()) {
         FConnection->Send(Edit_TermCommandLine->text() + QLatin1Char('\r'));
         Edit_TermCommandLine->clear();
     }
     return true;
+}
+
+bool TForm_ViewUnitTerminal::ConnectionOpen() {
+    if (!FConnection || FConnection->IsConnected())
+        return true;
+    // Nothing typed is lost: the line stays for the reconnected module.
+    if (FReconnecting)
+        return false;
+    FReconnecting = true;
+    const auto offered = qScopeGuard([this] { FReconnecting = false; });
+    AppendReceived(nullptr, QStringLiteral("\r\n") + TForm_ViewUnitConnect::ConnectionLostText +
+                                QStringLiteral("\r\n"));
+    FSuppress = true;
+    const auto suppressEnd = qScopeGuard([this] { FSuppress = false; });
+    const bool reconnected = TForm_ViewUnitConnect::OfferReconnect(this, FUnit, FConnection.get(),
+                                                                   TForm_ViewUnitConnect::ConnectionLostText);
+    ShowUnitInfo(FConnection->Info);
+    return reconnected;
 }
 
 bool TForm_ViewUnitTerminal::ListKey(QEvent* event) {
@@ -226,7 +244,7 @@ bool TForm_ViewUnitTerminal::ListKey(QEvent* event) {
     if (key->text().isEmpty() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
         key->key() == Qt::Key_Backtab)
         return false;
-    if (FConnection)
+    if (FConnection && ConnectionOpen())
         FConnection->SendKey(key->text().at(0));
     return true;
 }

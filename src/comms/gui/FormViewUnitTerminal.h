@@ -17,7 +17,8 @@ class TUnitBase;
 // Connects through "Connect to Unit" with a connection of its own, shows the module's identity, prints
 // what the module sends and sends typed lines and keys. LoadFromObject connects and leaves the dialog's
 // result as the window's modal result; the window is shown only when that is OK. Text received while the
-// dialog runs or the identity is shown (login traffic) stays out of the console.
+// dialog runs or the identity is shown (login traffic) stays out of the console. A line or key typed once
+// the connection is lost is kept; the console says so and a reconnection is offered.
 class TForm_ViewUnitTerminal : public TForm_View, public IUnitTerminalWindow {
     Q_OBJECT
     T_DECLARE_CLASS(TForm_ViewUnitTerminal)
@@ -76,8 +77,12 @@ private:
     bool CommandLineKey(QEvent* event);
     // A key in the list goes to the module as one character.
     bool ListKey(QEvent* event);
+    // True while the connection is open; a closed one is told in the console and a reconnection offered
+    // (the answer then).
+    bool ConnectionOpen();
 
     TUnitBase* FUnit = nullptr;
     TConnectionPtr<Td8TelnetConnection> FConnection;
     bool FSuppress = false;
+    bool FReconnecting = false;
 };

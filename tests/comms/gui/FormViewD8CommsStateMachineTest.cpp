@@ -80,9 +80,16 @@ TEST_F(TerminalWindowTest, StartIdentifiesTheModuleStepByStep) {
     EXPECT_FALSE(retryEverEnabled);
     EXPECT_FALSE(Window->Memo1->toPlainText().isEmpty()) << "the console shows the conversation";
     // The machine cannot step on from "Ftp Open" here; the window says why.
-    ASSERT_TRUE(WaitFor(
-        [&] { return Window->sbrStatus->currentMessage().startsWith(QStringLiteral("Ftp Open: ")); }));
-    EXPECT_TRUE(Window->sbrStatus->currentMessage().contains(QStringLiteral("\"Ftp Thread Get\"")));
+    ASSERT_TRUE(
+        WaitFor([&] { return Window->Label_StepHint->text().startsWith(QStringLiteral("Ftp Open: ")); }));
+    EXPECT_TRUE(Window->Label_StepHint->text().contains(QStringLiteral("\"Ftp Thread Get\"")));
+    // The whole explanation shows inside the window.
+    ASSERT_TRUE(WaitFor([&] { return Window->Label_StepHint->isVisible(); }));
+    const QLabel& hint = *Window->Label_StepHint;
+    const QRect needed = hint.fontMetrics().boundingRect(hint.contentsRect(), Qt::TextWordWrap, hint.text());
+    EXPECT_LE(needed.width(), hint.contentsRect().width());
+    EXPECT_LE(needed.height(), hint.contentsRect().height());
+    EXPECT_LE(hint.mapTo(Window.get(), QPoint(hint.width(), 0)).x(), Window->width()) << "inside the window";
     SaveScreenshot(*Window, QStringLiteral("terminal-test-window"));
 
     Window->BitBtn_Reset->click();

@@ -83,15 +83,17 @@ TEST_F(ConnectDialogTest, AFailedLogInKeepsTheDialogAndChangesNothing) {
         const char* Box;
     };
     for (const TCase& c : {TCase{"wrong password", false, "Connection failed - Bad Login"},
-                           TCase{"refused port", true, "Connection failed - Bad Connection"}}) {
+                           TCase{"refused port", true,
+                                 "Connection failed - No answer from 127.0.0.1:%1 (connection refused)"}}) {
         SCOPED_TRACE(c.Name);
-        if (c.RefusedPort)
-            UseTelnetPort(SimulatedD8Module::RefusingPort());
+        const std::uint16_t port = c.RefusedPort ? SimulatedD8Module::RefusingPort() : Module.TelnetPort();
+        UseTelnetPort(port);
         const auto dialog = MakeDialog();
         Login(*dialog, QStringLiteral("wrong"));
         const qsizetype boxes = FUi.Requests().size();
         EXPECT_EQ(ClickConnect(*dialog), mrNone);
-        EXPECT_EQ(Boxes(boxes), QStringList{QString::fromLatin1(c.Box)});
+        const QString box = QString::fromLatin1(c.Box);
+        EXPECT_EQ(Boxes(boxes), QStringList{c.RefusedPort ? box.arg(port) : box});
         EXPECT_FALSE(dialog->Connection()->IsConnected());
         EXPECT_TRUE(dialog->BitBtn_OK->isEnabled());
         EXPECT_TRUE(History().GetOpDiagLast().isEmpty());

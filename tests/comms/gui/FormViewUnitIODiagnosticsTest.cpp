@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -262,6 +263,57 @@ TEST_F(IODiagnosticsWindowTest, ALostSessionIsToldStopsTheContinuousUpdateAndOff
             SaveScreenshot(*Window, QStringLiteral("io-diagnostics-connection-lost"));
         }
         connect.reset();
+        Window.reset();
+        Connection.reset();
+    }
+}
+
+// A shell that stops answering keeps its connection open: a whole pass without one answer is a lost module.
+TEST_F(IODiagnosticsWindowTest, AModuleThatStopsAnsweringIsToldStopsTheContinuousUpdateAndOffersToReconnect) {
+    const QString question = QStringLiteral("The module stopped answering.\r\n\r\nReconnect?");
+    const auto restore = qScopeGuard([] { Td8TelnetConnection::SetCommandTimeScale(1); });
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "reconnected" : "left");
+        Module.SetShellStopped(false);
+        OpenWindow();
+        // Each unanswered block waits out a short time-out.
+        Td8TelnetConnection::SetCommandTimeScale(0.05);
+        const qsizetype before = FUi.Requests().size();
+        Window->SetContinuousInterval(50);
+        Window->CheckBox_Continuous->setChecked(true);
+        ASSERT_TRUE(WaitUntil([&] { return !CommandsStartingWith("reg-read").isEmpty(); }, 10000));
+        Module.SetShellStopped(true);
+        FUi.QueueResult(reconnect ? mrYes : mrNo);
+        std::optional<TNextModal> connect;
+        if (reconnect) {
+            // The module's shell is back by the time the user reconnects.
+            connect.emplace(QStringLiteral("Form_ViewUnitConnect"), [this](TModalWindow& dialog) {
+                Module.SetShellStopped(false);
+                Td8TelnetConnection::SetCommandTimeScale(1);
+                dialog.Enter(QStringLiteral("Edit_UserName"), QStringLiteral("vade"));
+                dialog.Enter(QStringLiteral("Edit_Password"), ModulePassword);
+                dialog.Click(QStringLiteral("BitBtn_OK"));
+            });
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Boxes(before).contains(question); }, 10000))
+            << Boxes(before).join('|').toStdString();
+        EXPECT_EQ(Boxes(before).count(question), 1) << "asked once";
+        EXPECT_FALSE(Window->CheckBox_Continuous->isChecked()) << "the continuous update stopped";
+        Settle();
+        if (reconnect) {
+            EXPECT_TRUE(connect->Acted());
+            EXPECT_TRUE(Connection->IsConnected());
+            EXPECT_NE(Item().CellText(3, 1), "x") << "read again";
+            EXPECT_TRUE(Window->StatusText().isEmpty());
+        } else {
+            EXPECT_EQ(Window->StatusText(), "The module stopped answering.");
+            EXPECT_EQ(Item().CellText(3, 1), "x") << "nothing unread is shown as read";
+            EXPECT_EQ(Item().CellText(4, Item().FirstRowOfBlock(AnalogueOutputsBlock)), "x");
+            EXPECT_TRUE(Window->BitBtn_Update->isEnabled());
+            SaveScreenshot(*Window, QStringLiteral("io-diagnostics-module-stopped-answering"));
+        }
+        connect.reset();
+        Td8TelnetConnection::SetCommandTimeScale(1);
         Window.reset();
         Connection.reset();
     }

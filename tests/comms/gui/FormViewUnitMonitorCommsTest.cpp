@@ -223,6 +223,49 @@ TEST_F(MonitorWindowTest, AModuleThatRejectsTheMonitorCommandsIsShownWithItsAnsw
               2);
 }
 
+TEST_F(MonitorWindowTest, TurningMonitoringOnOverALostConnectionSaysSoAndOffersToReconnect) {
+    const QString question = QStringLiteral("The connection to the module was lost.\r\n\r\nReconnect?");
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_TRUE(WaitForLines(2));
+    Window->btn_Monitor->click();
+    ASSERT_FALSE(Window->IsMonitoring());
+    const std::uint16_t telnetPort = Module.TelnetPort();
+    const std::uint16_t ftpPort = Module.FtpPort();
+    Module.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !Window->Connection()->IsConnected(); }, 5000));
+    const int stopLine = Window->Lines().Count();
+    FUi.QueueResult(mrNo);
+    Window->btn_Monitor->click();
+    EXPECT_EQ(Boxes(), QStringList{question});
+    EXPECT_FALSE(Window->IsMonitoring());
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring OFF");
+    EXPECT_EQ(Window->btn_Monitor->text(), "Turn Monitoring ON");
+    const QStringList after = Window->LineTexts().mid(stopLine);
+    EXPECT_TRUE(after.contains("The connection to the module was lost.")) << after.join('|').toStdString();
+    EXPECT_FALSE(after.contains("Monitor Start")) << after.join('|').toStdString();
+    SaveScreenshot(*Window, QStringLiteral("monitor-comms-connection-lost"));
+
+    // The module back at its ports: Yes reconnects and the module's monitor runs again.
+    SimulatedD8Settings module = Module.Settings();
+    module.FixedTelnetPort = telnetPort;
+    module.FixedFtpPort = ftpPort;
+    Module.SetSettings(module);
+    ASSERT_TRUE(Module.Start());
+    Td8TelnetConnection::SetCommandTimeScale(1);
+    FUi.QueueResult(mrYes);
+    {
+        TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+        Window->btn_Monitor->click();
+        EXPECT_TRUE(connect.Acted());
+    }
+    EXPECT_TRUE(Window->Connection()->IsConnected());
+    EXPECT_TRUE(Window->IsMonitoring());
+    EXPECT_EQ(Window->Panel_Monitoring->text(), "Monitoring ON");
+    EXPECT_EQ(Module.Transcript().filter(QStringLiteral("telnet: rx monitor message")).size(), 2)
+        << "the monitor started anew";
+    ShortenCommandTimeouts();
+}
+
 TEST_F(MonitorWindowTest, SentOnlyAsksForTheTransmittedTrafficAlone) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_TRUE(WaitForLines(2));

@@ -141,6 +141,47 @@ TEST_F(TerminalAgainstModuleTest, TheTerminalTalksToTheModuleTheDialogLoggedIn) 
         << "closing disconnects";
 }
 
+TEST_F(TerminalAgainstModuleTest, ALineTypedAfterTheModuleDiedIsKeptTheLossToldAndAReconnectionOffered) {
+    const QString question = QStringLiteral("The connection to the module was lost.\r\n\r\nReconnect?");
+    const std::uint16_t telnetPort = Module.TelnetPort();
+    const std::uint16_t ftpPort = Module.FtpPort();
+    bool acted = false;
+    TNextModal connect(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+    TNextModal terminal(QStringLiteral("Form_ViewUnitTerminal"), [&](TModalWindow& window) {
+        acted = true;
+        auto& form = static_cast<TForm_ViewUnitTerminal&>(window.Widget());
+        Module.Stop();
+        ASSERT_TRUE(WaitUntil([&] { return !form.Connection()->IsConnected(); }, 5000));
+        // Left as it is: the line stays, the console and a box tell why.
+        FUi.QueueResult(mrNo);
+        form.Edit_TermCommandLine->setText(QStringLiteral("ls /bin/factory_set_product"));
+        PressKey(*form.Edit_TermCommandLine, Qt::Key_Return);
+        EXPECT_EQ(form.Edit_TermCommandLine->text(), "ls /bin/factory_set_product");
+        EXPECT_EQ(Boxes(), QStringList{question});
+        EXPECT_TRUE(Items(*form.lbTermWindow).contains("The connection to the module was lost."))
+            << Items(*form.lbTermWindow).join('|').toStdString();
+        EXPECT_TRUE(form.leModelName->text().isEmpty()) << "no identity of a module that is gone";
+        SaveScreenshot(form, QStringLiteral("terminal-connection-lost"));
+        // The module back at its ports: Yes reconnects and the line goes out.
+        SimulatedD8Settings module = Module.Settings();
+        module.FixedTelnetPort = telnetPort;
+        module.FixedFtpPort = ftpPort;
+        Module.SetSettings(module);
+        ASSERT_TRUE(Module.Start());
+        FUi.QueueResult(mrYes);
+        TNextModal again(QStringLiteral("Form_ViewUnitConnect"), &ConnectInDialog);
+        PressKey(*form.Edit_TermCommandLine, Qt::Key_Return);
+        EXPECT_TRUE(again.Acted());
+        EXPECT_TRUE(form.Connection()->IsConnected());
+        EXPECT_EQ(form.leModelName->text(), "638R-2");
+        EXPECT_TRUE(form.Edit_TermCommandLine->text().isEmpty());
+        EXPECT_TRUE(Module.WaitForTranscript(QStringLiteral("telnet: ls /bin/factory_set_product"), 5000));
+        window.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    EXPECT_EQ(Remote->ShowTerminal(nullptr), mrCancel);
+    EXPECT_TRUE(acted);
+}
+
 TEST_F(TerminalAgainstModuleTest, TheTerminalTestWindowAimsAtTheUnitsAddress) {
     TForm_ViewD8CommsStateMachine window(nullptr);
     window.SetUnit(Remote);

@@ -9,6 +9,7 @@
 #include "views/FrameIPAddress.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,7 +50,10 @@ protected:
         TForm_ScanNetworkInterface::ProbeTimeoutMs = 300;
         Dialog = std::make_unique<TForm_ScanNetworkInterface>(nullptr);
     }
-    void TearDown() override { TForm_ScanNetworkInterface::ProbeTimeoutMs = 400; }
+    void TearDown() override {
+        TForm_ScanNetworkInterface::ProbeTimeoutMs = 400;
+        TForm_ScanNetworkInterface::CheckTimeoutMs = 10000;
+    }
 
     // Scans 10.9.8.0/24 from inside the shown dialog.
     void Scan() const {
@@ -141,6 +146,81 @@ TEST_F(ScanNamespace, CancelLeavesNoAddress) {
     });
     EXPECT_EQ(result, 2);
     EXPECT_EQ(Dialog->SelectedAddress(), "0.0.0.0");
+}
+
+namespace {
+
+struct TScanCell {
+    const char* Name;
+    std::function<void(SimulatedD8Settings&)> Fault;
+    // Nothing listens at the faulty host.
+    bool Stopped = false;
+    // Esc is pressed while the faulty host is checked.
+    bool Escape = false;
+};
+
+} // namespace
+
+// The module at 10.9.8.5 with a fault, the one at 10.9.8.77 sound: the scan ends in time, lists only the
+// sound module (at once with Esc, nothing after it), and the dialog stays usable.
+TEST_F(ScanNamespace, EveryFaultOfAHostEndsInTimeAndListsOnlyWhatWasRead) {
+    const TScanCell cells[] = {
+        {"nothing listening", {}, true},
+        {"accepted but mute (no FTP greeting)", [](SimulatedD8Settings& s) { s.FtpSilent = true; }},
+        {"dropped at the FTP greeting", [](SimulatedD8Settings& s) { s.FtpCloseAtConnect = true; }},
+        {"damaged reply: a garbled greeting",
+         [](SimulatedD8Settings& s) { s.GreetingLines = {QStringLiteral("220 #~ garbled ~#")}; }},
+        {"refused: the greeting refuses", [](SimulatedD8Settings& s) { s.GreetingCode = 421; }},
+        {"Esc at the FTP greeting", [](SimulatedD8Settings& s) { s.FtpSilent = true; }, false, true},
+    };
+    // Four batches of probes and the checks of two hosts, on a loaded machine.
+    constexpr int ScanWithinMs = 4 * 300 + 2 * 3 * 500 + 4000;
+    const SimulatedD8Settings sound = ModuleOn("10.9.8.5", "Pump5");
+    Dialog->show();
+    for (const TScanCell& cell : cells) {
+        SCOPED_TRACE(cell.Name);
+        SimulatedD8Settings faulty = sound;
+        if (cell.Fault)
+            cell.Fault(faulty);
+        First.SetSettings(faulty);
+        if (cell.Stopped)
+            First.Stop();
+        QElapsedTimer clock;
+        QElapsedTimer sinceEscape;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sinceEscape.isValid() || Dialog->lblStatus->text() != "Scanning (5) ... press ESC to abort.")
+                return;
+            sinceEscape.start();
+            QCoreApplication::postEvent(Dialog->lvDevices,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+        });
+        // Esc must not wait for the check's limit: a long one shows it.
+        TForm_ScanNetworkInterface::CheckTimeoutMs = cell.Escape ? 5000 : 500;
+        if (cell.Escape)
+            watch.start(50);
+        clock.start();
+        Scan();
+        watch.stop();
+        EXPECT_LT(clock.elapsed(), ScanWithinMs);
+        EXPECT_FALSE(Dialog->Scanning());
+        EXPECT_TRUE(Dialog->isVisible());
+        if (cell.Escape) {
+            ASSERT_TRUE(sinceEscape.isValid());
+            EXPECT_LT(sinceEscape.elapsed(), 1000) << "Esc ends the check at once";
+            EXPECT_EQ(Dialog->lvDevices->topLevelItemCount(), 0);
+            EXPECT_EQ(Dialog->lblStatus->text(), "");
+        } else {
+            ASSERT_EQ(Dialog->lvDevices->topLevelItemCount(), 1);
+            EXPECT_EQ(Row(0), QStringList({"10.9.8.77", "638R-2", "Tank77"}));
+        }
+        if (cell.Stopped) {
+            ASSERT_TRUE(First.Start());
+        }
+    }
+    First.SetSettings(sound);
+    Scan();
+    EXPECT_EQ(Dialog->lvDevices->topLevelItemCount(), 2) << "the dialog scans on as before";
 }
 
 int main(int argc, char** argv) {

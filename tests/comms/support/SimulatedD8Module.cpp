@@ -119,6 +119,10 @@ public:
         });
         FPause.setSingleShot(true);
         connect(&FPause, &QTimer::timeout, this, &TelnetSession::WriteNext);
+        if (FSettings.TelnetCloseAtConnect) {
+            Close();
+            return;
+        }
         if (FSettings.TelnetSilent)
             return;
         if (FSettings.Negotiate)
@@ -183,11 +187,13 @@ private:
             break;
         case TStage::Shell:
             FModule.Record(QStringLiteral("telnet: ") + line);
-            Command(line);
+            if (!FModule.ShellStopped())
+                Command(line);
             break;
         case TStage::Pipe:
             FModule.Record(QStringLiteral("telnet: ") + line);
-            PipeCommand(line);
+            if (!FModule.ShellStopped())
+                PipeCommand(line);
             break;
         }
     }
@@ -468,7 +474,9 @@ public:
             FModule.Record(QStringLiteral("ftp: disconnected"));
             deleteLater();
         });
-        if (!FSettings.FtpSilent)
+        if (FSettings.FtpCloseAtConnect)
+            Close();
+        else if (!FSettings.FtpSilent)
             Greet();
     }
 
@@ -859,4 +867,14 @@ bool SimulatedD8Module::WaitForTranscript(const QString& text, int timeoutMs) co
         if (!FChanged.wait(&FMutex, deadline))
             return false;
     }
+}
+
+void SimulatedD8Module::SetShellStopped(bool stopped) {
+    QMutexLocker lock(&FMutex);
+    FShellStopped = stopped;
+}
+
+bool SimulatedD8Module::ShellStopped() const {
+    QMutexLocker lock(&FMutex);
+    return FShellStopped;
 }

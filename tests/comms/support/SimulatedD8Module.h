@@ -100,6 +100,10 @@ struct SimulatedD8Settings {
     // After the monitor lines, a monitor line of this many bytes that never ends: a message followed by
     // payload words and no line break.
     qint64 MonitorEndlessLineBytes = 0;
+
+    // The telnet service closes each connection as soon as it has accepted it; the FTP service too.
+    bool TelnetCloseAtConnect = false;
+    bool FtpCloseAtConnect = false;
 };
 
 class SimulatedD8Server;
@@ -143,6 +147,11 @@ public:
     void SetIoValues(const QString& ioName, const QStringList& values);
     void SetCfgOverride(const QString& path, const QString& value);
 
+    // From now on every logged-in telnet shell, also one already open, records its lines and answers
+    // none of them while its connection stays open (a stopped shell); false lets them answer again.
+    void SetShellStopped(bool stopped);
+    bool ShellStopped() const;
+
 private:
     mutable QMutex FMutex;
     mutable QWaitCondition FChanged;
@@ -155,6 +164,7 @@ private:
     std::unique_ptr<SimulatedD8Server> FServer;
     std::uint16_t FTelnetPort = 0;
     std::uint16_t FFtpPort = 0;
+    bool FShellStopped = false;
 };
 
 // The default config.conf of the module.
