@@ -81,7 +81,10 @@ inline TBenchSaveTimes TimeBenchSaveAfterCommit(TProject& project, const QString
     const double gui = MsSince(clock);
     project.WaitForSave();
     const double onDisk = MsSince(clock);
-    if (project.GetXMLProject()->Modified() || !Utf16FileText(path).contains(note))
+    // An encrypted project's file shows only its encrypted data element.
+    const TXMLProject& document = *project.GetXMLProject();
+    const QString written = document.GetEncryptionMode() != 0 ? QStringLiteral("<DBE>") : note;
+    if (document.Modified() || !Utf16FileText(path).contains(written))
         return {};
     return {gui, onDisk};
 }

@@ -1,9 +1,10 @@
 // Times D8M projects of 50, 250 and 1,000 units the way a user meets them: the first open in a fresh
 // process, the warm re-open, the save after one committed change (the GUI thread's part and until the file
-// is on disk) and adding one unit (the GUI thread's part), with the memory the open project holds.
-// BENCH_UNITS overrides the sizes (a comma list); BENCH_DIR keeps the generated projects there and reuses
-// them. Goals: at 250 units the first open under 1 s and the save under 20 ms; at 1,000 units the save under
-// 40 ms; under 250 KB per unit.
+// is on disk), adding one unit (the GUI thread's part) and the commit right after an add, with the memory the
+// open project holds; then the same steps for the project protected by a password. BENCH_UNITS overrides
+// the sizes (a comma list); BENCH_DIR keeps the generated projects there and reuses them. Goals, for both:
+// at 250 units the first open under 1 s and the save under 20 ms; at 1,000 units the save under 40 ms; one
+// add under 100 ms; under 250 KB per unit.
 #include "BenchProjects.h"
 #include "BenchSteps.h"
 #include "BenchSupport.h"
@@ -33,6 +34,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +47,7 @@ constexpr int OpenRounds = 3;
 constexpr int SaveRounds = 20;
 constexpr int AddRounds = 5;
 const QString FirstOpenSwitch = QStringLiteral("--first-open");
+const QString BenchPassword = QStringLiteral("Bench 1234");
 
 // A line of /proc/self/status in KB ("VmRSS", "VmHWM").
 double StatusKB(const char* key) {
@@ -84,15 +89,17 @@ TForm_Main* StartProgram(TProgramSandbox& sandbox) {
     return main;
 }
 
-// The child: a fresh program that opens the file from its main window as File/Open does, then prints
-// "opened <ms> <KB before> <KB after> <peak KB> <processor ms>".
-int FirstOpen(const QString& path, int units) {
+// The child: a fresh program that opens the file from its main window as File/Open does, the password
+// (if any) entered, then prints "opened <ms> <KB before> <KB after> <peak KB> <processor ms>".
+int FirstOpen(const QString& path, int units, const QString& password) {
     TProgramSandbox sandbox(TDefinitionsFrom::Bin);
     TForm_Main* main = StartProgram(sandbox);
     if (!main) {
         std::printf("the program did not start\n");
         return 1;
     }
+    if (!password.isEmpty())
+        sandbox.Ui.QueuePassword(true, password);
     const double before = StatusKB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
@@ -122,17 +129,19 @@ struct TFigures {
     double SaveMs = 0;
     double SaveOnDiskMs = 0;
     double AddUnitMs = 0;
+    double CommitAfterAddMs = 0;
     double KBPerUnit = 0;
     double PeakMB = 0;
     QString Failure;
 };
 
 // Runs the child FirstOpenRounds times; false with the reason when one fails.
-bool MeasureFirstOpen(const QString& path, int units, TFigures& figures) {
+bool MeasureFirstOpen(const QString& path, int units, const QString& password, TFigures& figures) {
     std::vector<double> opens, perUnit, peaks, cpu;
     for (int round = 0; round < FirstOpenRounds; ++round) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {FirstOpenSwitch, path, QString::number(units)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {FirstOpenSwitch, path, QString::number(units), password});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
             figures.Failure = QStringLiteral("first open: ") +
                               QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
@@ -157,11 +166,16 @@ bool MeasureFirstOpen(const QString& path, int units, TFigures& figures) {
     return true;
 }
 
-// Opens, shows and closes the project OpenRounds times in this process; the last stays open.
-TProject* MeasureWarmOpen(TForm_Main& main, const QString& path, int units, TFigures& figures) {
+// Opens, shows and closes the project OpenRounds times in this process, the password (if any) entered; the
+// last stays open.
+TProject* MeasureWarmOpen(TProgramSandbox& sandbox, const QString& path, int units, const QString& password,
+                          TFigures& figures) {
+    TForm_Main& main = *sandbox.Main();
     TFrame_ViewConfigNavigator& navigator = *main.Navigator();
     std::vector<double> totals;
     for (int round = 0; round < OpenRounds; ++round) {
+        if (!password.isEmpty())
+            sandbox.Ui.QueuePassword(true, password);
         const TBenchOpened opened = OpenAndPaintBenchProject(main, path);
         if (!opened.Project || opened.Project->Units()->Count() != units) {
             figures.Failure = QStringLiteral("warm open: the project did not open with its units");
@@ -219,8 +233,79 @@ bool MeasureAddUnit(TProject& project, TFigures& figures) {
     return true;
 }
 
-TFigures Measure(TProgramSandbox& sandbox, const QString& folder, int units) {
+// A unit added, then at once one committed change: the change's GUI part while the add's save may still be
+// writing.
+bool MeasureCommitAfterAdd(TProject& project, const QString& path, TFigures& figures) {
+    std::vector<double> commits;
+    for (int round = 0; round < AddRounds; ++round) {
+        try {
+            if (!project.Units()->AddNewUnit(QStringLiteral("D8M"))) {
+                figures.Failure = QStringLiteral("commit after an add: no unit");
+                return false;
+            }
+        } catch (const std::exception& e) {
+            figures.Failure = QStringLiteral("commit after an add: ") + ExceptionMessage(e);
+            return false;
+        }
+        QApplication::sendPostedEvents();
+        const TBenchSaveTimes save =
+            TimeBenchSaveAfterCommit(project, path, QStringLiteral("after an add %1").arg(round));
+        if (save.GuiMs < 0) {
+            figures.Failure = QStringLiteral("commit after an add: the change was not written");
+            return false;
+        }
+        commits.push_back(save.GuiMs);
+    }
+    figures.CommitAfterAddMs = Median(commits);
+    return true;
+}
+
+// The generated project protected by the password, written beside it once; false when that failed.
+bool EncryptBenchProject(TForm_Main& main, const QString& plain, const QString& encrypted) {
+    if (QFileInfo::exists(encrypted))
+        return true;
+    try {
+        std::unique_ptr<TProject> project = OpenProject(main.Definitions()->ObjectDefinitions(),
+                                                        main.Definitions()->ViewDefinitions(), plain, &main);
+        if (!project)
+            return false;
+        TXMLProject& document = *project->GetXMLProject();
+        document.SetPassword(BenchPassword);
+        document.SetFileName(encrypted);
+        document.Save();
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("the project was not encrypted: %s\n", qPrintable(ExceptionMessage(e)));
+        QFile::remove(encrypted);
+        return false;
+    }
+}
+
+// The work copy of the stored project; empty when it could not be made.
+QString WorkCopy(TProgramSandbox& sandbox, const QString& stored, const QString& name) {
+    const QString path = sandbox.WorkPath(name);
+    QFile::remove(path);
+    return QFile::copy(stored, path) ? path : QString();
+}
+
+// The steps in a fresh process and in this one on the work copy, the password (if any) entered.
+void MeasureSteps(TProgramSandbox& sandbox, const QString& path, int units, const QString& password,
+                  TFigures& figures) {
+    TForm_Main& main = *sandbox.Main();
+    if (!MeasureFirstOpen(path, units, password, figures))
+        return;
+    TProject* project = MeasureWarmOpen(sandbox, path, units, password, figures);
+    if (project && MeasureSave(*project, path, figures) && MeasureAddUnit(*project, figures))
+        MeasureCommitAfterAdd(*project, path, figures);
+    main.M_ProjectCloseClick();
+    QApplication::processEvents();
+    QFile::remove(path);
+}
+
+// The figures of the plain and of the encrypted project.
+std::pair<TFigures, TFigures> Measure(TProgramSandbox& sandbox, const QString& folder, int units) {
     TFigures figures;
+    TFigures encrypted;
     TForm_Main& main = *sandbox.Main();
     const QString stored = QDir(folder).filePath(QStringLiteral("bench-%1.cdb").arg(units));
     if (!QFileInfo::exists(stored)) {
@@ -229,35 +314,39 @@ TFigures Measure(TProgramSandbox& sandbox, const QString& folder, int units) {
         QString error;
         if (!GenerateProject(sandbox, stored, units, error)) {
             figures.Failure = QStringLiteral("generator: ") + error;
+            encrypted.Failure = figures.Failure;
             QFile::remove(stored);
-            return figures;
+            return {figures, encrypted};
         }
         figures.GenerateS = MsSince(clock) / 1000;
     }
     figures.FileMB = double(QFileInfo(stored).size()) / (1024 * 1024);
     std::printf("%d units: %.1f MB\n", units, figures.FileMB);
     std::fflush(stdout);
-    // Every measurement works on a copy, so the stored project stays as generated.
-    const QString path = sandbox.WorkPath(QStringLiteral("open-%1.cdb").arg(units));
-    QFile::remove(path);
-    if (!QFile::copy(stored, path)) {
+    // Every measurement works on a copy, so the stored projects stay as generated.
+    const QString path = WorkCopy(sandbox, stored, QStringLiteral("open-%1.cdb").arg(units));
+    if (path.isEmpty())
         figures.Failure = QStringLiteral("the project could not be copied");
-        return figures;
+    else
+        MeasureSteps(sandbox, path, units, QString(), figures);
+    const QString storedEncrypted =
+        QDir(folder).filePath(QStringLiteral("bench-%1-encrypted.cdb").arg(units));
+    const QString encryptedPath =
+        EncryptBenchProject(main, stored, storedEncrypted)
+            ? WorkCopy(sandbox, storedEncrypted, QStringLiteral("open-%1-encrypted.cdb").arg(units))
+            : QString();
+    if (encryptedPath.isEmpty()) {
+        encrypted.Failure = QStringLiteral("the encrypted project could not be made");
+        return {figures, encrypted};
     }
-    if (!MeasureFirstOpen(path, units, figures))
-        return figures;
-    TProject* project = MeasureWarmOpen(main, path, units, figures);
-    if (project && MeasureSave(*project, path, figures))
-        MeasureAddUnit(*project, figures);
-    main.M_ProjectCloseClick();
-    QApplication::processEvents();
-    QFile::remove(path);
-    return figures;
+    encrypted.FileMB = double(QFileInfo(storedEncrypted).size()) / (1024 * 1024);
+    MeasureSteps(sandbox, encryptedPath, units, BenchPassword, encrypted);
+    return {figures, encrypted};
 }
 
 void PrintRow(const char* caption, const std::map<int, TFigures>& all, double TFigures::*value,
               const char* format) {
-    std::printf("%-34s", caption);
+    std::printf("%-44s", caption);
     for (const auto& [units, figures] : all)
         if (figures.Failure.isEmpty())
             std::printf(format, figures.*value);
@@ -271,7 +360,8 @@ void PrintRow(const char* caption, const std::map<int, TFigures>& all, double TF
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc >= 4 && QString::fromLocal8Bit(argv[1]) == FirstOpenSwitch)
-        return FirstOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+        return FirstOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                         argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     TProgramSandbox sandbox;
     if (!StartProgram(sandbox)) {
         std::printf("the program did not start\n");
@@ -280,12 +370,15 @@ int main(int argc, char** argv) {
     const QString folder = qEnvironmentVariableIsEmpty("BENCH_DIR") ? sandbox.WorkPath(QString())
                                                                     : qEnvironmentVariable("BENCH_DIR");
     std::map<int, TFigures> all;
+    std::map<int, TFigures> encrypted;
     for (int units : UnitCounts()) {
-        all[units] = Measure(sandbox, folder, units);
+        std::tie(all[units], encrypted[units]) = Measure(sandbox, folder, units);
         if (!all[units].Failure.isEmpty())
             std::printf("%d units: %s\n", units, qPrintable(all[units].Failure));
+        if (!encrypted[units].Failure.isEmpty())
+            std::printf("%d units, encrypted: %s\n", units, qPrintable(encrypted[units].Failure));
     }
-    std::printf("%-34s", "units");
+    std::printf("%-44s", "units");
     for (const auto& entry : all)
         std::printf("%12d", entry.first);
     std::printf("\n");
@@ -297,9 +390,18 @@ int main(int argc, char** argv) {
     PrintRow("save after one commit (ms)", all, &TFigures::SaveMs, "%12.1f");
     PrintRow("  until the file is on disk (ms)", all, &TFigures::SaveOnDiskMs, "%12.1f");
     PrintRow("add one unit (ms)", all, &TFigures::AddUnitMs, "%12.1f");
+    PrintRow("commit right after an add (ms)", all, &TFigures::CommitAfterAddMs, "%12.1f");
     PrintRow("memory per unit (KB)", all, &TFigures::KBPerUnit, "%12.0f");
     PrintRow("peak memory, first open (MB)", all, &TFigures::PeakMB, "%12.0f");
-    const bool failed =
-        std::any_of(all.begin(), all.end(), [](const auto& e) { return !e.second.Failure.isEmpty(); });
-    return failed ? 1 : 0;
+    PrintRow("encrypted project file (MB)", encrypted, &TFigures::FileMB, "%12.1f");
+    PrintRow("encrypted: first open, fresh process (ms)", encrypted, &TFigures::FirstOpenMs, "%12.0f");
+    PrintRow("encrypted: save after one commit (ms)", encrypted, &TFigures::SaveMs, "%12.1f");
+    PrintRow("encrypted:   until the file is on disk (ms)", encrypted, &TFigures::SaveOnDiskMs, "%12.1f");
+    PrintRow("encrypted: add one unit (ms)", encrypted, &TFigures::AddUnitMs, "%12.1f");
+    PrintRow("encrypted: commit right after an add (ms)", encrypted, &TFigures::CommitAfterAddMs, "%12.1f");
+    const auto anyFailed = [](const std::map<int, TFigures>& figures) {
+        return std::any_of(figures.begin(), figures.end(),
+                           [](const auto& e) { return !e.second.Failure.isEmpty(); });
+    };
+    return anyFailed(all) || anyFailed(encrypted) ? 1 : 0;
 }

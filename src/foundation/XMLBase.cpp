@@ -16,9 +16,11 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 T_DEFINE_CLASS(TXMLBase, TXmlDocument)
 
@@ -39,6 +41,15 @@ QString AnsiSafeXml(const QString& xml) {
     out.reserve(xml.size());
     qsizetype i = 0;
     while (i < xml.size()) {
+        // ASCII is the same in the code page; a run of it is copied at once up to the next markup.
+        qsizetype run = i;
+        while (run < xml.size() && xml.at(run).unicode() < 0x80 && xml.at(run) != u'<')
+            ++run;
+        if (run > i) {
+            out += QStringView(xml).mid(i, run - i);
+            i = run;
+            continue;
+        }
         bool copied = false;
         for (const auto& [open, close] : rawSections) {
             if (!QStringView(xml).mid(i).startsWith(open))
@@ -64,6 +75,49 @@ QString AnsiSafeXml(const QString& xml) {
 }
 
 constexpr std::uint8_t BinaryEncryptionMode = 6;
+
+thread_local int DataEncryptionsOfThread = 0;
+
+std::function<void()>& BeforeBackgroundWrite() {
+    static std::function<void()> step;
+    return step;
+}
+
+// Appends to the parent a copy of the node: whole, but for the element, which gets its attributes only,
+// and for the nodes on the way to it, whose children are copied the same way. The element's copy, when it
+// is the node or below it.
+TXmlNode AppendCopyAround(TXmlDocument& copy, const TXmlNode& parent, const TXmlNode& node,
+                          const TXmlNode& element, const std::vector<TXmlNode>& way) {
+    if (node == element) {
+        const TXmlNode bare = parent.AppendChild(copy.CreateElement(node.NodeName()));
+        for (const TXmlNode& attribute : node.Attributes())
+            bare.AddAttribute(attribute.NodeName()).SetNodeValue(attribute.NodeValue());
+        return bare;
+    }
+    if (std::find(way.begin(), way.end(), node) == way.end()) {
+        parent.AppendChild(copy.ImportNode(node, true));
+        return {};
+    }
+    const TXmlNode shallow = parent.AppendChild(copy.ImportNode(node, false));
+    TXmlNode found;
+    for (TXmlNode child = node.FirstChild(); child; child = child.NextSibling())
+        if (const TXmlNode copied = AppendCopyAround(copy, shallow, child, element, way))
+            found = copied;
+    return found;
+}
+
+// Copies the document into the empty copy, the element without its children; the element's copy, nil when
+// the element is not in the document's tree.
+TXmlNode CopyAroundElement(const TXmlDocument& document, const TXmlNode& element, TXmlDocument& copy) {
+    std::vector<TXmlNode> way;
+    for (TXmlNode node = element.ParentNode(); node && node.NodeType() == ntElement; node = node.ParentNode())
+        way.push_back(node);
+    TXmlNode found;
+    for (TXmlNode node = document.DocumentNode().FirstChild(); node; node = node.NextSibling())
+        if (const TXmlNode copied = AppendCopyAround(copy, copy.DocumentNode(), node, element, way))
+            found = copied;
+    return found;
+}
 
 TXMLBase::TReferenceManagerFactory& ReferenceManagerFactory() {
     static TXMLBase::TReferenceManagerFactory factory;
@@ -98,6 +152,32 @@ void StartDialogAt(TFileDialogRequest& dialog, const QString& name) {
 
 } // namespace
 
+// A background save's encryption of the data element: the plain data element, printed while the tree is
+// held, and a copy of the document without the encrypted element's text, which the worker fills in.
+struct TXMLBase::TDataEncryption {
+    TXmlNode Plain;
+    TXmlDocument Frame;
+    TXmlNode Encrypted;
+    TKvAesWrapper Cipher;
+
+    // The document as its file holds it: the plain data, as printed, encrypted into the frame.
+    QByteArray Print(const QString& plainXml) {
+        ++DataEncryptionsOfThread;
+        const QString hex = Cipher.EncryptCompressedToHex(AnsiSafeXml(plainXml));
+        if (Encrypted)
+            Encrypted.AppendChild(Frame.CreateTextNode(hex));
+        return Frame.SaveToBytes();
+    }
+};
+
+int TXMLBase::DataEncryptionsOnThisThread() {
+    return DataEncryptionsOfThread;
+}
+
+void TXMLBase::SetBeforeBackgroundWrite(std::function<void()> step) {
+    BeforeBackgroundWrite() = std::move(step);
+}
+
 void TXMLBase::SetReferenceManagerFactory(TReferenceManagerFactory factory) {
     ReferenceManagerFactory() = std::move(factory);
 }
@@ -109,7 +189,9 @@ TXMLBase::TXMLBase(TObject* owner)
 }
 
 TXMLBase::~TXMLBase() {
-    // The save in flight ends first; its owner has waited for it already when it wanted to hear of a failure.
+    // The save in flight ends first; its owner has waited for it (and the queued one) already when it wanted
+    // them written and to hear of a failure.
+    FSaveQueued = false;
     if (FSaveThread.joinable())
         FSaveThread.join();
     if (FSaving.valid()) {
@@ -283,6 +365,9 @@ void TXMLBase::LoadEncrypted(std::uint16_t mode) {
 }
 
 void TXMLBase::Save() {
+    // This save writes what a queued one would.
+    FSaveQueued = false;
+    FQueuedSaveFailureHandler = nullptr;
     WaitForSave();
     if (StampDateOnSave)
         StampDate();
@@ -324,9 +409,20 @@ TLockedFile* TXMLBase::WritableStream() {
 }
 
 // The worker uses the held file, which no other operation touches until WaitForSave, and prints the tree,
-// which stays unchanged until the print hold is released.
+// which stays unchanged until the print hold is released; an encrypted document's worker prints the plain
+// data element under the hold and encrypts it after.
 void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
-    WaitForSave();
+    while (FSaving.valid()) {
+        if (FSaving.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            FSaveQueued = true;
+            FQueuedSaveFailureHandler = std::move(onFailure);
+            return;
+        }
+        TakeEndedSave();
+    }
+    // This save writes what a queued one would.
+    FSaveQueued = false;
+    FQueuedSaveFailureHandler = nullptr;
     if (FReadOnly || IsBinaryEncrypted()) {
         Save();
         return;
@@ -336,12 +432,22 @@ void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
     if (UpdateBrandOnSave)
         UpdateBrand();
     EnableAutoIndent();
-    EncryptSubDocument();
+    std::unique_ptr<TDataEncryption> encryption = PrepareDataEncryption();
     TLockedFile* stream = WritableStream();
     auto task = std::make_shared<std::packaged_task<std::unique_ptr<TLockedFile>()>>(
-        [this, hold = HoldForPrint(), stream, fileName = FFileName]() mutable {
-            const QByteArray bytes = SaveToBytes();
-            hold.Release();
+        [this, hold = HoldForPrint(), stream, fileName = FFileName, encryption = std::move(encryption),
+         beforeWrite = BeforeBackgroundWrite()]() mutable {
+            QByteArray bytes;
+            if (encryption) {
+                const QString plainXml = encryption->Plain.Xml();
+                hold.Release();
+                bytes = encryption->Print(plainXml);
+            } else {
+                bytes = SaveToBytes();
+                hold.Release();
+            }
+            if (beforeWrite)
+                beforeWrite();
             if (!stream)
                 return XMLBaseWriteNewStream(fileName, bytes);
             stream->Replace(bytes);
@@ -371,12 +477,33 @@ void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
 
 void TXMLBase::FinishEndedSave() {
     if (FSaving.valid() && FSaving.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        WaitForSave();
+        TakeEndedSave();
+    if (!FSaving.valid() && FSaveQueued)
+        StartQueuedSave();
 }
 
 void TXMLBase::WaitForSave() {
-    if (!FSaving.valid())
-        return;
+    while (FSaving.valid() || FSaveQueued) {
+        if (FSaving.valid())
+            TakeEndedSave();
+        else
+            StartQueuedSave();
+    }
+}
+
+void TXMLBase::StartQueuedSave() {
+    FSaveQueued = false;
+    const TSaveFailureHandler onFailure = std::exchange(FQueuedSaveFailureHandler, nullptr);
+    try {
+        SaveInBackground(onFailure);
+    } catch (const std::exception& error) {
+        SetModified();
+        if (onFailure)
+            onFailure(error);
+    }
+}
+
+void TXMLBase::TakeEndedSave() {
     if (FSaveThread.joinable())
         FSaveThread.join();
     std::future<std::unique_ptr<TLockedFile>> saving = std::move(FSaving);
@@ -1050,17 +1177,36 @@ void TXMLBase::MarkSecret(const IXMLNode& node) {
         FSecretNodes.append(node);
 }
 
-bool TXMLBase::EncryptSubDocument() {
-    if (FEncryptionDetails.Mode == 0)
-        return true;
+void TXMLBase::CheckDataElements() {
     if (FEncryptionDetails.Mode != 1)
         throw EXMLBaseEncrypt::CreateEncrypt();
-    FAesWrapper->SetKey128(FEncryptionDetails.Key128);
     BeforeEncrypt();
     if (EncryptedDataNode.IsNull() || PlainDataNode.IsNull())
         throw EXMLBaseEncrypt(QStringLiteral("The document has no data element to encrypt"));
+}
+
+bool TXMLBase::EncryptSubDocument() {
+    if (FEncryptionDetails.Mode == 0)
+        return true;
+    CheckDataElements();
+    FAesWrapper->SetKey128(FEncryptionDetails.Key128);
+    ++DataEncryptionsOfThread;
     WriteText(EncryptedDataNode, FAesWrapper->EncryptCompressedToHex(AnsiSafeXml(PlainDataNode.Xml())));
     return true;
+}
+
+// The tree's encrypted element keeps the text of the last encryption here; the worker writes its own.
+std::unique_ptr<TXMLBase::TDataEncryption> TXMLBase::PrepareDataEncryption() {
+    if (FEncryptionDetails.Mode == 0)
+        return nullptr;
+    CheckDataElements();
+    auto encryption = std::make_unique<TDataEncryption>();
+    encryption->Cipher.SetKey128(FEncryptionDetails.Key128);
+    encryption->Plain = PlainDataNode;
+    encryption->Frame.SetEncoding(Encoding());
+    encryption->Frame.SetIndent(Indent());
+    encryption->Encrypted = CopyAroundElement(*this, EncryptedDataNode, encryption->Frame);
+    return encryption;
 }
 
 bool TXMLBase::DecryptSubDocument() {

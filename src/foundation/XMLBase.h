@@ -125,16 +125,22 @@ public:
     // Files. Each operation on the file first waits for a save in flight (WaitForSave).
     virtual void Load();
     virtual void Save();
-    // Saves as Save does, but the print of the tree and the file replace run on a worker thread; here run
-    // only the quick steps (stamp, brand, the encrypted data element, Modified cleared, the views told).
-    // Changes to the tree wait while it is printed. When the write fails, the old file stays whole, the
-    // document is modified again and onFailure gets the error on this thread. A read-only or whole-file
-    // encrypted document saves at once.
+    // Saves as Save does, but the print of the tree, the encryption of the data element and the file
+    // replace run on a worker thread; here run only the quick steps (stamp, brand, Modified cleared, the
+    // views told). Changes to the tree wait while it is printed. A save asked for while one is in flight is
+    // queued behind it and starts on this thread when that one has ended; the document stays modified until
+    // then. When the write fails, the old file stays whole, the document is modified again and onFailure
+    // gets the error on this thread. A read-only or whole-file encrypted document saves at once.
     using TSaveFailureHandler = std::function<void(const std::exception& error)>;
     void SaveInBackground(TSaveFailureHandler onFailure);
-    // Waits until the save in flight has written the file (or failed, see SaveInBackground).
+    // Waits until the save in flight and the one queued behind it have written the file (or failed, see
+    // SaveInBackground).
     void WaitForSave();
-    bool SaveInFlight() const { return FSaving.valid(); }
+    bool SaveInFlight() const { return FSaving.valid() || FSaveQueued; }
+    // Test seams: how often this thread has encrypted a data element; a step each background save runs on
+    // its worker after the print, before it writes the file (nil for none).
+    static int DataEncryptionsOnThisThread();
+    static void SetBeforeBackgroundWrite(std::function<void()> step);
     void LoadEncrypted(std::uint16_t mode);
     void SaveEncrypted();
     void SavePlain();
@@ -306,8 +312,18 @@ private:
     void WriteWholeFile();
     // The held file when it is open for writing; else none, and a read-only one is closed.
     TLockedFile* WritableStream();
-    // Runs on this thread once the worker has ended: WaitForSave.
+    // What a background save needs to encrypt the data element on its worker.
+    struct TDataEncryption;
+    // Raises when the data element cannot be encrypted; the kind has made the encrypted element.
+    void CheckDataElements();
+    // Nil when the document is not encrypted.
+    std::unique_ptr<TDataEncryption> PrepareDataEncryption();
+    // Runs on this thread once the worker has ended: takes its result and starts the queued save.
     void FinishEndedSave();
+    // Waits for the worker to end and takes its result (a failure marks the document modified and is told).
+    void TakeEndedSave();
+    // Starts the queued save; a failure to start is told as a failed write.
+    void StartQueuedSave();
     // LoadFromBytes; a document nested too deeply is refused naming the file.
     void LoadNamingTheFile(const QByteArray& bytes);
 
@@ -328,9 +344,11 @@ private:
     IXMLNodeArray FSecretNodes;
     std::unique_ptr<TViewRegisterObject> FViewRegister;
     // The save in flight: its result (a newly opened file, if any), worker, failure handler, and the
-    // object in this thread that hears the worker end.
+    // object in this thread that hears the worker end; the save queued behind it and its failure handler.
     std::future<std::unique_ptr<TLockedFile>> FSaving;
     std::thread FSaveThread;
     TSaveFailureHandler FSaveFailureHandler;
     std::unique_ptr<QObject> FSaveNotifier;
+    bool FSaveQueued = false;
+    TSaveFailureHandler FQueuedSaveFailureHandler;
 };

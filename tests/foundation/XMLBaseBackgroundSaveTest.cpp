@@ -1,14 +1,18 @@
-// Saves whose print and file replace run on a worker thread: the bytes, the tree held while it is printed,
-// failures, the order of saves and the file operations that wait for a save in flight.
+// Saves whose print, encryption and file replace run on a worker thread: the bytes, the tree held while it
+// is printed, failures, the order of saves, saves queued behind one in flight and the file operations that
+// wait for a save in flight.
 #include "XmlTestSupport.h"
 
 #include "foundation/Exceptions.h"
 #include "foundation/XMLBase.h"
 #include "platform/LockedFile.h"
 
+#include "common/BackgroundWriteGate.h"
 #include "common/FileSizeLimit.h"
 #include "common/Raised.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -33,6 +38,11 @@ class BackgroundSave : public testing::Test {
 protected:
     void SetUp() override { Project = CopyProjectFixture(Dir, QStringLiteral("project.cdb")); }
 
+    // The project file as the fixture holds it again.
+    void Restore() {
+        QFile::remove(Project);
+        Project = CopyProjectFixture(Dir, QStringLiteral("project.cdb"));
+    }
     std::unique_ptr<TTestProjectXML> Open(bool keepFileOpen = true) {
         auto doc = std::make_unique<TTestProjectXML>();
         doc->SetKeepFileOpen(keepFileOpen);
@@ -54,6 +64,32 @@ protected:
     QString Project;
     QStringList Failures;
 };
+
+const QString BackgroundPassword = QStringLiteral("background pw");
+
+// The plain data of the file, decrypted with the password when the file holds it encrypted (read without
+// opening the file, which its document keeps locked).
+QString BackgroundSavedData(const QString& path) {
+    TTestProjectXML doc;
+    doc.LoadFromBytes(ReadFile(path));
+    const IXMLNode root = doc.DocumentElement();
+    doc.PlainDataNode = TXMLBase::FindChildByName(root, QStringLiteral("DB"), true, 0);
+    if (doc.PlainDataNode.IsNull()) {
+        doc.EncryptedDataNode = TXMLBase::FindChildByName(root, QStringLiteral("DBE"), true, 0);
+        doc.SetPassword(BackgroundPassword);
+        if (!doc.DecryptSubDocument())
+            return QStringLiteral("(does not decrypt)");
+    }
+    return doc.PlainDataNode.Xml();
+}
+
+// Runs this thread's events until the document has no save in flight or queued; false after a minute.
+bool RunEventsUntilSaved(const TXMLBase& doc) {
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (doc.SaveInFlight() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !doc.SaveInFlight();
+}
 
 } // namespace
 
@@ -175,5 +211,93 @@ TEST_F(BackgroundSave, EveryOtherFileOperationAndTheDestructorWaitForTheSaveInFl
             EXPECT_FALSE(doc->SaveInFlight());
         }
     }
+    EXPECT_TRUE(Failures.isEmpty());
+}
+
+// The worker prints the plain data while the tree is held and encrypts it: this thread encrypts nothing, and
+// the file is the one a save at once writes.
+TEST_F(BackgroundSave, AnEncryptedDocumentIsEncryptedOnTheWorkerAsASaveAtOnceEncryptsIt) {
+    for (const bool keepFileOpen : {true, false}) {
+        SCOPED_TRACE(keepFileOpen ? "file kept open" : "file closed after load");
+        Restore();
+        const std::unique_ptr<TTestProjectXML> doc = Open(keepFileOpen);
+        doc->SetPassword(BackgroundPassword);
+        Change(*doc, QStringLiteral("encrypted \u00C4"));
+        const int encryptions = TXMLBase::DataEncryptionsOnThisThread();
+        doc->SaveInBackground(RecordFailures());
+        EXPECT_EQ(TXMLBase::DataEncryptionsOnThisThread(), encryptions) << "this thread encrypts nothing";
+        EXPECT_FALSE(doc->Modified());
+        Change(*doc, QStringLiteral("after the save"));
+        doc->WaitForSave();
+        EXPECT_TRUE(doc->Modified());
+        const QByteArray background = ReadFile(Project);
+        EXPECT_FALSE(background.contains("encrypted"));
+        const QString data = BackgroundSavedData(Project);
+        EXPECT_TRUE(data.contains(QStringLiteral("encrypted \u00C4"))) << S(data);
+        EXPECT_FALSE(data.contains(QStringLiteral("after the save")));
+        Change(*doc, QStringLiteral("encrypted \u00C4"));
+        doc->Save();
+        EXPECT_EQ(ReadFile(Project), background);
+        EXPECT_TRUE(Failures.isEmpty());
+    }
+}
+
+// The second save finds the first one's worker still writing: it returns at once, queued, and the first
+// write is followed by the second, started from this thread's events or by WaitForSave.
+TEST_F(BackgroundSave, ASaveAskedForWhileOneIsWritingIsQueuedAndReturnsAtOnce) {
+    struct TCase {
+        const char* Name;
+        bool Encrypted;
+        bool ByEvents;
+    };
+    for (const TCase& c :
+         {TCase{"plain, events", false, true}, TCase{"plain, WaitForSave", false, false},
+          TCase{"encrypted, events", true, true}, TCase{"encrypted, WaitForSave", true, false}}) {
+        SCOPED_TRACE(c.Name);
+        Restore();
+        const std::unique_ptr<TTestProjectXML> doc = Open();
+        if (c.Encrypted)
+            doc->SetPassword(BackgroundPassword);
+        TBackgroundWriteGate gate;
+        Change(*doc, QStringLiteral("first"));
+        doc->SaveInBackground(RecordFailures());
+        ASSERT_TRUE(gate.WaitForWorker());
+        Change(*doc, QStringLiteral("second"));
+        const int encryptions = TXMLBase::DataEncryptionsOnThisThread();
+        doc->SaveInBackground(RecordFailures());
+        EXPECT_TRUE(gate.Holds()) << "the second save waited for the first one's write";
+        EXPECT_EQ(TXMLBase::DataEncryptionsOnThisThread(), encryptions);
+        EXPECT_TRUE(doc->SaveInFlight());
+        EXPECT_TRUE(doc->Modified()) << "the second save has not begun";
+        EXPECT_FALSE(BackgroundSavedData(Project).contains(QStringLiteral("first")));
+        gate.Open();
+        if (c.ByEvents)
+            EXPECT_TRUE(RunEventsUntilSaved(*doc));
+        else
+            doc->WaitForSave();
+        EXPECT_FALSE(doc->SaveInFlight());
+        EXPECT_FALSE(doc->Modified());
+        EXPECT_TRUE(BackgroundSavedData(Project).contains(QStringLiteral("second")));
+        EXPECT_TRUE(Failures.isEmpty());
+    }
+    EXPECT_EQ(Listing(), QStringList({"project.cdb"})) << "no temporary file is left";
+}
+
+// A save at once takes over the queued save; the destructor drops it after the write in flight.
+TEST_F(BackgroundSave, ASaveAtOnceWritesWhatTheQueuedSaveWould) {
+    const std::unique_ptr<TTestProjectXML> doc = Open();
+    {
+        TBackgroundWriteGate gate;
+        Change(*doc, QStringLiteral("first"));
+        doc->SaveInBackground(RecordFailures());
+        ASSERT_TRUE(gate.WaitForWorker());
+        Change(*doc, QStringLiteral("second"));
+        doc->SaveInBackground(RecordFailures());
+        EXPECT_TRUE(gate.Holds());
+    }
+    doc->Save();
+    EXPECT_FALSE(doc->SaveInFlight());
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_TRUE(BackgroundSavedData(Project).contains(QStringLiteral("second")));
     EXPECT_TRUE(Failures.isEmpty());
 }

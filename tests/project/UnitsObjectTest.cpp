@@ -5,6 +5,7 @@
 #include "objectmodel/ErrorListObject.h"
 #include "project/UnitViewInterfaces.h"
 
+#include "common/BackgroundWriteGate.h"
 #include "common/FileSizeLimit.h"
 #include "common/Raised.h"
 
@@ -228,6 +229,33 @@ TEST_F(UnitsTest, FreeUnitAddressesListEveryUnusedAddress) {
 }
 
 // ---- entering and leaving ----
+
+// A second add while the first one's write is still going on neither waits for it nor encrypts on this
+// thread: its save is queued behind it, and the file then holds both units.
+TEST_F(UnitsTest, ASecondAddWhileTheFirstIsWrittenIsQueuedBehindIt) {
+    for (const QString& password : {QString(), QStringLiteral("units pw")}) {
+        SCOPED_TRACE(password.isEmpty() ? "plain" : "encrypted");
+        auto project = NewProject<TSeamProject>(password.isEmpty() ? "Plain" : "Encrypted", password);
+        TUnits& units = *project->Units();
+        const int encryptions = TXMLBase::DataEncryptionsOnThisThread();
+        TBackgroundWriteGate gate;
+        ASSERT_NE(units.AddNewUnit("D8B"), nullptr);
+        ASSERT_TRUE(gate.WaitForWorker());
+        ASSERT_NE(units.AddNewUnit("D8B"), nullptr);
+        EXPECT_TRUE(gate.Holds()) << "the second add waited for the first one's write";
+        EXPECT_EQ(TXMLBase::DataEncryptionsOnThisThread(), encryptions);
+        gate.Open();
+        project->WaitForSave();
+        EXPECT_FALSE(project->Document()->Modified());
+        EXPECT_FALSE(project->SavePending());
+        const QString path = project->GetFileName();
+        project.reset();
+        if (!password.isEmpty())
+            FUi.QueuePassword(true, password);
+        const auto reopened = OpenProject(path);
+        EXPECT_EQ(UnitNames(*reopened->Units()), QStringList({"D8B", "D8B (1)"}));
+    }
+}
 
 // The write of an added unit is the save after a commit: printed and written on a worker, once.
 TEST_F(UnitsTest, AddedUnitsAreWrittenInTheBackgroundAndAnnounced) {

@@ -47,7 +47,7 @@ struct TLoop {
                std::to_string(loop.Config) + " R" + std::to_string(loop.Recent));
         for (;;) {
             if (loop.Saves('P')) {
-                files.SaveProjectStep(++loop.Project);
+                files.SaveProjectStepInBackground(++loop.Project);
                 Report("P" + std::to_string(loop.Project));
             }
             if (loop.Saves('C')) {

@@ -1,6 +1,7 @@
 #include "SaveLoopFiles.h"
 
 #include "definitions/ClassListRegisterer.h"
+#include "foundation/Exceptions.h"
 #include "foundation/TessoraRegistryUnit.h"
 #include "objectmodel/FieldDynamic.h"
 #include "objectmodel/FieldInfo.h"
@@ -250,7 +251,7 @@ void TSaveLoopFiles::CloseProject() {
     FProject.reset();
 }
 
-void TSaveLoopFiles::SaveProjectStep(int step) {
+void TSaveLoopFiles::ChangeProjectToStep(int step) {
     TProject& project = *FProject;
     TXMLProject& document = *project.GetXMLProject();
     if (SaveLoopStates::Encrypted(step) != SaveLoopStates::Encrypted(step - 1)) {
@@ -282,7 +283,24 @@ void TSaveLoopFiles::SaveProjectStep(int step) {
     project.SetNote(StepPrefix + QString::number(step), nullptr);
     if (!project.SavePending())
         Fail(QStringLiteral("Step %1 left the project without a pending save").arg(step));
-    project.SaveIfPending();
+}
+
+void TSaveLoopFiles::SaveProjectStep(int step) {
+    ChangeProjectToStep(step);
+    FProject->SaveIfPending();
+}
+
+void TSaveLoopFiles::SaveProjectStepInBackground(int step) {
+    ChangeProjectToStep(step);
+    // Every other step asks again while the save is in flight, which queues a second save behind it.
+    QString failure;
+    const auto onFailure = [&failure](const std::exception& error) { failure = ExceptionMessage(error); };
+    FProject->SaveIfPendingInBackground(onFailure);
+    if (step % 2)
+        FProject->GetXMLProject()->SaveInBackground(onFailure);
+    FProject->WaitForSave();
+    if (!failure.isEmpty())
+        Fail(QStringLiteral("The project of step %1 was not written: %2").arg(step).arg(failure));
 }
 
 void TSaveLoopFiles::SaveConfigStep(int step) {

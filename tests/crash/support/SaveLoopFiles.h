@@ -54,8 +54,11 @@ public:
     // for the steps.
     int OpenProject();
     void CloseProject();
-    // Changes the open project to the step's state and saves it as the program does after a change.
+    // Changes the open project to the step's state and saves it at once, as the project's close does.
     void SaveProjectStep(int step);
+    // The same, saved as the program does after a commit: written on a worker, every other step with a
+    // second save queued behind the first; returns once the file is written.
+    void SaveProjectStepInBackground(int step);
     // Writes the step into a unit (its description and location) and saves the unit into the configuration
     // file as the user's save does.
     void SaveConfigStep(int step);
@@ -64,6 +67,7 @@ public:
 
 private:
     std::unique_ptr<TProject> LoadProject(const QString& password);
+    void ChangeProjectToStep(int step);
     void CheckProject(TProject& project, int step);
 
     QString FFolder;
