@@ -527,6 +527,9 @@ TEST_F(MainWindowTest, ReturnTakesTheCountryInEveryLocationDialog) {
             (void)QTest::qWaitFor([modal] { return QApplication::focusWidget() && modal->isActiveWindow(); },
                                   5000);
             focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            // A country chosen (the registry's after the first dialog); the focus stays where it was.
+            qobject_cast<TForm_ViewProjectLocationSelection*>(modal)
+                ->ComboBox_CountryLocation->setCurrentIndex(0);
             // Return as the window system delivers it, to whatever has the focus.
             QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
             closed = QTest::qWaitFor([modal] { return !modal->isVisible(); }, 5000);
