@@ -552,6 +552,13 @@ TDoubleRange TIOAot::GetFailSafeValueLimits() const {
     return RangeOf(*FFailSafeValue);
 }
 
+TDoubleRange TIOAot::GetFailSafeValueRange() {
+    TDoubleRange range = GetFailSafeValueLimits();
+    range.Min = std::max(range.Min, GetDefaultEngLow());
+    range.Max = std::min(range.Max, GetEngMax());
+    return range;
+}
+
 TIOAnalogue* AsIOAnalogue(TObject* object) {
     return dynamic_cast<TIOAnalogue*>(object);
 }

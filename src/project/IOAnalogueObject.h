@@ -203,6 +203,9 @@ public:
     double GetFailSafeValue();
     void SetFailSafeValue(double value);
     TDoubleRange GetFailSafeValueLimits() const;
+    // The fail-safe values the output can drive: the field's limits within the point's plausible engineering
+    // values (from the value at the default low register up to the largest plausible value).
+    TDoubleRange GetFailSafeValueRange();
 
 protected:
     void CreatePoint(TObject* owner, const QString& defaultName, const QString& caption,

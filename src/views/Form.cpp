@@ -4,9 +4,11 @@
 #include "platform/gui/QtUiServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -32,10 +34,16 @@ bool IsReturnKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Controls that use Return themselves: buttons click, multi-line editors break the line.
+// Controls that use Return themselves: push buttons click, multi-line editors break the line. A read-only
+// text only shows it, and a check box or radio button is toggled by Space, not Return.
 bool TakesReturn(const QObject* control) {
-    return qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QTextEdit*>(control) ||
-           qobject_cast<const QPlainTextEdit*>(control);
+    if (const auto* text = qobject_cast<const QTextEdit*>(control))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
+        return !text->isReadOnly();
+    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control))
+        return false;
+    return qobject_cast<const QAbstractButton*>(control);
 }
 
 // A form's name as its designer gives it: the class name without its leading "T".

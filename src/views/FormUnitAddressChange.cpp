@@ -62,6 +62,9 @@ bool TForm_UnitAddressChange::ChooseUnitAddress(const QString& unitName, const Q
     FSelector->Items() = addresses.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     FSelector->SetItemIndex(0);
     Frame_ListItemSelectorAddressEditChange();
+    // What the user types replaces the offered address.
+    FSelector->Edit()->setFocus();
+    FSelector->Edit()->selectAll();
     if (ShowModal() != mrOk)
         return false;
     address = GetAddress();

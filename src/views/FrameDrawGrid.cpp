@@ -342,6 +342,7 @@ void TFrame_DrawGrid::DrawGridKeyUp(int& key, Qt::KeyboardModifiers shift) {
 
 void TFrame_DrawGrid::DrawGridBeforeMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     FLastInput = liMouse;
+    FPressEdited = false;
 }
 
 void TFrame_DrawGrid::RecordMouse(int x, int y) {
@@ -374,6 +375,8 @@ bool TFrame_DrawGrid::IsHeadingRowUnderMouse() const {
 }
 
 void TFrame_DrawGrid::DrawGridDblClick() {
+    if (FPressEdited)
+        return;
     if (FMouseCol == FDrawGrid->Col() && FMouseRow == FDrawGrid->Row())
         DrawGridEditCell(FMouseCol, FMouseRow);
     else
@@ -435,6 +438,7 @@ void TFrame_DrawGrid::DrawGridSelectCell(int col, int row, bool&) {
     const bool current = col == FDrawGrid->Col() && row == FDrawGrid->Row();
     if ((FEditOnSingleClick && FLastInput == liMouse) || current) {
         if (row >= FDrawGrid->FixedRows()) {
+            FPressEdited = FLastInput == liMouse;
             SendCellInput(col, row, {ciCellSelected, 0, {}});
             DrawGridEditCell(col, row);
         }

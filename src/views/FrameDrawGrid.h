@@ -146,6 +146,8 @@ private:
     QPointer<QObject> FGridItem;
     int FFieldSetIndex = 0;
     TLastInput FLastInput = liNone;
+    // The last mouse press opened the cell's editor: the double click it begins opens no second one.
+    bool FPressEdited = false;
     QPoint FMousePos;
     int FMouseCol = -1;
     int FMouseRow = -1;

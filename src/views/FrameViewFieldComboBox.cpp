@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 T_DEFINE_REFERENCE_CLASS(TXMLRefFrameViewFieldComboBox, TXMLReferenceFieldView)
 T_DEFINE_FRAME_VIEW_CLASS(TFrame_ViewFieldComboBox, TFrame_ViewFieldDynamicInt)
 
@@ -150,13 +152,40 @@ void TFrame_ViewFieldComboBox::ShowSourceValue() {
 
 bool TFrame_ViewFieldComboBox::ValidateValue() {
     QString reason = ItemIndex() >= 0 ? QString() : kSelectionRequired;
-    if (reason.isEmpty() && OnCheckChoice)
+    if (reason.isEmpty() && OnCheckChoice) {
         reason = OnCheckChoice();
+        ShowChoiceMessage(reason);
+    }
     const bool valid = reason.isEmpty();
     SetTextColour(Label_FieldName, valid ? WindowTextColour() : ErrorTextColour());
     ComboBox->setToolTip(reason);
     setToolTip(reason);
     return valid;
+}
+
+void TFrame_ViewFieldComboBox::ShowChoiceMessage(const QString& text) {
+    if (!Label_Message) {
+        if (text.isEmpty())
+            return;
+        FHeightWithoutMessage = height();
+        Label_Message = new QLabel(this);
+        Label_Message->setObjectName(QStringLiteral("Label_Message"));
+        Label_Message->setWordWrap(true);
+        Label_Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        SetTextColour(Label_Message, ErrorTextColour());
+    }
+    Label_Message->setText(text);
+    Label_Message->setVisible(!text.isEmpty());
+    if (text.isEmpty()) {
+        resize(width(), FHeightWithoutMessage);
+        return;
+    }
+    const int left = ComboBox->x();
+    const int messageWidth = std::max(ComboBox->width(), width() - left - ScaleValue(2));
+    Label_Message->setGeometry(left, ComboBox->y() + ComboBox->height() + ScaleValue(2), messageWidth,
+                               Label_Message->heightForWidth(messageWidth));
+    resize(width(),
+           std::max(FHeightWithoutMessage, Label_Message->y() + Label_Message->height() + ScaleValue(2)));
 }
 
 void TFrame_ViewFieldComboBox::SetEditorEnabled(bool enabled) {

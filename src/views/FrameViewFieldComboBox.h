@@ -57,10 +57,13 @@ public:
     void SetChoices(const QList<TComboBoxChoice>& choices);
     // The value of the chosen item; Null without a choice.
     Variant ChosenValue() const;
-    // A further check of the chosen item: a non-empty text refuses it, with that text as the reason.
+    // A further check of the chosen item: a non-empty text refuses it, with that text as the reason, which
+    // the frame shows under the list.
     std::function<QString()> OnCheckChoice;
 
     QComboBox* ComboBox;
+    // The reason a choice is refused; made with the first refusal.
+    QLabel* Label_Message = nullptr;
 
 private:
     // The FieldParams "EnumTV" in force; nil without one.
@@ -72,6 +75,8 @@ private:
     void ShowSourceValue();
     void ComboBoxChange();
     void ComboBoxExit();
+    // The reason under the list, the frame as tall as it needs; an empty text hides it.
+    void ShowChoiceMessage(const QString& text);
 
     std::unique_ptr<TControlEvents> FComboEvents;
     TFieldEnum* FFieldEnum = nullptr;
@@ -80,6 +85,7 @@ private:
     bool FChanging = false;
     int FRememberedIndex = -1;
     QList<TComboBoxChoice> FChoices;
+    int FHeightWithoutMessage = 0;
 };
 
 // The display texts of the entries, one item each, in definition order.

@@ -339,11 +339,15 @@ void TDrawGrid::PressAt(QMouseEvent* event) {
 }
 
 void TDrawGrid::mousePressEvent(QMouseEvent* event) {
+    FPressed = true;
     PressAt(event);
 }
 
+// The window system delivers a double click after its second press, which has been handled already; a
+// double click that comes alone is its own press.
 void TDrawGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    PressAt(event);
+    if (!FPressed)
+        PressAt(event);
     if (OnDblClick)
         OnDblClick(this);
 }
@@ -360,6 +364,7 @@ void TDrawGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDrawGrid::mouseReleaseEvent(QMouseEvent* event) {
+    FPressed = false;
     FSizingCol = -1;
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), event->position().toPoint().x(),

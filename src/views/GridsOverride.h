@@ -140,6 +140,8 @@ private:
     int FSizingCol = -1;
     int FSizingStartX = 0;
     int FSizingStartWidth = 0;
+    // A press not yet released: the system's double click follows the press it belongs to.
+    bool FPressed = false;
 };
 
 TDrawGrid* AsDrawGrid(QObject* object);

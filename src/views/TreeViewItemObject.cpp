@@ -19,6 +19,7 @@
 #include "project/UpdateFailureObject.h"
 #include "project/XMLProject.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QTreeWidget>
 
@@ -82,6 +83,14 @@ void TTreeNode::SetItem(TTreeViewItem* item) {
         old->deleteLater();
     }
     FItem = item;
+}
+
+QVariant TTreeNode::data(int column, int role) const {
+    if (role == Qt::ToolTipRole && column == 0)
+        if (const auto* item = qobject_cast<const TTreeViewProjectNode*>(FItem.data()))
+            if (TProject* project = AsProject(item->Object()); project && project->GetXMLProject())
+                return QDir::toNativeSeparators(project->GetXMLProject()->FileName());
+    return QTreeWidgetItem::data(column, role);
 }
 
 TTreeNode* AsTreeNode(QTreeWidgetItem* item) {

@@ -36,6 +36,8 @@ struct TTreeNode : public QTreeWidgetItem {
     TTreeViewItem* Item() const { return FItem; }
     // A different item replaces the one held, which goes as with the node.
     void SetItem(TTreeViewItem* item);
+    // A project's node tells its file as its tooltip, so that projects of one name are told apart.
+    QVariant data(int column, int role) const override;
 
 private:
     QPointer<TTreeViewItem> FItem;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -93,6 +94,31 @@ TEST_F(UnitAddressDialog, OffersTheFirstFreeAddressAndSetsTheChosenOne) {
     EXPECT_EQ(unit->UnitAddress(), 5);
     EXPECT_EQ(view.Notices, 1);
     unit->UnregisterView(&view);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitAddressDialog, TypingGoesToTheAddressAtOnce) {
+    TUnits& units = *FProject->Units();
+    TUnitBase* unit = units.AddNewUnit("D8B");
+    unit->SetUnitName(nullptr, QStringLiteral("U1"));
+    unit->SetUnitAddress(nullptr, 1);
+    QWidget* focused = nullptr;
+    OnModal([&](QWidget* modal) {
+        QLineEdit* edit = modal->findChild<TFrame_ListItemSelector*>()->Edit();
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 5000);
+        focused = QApplication::focusWidget();
+        // Keys as the window system delivers them, to whatever has the focus.
+        QTest::keyClick(modal->windowHandle(), '7');
+        QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+        if (!QTest::qWaitFor([modal] { return !modal->isVisible(); }, 5000))
+            modal->findChild<QPushButton*>("BitBtn_Cancel")->click();
+    });
+    unit->EditUnitAddress(nullptr);
+    EXPECT_EQ(focused, FForm.findChild<TFrame_ListItemSelector*>()->Edit());
+    EXPECT_EQ(unit->UnitAddress(), 7);
 }
 
 } // namespace

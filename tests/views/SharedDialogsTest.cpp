@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -211,6 +212,23 @@ TEST_F(SharedDialogs, InfoTextShowsTheTextAndGrowsWithTheWindow) {
         Child<QPushButton>(modal, "BitBtn_OK")->click();
     });
     EXPECT_EQ(services.TextBox("Comfirm changes to routes", "Unit :'U2'"), mrOk);
+}
+
+TEST_F(SharedDialogs, ReturnInTheTextBoxsReadOnlyTextPressesItsDefaultButton) {
+    TViewsUiServices services;
+    bool textFocused = false;
+    OnModal([&textFocused](QWidget* modal) {
+        auto* memo = Child<QPlainTextEdit>(modal, "Memo");
+        memo->setFocus();
+        textFocused = modal->focusWidget() == memo;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(memo, &press);
+        // The default button is pressed once the key has been handled; a box still open after that fails.
+        if (!QTest::qWaitFor([modal] { return !modal->isVisible(); }, 5000))
+            modal->close();
+    });
+    EXPECT_EQ(services.TextBox("Comfirm changes to routes", "Unit :'U2'"), mrOk);
+    EXPECT_TRUE(textFocused);
 }
 
 TEST_F(SharedDialogs, DebugWindowSearchesDownAndUpFromTheCaret) {

@@ -22,6 +22,7 @@
 #include "views/FrameTimeHMS.h"
 #include "views/GridsOverride.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,7 +30,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTabWidget>
+
+#include <algorithm>
 
 T_DEFINE_FORM_VIEW_CLASS(TForm_ViewMapping, TForm_View)
 
@@ -54,10 +58,19 @@ public:
     void ClearItems() override {
         FCombo->clear();
         FObjects.clear();
+        FWidest = 0;
     }
+    // The open list is as wide as its widest entry, with room for its scroll bar: entries differ at both
+    // ends (the interface's kind, the "(n)" of default names).
     void AddItem(const QString& text, TObject* object) override {
         FCombo->addItem(text);
         FObjects.append(object);
+        QAbstractItemView* view = FCombo->view();
+        FWidest =
+            std::max(FWidest, view->sizeHintForIndex(view->model()->index(FCombo->count() - 1, 0)).width());
+        view->setMinimumWidth(FWidest +
+                              view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) +
+                              2 * view->frameWidth());
     }
     int ItemCount() const override { return int(FObjects.size()); }
     TObject* ItemObject(int index) const override {
@@ -68,6 +81,7 @@ public:
 private:
     QComboBox* FCombo;
     QList<TObject*> FObjects;
+    int FWidest = 0;
 };
 
 TForm_ViewMapping::TForm_ViewMapping() {

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int ModbusDialogDefaultPort = 502;
+// The room the Master group leaves for a refusal of two lines under the local register.
+constexpr int kModbusMessageRoom = 14;
 // The register group of each register type button, in button order.
 constexpr std::array<int, 4> ModbusDialogButtonGroups = {0, 1, 4, 3};
 
@@ -92,9 +94,9 @@ void TForm_ViewModbusTCPMapping::BuildControls() {
     BuildCommandType();
     BuildSlave();
     Label_ResponseTimeout = MakeLabel(this, QStringLiteral("Label_ResponseTimeout"),
-                                      QStringLiteral("Response Timeout (ms)"), 16, 222);
+                                      QStringLiteral("Response Timeout (ms)"), 16, 222 + kModbusMessageRoom);
     SpinEdit_ResponseTimeout = ModbusDialogSpin(this, QStringLiteral("SpinEdit_ResponseTimeout"),
-                                                {166, 219, 73, 22}, 50, 65535, 1000);
+                                                {166, 219 + kModbusMessageRoom, 73, 22}, 50, 65535, 1000);
     BitBtn_OK = MakeControl<QPushButton>(this, QStringLiteral("BitBtn_OK"), {614, 252, 75, 25});
     BitBtn_OK->setText(QStringLiteral("Apply"));
     BitBtn_OK->setDefault(true);
@@ -126,23 +128,28 @@ TComboBox_IOSelector* TForm_ViewModbusTCPMapping::MakeSelector(const QString& na
 }
 
 void TForm_ViewModbusTCPMapping::BuildMaster() {
-    GroupBox_Master = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Master"), {8, 8, 250, 200});
+    GroupBox_Master = MakeControl<QGroupBox>(this, QStringLiteral("GroupBox_Master"),
+                                             {8, 8, 250, 200 + kModbusMessageRoom});
     GroupBox_Master->setTitle(QStringLiteral("Master"));
     Label_LocalRegister = MakeLabel(GroupBox_Master, QStringLiteral("Label_LocalRegister"),
                                     QStringLiteral("Local Register"), 12, 20);
     BitBtn_LocalRegister =
         MakeControl<QPushButton>(GroupBox_Master, QStringLiteral("BitBtn_LocalRegister"), {215, 36, 25, 23});
     BitBtn_LocalRegister->setText(QStringLiteral("..."));
-    Label_LocalDescription =
-        MakeControl<QLabel>(GroupBox_Master, QStringLiteral("Label_LocalDescription"), {12, 62, 228, 17});
+    // The register's or the count's refusal takes two lines when it needs them.
+    Label_LocalDescription = MakeControl<QLabel>(GroupBox_Master, QStringLiteral("Label_LocalDescription"),
+                                                 {12, 62, 228, 17 + kModbusMessageRoom});
+    Label_LocalDescription->setWordWrap(true);
+    Label_LocalDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(Label_LocalDescription, ErrorTextColour());
-    MakeLabel(GroupBox_Master, QStringLiteral("Label_IOCount"), QStringLiteral("I/O Count"), 12, 86);
-    SpinEdit_IOCount =
-        ModbusDialogSpin(GroupBox_Master, QStringLiteral("SpinEdit_IOCount"), {12, 102, 73, 22}, 1, 125, 1);
+    MakeLabel(GroupBox_Master, QStringLiteral("Label_IOCount"), QStringLiteral("I/O Count"), 12,
+              86 + kModbusMessageRoom);
+    SpinEdit_IOCount = ModbusDialogSpin(GroupBox_Master, QStringLiteral("SpinEdit_IOCount"),
+                                        {12, 102 + kModbusMessageRoom, 73, 22}, 1, 125, 1);
     Label_FailRegister = MakeLabel(GroupBox_Master, QStringLiteral("Label_FailRegister"),
-                                   QStringLiteral("Fail Register"), 12, 134);
-    BitBtn_FailRegister =
-        MakeControl<QPushButton>(GroupBox_Master, QStringLiteral("BitBtn_FailRegister"), {215, 150, 25, 23});
+                                   QStringLiteral("Fail Register"), 12, 134 + kModbusMessageRoom);
+    BitBtn_FailRegister = MakeControl<QPushButton>(GroupBox_Master, QStringLiteral("BitBtn_FailRegister"),
+                                                   {215, 150 + kModbusMessageRoom, 25, 23});
     BitBtn_FailRegister->setText(QStringLiteral("..."));
     ComboBox_LocalRegister =
         MakeSelector(QStringLiteral("ComboBox_LocalRegister"), Label_LocalRegister, BitBtn_LocalRegister);

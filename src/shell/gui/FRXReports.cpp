@@ -6,9 +6,11 @@
 #include "definitions/XMLReferenceBaseObject.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "platform/ProgramFile.h"
+#include "platform/RegistryStore.h"
 #include "project/ProjectObject.h"
 #include "project/UnitsObject.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -40,8 +42,25 @@ QString ReportQueries::Path(const QString& id) {
            id + "\"]";
 }
 
+namespace {
+
+// The user's templates: the folder of the per-user settings.
+QString UserTemplatesFolder() {
+    return QFileInfo(TFileRegistryStore::DefaultFileName()).absolutePath() + QLatin1Char('/');
+}
+
+} // namespace
+
 QString ReportTemplates::Path(const QString& fileName) {
-    return MatchFileNameCase(ProgramFolder() + fileName);
+    const QString own = MatchFileNameCase(UserTemplatesFolder() + fileName);
+    return QFileInfo::exists(own) ? own : MatchFileNameCase(ProgramFolder() + fileName);
+}
+
+QString ReportTemplates::SavePath(const QString& path) {
+    const QString relative = QDir(ProgramFolder()).relativeFilePath(QFileInfo(path).absoluteFilePath());
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
+        return path;
+    return UserTemplatesFolder() + relative;
 }
 
 // ---- TFRX_UserDataSource ----

@@ -25,7 +25,11 @@ inline const QString MappingSummaryComplete = QStringLiteral("...");
 
 // The report templates, beside the program.
 namespace ReportTemplates {
+// The user's own copy of the template in the settings folder when there is one, else the program's.
 QString Path(const QString& fileName);
+// Where a changed template is saved: a template beside the program goes to the same place in the settings
+// folder (an installation need not be writable); any other file stays where it is.
+QString SavePath(const QString& path);
 inline const QString Units = QStringLiteral("_Reports/fastReportUnitsModify.fr3");
 inline const QString BlockWriteMappings = QStringLiteral("_Reports/fastReportBlockWriteMappings.fr3");
 inline const QString BlockWriteMappings2 = QStringLiteral("_Reports/fastReportBlockWriteMappings2.fr3");

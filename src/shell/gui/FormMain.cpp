@@ -550,6 +550,8 @@ void TForm_Main::PublishDialogs() {
 
 void TForm_Main::showEvent(QShowEvent* event) {
     TForm_View::showEvent(event);
+    if (FFillArea.isValid() && !isMaximized())
+        FillWorkArea(FFillArea);
     if (FShown)
         return;
     FShown = true;
@@ -1079,7 +1081,7 @@ void TForm_Main::RestoreWindowPlacement() {
                                ScaleValue(kMinVisibleHeight)) < 0) {
             const int touched = FindMonitorForForm(frameGeometry(), areas, true, true, 0, 0);
             const QScreen* current = screen() ? screen() : QGuiApplication::primaryScreen();
-            PlaceFrame(touched >= 0 ? areas[touched] : current->availableGeometry());
+            FillWorkArea(touched >= 0 ? areas[touched] : current->availableGeometry());
         }
         Panel_Navigate->resize(placement.Splitter == 0 ? ScaleValue(kMinSplitter) : placement.Splitter,
                                Panel_Navigate->height());
@@ -1094,6 +1096,18 @@ void TForm_Main::RestoreWindowPlacement() {
 void TForm_Main::PlaceFrame(const QRect& bounds) {
     move(bounds.topLeft());
     resize(bounds.size());
+}
+
+void TForm_Main::FillWorkArea(const QRect& area) {
+    FFillArea = area;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    PlaceFrame({area.topLeft(), area.size().shrunkBy(margins)});
+    // The frame of a window not yet shown is not known: the window system tells it once it shows.
+    if (isVisible() && !margins.isNull())
+        FFillArea = QRect();
 }
 
 void TForm_Main::SaveWindowPlacement() {
@@ -1162,6 +1176,12 @@ void TForm_Main::resizeEvent(QResizeEvent* event) {
     TForm_View::resizeEvent(event);
     if (ScreenScale::IsSet())
         UpdateStatusPanelWidths();
+}
+
+void TForm_Main::moveEvent(QMoveEvent* event) {
+    TForm_View::moveEvent(event);
+    if (FFillArea.isValid() && isVisible() && !isMaximized())
+        FillWorkArea(FFillArea);
 }
 
 bool TForm_Main::KeyToShownView(QObject* sender, QKeyEvent* event) {

@@ -159,6 +159,8 @@ public:
     void SaveWindowPlacement();
     // The frame's top-left corner at the bounds' corner, the window of the bounds' size.
     void PlaceFrame(const QRect& bounds);
+    // The window with its frame fills the work area: again once the shown window knows its frame.
+    void FillWorkArea(const QRect& area);
     void DropFiles(const TFileCatcher& catcher);
 
     TFrame_ViewConfigNavigator* Navigator() const { return FNavigator; }
@@ -223,6 +225,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -293,4 +296,6 @@ private:
     bool FFlashActive = false;
     bool FErrorCountsShown = false;
     bool FShown = false;
+    // The work area the frame is to fill until the shown window's frame is known; empty when none.
+    QRect FFillArea;
 };

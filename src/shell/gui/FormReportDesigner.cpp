@@ -1,5 +1,6 @@
 #include "FormReportDesigner.h"
 
+#include "FRXReports.h"
 #include "FormReportPreview.h"
 #include "ReportComponent.h"
 #include "foundation/ExceptionGuard.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -303,6 +305,8 @@ bool TForm_ReportDesigner::SaveTemplate() {
         if (!TUiServices::Instance().SaveFileDialog(request, fileName))
             return false;
     }
+    fileName = ReportTemplates::SavePath(fileName);
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     FTemplate.SaveToFile(fileName);
     FReport.SetFileName(fileName);
     FReport.SetTemplate(FTemplate);

@@ -128,6 +128,16 @@ bool StrToFloatChecked(const QString& text, const QString& invalidMessage, const
     return message.isEmpty();
 }
 
+QString WithRange(const QString& message, const TDoubleRange& limits, const QString& units) {
+    return message + " (" + FloatToStrPrecision(15, limits.Min) + " to " +
+           FloatToStrPrecision(15, limits.Max) + (units.isEmpty() ? QString() : " " + units) + ")";
+}
+
+QString WithRange(const QString& message, const TIntRange& limits, const QString& units) {
+    return WithRange(message, TDoubleRange{double(limits.Min), double(limits.Max), double(limits.Default)},
+                     units);
+}
+
 // ---- construction ----
 
 TForm_ViewIOEdit::TForm_ViewIOEdit() {
@@ -421,16 +431,25 @@ bool TForm_ViewIOEdit::ValidateName() {
 bool TForm_ViewIOEdit::ValidateFailSafe(bool showMessages) {
     const QString invalidTime = QStringLiteral("Invalid Fail-Safe Time");
     const QString timeRange = QStringLiteral("The fail-safe time is outside the valid range");
+    const QString seconds = QStringLiteral("Sec");
     QString message;
-    if (FIOAot)
-        return StrToIntChecked(Edit_FailSafeTime->text(), invalidTime, timeRange, showMessages, message,
-                               FFailSafeTime, FIOAot->GetFailSafeTimeLimits()) &&
+    if (FIOAot) {
+        const TIntRange timeLimits = FIOAot->GetFailSafeTimeLimits();
+        const TDoubleRange valueRange = FIOAot->GetFailSafeValueRange();
+        return StrToIntChecked(Edit_FailSafeTime->text(), invalidTime,
+                               WithRange(timeRange, timeLimits, seconds), showMessages, message,
+                               FFailSafeTime, timeLimits) &&
                StrToFloatChecked(Edit_FailSafeValue->text(), QStringLiteral("Invalid Fail-Safe Value"),
-                                 QStringLiteral("The Fail-Safe Value is outside the valid range"),
-                                 showMessages, message, FFailSafeValue, FIOAot->GetFailSafeValueLimits());
-    if (FIODot)
-        return StrToIntChecked(Edit_FailSafeTime->text(), invalidTime, timeRange, showMessages, message,
-                               FFailSafeTime, FIODot->GetFailSafeLimits());
+                                 WithRange(QStringLiteral("The Fail-Safe Value is outside the valid range"),
+                                           valueRange, FIOAot->Units()),
+                                 showMessages, message, FFailSafeValue, valueRange);
+    }
+    if (FIODot) {
+        const TIntRange timeLimits = FIODot->GetFailSafeLimits();
+        return StrToIntChecked(Edit_FailSafeTime->text(), invalidTime,
+                               WithRange(timeRange, timeLimits, seconds), showMessages, message,
+                               FFailSafeTime, timeLimits);
+    }
     return true;
 }
 
@@ -445,20 +464,24 @@ bool TForm_ViewIOEdit::ValidateInput(bool showMessages) {
     if (Shown(Panel_Name) && !ValidateName())
         return false;
     QString message;
+    const QString seconds = QStringLiteral("Sec");
     if (Shown(Panel_UpdateTime) && FIOPot &&
         !StrToIntChecked(Edit_UpdateTime->text(), QStringLiteral("Invalid Update Time"),
-                         QStringLiteral("The update time is outside the valid range"), showMessages, message,
-                         FUpdateTime, FIOPot->GetUpdateTimeLimits()))
+                         WithRange(QStringLiteral("The update time is outside the valid range"),
+                                   FIOPot->GetUpdateTimeLimits(), seconds),
+                         showMessages, message, FUpdateTime, FIOPot->GetUpdateTimeLimits()))
         return false;
     if (Shown(Panel_DebounceTime) && FIODin &&
         !StrToFloatChecked(Edit_DebounceTime->text(), QStringLiteral("Invalid Debounce Time"),
-                           QStringLiteral("The debounce time is outside the valid range"), showMessages,
-                           message, FDebounceTime, FIODin->GetDebounceLimits()))
+                           WithRange(QStringLiteral("The debounce time is outside the valid range"),
+                                     FIODin->GetDebounceLimits(), seconds),
+                           showMessages, message, FDebounceTime, FIODin->GetDebounceLimits()))
         return false;
     if (Shown(Panel_FilterTime) && FIOAin &&
         !StrToFloatChecked(Edit_FilterTime->text(), QStringLiteral("Invalid Filter Time"),
-                           QStringLiteral("The filter time is outside the valid range"), showMessages,
-                           message, FFilterTime, FIOAin->GetFilterTimeLimits()))
+                           WithRange(QStringLiteral("The filter time is outside the valid range"),
+                                     FIOAin->GetFilterTimeLimits(), seconds),
+                           showMessages, message, FFilterTime, FIOAin->GetFilterTimeLimits()))
         return false;
     if (Shown(Panel_FailSafeTime) && !ValidateFailSafe(showMessages))
         return false;

@@ -33,6 +33,10 @@ bool StrToIntChecked(const QString& text, const QString& invalidMessage, const Q
 // The same for a real number in the user's number format.
 bool StrToFloatChecked(const QString& text, const QString& invalidMessage, const QString& rangeMessage,
                        bool showMessage, QString& message, double& value, const TDoubleRange& limits);
+// The range message naming the range: "<message> (<minimum> to <maximum> <units>)", in the user's number
+// format.
+QString WithRange(const QString& message, const TDoubleRange& limits, const QString& units);
+QString WithRange(const QString& message, const TIntRange& limits, const QString& units);
 
 // Over one point (or several, which hide the name); the panels shown follow the point's edit flags. Apply
 // checks every panel and the name first; only then are the values written, the name set through the unit's

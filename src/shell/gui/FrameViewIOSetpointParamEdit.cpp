@@ -116,11 +116,13 @@ bool TFrame_ViewIOSetpointParamEdit::ParseSetPoints(bool showMessages, double& l
     const TDoubleRange limits = FPoint->GetSetPointLimits();
     QString message;
     if (!StrToFloatChecked(Edit_Low->text(), QStringLiteral("Invalid Low Setpoint Value"),
-                           QStringLiteral("Low setpoint value is outside the valid range"), showMessages,
-                           message, low, limits) ||
+                           WithRange(QStringLiteral("Low setpoint value is outside the valid range"), limits,
+                                     FPoint->Units()),
+                           showMessages, message, low, limits) ||
         !StrToFloatChecked(Edit_High->text(), QStringLiteral("Invalid High Setpoint Value"),
-                           QStringLiteral("High setpoint value is outside the valid range"), showMessages,
-                           message, high, limits))
+                           WithRange(QStringLiteral("High setpoint value is outside the valid range"), limits,
+                                     FPoint->Units()),
+                           showMessages, message, high, limits))
         return false;
     if (low > high) {
         if (showMessages)

@@ -13,6 +13,8 @@
 #include "foundation/IniUnit.h"
 #include "foundation/StringTableLookup.h"
 #include "foundation/ViewRegisterObject.h"
+#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
 #include "objectmodel/DataBaseCommon.h"
 #include "objectmodel/FieldDynamic.h"
 #include "objectmodel/FieldListDynamic.h"
@@ -24,6 +26,7 @@
 #include "project/QueryIPAddressFunctions.h"
 #include "project/UnitClassD8.h"
 #include "project/UnitMonitorWindow.h"
+#include "project/UnitsObject.h"
 #include "views/DialogControls.h"
 #include "views/FrameViewFieldDynamic.h"
 #include "views/FrameViewFieldString.h"
@@ -51,6 +54,8 @@ constexpr int kIdentRowStep = 28;
 constexpr int kIPAddressLimit = 50;
 constexpr int kMeshNetworkFirstType = 5;
 constexpr int kMeshNetworkLastType = 7;
+constexpr int kCrossingMappingLines = 12;
+constexpr std::uint8_t kRadioDeviceKind = 1;
 
 const QString kRadioNetworkSelectionID = QStringLiteral("RadioNetworkSelection");
 const QString kRadioNetworkField = QStringLiteral("RadioNetworkID");
@@ -102,6 +107,45 @@ bool IsCountryNetworkType(int networkType) {
         if (CountryColumn(row, 1) == QString::number(networkType))
             return true;
     return false;
+}
+
+// "'<name>' (<kind> #<position>) of '<unit>' to '<unit>'" for each mesh mapping of the from unit to the
+// radio interface of the to unit.
+QStringList RadioMappingLines(const TUnitBase& from, const TUnitBase& to) {
+    QStringList lines;
+    TMappings2* mappings = from.Mappings();
+    const TNetworkDevice* radio =
+        to.Interfaces() ? to.Interfaces()->FindDeviceByKind(kRadioDeviceKind, 0) : nullptr;
+    if (!mappings || !radio)
+        return lines;
+    TMappingList* const lists[] = {mappings->BlockWriteMeshList(), mappings->BlockReadMeshList(),
+                                   mappings->GatherScatterMeshList()};
+    for (TMappingList* list : lists)
+        for (int i = 0; list && i < list->Count(); ++i) {
+            const TMapping2* mapping = list->Mapping(i);
+            if (mapping && !mapping->IsLocalDestination() && mapping->GetDestinationUnit() == &to &&
+                mapping->GetDestinationIPDeviceID() == radio->GetCaption())
+                lines.append("'" + mapping->GetName() + "' (" + MappingKindText(mapping->GetKind()) + " #" +
+                             QString::number(i + 1) + ") of '" + from.GetUnitName() + "' to '" +
+                             to.GetUnitName() + "'");
+        }
+    return lines;
+}
+
+// The radio mappings between the unit and the units outside the network it moves to: those to the unit
+// first, then its own.
+QStringList CrossingRadioMappings(TUnitBase& unit, const QString& networkID) {
+    QStringList toUnit;
+    QStringList fromUnit;
+    TUnits* units = unit.OwnerUnits();
+    for (int i = 0; units && i < units->Count(); ++i) {
+        TUnitBase* other = units->GetUnit(i);
+        if (!other || other == &unit || other->RadioNetworkID() == networkID)
+            continue;
+        toUnit.append(RadioMappingLines(*other, unit));
+        fromUnit.append(RadioMappingLines(unit, *other));
+    }
+    return toUnit + fromUnit;
 }
 
 QFont LinkFont(QFont font, bool hovered) {
@@ -411,8 +455,18 @@ void TFrame_ViewUnitD8M::ConfirmRadioNetworkChange(QObject*, bool& allow) {
         TUiServices::Instance().ShowError(QStringLiteral("No free Radio Network Address for this network!"));
         return;
     }
-    allow = TUiServices::Instance().MessageBox(TMsgDlgType::Warning, kNetworkChangeQuestion, mbYes | mbCancel,
-                                               mrCancel) == mrYes;
+    // A mapping keeps its units: the user learns which ones will go between the networks.
+    const QStringList crossing = CrossingRadioMappings(*Unit(), networkID);
+    QString question = kNetworkChangeQuestion;
+    if (!crossing.isEmpty()) {
+        question += QStringLiteral("\r\n\r\nThese radio mappings keep their units and go between the two "
+                                   "networks:\r\n") +
+                    crossing.mid(0, kCrossingMappingLines).join(QStringLiteral("\r\n"));
+        if (crossing.size() > kCrossingMappingLines)
+            question += QStringLiteral("\r\nand %1 more").arg(crossing.size() - kCrossingMappingLines);
+    }
+    allow = TUiServices::Instance().MessageBox(TMsgDlgType::Warning, question, mbYes | mbCancel, mrCancel) ==
+            mrYes;
 }
 
 void TFrame_ViewUnitD8M::ApplyRadioNetwork(QObject*) {

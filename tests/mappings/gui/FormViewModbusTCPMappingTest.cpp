@@ -140,6 +140,8 @@ TEST_F(ModbusMappingDialog, ABlockLeavingTheGroupOrACountOutsideItsLimitsIsRefus
         EXPECT_FALSE(dialog.BitBtn_OK->isEnabled());
         EXPECT_TRUE(dialog.Label_LocalDescription->isVisibleTo(&dialog));
         EXPECT_EQ(dialog.Label_LocalDescription->text(), "IO Count must be within the range 1 to 125");
+        EXPECT_TRUE(LabelShowsWholeText(*dialog.Label_LocalDescription));
+        SaveScreenshot(dialog, QStringLiteral("modbus-mapping-count-out-of-range"));
         dialog.SpinEdit_IOCount->selectAll();
         QTest::keyClicks(dialog.SpinEdit_IOCount, QStringLiteral("1"));
         dialog.SpinEdit_Register->selectAll();

@@ -11,11 +11,14 @@
 #include "mappings/gui/FrameViewMappingsEdit.h"
 #include "mappings/gui/GridViewIOAssociation.h"
 #include "shell/gui/FormViewUnitIOSelector.h"
+#include "views/GridsOverride.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -173,4 +176,100 @@ TEST_F(MappingAddressCells, AfterATypeChangeTheCurrentCellOpensOneSelectorWithTh
     EXPECT_EQ(reads->Mapping(0)->GetRemoteRegister(0), changes[0].Remote);
     EXPECT_EQ(writes->Mapping(0)->GetLocalRegister(0), changes[1].Local);
     EXPECT_EQ(writes->Mapping(0)->GetRemoteRegister(0), changes[1].Remote);
+}
+
+namespace {
+
+// Counts the "I/O Selector" windows that show: the first is answered as told (a register applied, or
+// Cancel), every later one is counted and cancelled.
+class TSelectorCounter {
+public:
+    explicit TSelectorCounter(std::int32_t applied) : FApplied(applied) {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start();
+    }
+    int Count() const { return FCount; }
+
+private:
+    void Poll() {
+        auto* dialog = qobject_cast<QDialog*>(ShownModalWindow(QStringLiteral("Form_ViewUnitIOSelector")));
+        if (!dialog || dialog == FLast)
+            return;
+        FLast = dialog;
+        if (++FCount > 1) {
+            dialog->reject();
+            return;
+        }
+        const TModalWindow window(*dialog);
+        if (FApplied < 0) {
+            window.Click(QStringLiteral("BitBtn_Cancel"));
+            return;
+        }
+        window.Enter(QStringLiteral("Edit_Address"), QString::number(FApplied));
+        window.Click(QStringLiteral("BitBtn_OK"));
+    }
+
+    std::int32_t FApplied;
+    QTimer FTimer;
+    QPointer<QDialog> FLast;
+    int FCount = 0;
+};
+
+// Double-clicks the association grid's cell (grid row and column) as the window system delivers it:
+// press, release, press with the double click, release.
+void DoubleClickAssociationCell(TForm_ViewMapping& form, int row, int column) {
+    TDrawGrid* grid = form.Frame_IOAssociation->DrawGrid();
+    const QPoint inViewport = grid->CellRect(column, row).center();
+    QWidget* top = form.window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, grid->viewport()->mapTo(top, inViewport));
+    RunMainWindowEvents();
+}
+
+} // namespace
+
+TEST_F(MappingAddressCells, ADoubleClickOnAnAddressCellOpensOneSelector) {
+    struct TDoubleClickCase {
+        const char* Name;
+        int TypeIndex;        // of "Write", "Gather/Scatter", "Read"
+        int Column;           // 1 local address, 4 remote address
+        std::int32_t Applied; // -1: Cancel
+    };
+    const QList<TDoubleClickCase> cases = {
+        {"write, local, applied", 0, 1, 10001},
+        {"write, remote, cancelled", 0, 4, -1},
+        {"gather/scatter, local, cancelled", 1, 1, -1},
+        {"gather/scatter, remote, applied", 1, 4, 5},
+        {"read, local, applied", 2, 1, 3},
+        {"read, remote, cancelled", 2, 4, -1},
+    };
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    for (const TDoubleClickCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int opened = 0;
+        QString cell;
+        const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+            TForm_ViewMapping& form = AddressCellsDialog(window);
+            window.Choose(QStringLiteral("ComboBox_MappingType"), c.TypeIndex);
+            window.Choose(QStringLiteral("ComboBox_Destination"),
+                          MappingDialogRadioEntry(form, QStringLiteral("B")));
+            const TSelectorCounter selectors(c.Applied);
+            DoubleClickAssociationCell(form, 1, c.Column);
+            QTRY_VERIFY_WITH_TIMEOUT(selectors.Count() > 0, TNextModal::DefaultTimeoutMs);
+            // A second selector would open once the first has closed.
+            RunMainWindowEvents();
+            opened = selectors.Count();
+            cell = AddressCell(form, c.Column == 1 ? TIOAssociationBaseView::fidLocalAddress
+                                                   : TIOAssociationBaseView::fidRemoteAddress);
+            window.Click(QStringLiteral("BitBtn_Cancel"));
+        });
+        Press(*table, QStringLiteral("BitBtn_Add"));
+        ASSERT_TRUE(dialog.Acted());
+        EXPECT_EQ(opened, 1);
+        if (c.Applied >= 0) {
+            EXPECT_EQ(cell, QString::number(c.Applied));
+        }
+        EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    }
 }

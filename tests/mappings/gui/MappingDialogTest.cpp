@@ -11,7 +11,10 @@
 #include "mappings/gui/GridViewIOAssociation.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/NetworkDeviceObject.h"
+#include "project/ProjectObject.h"
+#include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
+#include "shell/gui/FrameViewConfigNavigator.h"
 #include "views/CanvasFunctionsIO.h"
 #include "views/FrameDrawGrid.h"
 #include "views/FrameIPAddress.h"
@@ -20,6 +23,7 @@
 #include "views/GridsOverride.h"
 #include "views/ListViewItemObject.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -334,4 +338,41 @@ TEST_F(MappingEditors, TheRadioEditorsStandCaptionedWithinTheFrameAndTheShownRow
     Sandbox.Ui.QueueResult(mrOk);
     Press(*table, QStringLiteral("BitBtn_Delete"));
     EXPECT_EQ(Column(*table, 3), QStringList{"Second"});
+}
+
+TEST_F(MappingEditors, TheDestinationPopupIsAsWideAsItsEntries) {
+    // Enough units with long and default names that the popup scrolls.
+    TUnits* units = Main().Navigator()->GetSelectedProject()->Units();
+    for (int i = 0; i < 10; ++i) {
+        TUnitBase* unit = units->AddNewUnit(QStringLiteral("D8M"));
+        ASSERT_NE(unit, nullptr);
+        if (i % 2 == 0)
+            unit->SetUnitName(nullptr, QStringLiteral("Pump Station North %1").arg(i));
+        unit->SaveToProject(true, true);
+    }
+    RunMainWindowEvents();
+    TFrame_ViewMappingsEdit* table = ShowMappings(QStringLiteral("A"));
+    ASSERT_NE(table, nullptr);
+    const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+        TForm_ViewMapping& form = MappingForm(window);
+        QComboBox* combo = form.ComboBox_Destination;
+        ASSERT_GT(combo->count(), combo->maxVisibleItems()) << "the popup scrolls";
+        combo->showPopup();
+        RunMainWindowEvents();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        SaveScreenshot(*view->window(), QStringLiteral("MappingDestinationPopup"));
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < combo->count(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            EXPECT_GE(view->viewport()->width(), view->sizeHintForIndex(index).width())
+                << combo->itemText(row).toStdString();
+            EXPECT_GE(view->viewport()->width(), metrics.horizontalAdvance(combo->itemText(row)))
+                << combo->itemText(row).toStdString();
+        }
+        combo->hidePopup();
+        window.Click(QStringLiteral("BitBtn_Cancel"));
+    });
+    Press(*table, QStringLiteral("BitBtn_Add"));
+    EXPECT_TRUE(dialog.Acted());
 }

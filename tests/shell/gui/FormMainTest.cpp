@@ -10,6 +10,7 @@
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "shell/gui/FrameViewStartUp.h"
 #include "shell/support/MainWindowSteps.h"
+#include "shell/support/Screenshots.h"
 #include "views/FormBase.h"
 #include "views/Splitter.h"
 #include "views/TreeViewItemObject.h"
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -370,6 +372,22 @@ TEST_F(MainWindowTest, APlacementOffEveryScreenLandsOnAWorkArea) {
     EXPECT_EQ(registry.GetWindowPlacement().Width, area.width());
 }
 
+TEST_F(MainWindowTest, AWindowClosedPartlyOffTheScreenComesBackWithItsFrameFillingTheWorkArea) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TTessoraRegEntries registry;
+        registry.SetWindowPlacement({753, 586, area.x() + 100, area.bottom() - 150, 200});
+        registry.WriteWindowPlacement();
+    }
+    TForm_Main& main = Start();
+    main.show();
+    RunMainWindowEvents();
+    ASSERT_NE(main.frameGeometry(), main.geometry()) << "the window shows a frame";
+    EXPECT_FALSE(main.isMaximized());
+    EXPECT_EQ(main.frameGeometry(), area) << "the frame, status bar and all, on the work area";
+    SaveScreenshot(main, QStringLiteral("MainWindowPartlyOffTheScreen"));
+}
+
 TEST_F(MainWindowTest, AWindowClosedMaximisedStartsMaximisedAndKeepsItsRestoredPlace) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
@@ -497,4 +515,31 @@ TEST_F(MainWindowTest, AnOlderProjectIsUpgradedWhenOpenedUnlessItsCountryIsRefus
     EXPECT_FALSE(project->GetXMLProject()->Modified()) << "the upgrade wrote its file";
     EXPECT_FALSE(FileText(PathOf("Old.cdb")).contains("SWV=\"1.2.0.0\""));
     EXPECT_TRUE(Ui.Texts(TMsgDlgType::Error).isEmpty());
+}
+
+TEST_F(MainWindowTest, ReturnTakesTheCountryInEveryLocationDialog) {
+    Start();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QString focused;
+        bool closed = false;
+        OnModal([&](QWidget* modal) {
+            (void)QTest::qWaitFor([modal] { return QApplication::focusWidget() && modal->isActiveWindow(); },
+                                  5000);
+            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            // A country chosen (the registry's after the first dialog); the focus stays where it was.
+            qobject_cast<TForm_ViewProjectLocationSelection*>(modal)
+                ->ComboBox_CountryLocation->setCurrentIndex(0);
+            // Return as the window system delivers it, to whatever has the focus.
+            QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+            closed = QTest::qWaitFor([modal] { return !modal->isVisible(); }, 5000);
+            if (!closed)
+                qobject_cast<TForm_ViewProjectLocationSelection*>(modal)->BitBtn_Cancel->click();
+        });
+        Ui.QueueFileName(true, PathOf(QStringLiteral("return%1.cdb").arg(i)));
+        Main().M_NewClick();
+        RunPosted();
+        EXPECT_TRUE(closed) << "the focus was on " << focused.toStdString();
+        EXPECT_EQ(ProjectCount(), i + 1);
+    }
 }

@@ -408,3 +408,19 @@ TEST_F(Navigator, DeleteUnitAsksDeletesAndSaves) {
     EXPECT_TRUE(text.contains("\"U2\""));
     EXPECT_FALSE(text.contains("\"U1\""));
 }
+
+TEST_F(Navigator, ProjectsOfOneNameAreToldApartByTheirFiles) {
+    std::unique_ptr<TProject> other = NewProject("Q");
+    other->SetName(QStringLiteral("P"));
+    TTreeNode* otherRoot = FNavigator->AddProject(other.get());
+    ASSERT_NE(otherRoot, nullptr);
+    EXPECT_EQ(otherRoot->text(0), FRoot->text(0));
+    EXPECT_EQ(FRoot->toolTip(0), QDir::toNativeSeparators(FProject->GetFileName()));
+    EXPECT_EQ(otherRoot->toolTip(0), QDir::toNativeSeparators(other->GetFileName()));
+    EXPECT_NE(FRoot->toolTip(0), otherRoot->toolTip(0));
+    EXPECT_TRUE(UnitsNode()->toolTip(0).isEmpty()) << "only the projects' nodes";
+    // The navigator frees a project it closes.
+    other.release();
+    EXPECT_TRUE(FNavigator->CloseProject(otherRoot));
+    DeleteLaterNow();
+}

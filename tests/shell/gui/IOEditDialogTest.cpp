@@ -259,14 +259,21 @@ TEST_F(IOEditDialog, ARefusedValueShowsItsMessageKeepsTheDialogOpenAndWritesNoth
     const std::vector<TCase> cases{
         {"debounce", First<TIODin>(), "Edit_DebounceTime", "abc", "Invalid Debounce Time"},
         {"debounce range", First<TIODin>(), "Edit_DebounceTime", "61",
-         "The debounce time is outside the valid range"},
+         "The debounce time is outside the valid range (0 to 60 Sec)"},
         {"filter range", First<TIOAin>(), "Edit_FilterTime", "1001",
-         "The filter time is outside the valid range"},
+         "The filter time is outside the valid range (0 to 1000 Sec)"},
         {"update time", First<TIOPot>(), "Edit_UpdateTime", IOEditUserNumber("1.5"), "Invalid Update Time"},
+        {"update time range", First<TIOPot>(), "Edit_UpdateTime", "65536",
+         "The update time is outside the valid range (0 to 65535 Sec)"},
         {"fail-safe time", First<TIODot>(), "Edit_FailSafeTime", "70000",
-         "The fail-safe time is outside the valid range"},
+         "The fail-safe time is outside the valid range (0 to 65535 Sec)"},
         {"fail-safe value", First<TIOAot>(), "Edit_FailSafeValue", "26",
-         "The Fail-Safe Value is outside the valid range"},
+         "The Fail-Safe Value is outside the valid range (0 to 24 mA)"},
+        // Within the field's limits, beyond what the 0-20 mA output drives.
+        {"fail-safe value beyond the output", First<TIOAot>(), "Edit_FailSafeValue", "25",
+         "The Fail-Safe Value is outside the valid range (0 to 24 mA)"},
+        {"set point range", First<TIOAin>(), "Edit_Low", "1001",
+         "Low setpoint value is outside the valid range (0 to 1000 mA)"},
         {"name", First<TIODin>(), "Edit_Name", otherPoint->GetDefaultName(), "IO Name is not Unique"},
     };
     for (const TCase& c : cases) {

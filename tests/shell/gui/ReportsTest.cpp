@@ -14,6 +14,7 @@
 #include "shell/gui/ReportTemplate.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -312,4 +313,41 @@ TEST_F(ReportClasses, ATemplateOfANewerVersionIsUsedOnlyAfterTheUserAgrees) {
     main->MenuItem_ReportUnits->trigger();
     RunMainWindowEvents();
     EXPECT_TRUE(preview.Acted()) << "Yes uses the template";
+}
+
+TEST_F(ReportClasses, AChangedTemplateGoesToTheSettingsFolderAndIsReadFromThereFirst) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("a.cdb")));
+    ASSERT_NE(main, nullptr);
+    const QString shipped = Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportUnitsModify.fr3"));
+    const QString users =
+        Sandbox.ConfigPath() + QStringLiteral("/Tessora/_Reports/fastReportUnitsModify.fr3");
+    const QByteArray shippedBytes = FileBytesOf(shipped);
+    ASSERT_FALSE(shippedBytes.isEmpty());
+    ASSERT_FALSE(QFile::exists(users));
+
+    // The designer saves the change as the user's own template; the program's stays as shipped.
+    const TNextModal designer(QStringLiteral("Form_ReportDesigner"), [](TModalWindow& window) {
+        window.Find<QLineEdit>(QStringLiteral("Edit_Title"))->setText(QStringLiteral("Our Units"));
+        window.Click(QStringLiteral("BitBtn_Save"));
+        window.Click(QStringLiteral("BitBtn_Close"));
+    });
+    main->MenuItem_ReportEditUnits->trigger();
+    RunMainWindowEvents();
+    ASSERT_TRUE(designer.Acted());
+    EXPECT_TRUE(Sandbox.Ui.Texts(TMsgDlgType::Error).isEmpty())
+        << Sandbox.Ui.Texts(TMsgDlgType::Error).join('\n').toStdString();
+    EXPECT_EQ(FileBytesOf(shipped), shippedBytes);
+    EXPECT_TRUE(FileBytesOf(users).contains("Our Units"));
+
+    // The preview reads the user's template.
+    QString caption;
+    const TNextModal preview(QStringLiteral("Form_ReportPreview"), [&caption](TModalWindow& window) {
+        caption = window.Caption();
+        window.Click(QStringLiteral("BitBtn_Close"));
+    });
+    main->MenuItem_ReportUnits->trigger();
+    RunMainWindowEvents();
+    ASSERT_TRUE(preview.Acted());
+    EXPECT_EQ(caption, "Preview - Our Units");
 }

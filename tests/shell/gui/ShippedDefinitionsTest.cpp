@@ -314,12 +314,27 @@ TEST_P(ShippedDefinitions, TheRadioNetworkDialogOffersTheCountryTablesChoicesAnd
         EXPECT_FALSE(apply->isEnabled());
         EXPECT_EQ(type->ComboBox->toolTip(), "Australia uses network type 2 (915-928 MHz)");
         EXPECT_EQ(TextColour(type->Label_FieldName), ErrorTextColour());
+        // Said in the dialog, not only in a tooltip.
+        auto* message = type->findChild<QLabel*>(QStringLiteral("Label_Message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisibleTo(&window.Widget()));
+        EXPECT_EQ(message->text(), "Australia uses network type 2 (915-928 MHz)");
+        EXPECT_TRUE(LabelShowsWholeText(*message));
+        RunMainWindowEvents();
+        for (QWidget* other : window.Widget().findChildren<QWidget*>()) {
+            if (other->isVisible() && other->parentWidget() == type->parentWidget() && other != type) {
+                EXPECT_FALSE(other->geometry().intersects(type->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+        SaveScreenshot(window.Widget(), QStringLiteral("radio-network-type-mismatch"));
         // Choosing the country brings its type.
         ChooseItem(*locale, QStringLiteral("United States (US)"));
         EXPECT_EQ(type->ComboBox->currentText(), "3 (902-928 MHz)");
         EXPECT_EQ(band->ComboBox->currentText(), "902-928 MHz") << "and its band";
         EXPECT_TRUE(apply->isEnabled());
         EXPECT_EQ(type->ComboBox->toolTip(), QString());
+        EXPECT_FALSE(message->isVisibleTo(&window.Widget()));
         SaveScreenshot(window.Widget(), QStringLiteral("radio-network-country-choices"));
         window.Click(QStringLiteral("BitBtn_OK"));
     });

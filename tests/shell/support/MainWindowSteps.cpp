@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -223,4 +224,12 @@ QList<QWidget*> SelectNodeAndShownViews(TForm_Main& main, QTreeWidgetItem* node)
         if (widget->isVisible())
             shown.append(widget);
     return shown;
+}
+
+bool LabelShowsWholeText(const QLabel& label) {
+    const QRect room = label.contentsRect();
+    const int flags = int(label.alignment()) | (label.wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = label.fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 100000)),
+                                                          flags, label.text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
 }

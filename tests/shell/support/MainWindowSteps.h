@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+class QLabel;
 class QPushButton;
 class TForm_Main;
 class TFrame_ViewIOsBase;
@@ -110,3 +111,6 @@ template <class T> T* ShowNodeFrame(TForm_Main& main, QTreeWidgetItem* node) {
     ADD_FAILURE() << "no such frame shows for " << node->text(0).toStdString();
     return nullptr;
 }
+
+// Whether the label shows its whole text: on one line within its width, or wrapped within its size.
+bool LabelShowsWholeText(const QLabel& label);
