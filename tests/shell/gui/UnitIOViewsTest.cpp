@@ -436,7 +436,9 @@ protected:
 };
 
 TEST_F(UserIONames, TheDialogChecksTheAddressAndTheName) {
-    auto [point, other] = TwoPoints();
+    const std::pair<TIO*, TIO*> points = TwoPoints();
+    TIO* const point = points.first;
+    TIO* const other = points.second;
     ASSERT_NE(point, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(FFrame->UserIOsConfig(), nullptr);
