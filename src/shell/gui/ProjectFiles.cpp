@@ -77,9 +77,11 @@ void LoadProjectDocument(TXMLProject& document) {
 void ReportRefusedValues(const QString& fileName, const QList<TRefusedStoredValue>& values) {
     if (values.isEmpty())
         return;
-    QString text = "The project file '" + fileName +
-                   "' holds values that are not valid for their fields. Each field shows its default "
-                   "until it is changed; the file keeps the stored text until then:" +
+    const QString count = values.size() == 1 ? QStringLiteral("1 value that is")
+                                             : QStringLiteral("%1 values that are").arg(values.size());
+    QString text = "The project file '" + fileName + "' holds " + count +
+                   " not valid for their fields. Each field shows its default until it is changed; the file "
+                   "keeps the stored text until then:" +
                    "\r\n";
     for (const TRefusedStoredValue& value : values)
         text += "\r\n" + value.Field + ": '" + value.StoredText + "'";

@@ -125,6 +125,9 @@ TEST_F(ProjectOpen, RefusedStoredValuesAreReportedAndStayInTheFileUntilTheUserCh
     const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
     ASSERT_EQ(warnings.size(), 1) << "one box";
     EXPECT_TRUE(warnings.first().contains(Path));
+    EXPECT_TRUE(warnings.first().contains(
+        QStringLiteral("holds %1 values that are not valid").arg(std::size(RefusedCases))))
+        << "the count of the list";
     for (const TRefusedCase& c : RefusedCases) {
         const QRegularExpression line("\r\n[^\r\n]*" + QRegularExpression::escape(QLatin1String(c.Holder)) +
                                       " ?: '" + QRegularExpression::escape(QLatin1String(c.Stored)) + "'");
