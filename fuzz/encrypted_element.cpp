@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cipher.SetKey128(DeriveAESKeyFromPassword(password));
         text = cipher.EncryptCompressedToHex(text);
     }
-    // A text that does not decrypt is a wrong password: false, not an exception.
-    {
+    // A text that does not decrypt is a wrong password (false) or damaged data (the program's exception).
+    ReadAllowingProgramErrors([&] {
         TXMLBase document(nullptr);
         document.LoadFromText(QStringLiteral("<Project><EncryptedData/></Project>"));
         document.EncryptedDataNode =
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document.WriteText(document.EncryptedDataNode, text);
         document.SetPassword(password);
         document.DecryptSubDocument();
-    }
+    });
     ReadAllowingProgramErrors([&] {
         TKvAesWrapper cipher;
         cipher.SetKey128(DeriveAESKeyFromPassword(password));

@@ -6,6 +6,15 @@ QString ExceptionMessage(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+bool FileOverSizeLimit(qint64 size, qint64 limit, const QString& kind, QString& reason) {
+    if (size <= limit)
+        return false;
+    constexpr double megabyte = 1024.0 * 1024.0;
+    reason = "It is " + QString::number(double(size) / megabyte, 'f', 1) + " MB; a " + kind +
+             " is read up to " + QString::number(double(limit) / megabyte, 'g', 6) + " MB.";
+    return true;
+}
+
 T_DEFINE_CLASS(EApplication, Exception)
 T_DEFINE_CLASS(ETessoraGeneral, EApplication)
 T_DEFINE_CLASS(EApplicationLoad, EApplication)
@@ -19,6 +28,7 @@ T_DEFINE_CLASS(EProjectXML, EXMLBase)
 T_DEFINE_CLASS(EProjectLoadXML, EProjectXML)
 T_DEFINE_CLASS(EXMLBaseEncrypt, EXMLBase)
 T_DEFINE_CLASS(EFileDoesNotExist, EXMLBase)
+T_DEFINE_CLASS(EXMLBaseDamaged, EXMLBase)
 T_DEFINE_CLASS(EProject, Exception)
 T_DEFINE_CLASS(EUnrecognisedUnitType, EProject)
 T_DEFINE_CLASS(EProject_Name, EProject)

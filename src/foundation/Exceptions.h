@@ -16,6 +16,10 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // The message of any caught exception: ours as written, others from what().
 QString ExceptionMessage(const std::exception& e);
 
+// Whether a file is larger than the limit of its kind; reason then says so ("It is 50.0 MB; a module
+// configuration file is read up to 8 MB.").
+bool FileOverSizeLimit(qint64 size, qint64 limit, const QString& kind, QString& reason);
+
 T_DECLARE_EXCEPTION(EApplication, Exception)
 T_DECLARE_EXCEPTION(ETessoraGeneral, EApplication)
 T_DECLARE_EXCEPTION(EApplicationLoad, EApplication)
@@ -53,6 +57,9 @@ public:
     static EXMLBaseEncrypt CreateDecrypt();
     static EXMLBaseEncrypt CreateEncrypt();
 };
+
+// An encrypted data element that decrypts with the right key but is damaged; the message is the reason.
+T_DECLARE_EXCEPTION(EXMLBaseDamaged, EXMLBase)
 
 class EFileDoesNotExist : public EXMLBase {
     T_DECLARE_CLASS(EFileDoesNotExist)

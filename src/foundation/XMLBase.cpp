@@ -1,5 +1,6 @@
 #include "XMLBase.h"
 
+#include "CompressionUnit.h"
 #include "EncryptedFileStream.h"
 #include "Exceptions.h"
 #include "FixedFormats.h"
@@ -148,6 +149,34 @@ void StartDialogAt(TFileDialogRequest& dialog, const QString& name) {
     const QFileInfo info(name);
     dialog.InitialDir = info.path();
     dialog.FileName = info.fileName();
+}
+
+// The bytes of an encrypted data element's hexadecimal text; EXMLBaseDamaged names what is wrong with it.
+QByteArray EncryptedSectionBytes(const QString& hex) {
+    if (hex.size() % 2 != 0)
+        throw EXMLBaseDamaged(
+            QStringLiteral("its encrypted data has an odd number of hexadecimal digits (%1).")
+                .arg(hex.size()));
+    QByteArray bytes(hex.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigitValue(hex.at(i));
+        const int low = HexDigitValue(hex.at(i + 1));
+        if (high < 0 || low < 0)
+            throw EXMLBaseDamaged(
+                QStringLiteral("its encrypted data holds a character that is no hexadecimal digit at %1.")
+                    .arg(high < 0 ? i + 1 : i + 2));
+        bytes[i / 2] = char(high << 4 | low);
+    }
+    return bytes;
+}
+
+// A zlib stream opens with the deflate method, a window of at most 32 KB and a header check.
+bool StartsAsZlibStream(const QByteArray& bytes) {
+    if (bytes.size() < 2)
+        return false;
+    const unsigned method = std::uint8_t(bytes[0]);
+    const unsigned flags = std::uint8_t(bytes[1]);
+    return (method & 0x0Fu) == 8 && (method >> 4) <= 7 && (method << 8 | flags) % 31 == 0;
 }
 
 } // namespace
@@ -1225,11 +1254,27 @@ bool TXMLBase::DecryptSubDocument() {
     default:
         throw EXMLBaseEncrypt::CreateDecrypt();
     }
+    const QByteArray cipher = EncryptedSectionBytes(ReadText(EncryptedDataNode));
+    QByteArray compressed;
+    try {
+        compressed = FAesWrapper->DecryptBytes(cipher, cipher.size());
+    } catch (const std::exception& e) {
+        throw EXMLBaseDamaged("its encrypted data does not decrypt (" + ExceptionMessage(e) + ").");
+    }
+    // Another key turns the opening of the compressed data into noise.
+    if (!StartsAsZlibStream(compressed))
+        return false;
+    QString text;
+    try {
+        text = DecompressBytesToText(compressed);
+    } catch (const std::exception& e) {
+        throw EXMLBaseDamaged("its compressed data is damaged (" + ExceptionMessage(e) + ").");
+    }
     TXmlDocument decrypted;
     try {
-        decrypted.LoadFromText(FAesWrapper->DecryptCompressedFromHex(ReadText(EncryptedDataNode)));
-    } catch (const std::exception&) {
-        return false;
+        decrypted.LoadFromText(text);
+    } catch (const std::exception& e) {
+        throw EXMLBaseDamaged("its decrypted data is no readable XML (" + ExceptionMessage(e) + ").");
     }
     PlainDataNode = ImportNode(decrypted.DocumentElement(), true);
     return true;

@@ -187,6 +187,7 @@ public:
     void MarkSecret(const IXMLNode& node);
     bool EncryptSubDocument();
     // False when the encrypted element does not decrypt (a wrong password); the document is unchanged.
+    // An element that decrypts but is damaged raises EXMLBaseDamaged with the reason.
     bool DecryptSubDocument();
 
     // Values. None of these marks the document modified.

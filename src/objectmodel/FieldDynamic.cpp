@@ -710,6 +710,10 @@ void TFieldDynamic::RefuseStoredText(const QString& text) {
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 
+void TFieldDynamic::RefuseConfigText(const QString& text) {
+    TRefusedStoredValues::Note({RefusalName(), text});
+}
+
 QString TFieldDynamic::RefusalName() const {
     QString name;
     if (auto* record = const_cast<TObjectBase*>(GetParentConfigObject())) {

@@ -352,6 +352,9 @@ protected:
     // The project file's text could not be taken (bad syntax or out of range) and the field holds its
     // default: the text is reported, and it stays in the file until the value is changed.
     void RefuseStoredText(const QString& text);
+    // A module configuration file's text could not be taken and the field holds its default: the text is
+    // reported.
+    void RefuseConfigText(const QString& text);
 
 private:
     bool InAttributeForm() const { return XMLDBTag().isEmpty() && !XMLDBAttrib().isEmpty(); }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 T_DEFINE_CLASS(TFieldFloat, TFieldDynamic)
 T_DEFINE_OBJECT_CLASS(TFieldExtended, TFieldFloat)
@@ -186,8 +187,21 @@ template <class Float> void TFieldFloatKind<Float>::SetAsVariant(const Variant& 
 template <class Float>
 void TFieldFloatKind<Float>::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
     const QString text = TXMLBase::ReadCDataText(node);
-    if (!ReadNull(text))
-        SetAsFloat(ParseFixed(text));
+    if (ReadNull(text))
+        return;
+    // A text beyond the number range, or a value the project file could not hold again, is refused as
+    // the project's reader refuses it.
+    std::optional<Float> value;
+    try {
+        value = ParseFixed(text);
+    } catch (const EConvertError&) {
+    }
+    if (value && StoredValueTaken(*value, Minimum(), Maximum())) {
+        SetAsFloat(*value);
+        return;
+    }
+    SetAsFloat(Default());
+    RefuseConfigText(Trim(text));
 }
 
 template <class Float>

@@ -118,6 +118,8 @@ bool DecodesWithoutError(QStringConverter::Encoding encoding, QByteArrayView byt
     return !decoder.hasError() && QStringView(decoded).isValidUtf16();
 }
 
+} // namespace
+
 // The encoding that the bytes of an XML document are read in (by their byte-order mark, their first
 // characters or their declaration) when their text is not valid in it; empty when it is valid.
 QString InvalidTextEncoding(const QByteArray& bytes) {
@@ -144,8 +146,6 @@ QString InvalidTextEncoding(const QByteArray& bytes) {
         return {};
     return declared;
 }
-
-} // namespace
 
 const TDeviceInfoRec& DefaultDeviceInfo() {
     static const TDeviceInfoRec Default;

@@ -60,6 +60,9 @@ void ReadDeviceInfoFromFile(TObject* owner, const QString& fileName, TDeviceInfo
 // "\r\n\r\n") each: groups that repeat below one parent (only the first of each is read), and text that is
 // not valid in the encoding it is read in. Empty when there is none.
 QString ConfigFileRemarks(const QString& fileName, const QByteArray& bytes, const TXMLBase& document);
+// The encoding that the bytes of an XML document are read in (by their byte-order mark, their first
+// characters or their declaration) when their text is not valid in it; empty when it is valid.
+QString InvalidTextEncoding(const QByteArray& bytes);
 
 // The version word of major and minor texts, each converted strictly (no trimming). Both empty give the
 // default when it is 1 or more. False leaves the word unchanged.

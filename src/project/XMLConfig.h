@@ -8,8 +8,13 @@
 class TXMLConfig : public TXMLBase {
     T_DECLARE_CLASS(TXMLConfig)
 public:
+    // Far above any module's file: a larger file is refused before it is read.
+    static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
+
     explicit TXMLConfig(TObject* owner);
     bool IsModuleConfigDocument() const override { return true; }
+    // A file over MaxFileBytes is refused unread; a file that does not parse is named with the reason.
+    void Load() override;
 };
 
 TXMLConfig* AsXMLConfig(TObject* object);

@@ -86,7 +86,13 @@ void TXMLProject::OpenEncryptedSection(const IXMLNode& encrypted) {
                                                PasswordMinLength, PasswordMaxLength, false, password) != mrOk)
         throw EUserAbort::Create();
     SetPassword(password.left(PasswordMaxLength));
-    if (!DecryptSubDocument())
+    bool decrypted = false;
+    try {
+        decrypted = DecryptSubDocument();
+    } catch (const EXMLBaseDamaged& e) {
+        RaiseLoadError("The file is damaged: " + ExceptionMessage(e));
+    }
+    if (!decrypted)
         throw EProjectPassword::Create();
     FDB = PlainDataNode;
 }

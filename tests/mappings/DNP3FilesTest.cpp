@@ -107,3 +107,49 @@ TEST_F(DNP3FilesTest, TheProjectFileHoldsEveryPointButItsIndex) {
     EXPECT_EQ(Contents(*read), Contents(*FRoot));
     EXPECT_EQ(Saved(*read), saved);
 }
+
+// A module file's real numbers that the project file could not hold again (not finite, or outside the
+// field's range) are refused: each field keeps its default, the refusal is noted with the text as it
+// stands, and the project file written afterwards holds only values its own reader takes.
+TEST_F(DNP3FilesTest, RealNumbersTheProjectCouldNotHoldAreRefusedAndNamed) {
+    const QByteArray good = ReadFile(ConfigFixture("dnp3-outstation.xml"));
+    struct TCase {
+        const char* Stored;
+        const char* Read;
+    };
+    // The first analogue input's engineering points: EngPt1 (default 0) and EngPt2 (default 65535).
+    const TCase cases[] = {{"inf", "0"},   {"-INF", "0"},    {"NaN", "0"},
+                           {"1e999", "0"}, {"2000000", "0"}, {"-12.5", "-12.5"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        QByteArray text = good;
+        const qsizetype table = text.indexOf("<table name=\"AnalogInput\"");
+        const qsizetype value = text.indexOf("<val>-12.5</val>", table);
+        ASSERT_GT(value, table);
+        text.replace(value, 16, "<val>" + QByteArray(c.Stored) + "</val>");
+        TConfigText document(text);
+        auto read = BuildRoot(R"(ConfigTypes/ConfigType[@ID="D8M"])");
+        TRefusedStoredValues refused;
+        read->ReadFromCfg(&document, document.Root(), true, ConfigFormat(259));
+        const QStringList engPt1 = FieldTexts(*OutstationOf(*read)->AnalogInputs(), "EngPt1");
+        ASSERT_EQ(engPt1.size(), 2);
+        EXPECT_EQ(engPt1.first(), QLatin1String(c.Read));
+        EXPECT_EQ(engPt1.last(), "-12.5") << "the other point keeps its value";
+        const bool refusedText = QLatin1String(c.Stored) != QLatin1String(c.Read);
+        ASSERT_EQ(refused.Values().size(), refusedText ? 1 : 0);
+        if (refusedText) {
+            EXPECT_EQ(refused.Values().first().StoredText, QLatin1String(c.Stored));
+            EXPECT_TRUE(refused.Values().first().Field.endsWith("EngPt1"))
+                << refused.Values().first().Field.toStdString();
+        }
+        // What the project file then holds is read back without a refusal.
+        TProjectText project;
+        project.LoadFromText("<DB>" + Saved(*read) + "</DB>");
+        auto reopened = BuildRoot(R"(ConfigTypes/ConfigType[@ID="D8M"])");
+        TRefusedStoredValues reread;
+        reopened->AttachXML(&project, project.DocumentElement());
+        reopened->LoadFromProject(true);
+        EXPECT_TRUE(reread.Values().isEmpty()) << reread.Values().first().StoredText.toStdString();
+        EXPECT_EQ(FieldTexts(*OutstationOf(*reopened)->AnalogInputs(), "EngPt1"), engPt1);
+    }
+}

@@ -207,6 +207,63 @@ TEST_F(ProjectObjectTest, AnEncryptedProjectHidesItsDataAndOpensOnlyWithItsPassw
     EXPECT_FALSE(saved.contains("Renamed"));
 }
 
+// An encrypted project whose data is damaged is named with the reason when the password is right; a
+// wrong password on it is still only a wrong password.
+TEST_F(ProjectObjectTest, ADamagedEncryptedProjectIsNamedWithTheReasonNotAsAWrongPassword) {
+    const QString path = PathOf("Damaged.cdb");
+    {
+        auto project = NewProject("Damaged", Password);
+        AddNetwork(*project, "HiddenNet", true);
+        project->GetXMLProject()->Save();
+    }
+    const auto WriteUtf16 = [](const QString& file, const QString& text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = utf16.encode(text);
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    };
+    const QString whole = FileText(path);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("<DBE>([0-9A-F]+)</DBE>")).match(whole);
+    ASSERT_TRUE(match.hasMatch());
+    const QString hex = match.captured(1);
+    TKvAesWrapper cipher;
+    cipher.SetKey128(DeriveAESKeyFromPassword(Password));
+    QString flipped = hex;
+    const qsizetype middle = hex.size() / 2 / 32 * 32 + 5;
+    flipped[middle] = flipped[middle] == u'0' ? u'1' : u'0';
+    struct TCase {
+        const char* Name;
+        QString Hex;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {"a digit lost", hex.left(hex.size() - 1),
+         "its encrypted data has an odd number of hexadecimal digits"},
+        {"a character that is no digit", QString(hex).replace(40, 1, u'G'),
+         "its encrypted data holds a character that is no hexadecimal digit at 41."},
+        {"cut short", hex.left(hex.size() / 2 / 32 * 32), "its compressed data is damaged ("},
+        {"a digit changed", flipped, "its compressed data is damaged ("},
+        {"no XML inside", cipher.EncryptCompressedToHex(QStringLiteral("<DB><Units>")),
+         "its decrypted data is no readable XML ("},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteUtf16(path, QString(whole).replace(hex, c.Hex));
+        const QByteArray before = FileBytes(path);
+        FUi.QueuePassword(true, Password);
+        const QString raised = RaisedText([&] { OpenProject(path); });
+        EXPECT_TRUE(raised.startsWith("EProjectLoadXML: Error loading project file '" + path +
+                                      "'\r\n\r\nThe file is damaged: " + c.Reason))
+            << raised.toStdString();
+        EXPECT_EQ(FileBytes(path), before) << "the file stays as it is";
+    }
+    WriteUtf16(path, whole);
+    FUi.QueuePassword(true, "wrong password");
+    EXPECT_EQ(RaisedText([&] { OpenProject(path); }), "EProjectPassword: Incorrect Password");
+}
+
 TEST_F(ProjectObjectTest, NamesRenamesAndSavesOnlyWhenPending) {
     EXPECT_EQ(NewProjectName(), "Project0");
     EXPECT_EQ(NewProjectName(), "Project1");

@@ -41,6 +41,19 @@ constexpr std::int32_t UnversionedFileFormat = 4112;
 const QString TransferSuccessful = QStringLiteral("Configuration Transfer Successful");
 const QString TransferFailed = QStringLiteral("ERROR: Configuration Transfer Failed");
 
+// The paragraphs that name the values of a loaded file its fields refused; empty when there are none.
+QString FileRefusalsText(const QString& path, const QList<TRefusedStoredValue>& values) {
+    if (values.isEmpty())
+        return {};
+    const QString count = values.size() == 1 ? QStringLiteral("1 value that is")
+                                             : QStringLiteral("%1 values that are").arg(values.size());
+    QString text = "\r\n\r\nThe configuration file \"" + path + "\" held " + count +
+                   " not valid for their fields; each of these fields holds its default:\r\n";
+    for (const TRefusedStoredValue& value : values)
+        text += "\r\n" + value.Field + ": '" + value.StoredText + "'";
+    return text;
+}
+
 TUnits* UnitsOfProject(TUnitBase* unit) {
     TProject* project = unit ? AsProject(unit->GetProject()) : nullptr;
     return project ? project->Units() : nullptr;
@@ -242,7 +255,7 @@ void TForm_ViewUnitLoad::TransferDone() {
     if (TConnectionHistory* history = History())
         history->SetOpProgLast(ConnectionMethodNames[FMethod]);
     SaveHistory();
-    TUiServices::Instance().ShowInformation(TransferSuccessful);
+    TUiServices::Instance().ShowInformation(TransferSuccessful + std::exchange(FFileRefusals, QString()));
 }
 
 bool TForm_ViewUnitLoad::TransferEthernet() {
@@ -542,8 +555,11 @@ bool TForm_ViewUnitLoad::LoadFile(const QString& path) {
                              mrOk) != mrOk) {
         return false;
     }
-    if (FUnit->OpenConfigurationFile(this, path, FController.get(), false))
+    const TRefusedStoredValues refused;
+    if (FUnit->OpenConfigurationFile(this, path, FController.get(), false)) {
+        FFileRefusals = FileRefusalsText(path, refused.Values());
         return true;
+    }
     ui.ShowError(TransferFailed);
     return false;
 }

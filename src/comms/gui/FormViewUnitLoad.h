@@ -131,6 +131,8 @@ private:
     std::unique_ptr<QBuffer> FStream;
     bool FInOkHandler = false;
     bool FTransferRunning = false;
+    // What the last file loaded could not take, named in the confirmation.
+    QString FFileRefusals;
 };
 
 TForm_ViewUnitLoad* AsFormViewUnitLoad(TObject* object);

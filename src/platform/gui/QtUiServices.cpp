@@ -1,12 +1,22 @@
 #include "QtUiServices.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +91,182 @@ QString WithDefaultExt(const QString& fileName, const QString& defaultExt) {
            (defaultExt.startsWith(QLatin1Char('.')) ? defaultExt.mid(1) : defaultExt);
 }
 
+QStyle::StandardPixmap StandardPixmapOf(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case QMessageBox::Critical:
+        return QStyle::SP_MessageBoxCritical;
+    case QMessageBox::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+// Texts longer than these go into a box whose list scrolls.
+constexpr qsizetype kLongMessageLines = 20;
+constexpr qsizetype kLongMessageChars = 2000;
+// The opening paragraph stays above the list while it is no longer than these.
+constexpr qsizetype kMessageLeadLines = 8;
+constexpr qsizetype kMessageLeadChars = 800;
+constexpr qsizetype kMessageTailLines = 2;
+constexpr qsizetype kMessageTailChars = 200;
+
+bool IsLongMessage(const QString& text) {
+    return text.size() > kLongMessageChars || text.count(QLatin1Char('\n')) >= kLongMessageLines;
+}
+
+// A long text in three parts: its opening paragraph, the list, and a closing question.
+struct TLongMessageParts {
+    QString Lead;
+    QString List;
+    QString Tail;
+};
+
+bool IsShortParagraph(QStringView text, qsizetype lines, qsizetype chars) {
+    return text.size() <= chars && text.count(QLatin1Char('\n')) < lines;
+}
+
+// The opening and closing paragraphs stay outside the list while they are short.
+TLongMessageParts SplitLongMessage(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    TLongMessageParts parts;
+    const qsizetype first = text.indexOf(QStringLiteral("\n\n"));
+    if (first >= 0 && IsShortParagraph(QStringView(text).left(first), kMessageLeadLines, kMessageLeadChars)) {
+        parts.Lead = text.left(first);
+        text.remove(0, first + 2);
+    }
+    const qsizetype last = text.lastIndexOf(QStringLiteral("\n\n"));
+    if (last >= 0 &&
+        IsShortParagraph(QStringView(text).mid(last + 2), kMessageTailLines, kMessageTailChars)) {
+        parts.Tail = text.mid(last + 2);
+        text.truncate(last);
+    }
+    parts.List = text;
+    return parts;
+}
+
+// The screen area a box may take: the active window's screen, else the primary one.
+QRect MessageScreenArea(const QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// A message box for a text taller than a screen: its opening paragraph, the rest in a list of bounded
+// height that scrolls, and the buttons below, all of it within the screen.
+class TLongMessageBox : public QDialog {
+public:
+    TLongMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("LongMessageBox"));
+        setWindowTitle(title);
+        auto* layout = new QGridLayout(this);
+        const TLongMessageParts parts = SplitLongMessage(text);
+        if (icon != QMessageBox::NoIcon) {
+            auto* iconLabel = new QLabel(this);
+            const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            iconLabel->setPixmap(style()->standardIcon(StandardPixmapOf(icon), nullptr, this).pixmap(size));
+            layout->addWidget(iconLabel, 0, 0, 2, 1, Qt::AlignTop);
+        }
+        if (!parts.Lead.isEmpty())
+            layout->addWidget(MessageLabel(parts.Lead, QStringLiteral("MessageLead")), 0, 1);
+        if (!parts.Tail.isEmpty())
+            layout->addWidget(MessageLabel(parts.Tail, QStringLiteral("MessageTail")), 2, 1);
+        List = new QPlainTextEdit(parts.List, this);
+        List->setObjectName(QStringLiteral("MessageList"));
+        List->setReadOnly(true);
+        List->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout->addWidget(List, 1, 1);
+        Buttons = new QDialogButtonBox(this);
+        Buttons->setObjectName(QStringLiteral("MessageButtons"));
+        layout->addWidget(Buttons, 3, 0, 1, 2);
+        layout->setRowStretch(1, 1);
+        layout->setColumnStretch(1, 1);
+        connect(Buttons, &QDialogButtonBox::clicked, this,
+                [this](QAbstractButton* button) { done(Buttons->standardButton(button)); });
+    }
+
+    QLabel* MessageLabel(const QString& text, const QString& name) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    }
+
+    QPushButton* AddButton(QMessageBox::StandardButton button) {
+        return Buttons->addButton(QDialogButtonBox::StandardButton(int(button)));
+    }
+
+    // Sized to the text and moved within the screen: the list takes what the screen leaves.
+    void FitToScreen(const QRect& area) {
+        const QFontMetrics metrics(List->font());
+        const QStringList lines = List->toPlainText().split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const int frame = 2 * List->frameWidth() + 2 * int(List->document()->documentMargin()) +
+                          List->verticalScrollBar()->sizeHint().width();
+        const int width = std::clamp(widest + frame, 360, std::max(360, area.width() * 3 / 4));
+        const int least = 3 * metrics.lineSpacing();
+        List->setMinimumSize(width, least);
+        List->setMaximumHeight(least);
+        layout()->activate();
+        adjustSize();
+        // The title bar is not part of the dialog's own height.
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const int nonList = height() - List->height();
+        const int room = area.height() * 9 / 10 - titleBar - nonList;
+        const int wanted = int(lines.size()) * metrics.lineSpacing() + frame;
+        List->setMinimumHeight(std::clamp(wanted, least, std::max(room, least)));
+        List->setMaximumHeight(QWIDGETSIZE_MAX);
+        adjustSize();
+        const QSize whole = size().boundedTo(area.size());
+        resize(whole);
+        move(area.center() - QPoint(whole.width() / 2, (whole.height() + titleBar) / 2) +
+             QPoint(0, titleBar));
+    }
+
+    QPlainTextEdit* List = nullptr;
+    QDialogButtonBox* Buttons = nullptr;
+};
+
+// The modal result of the Qt button a box ended with; escapeResult for any other end.
+int ResultOfButton(int clicked, int escapeResult) {
+    for (const TButtonMap& b : kButtons)
+        if (b.Qt == clicked)
+            return b.Result;
+    return escapeResult;
+}
+
+// The result that Escape or the close button gives: the only button's, else cancel.
+int EscapeResultOf(unsigned buttons) {
+    for (const TButtonMap& b : kButtons)
+        if (buttons == b.Button)
+            return b.Result;
+    return mrCancel;
+}
+
+int ShowLongMessage(TMsgDlgType type, const QString& text, unsigned buttons, int defaultResult) {
+    QWidget* parent = QApplication::activeWindow();
+    TLongMessageBox box(IconOf(type), TitleOf(type), text, parent);
+    for (const TButtonMap& b : kButtons) {
+        if (!(buttons & b.Button))
+            continue;
+        QPushButton* button = box.AddButton(b.Qt);
+        if (b.Result == defaultResult) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+    }
+    OfferNoMinMaxButtons(box);
+    box.FitToScreen(MessageScreenArea(parent));
+    return ResultOfButton(box.exec(), EscapeResultOf(buttons));
+}
+
 } // namespace
 
 void OfferNoMinMaxButtons(QWidget& dialog) {
@@ -90,23 +276,18 @@ void OfferNoMinMaxButtons(QWidget& dialog) {
 }
 
 int TQtUiServices::MessageBox(TMsgDlgType type, const QString& text, unsigned buttons, int defaultResult) {
+    if (IsLongMessage(text))
+        return ShowLongMessage(type, text, buttons, defaultResult);
     QMessageBox box(IconOf(type), TitleOf(type), text, QMessageBox::NoButton, QApplication::activeWindow());
-    int escapeResult = mrCancel;
     for (const TButtonMap& b : kButtons) {
         if (!(buttons & b.Button))
             continue;
         QAbstractButton* button = box.addButton(b.Qt);
         if (b.Result == defaultResult)
             box.setDefaultButton(static_cast<QPushButton*>(button));
-        if (buttons == b.Button)
-            escapeResult = b.Result;
     }
     OfferNoMinMaxButtons(box);
-    const auto clicked = QMessageBox::StandardButton(box.exec());
-    for (const TButtonMap& b : kButtons)
-        if (b.Qt == clicked)
-            return b.Result;
-    return escapeResult;
+    return ResultOfButton(box.exec(), EscapeResultOf(buttons));
 }
 
 bool TQtUiServices::InputQuery(const QString& caption, const QString& prompt, QString& value, bool password) {

@@ -11,10 +11,14 @@
 #include "foundation/IniUnit.h"
 #include "objectmodel/FieldDynamic.h"
 #include "platform/XmlDom.h"
+#include "project/DeviceInfoRec.h"
 #include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
 #include "project/UpgradeController.h"
 #include "project/XMLProject.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -73,17 +77,61 @@ void LoadProjectDocument(TXMLProject& document) {
     }
 }
 
-// One box naming every stored value the fields could not take.
-void ReportRefusedValues(const QString& fileName, const QList<TRefusedStoredValue>& values) {
-    if (values.isEmpty())
-        return;
-    QString text = "The project file '" + fileName +
-                   "' holds values that are not valid for their fields. Each field shows its default "
-                   "until it is changed; the file keeps the stored text until then:" +
-                   "\r\n";
-    for (const TRefusedStoredValue& value : values)
-        text += "\r\n" + value.Field + ": '" + value.StoredText + "'";
-    TUiServices::Instance().MessageBox(TMsgDlgType::Warning, text, mbOK, mrOk);
+// The paragraph of a file whose text is not valid in the encoding it is read in; empty when it is.
+QString EncodingRemark(const QString& fileName) {
+    QFile file(fileName);
+    const QString encoding = file.open(QIODevice::ReadOnly) ? InvalidTextEncoding(file.readAll()) : QString();
+    if (encoding.isEmpty())
+        return {};
+    return "The text of the project file '" + fileName + "' is not valid " + encoding +
+           ", the encoding it is read in. The characters that are not cannot be read as they stand: they are "
+           "left out or replaced, and the file loses them at its next save.";
+}
+
+// The paragraph naming the units whose stored ID an earlier unit has and the new ID each took; empty
+// when every stored ID is the unit's own.
+QString SharedUnitIDsRemark(TProject& project) {
+    TUnits* units = project.Units();
+    if (!units)
+        return {};
+    QString lines;
+    for (int i = 0; i < units->Count(); ++i) {
+        const TUnitBase* unit = units->GetUnit(i);
+        if (!unit || !unit->XMLNode())
+            continue;
+        const QString stored = unit->XMLNode().AttributeValue(QStringLiteral("ID"));
+        if (!stored.isEmpty() && stored != unit->GetCaption())
+            lines +=
+                "\r\n'" + unit->GetUnitName() + "': '" + stored + "' becomes '" + unit->GetCaption() + "'";
+    }
+    if (lines.isEmpty())
+        return {};
+    return "More than one unit of the project file '" + project.GetXMLProject()->FileName() +
+           "' has the same ID; the units after the first take new IDs, which the file holds from its next "
+           "save:" +
+           lines;
+}
+
+// One box naming what the file holds that the program cannot take as it is: the remarks, then every
+// stored value the fields could not take.
+void ReportOpenRemarks(const QString& fileName, const QStringList& remarks,
+                       const QList<TRefusedStoredValue>& values) {
+    QStringList paragraphs = remarks;
+    paragraphs.removeAll(QString());
+    if (!values.isEmpty()) {
+        const QString count = values.size() == 1 ? QStringLiteral("1 value that is")
+                                                 : QStringLiteral("%1 values that are").arg(values.size());
+        QString text = "The project file '" + fileName + "' holds " + count +
+                       " not valid for their fields. Each field shows its default until it is changed; the "
+                       "file keeps the stored text until then:" +
+                       "\r\n";
+        for (const TRefusedStoredValue& value : values)
+            text += "\r\n" + value.Field + ": '" + value.StoredText + "'";
+        paragraphs.append(text);
+    }
+    if (!paragraphs.isEmpty())
+        TUiServices::Instance().MessageBox(TMsgDlgType::Warning, paragraphs.join(QStringLiteral("\r\n\r\n")),
+                                           mbOK, mrOk);
 }
 
 } // namespace
@@ -139,7 +187,7 @@ std::unique_ptr<TProject> OpenProject(TXMLApp* objectDefinitions, TXMLApp* viewD
         throw;
     }
     AttachPersistentQueries(project.get(), viewDefinitions);
-    ReportRefusedValues(fileName, refused.Values());
+    ReportOpenRemarks(fileName, {EncodingRemark(fileName), SharedUnitIDsRemark(*project)}, refused.Values());
     return project;
 }
 

@@ -150,6 +150,9 @@ TReportTemplate TReportTemplate::LoadFromFile(const QString& fileName, QString* 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EReportTemplate("Cannot read the report template \"" + fileName + "\". " + file.errorString());
+    if (QString reason;
+        FileOverSizeLimit(file.size(), MaxFileBytes, QStringLiteral("report template"), reason))
+        throw EReportTemplate("Cannot read the report template \"" + fileName + "\". " + reason);
     try {
         return FromXml(file.readAll(), version);
     } catch (const EReportTemplate& e) {

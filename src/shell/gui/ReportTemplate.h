@@ -39,6 +39,9 @@ struct TReportColumn {
 //   </Report>
 class TReportTemplate {
 public:
+    // Far above any template: a larger file is refused before it is read.
+    static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
+
     QString Title;
     TReportOrientation Orientation = TReportOrientation::Portrait;
     QList<TReportColumn> Columns;
@@ -49,8 +52,8 @@ public:
     bool operator==(const TReportTemplate&) const = default;
     bool IsEmpty() const { return Title.isEmpty() && Columns.isEmpty(); }
 
-    // Raises EReportTemplate naming the file when it cannot be read or is no report template. The file's
-    // version attribute goes to the version given (empty when the file has none).
+    // Raises EReportTemplate naming the file when it cannot be read, is larger than MaxFileBytes or is no
+    // report template. The file's version attribute goes to the version given (empty when it has none).
     static TReportTemplate LoadFromFile(const QString& fileName, QString* version = nullptr);
     // Writes the whole file at once; raises EReportTemplate naming the file.
     void SaveToFile(const QString& fileName) const;

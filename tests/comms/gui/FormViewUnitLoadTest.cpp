@@ -13,6 +13,7 @@
 #include "objectmodel/FieldDynamic.h"
 #include "project/ConnectionHistoryObject.h"
 #include "project/DeviceInfoRec.h"
+#include "project/XMLConfig.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
 
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -571,6 +573,57 @@ TEST_F(FileTransferTest, FilesThatCannotBeTransferredAreRefusedWithTheirReason) 
     }
 }
 
+// A file far larger than any module's is refused before it is read, naming its size and the limit; a file
+// that does not parse is named with the parser's reason. The module files of the tests lie far below it.
+TEST_F(FileTransferTest, AFileTooLargeOrUnreadableIsRefusedNamingTheFile) {
+    const QString huge = PathOf("huge.xml");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        WriteAll(file, SimulatedD8ConfigFile());
+        // Sparse: the size without the writing.
+        ASSERT_TRUE(file.resize(TXMLConfig::MaxFileBytes + 1));
+    }
+    const QString broken = PathOf("broken.xml");
+    WriteFile(broken, SimulatedD8ConfigFile().left(200));
+    struct TCase {
+        const char* Name;
+        QString Path;
+        QString Box;
+    };
+    const TCase cases[] = {
+        {"too large", huge,
+         "Cannot open file \"" + huge + "\". It is 8.0 MB; a module configuration file is read up to 8 MB."},
+        {"not XML", broken, "Cannot open file \"" + broken + "\". "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool program : {false, true}) {
+            const std::unique_ptr<TUnitBase> unit = NewUnit();
+            const QByteArray fileBefore = FileBytes(c.Path);
+            const auto dialog = program ? FileDialog(Remote, nullptr, Prog()->WriteForm(), c.Path)
+                                        : FileDialog(unit.get(), Remote, Prog()->ReadForm(), c.Path);
+            const qsizetype boxes = FUi.Requests().size();
+            dialog->BitBtn_OK->click();
+            const QStringList shown = Boxes(boxes);
+            ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+            EXPECT_TRUE(shown.first().startsWith(c.Box)) << shown.first().toStdString();
+            EXPECT_GT(shown.first().size(), c.Box.size() - 1) << "with the reason";
+            EXPECT_EQ(dialog->result(), 0) << "stays open";
+            EXPECT_EQ(FileBytes(c.Path), fileBefore);
+        }
+    }
+    QFile::remove(huge);
+    // Every module file among the test fixtures lies far below the limit.
+    for (const QString& folder : {QStringLiteral("config"), QStringLiteral("scenario")}) {
+        const QDir fixtures(FixturesFolder() + u'/' + folder);
+        const QFileInfoList files = fixtures.entryInfoList({QStringLiteral("*.xml")}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QFileInfo& file : files)
+            EXPECT_LT(file.size() * 100, TXMLConfig::MaxFileBytes) << file.fileName().toStdString();
+    }
+}
+
 TEST_F(FileTransferTest, LoadingAFileFillsTheNewUnit) {
     const QString path = PathOf("module.xml");
     WriteFile(path, ModuleFileOf(*Remote));
@@ -651,6 +704,44 @@ TEST_F(FileTransferTest, WhatTheReadersPassOverIsNamedInTheLoadsConfirmation) {
     ASSERT_FALSE(Boxes(boxes).isEmpty());
     EXPECT_TRUE(Boxes(boxes).first().startsWith("The configuration being loaded will change"))
         << Boxes(boxes).first().toStdString();
+}
+
+// Real numbers the project file could not hold again are refused as the file is read, and the load's
+// confirmation names each of them with the text as it stands in the file.
+TEST_F(FileTransferTest, RealNumbersThatAreNotFiniteAreRefusedAndNamedInTheLoadsConfirmation) {
+    // The DNP3 group of the fixture, its analogue inputs' engineering points replaced.
+    QFile fixture(FixturesFolder() + QStringLiteral("/config/dnp3-outstation.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QString dnp3 = QString::fromUtf8(fixture.readAll());
+    dnp3 = dnp3.mid(dnp3.indexOf(QStringLiteral("  <group name=\"DNP3\">")));
+    dnp3.truncate(dnp3.lastIndexOf(QStringLiteral("</group>")));
+    const QRegularExpression inputs(QStringLiteral(R"(<table name="AnalogInput".*?</table>)"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(inputs.match(dnp3).hasMatch());
+    dnp3.replace(inputs,
+                 QStringLiteral("<table name=\"AnalogInput\" lock=\"replace\" ncols=\"7\" maxrows=\"1000\">"
+                                "<tr><val>30001</val><val>3</val><val>1000</val><val>16384</val>"
+                                "<val>49152</val><val>inf</val><val>NaN</val></tr>"
+                                "<tr><val>30002</val><val>3</val><val>1000</val><val>16384</val>"
+                                "<val>49152</val><val>-12.5</val><val>-INF</val></tr></table>"));
+    QByteArray text = ModuleFileOf(*Remote);
+    text.insert(text.lastIndexOf("</group>"), dnp3.toUtf8());
+    const QString path = PathOf("infinite.xml");
+    WriteFile(path, text);
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+    const qsizetype boxes = FUi.Requests().size();
+    dialog->BitBtn_OK->click();
+    EXPECT_EQ(dialog->result(), mrOk) << Boxes().join('|').toStdString();
+    const QStringList shown = Boxes(boxes);
+    ASSERT_FALSE(shown.isEmpty());
+    const QString confirmation = shown.last();
+    EXPECT_TRUE(confirmation.startsWith("Configuration Transfer Successful\r\n\r\nThe configuration file \"" +
+                                        path + "\" held 3 values that are not valid for their fields"))
+        << confirmation.toStdString();
+    for (const char* refused : {"EngPt1: 'inf'", "EngPt2: 'NaN'", "EngPt2: '-INF'"})
+        EXPECT_TRUE(confirmation.contains(QLatin1String(refused)))
+            << refused << " in " << confirmation.toStdString();
 }
 
 // The settings let a D8M unit take files of version word 0.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,9 @@ TEST_F(ProjectOpen, RefusedStoredValuesAreReportedAndStayInTheFileUntilTheUserCh
     const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
     ASSERT_EQ(warnings.size(), 1) << "one box";
     EXPECT_TRUE(warnings.first().contains(Path));
+    EXPECT_TRUE(warnings.first().contains(
+        QStringLiteral("holds %1 values that are not valid").arg(std::size(RefusedCases))))
+        << "the count of the list";
     for (const TRefusedCase& c : RefusedCases) {
         const QRegularExpression line("\r\n[^\r\n]*" + QRegularExpression::escape(QLatin1String(c.Holder)) +
                                       " ?: '" + QRegularExpression::escape(QLatin1String(c.Stored)) + "'");
@@ -154,6 +158,65 @@ TEST_F(ProjectOpen, RefusedStoredValuesAreReportedAndStayInTheFileUntilTheUserCh
     }
     EXPECT_TRUE(written.contains(QStringLiteral("<EngHigh>99999999999999999999999</EngHigh>")));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// What the program cannot take as the file holds it is named in the open's one warning: units that share
+// an ID, and text that is not valid in the encoding it is read in (which the next save would lose).
+TEST_F(ProjectOpen, SharedUnitIDsAndTextInvalidInItsEncodingAreNamedInTheOpensWarning) {
+    ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+    ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+    CloseProject();
+    const QString whole = Utf16FileText(Path);
+    const QRegularExpression unitElement(QStringLiteral(R"re(<Unit [^>]*name="([^"]*)" ID="([^"]*)")re"));
+    QRegularExpressionMatchIterator units = unitElement.globalMatch(whole);
+    ASSERT_TRUE(units.hasNext());
+    const QRegularExpressionMatch first = units.next();
+    ASSERT_TRUE(units.hasNext());
+    const QRegularExpressionMatch second = units.next();
+    // The units after the first of an ID take the next number no unit has.
+    const QString NextUnitID = QStringLiteral("UID3");
+    QString shared = whole;
+    shared.replace(second.capturedStart(2), second.capturedLength(2), first.captured(2));
+    const auto utf16 = [](const QString& text) {
+        QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    QByteArray invalid = utf16(whole);
+    // A lone high surrogate inside the second unit's name.
+    const QByteArray name = utf16("name=\"" + second.captured(1)).mid(2);
+    const qsizetype at = invalid.indexOf(name);
+    ASSERT_GT(at, 0);
+    invalid.insert(at + name.size(), QByteArray("\x00\xD8", 2));
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Remark;
+    };
+    const TCase cases[] = {
+        {"a shared ID", utf16(shared),
+         "More than one unit of the project file '" + Path +
+             "' has the same ID; the units after the first take new IDs, which the file holds from its next "
+             "save:\r\n'" +
+             second.captured(1) + "': '" + first.captured(2) + "' becomes '" + NextUnitID + "'"},
+        {"a lone surrogate", invalid,
+         "The text of the project file '" + Path +
+             "' is not valid UTF-16, the encoding it is read in. The characters that are not cannot be read "
+             "as "
+             "they stand: they are left out or replaced, and the file loses them at its next save."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteProjectBytes(Path, c.Bytes));
+        Sandbox.Ui.Clear();
+        Main().OpenProjectFile(Path);
+        RunMainWindowEvents();
+        ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
+        const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
+        ASSERT_EQ(warnings.size(), 1) << "one box";
+        EXPECT_EQ(warnings.first(), c.Remark);
+        CloseProject();
+        EXPECT_EQ(FileBytesOf(Path), c.Bytes) << "opening and closing write nothing";
+    }
 }
 
 // Each file that is no readable project: the refusal names the file and the reason; the file stays.

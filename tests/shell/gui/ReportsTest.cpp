@@ -136,6 +136,39 @@ TEST(ReportTemplate, AFileKeepsEveryPartAndABadOneNamesItself) {
     }
 }
 
+// A file far larger than any template is refused before it is read, naming its size and the limit.
+TEST(ReportTemplate, AFileFarAboveAnyTemplateIsRefusedWithItsSizeAndTheLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("huge.fr3"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        WriteAll(file, QByteArray("<Report>"));
+        // Sparse: the size without the writing.
+        ASSERT_TRUE(file.resize(TReportTemplate::MaxFileBytes + 1));
+    }
+    try {
+        TReportTemplate::LoadFromFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EReportTemplate& e) {
+        EXPECT_EQ(e.Message(), "Cannot read the report template \"" + path +
+                                   "\". It is 8.0 MB; a report template is read up to 8 MB.");
+    }
+    // One byte less is read as a template (and refused for what it holds, not for its size).
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(TReportTemplate::MaxFileBytes));
+    }
+    try {
+        TReportTemplate::LoadFromFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EReportTemplate& e) {
+        EXPECT_FALSE(e.Message().contains(" MB")) << e.Message().toStdString();
+    }
+    QFile::remove(path);
+}
+
 TEST(PreparedReport, RowsFillPagesWithGroupsAndTheCsvQuotesWhatItMust) {
     auto table = std::make_unique<TRawDataTable>();
     for (const char* name : {"Unit", "Note"})
