@@ -96,6 +96,10 @@ struct SimulatedD8Settings {
     // An upload that has brought this many bytes is cut: the module keeps them as the file and closes
     // both connections without a reply.
     qint64 StoreDropAfterBytes = -1;
+    // The data of an upload is read at this rate (bytes a second); 0 at once.
+    int StoreBytesPerSecond = 0;
+    // FTP command words at which the module closes the control connection without a reply.
+    QStringList FtpDropAt;
 };
 
 class SimulatedD8Server;
