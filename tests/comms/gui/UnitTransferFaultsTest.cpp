@@ -166,4 +166,37 @@ TEST_F(LoadUnitFaultTest, ALoadThatFailsOnceTheFileWasReadNamesOnlyItsCause) {
     }
 }
 
+TEST_F(ProgramUnitFaultTest,
+       AModuleThatAnswersItsIdentityFromACutFileIsProgrammedWholeAfterAnInterruptedUpload) {
+    // The connection is lost in the middle of the store: the module keeps a part as its file.
+    SimulatedD8Settings settings = Module.Settings();
+    settings.StoreDropAfterBytes = 2048;
+    Module.SetSettings(settings);
+    const QByteArray whole = Module.File(SimulatedD8Module::ConfigFile);
+    {
+        const auto dialog = ProgramDialog();
+        RunTransfer(*dialog, ModulePassword);
+        dialog->BitBtn_Cancel->click();
+    }
+    ASSERT_EQ(Module.File(SimulatedD8Module::ConfigFile).size(), 2048);
+    settings.StoreDropAfterBytes = -1;
+    Module.SetSettings(settings);
+    // Program Unit again, as the warning advises: the module names no product now.
+    const qsizetype boxes = FUi.Requests().size();
+    FUi.QueueResult(mrYes);
+    const auto dialog = ProgramDialog();
+    RunTransfer(*dialog, ModulePassword);
+    const QStringList shown = Boxes(boxes);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith("The module's configuration file cannot be read (XML parse error"))
+        << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.join('|').contains("not compatible")) << shown.join('|').toStdString();
+    EXPECT_EQ(dialog->result(), mrOk) << dialog->stProgress->text().toStdString();
+    const QByteArray file = Module.File(SimulatedD8Module::ConfigFile);
+    EXPECT_TRUE(IsWholeXml(file)) << file.toStdString();
+    EXPECT_TRUE(file.contains("<val>Remote</val>"));
+    EXPECT_EQ(ValueIn(file, "identification.ProductName"), ValueIn(whole, "identification.ProductName"))
+        << "the module names its product again";
+}
+
 } // namespace
