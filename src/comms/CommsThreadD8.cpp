@@ -5,6 +5,7 @@
 #include "platform/SysUtils.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/XMLConfig.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -25,8 +26,14 @@ const QString NotCompatible = QStringLiteral("Connected Device - Not compatable.
 const QString ReadFailed = QStringLiteral("Read configuration file - Failed - (");
 const QString UploadFailed = QStringLiteral("Upload Failed - (");
 const QString ResetFailed = QStringLiteral("Module Reset - Failed");
-const QString IncompleteUpload = QStringLiteral("The module's configuration file may now be incomplete. Run "
-                                                "Program Unit again before the module is reset.");
+const QString IncompleteUpload = QStringLiteral(
+    "The module's configuration file may now be incomplete. Do not reset the module: run Program "
+    "Unit again, which offers to write the unit's whole configuration in its place.");
+const QString StoredNotReset = QStringLiteral("User abort - the module stored the whole configuration file; "
+                                              "it takes it when it is next reset");
+const QString ReplaceQuestion =
+    QStringLiteral("The module's configuration file cannot be read (%1).\r\n\r\nWrite "
+                   "the unit's whole configuration from the project in its place?");
 const QString ReconfigurationError = QStringLiteral("Error encounted executing the product reconfiguration.");
 const QString Reconfigured = QStringLiteral("'Product Reconfiguration' - successfull\r\n");
 
@@ -62,6 +69,9 @@ void TCommsThreadD8::StopConnections() {
 bool TCommsThreadD8::LoginAndQuery() {
     FChangeOverNeeded = false;
     FChangeOverDone = false;
+    FShellItems.clear();
+    FFileMissingAccepted = false;
+    FReplaceAgreed = false;
     SetStatus(tsRunning, QStringLiteral("Login"));
     TelnetLogin();
     if (CheckAbort())
@@ -121,7 +131,7 @@ void TCommsThreadD8::WriteSteps() {
     SetFtpLogin(SuccessfulUserName(), SuccessfulPassword());
     SetStatus(tsRunning, QStringLiteral("Read configuration file"));
     FtpGet(true, false);
-    if (CheckAbort() || !DownloadAllowsMerge())
+    if (CheckAbort() || !DownloadAllowsMerge() || !DownloadIsReadable() || CheckAbort())
         return;
     SetStatus(tsRunning, QStringLiteral("Updating configuration file"));
     if (!RunReported([this] { RunFileStep(); }, QStringLiteral("Configuration update failed - ("), false) ||
@@ -140,14 +150,106 @@ bool TCommsThreadD8::DownloadAllowsMerge() {
     if (state == fsDone)
         return true;
     NextStep(tsFailed, ReadFailed + LastFtpReplyText() + QLatin1Char(')'));
-    if (state != fsFileSize && state != fsReadingFile)
+    // Only a module that still answers can take a file in place of its own.
+    if ((state != fsFileSize && state != fsReadingFile) || !FtpIsConnected())
         return false;
     // The module answered but its file could not be read: a new document may replace it.
     if (AskUser(QStringLiteral("Error reading the modules configuration file!\r\n\r\nIgnore and continue?"),
                 TMsgDlgType::Error, 0, mbYes | mbCancel) != mrYes)
         return false;
     EmptyStream();
+    FFileMissingAccepted = true;
     return true;
+}
+
+bool TCommsThreadD8::DownloadIsReadable() {
+    if (FFileMissingAccepted)
+        return true;
+    if (!FReplaceAgreed) {
+        const QString error = DownloadedTextError();
+        if (error.isEmpty())
+            return true;
+        NextStep(tsFailed, ReadFailed + error + QLatin1Char(')'));
+        if (AskUser(ReplaceQuestion.arg(error), TMsgDlgType::Warning, 0, mbYes | mbCancel) != mrYes)
+            return false;
+        FReplaceAgreed = true;
+    }
+    ReplaceStream(ItemsDocument(FShellItems));
+    NextStep(tsRunning,
+             QStringLiteral("Read configuration file - replaced by the unit's whole configuration"));
+    return true;
+}
+
+bool TCommsThreadD8::CheckFileOfUnnamedModule() {
+    SetFtpLogin(SuccessfulUserName(), SuccessfulPassword());
+    FtpGet(true, true);
+    if (Terminated() || GetFtpState() != fsDone)
+        return false;
+    const QString error = DownloadedTextError();
+    EmptyStream();
+    if (error.isEmpty())
+        return false;
+    NextStep(tsFailed, ReadFailed + error + QLatin1Char(')'));
+    if (Mode() != cmWriteConfiguration) {
+        ShowError(
+            QStringLiteral("The module's configuration file cannot be read (%1).\r\n\r\nProgram Unit can "
+                           "write the unit's whole configuration in its place.")
+                .arg(error));
+        return false;
+    }
+    if (AskUser(ReplaceQuestion.arg(error), TMsgDlgType::Warning, 0, mbYes | mbCancel) != mrYes)
+        return false;
+    FReplaceAgreed = true;
+    // The module's identity is then the unit's.
+    TUnit* unit = AsUnit(Unit());
+    QString product;
+    CallInMainThread([unit, &product] { product = unit ? unit->ProductNameID() : QString(); });
+    if (product.isEmpty())
+        product = D8M;
+    SetTextLocked(product, DeviceInfo().ProductName);
+    SetTextLocked(product == Z8UZ ? Z8UZ : D8, DeviceInfo().ConfigTypeText);
+    FShellItems.append({QStringLiteral("identification.ProductName"), product});
+    NextStep(tsRunning, QStringLiteral("Querying device"));
+    return !Terminated();
+}
+
+QString TCommsThreadD8::DownloadedTextError() {
+    QIODevice* stream = Stream();
+    QString error;
+    CallInMainThread([stream, &error] {
+        if (!stream || !stream->seek(0))
+            return;
+        const QByteArray text = stream->readAll();
+        stream->seek(0);
+        if (text.trimmed().isEmpty()) {
+            error = QStringLiteral("the file is empty");
+            return;
+        }
+        try {
+            TXMLConfig document(nullptr);
+            document.LoadFromBytes(text);
+            if (!document.DocumentElement())
+                error = QStringLiteral("the file holds no configuration");
+        } catch (const std::exception& e) {
+            error = ExceptionMessage(e);
+        }
+    });
+    return error;
+}
+
+void TCommsThreadD8::ReplaceStream(const QByteArray& text) {
+    QIODevice* stream = Stream();
+    CallInMainThread([stream, &text] {
+        if (auto* buffer = qobject_cast<QBuffer*>(stream)) {
+            buffer->buffer() = text;
+        } else if (auto* file = qobject_cast<QFileDevice*>(stream)) {
+            file->resize(0);
+            file->seek(0);
+            file->write(text);
+        }
+        if (stream)
+            stream->seek(0);
+    });
 }
 
 bool TCommsThreadD8::Upload() {
@@ -159,6 +261,8 @@ bool TCommsThreadD8::Upload() {
         return false;
     }
     if (CheckAbort()) {
+        if (GetFtpState() == fsDone)
+            SetStatus(tsCancelled, StoredNotReset);
         WarnIncompleteUpload();
         return false;
     }
@@ -254,9 +358,13 @@ bool TCommsThreadD8::QueryItem(const char* path, bool checkUnknown) {
     Q_ASSERT(item);
     QString answer;
     const QString command = ConfigReadCommand(QString::fromLatin1(item->Path));
-    if (IsIntegerItem(*item))
-        return QueryInteger(command, answer, DeviceInfo().*item->IntegerField, checkUnknown, item->Strict);
-    return QueryText(command, answer, &(DeviceInfo().*item->TextField), checkUnknown, item->Strict);
+    const bool known =
+        IsIntegerItem(*item)
+            ? QueryInteger(command, answer, DeviceInfo().*item->IntegerField, checkUnknown, item->Strict)
+            : QueryText(command, answer, &(DeviceInfo().*item->TextField), checkUnknown, item->Strict);
+    if (known && !answer.trimmed().isEmpty() && !IsCommandNotFound(command, answer))
+        FShellItems.append({QString::fromLatin1(item->Path), answer.trimmed()});
+    return known;
 }
 
 void TCommsThreadD8::QueryDevice() {
@@ -318,6 +426,12 @@ bool TCommsThreadD8::QueryByProduct() {
     }
     if (product == D8)
         return QueryChangeOverProbe();
+    if (product.isEmpty() && !FReplaceAgreed) {
+        if (CheckFileOfUnnamedModule())
+            return QueryByProduct();
+        if (Status() == tsFailed || Terminated())
+            return false;
+    }
     if (product == V8A) {
         if (!FVESKASupportDisabled)
             return true;
@@ -417,8 +531,15 @@ bool TCommsThreadD8::QueryVersions() {
     SetTextLocked(info.VersionMajorText.trimmed(), info.VersionMajorText);
     SetTextLocked(info.VersionMinorText.trimmed(), info.VersionMinorText);
     std::int32_t version = 0;
-    if (!ConfigVersionFromStrings(info.VersionMajorText, info.VersionMinorText, version,
-                                  DefaultFormatVersion)) {
+    std::int32_t defaultVersion = DefaultFormatVersion;
+    if (FReplaceAgreed) {
+        TUnit* unit = AsUnit(Unit());
+        CallInMainThread([unit, &defaultVersion] {
+            if (unit)
+                defaultVersion = unit->GetConfigFormat().Version;
+        });
+    }
+    if (!ConfigVersionFromStrings(info.VersionMajorText, info.VersionMinorText, version, defaultVersion)) {
         NextStep(tsFailed, QStringLiteral("Module configuration version number error"));
         return false;
     }

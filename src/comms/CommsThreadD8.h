@@ -3,6 +3,8 @@
 
 #include "comms/CommsThreads.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -67,6 +69,17 @@ private:
     void WriteSteps();
     // Step 9 of the write: whether the download lets the merge go on.
     bool DownloadAllowsMerge();
+    // A downloaded file that is no document (cut by a lost connection) can be replaced, when the user
+    // agrees, by the unit's whole configuration over the identity items the shell answered. Whether the
+    // write goes on.
+    bool DownloadIsReadable();
+    // Why the downloaded text is no configuration document; empty when it is one.
+    QString DownloadedTextError();
+    // A module that names no product may have lost its file: the file is fetched and read. An unreadable
+    // one is said to be so; in the write the user may then have the unit's whole configuration replace
+    // it. Whether the query goes on.
+    bool CheckFileOfUnnamedModule();
+    void ReplaceStream(const QByteArray& text);
     bool Upload();
     // Adds to the status that the module's file may be incomplete, and says so in an error box.
     void WarnIncompleteUpload();
@@ -85,6 +98,12 @@ private:
     QString FChangeOverResetCommand;
     QString FChangeOverError;
     bool FVESKASupportDisabled = true;
+    // The identity items the module's shell answered, by item path, in the order asked.
+    QList<QPair<QString, QString>> FShellItems;
+    // The module's file was missing and the user chose to go on without it.
+    bool FFileMissingAccepted = false;
+    // The user agreed to replace the module's unreadable file by the unit's whole configuration.
+    bool FReplaceAgreed = false;
 };
 
 TCommsThreadD8* AsCommsThreadD8(TObject* object);

@@ -603,6 +603,14 @@ bool TCommsThread::CheckAbort() {
     return true;
 }
 
+bool TCommsThread::CancelAfterStore() {
+    int storing = 1;
+    if (FStoreState.compare_exchange_strong(storing, 2))
+        return false;
+    Terminate();
+    return true;
+}
+
 bool TCommsThread::CheckTelnetLost() {
     if (TelnetIsConnected())
         return false;
@@ -825,20 +833,26 @@ bool TCommsThread::FtpPutSteps(bool connect, bool close) {
         source = FLocalFile.get();
     }
     ClearFtpResult();
+    FStoreState = 1;
     FFtp->StartStore(FLoginParams.RemoteFile, source);
     const bool answered = WaitForFtpReply(true, QStringLiteral("upload"));
+    const bool cancelled = FStoreState.exchange(0) == 2;
     FLocalFile.reset();
     // A stored file, or a store refused before it began, leaves a whole file; anything else after the
     // command went out may not.
     const bool whole = answered && (IsFtpReplyOk() || (FFtpReplyCode > 0 && !FFtp->TransferStarted()));
     FUploadMayBeIncomplete = FFtp->TransferCommandSent() && !whole;
+    const auto cancel = qScopeGuard([this, cancelled] {
+        if (cancelled)
+            Terminate();
+    });
     if (!FtpIsConnected())
         return false;
     // The store's reply decides, and stays the last reply after the close.
     const bool stored = !Terminated() && IsFtpReplyOk();
     if (close)
         FtpCloseKeepingReply();
-    if (Terminated() || !stored)
+    if (!stored)
         return false;
     SetFtpState(fsDone);
     return true;

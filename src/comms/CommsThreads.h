@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -177,6 +178,9 @@ public:
     void ClearFtpLocalFile() { FLoginParams.LocalFile.clear(); }
     // NextStep (4, "User abort") when terminated; whether it was.
     bool CheckAbort();
+    // Terminates the thread, unless the module is taking an upload: the thread then ends once the store
+    // has ended, so that the program never cuts the module's file itself. False when it waits for that.
+    bool CancelAfterStore();
     // NextStep (5, "Telnet Connection Lost") when the connection is not open; whether it was lost.
     bool CheckTelnetLost();
     static bool IsCommandNotFound(const QString& command, const QString& answer);
@@ -311,6 +315,8 @@ private:
     TProgrammingController* FController = nullptr;
     // The worker's event loop while it polls; quit when a client signals.
     QEventLoop* FPollLoop = nullptr;
+    // 1 while an upload runs, 2 when a cancel waits for its end.
+    std::atomic<int> FStoreState{0};
 };
 
 TCommsThread* AsCommsThread(TObject* object);

@@ -4,8 +4,12 @@
 #include "foundation/Utilities.h"
 #include "platform/SysUtils.h"
 
+#include <QXmlStreamWriter>
+
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace DeviceConversation {
 
@@ -89,6 +93,57 @@ QString CommandLine(const QString& command) {
 
 QString ConfigReadCommand(const QString& itemPath) {
     return QStringLiteral("cfg read D8Config.") + itemPath;
+}
+
+namespace {
+
+// A group of the configuration tree: its items and its groups, in the order they came.
+struct TItemsGroup {
+    QString Name;
+    std::vector<TItemsGroup> Groups;
+    std::vector<std::pair<QString, QString>> Items;
+
+    TItemsGroup& Group(const QString& name) {
+        for (TItemsGroup& group : Groups) {
+            if (group.Name == name)
+                return group;
+        }
+        Groups.push_back({name, {}, {}});
+        return Groups.back();
+    }
+    void Write(QXmlStreamWriter& writer) const {
+        writer.writeStartElement(QStringLiteral("group"));
+        writer.writeAttribute(QStringLiteral("name"), Name);
+        for (const auto& [name, value] : Items) {
+            writer.writeStartElement(QStringLiteral("item"));
+            writer.writeAttribute(QStringLiteral("name"), name);
+            writer.writeTextElement(QStringLiteral("val"), value);
+            writer.writeEndElement();
+        }
+        for (const TItemsGroup& group : Groups)
+            group.Write(writer);
+        writer.writeEndElement();
+    }
+};
+
+} // namespace
+
+QByteArray ItemsDocument(const QList<QPair<QString, QString>>& items) {
+    TItemsGroup root{QStringLiteral("D8Config"), {}, {}};
+    for (const auto& [path, value] : items) {
+        const QStringList steps = path.split(QLatin1Char('.'));
+        TItemsGroup* group = &root;
+        for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+            group = &group->Group(steps.at(i));
+        group->Items.emplace_back(steps.last(), value);
+    }
+    QByteArray text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    root.Write(writer);
+    writer.writeEndDocument();
+    return text;
 }
 
 TLoginAnswer ReadLoginAnswer(const QString& received) {

@@ -4,6 +4,9 @@
 #include "foundation/CommonTypesAndConstants.h"
 #include "project/DeviceInfoRec.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +40,10 @@ inline const QString ChangeOverCommand = QStringLiteral("/bin/factory_set_produc
 QString CommandLine(const QString& command);
 // "cfg read D8Config." and the group and item path.
 QString ConfigReadCommand(const QString& itemPath);
+
+// A module configuration file holding only the items, by item path ("identification.ProductName"), in
+// the groups of the "cfg read" tree.
+QByteArray ItemsDocument(const QList<QPair<QString, QString>>& items);
 
 // The answer to the password, as far as it has arrived.
 enum class TLoginAnswer { Pending, LoggedIn, Refused };

@@ -133,6 +133,7 @@ int TThreadBase::AskUser(const QString& text, TMsgDlgType type, int helpContext,
     call.DlgType = type;
     call.HelpCtx = helpContext;
     call.Buttons = buttons;
+    FUserAsked = true;
     Synchronize([&call] {
         call.Result = TUiServices::Instance().MessageBox(call.DlgType, call.Msg, call.Buttons,
                                                          DefaultResult(call.Buttons));

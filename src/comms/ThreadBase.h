@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -97,6 +98,8 @@ public:
     std::int32_t ReturnValue() const { return FReturnValue; }
     // Calls made into the owner's thread so far.
     int SynchronisedCalls() const;
+    // Whether AskUser has shown a box during the run.
+    bool UserAsked() const { return FUserAsked; }
 
 protected:
     virtual void Execute() = 0;
@@ -142,6 +145,7 @@ private:
     bool FCallDone = false;
     bool FRunEnded = false;
     int FCallCount = 0;
+    std::atomic<bool> FUserAsked{false};
 };
 
 // Stops and frees the thread (see StopAndWait); nothing when there is none.

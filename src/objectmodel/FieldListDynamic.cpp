@@ -167,7 +167,8 @@ void TFieldListDynamic::WriteToProjectNode(TXMLBase* document, const TXmlNode& n
     ShareDescription();
     ForEachField(QStringLiteral("Error saving database field "), [&](TFieldDynamic& field) {
         field.ShareDescriptions();
-        if (!field.IsInXMLDB())
+        // Outside a project document (a unit made for a load) there is nothing to write into.
+        if (!field.IsInXMLDB() || !document)
             return;
         if (field.InDatabaseVersion())
             field.WriteToProjectNode(document, node, false, recursive);

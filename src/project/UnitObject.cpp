@@ -809,6 +809,8 @@ void TUnitBase::StartResetWait() {
     }
     FResetTime = Now();
     FReadyTime = FResetTime + bootTime / SecondsPerDay;
+    // The unit's own views show the countdown; its ancestors learn it too.
+    Notify(this, vnUnitTimedPeriod, nullptr);
     NotifyParents(this, vnUnitTimedPeriod);
 }
 

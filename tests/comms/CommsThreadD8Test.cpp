@@ -23,8 +23,9 @@ const QString& ConfigFile = DeviceConversation::ConfigFileName;
 const QString Cfg = QStringLiteral("telnet: cfg read D8Config.");
 const QString ModelCommand = QStringLiteral("cfg read D8Config.webpage.MODEL_NAME");
 const QString ReconfigurationError = QStringLiteral("Error encounted executing the product reconfiguration.");
-const QString IncompleteUpload = QStringLiteral("The module's configuration file may now be incomplete. Run "
-                                                "Program Unit again before the module is reset.");
+const QString IncompleteUpload = QStringLiteral(
+    "The module's configuration file may now be incomplete. Do not reset the module: run Program "
+    "Unit again, which offers to write the unit's whole configuration in its place.");
 const QString ReadQuestion =
     QStringLiteral("Error reading the modules configuration file!\r\n\r\nIgnore and continue?");
 

@@ -403,8 +403,10 @@ TEST_F(UnitObjectTest, ResetWaitTakesTheTypesBootTime) {
     auto project = NewProject("Reset");
     TUnitBase* unit = AddUnit(*project, "D8M", "Timed");
     QStringList log;
+    TRecordsView unitView("unit", log);
     TRecordsView unitsView("units", log);
     TRecordsView projectView("project", log);
+    unit->RegisterView(&unitView);
     project->Units()->RegisterView(&unitsView);
     project->RegisterView(&projectView);
 
@@ -413,7 +415,7 @@ TEST_F(UnitObjectTest, ResetWaitTakesTheTypesBootTime) {
     unit->StartResetWait();
     EXPECT_GE(unit->ResetTime(), before);
     EXPECT_NEAR((unit->ReadyTime() - unit->ResetTime()) * 24 * 60 * 60, 45.0, 1e-6);
-    EXPECT_EQ(log, QStringList({"units:1154", "project:1154"}));
+    EXPECT_EQ(log, QStringList({"unit:1154", "units:1154", "project:1154"})) << "the unit's page counts down";
 
     log.clear();
     TUnitBase* broadcast = project->Units()->AddNewUnit("D8B");

@@ -84,10 +84,11 @@ void TForm_ViewUnitLoad::BuildControls() {
     FrameConnection->setObjectName(QStringLiteral("FrameConnection"));
     FrameConnection->OnInputChanged = [this](TFrame_ViewUnitConnection*) { UpdateOkButton(); };
     FrameConnection->OnAnyAdapterAllowed = [this] { return AnyAdapterAllowed(); };
-    stProgress = MakeControl<QLabel>(this, QStringLiteral("stProgress"), {8, 240, 514, 36});
+    // Room for a failure with its advice: four lines.
+    stProgress = MakeControl<QLabel>(this, QStringLiteral("stProgress"), {8, 240, 514, 76});
     stProgress->setWordWrap(true);
     stProgress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgressBar = MakeControl<QProgressBar>(this, QStringLiteral("ProgressBar"), {8, 280, 514, 17});
+    ProgressBar = MakeControl<QProgressBar>(this, QStringLiteral("ProgressBar"), {8, 320, 514, 17});
     ProgressBar->setTextVisible(false);
     ProgressBar->setValue(0);
     BitBtn_OK = MakeControl<QPushButton>(this, QStringLiteral("BitBtn_OK"), {356, ButtonTop, 75, 25});
@@ -194,7 +195,9 @@ void TForm_ViewUnitLoad::done(int result) {
 
 void TForm_ViewUnitLoad::BitBtn_CancelClick() {
     if (FTransferRunning && FThread) {
-        FThread->Terminate();
+        if (!FThread->CancelAfterStore())
+            SetProgressText(QStringLiteral("Cancelling - waiting until the module has stored the whole "
+                                           "configuration file"));
         return;
     }
     SetModalResult(mrCancel);
@@ -429,9 +432,16 @@ void TForm_ViewUnitLoad::TransferFinished() {
         if (waiting)
             waiting->StartResetWait();
     }
+    if (status == tsFailed && !FThread->UserAsked())
+        TUiServices::Instance().ShowError(FThread->GetStatusTitle());
     if (status != tsFinished)
         return;
     SetModalResult(mrOk);
+    TUiServices::Instance().ShowInformation(
+        FThread->ResetResult()
+            ? TransferSuccessful + QStringLiteral("\r\n\r\nThe module is restarting with its new "
+                                                  "configuration.")
+            : TransferSuccessful);
     if (FProgramMode && FrameConnection->rbUSB_External->isChecked())
         TUiServices::Instance().ShowInformation(
             QStringLiteral("Please reset the USB connection by un-pluging it.\r\n\r\nThe USB port may be "

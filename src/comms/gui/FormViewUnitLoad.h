@@ -31,7 +31,7 @@ class TForm_ViewUnitLoad : public TForm_View {
     T_DECLARE_CLASS(TForm_ViewUnitLoad)
 public:
     static constexpr int DesignWidth = 530;
-    static constexpr int ButtonTop = 306;
+    static constexpr int ButtonTop = 346;
     // Radio units outside gateway mode keep every method; the others get these.
     static constexpr std::uint8_t RestrictedMethods = 11;
 

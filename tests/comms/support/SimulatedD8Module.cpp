@@ -470,6 +470,8 @@ public:
         if (FSettings.SplitWrites)
             socket->setSocketOption(QAbstractSocket::LowDelayOption, QVariant(0));
         connect(socket, &QTcpSocket::readyRead, this, &FtpSession::Read);
+        FSlowRead.setInterval(SlowReadMs);
+        connect(&FSlowRead, &QTimer::timeout, this, &FtpSession::ReadSlowly);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             FModule.Record(QStringLiteral("ftp: disconnected"));
             deleteLater();
@@ -523,7 +525,8 @@ private:
             Close();
             return;
         }
-        if (verb == QLatin1String("PASS") && FSettings.DropAtPassword) {
+        if ((verb == QLatin1String("PASS") && FSettings.DropAtPassword) ||
+            FSettings.FtpDropAt.contains(verb)) {
             Close();
             return;
         }
@@ -602,7 +605,13 @@ private:
             if (FData || !FListener)
                 return;
             FData = FListener->nextPendingConnection();
+            if (FSettings.StoreBytesPerSecond > 0) {
+                FData->setReadBufferSize(SlowChunk());
+                FSlowRead.start();
+            }
             connect(FData, &QTcpSocket::readyRead, this, [this] {
+                if (FSettings.StoreBytesPerSecond > 0)
+                    return;
                 FUpload += FData->readAll();
                 CutUploadWhenDue();
             });
@@ -640,6 +649,21 @@ private:
         FData->disconnectFromHost();
     }
 
+    // Slow data: a piece every SlowReadMs.
+    static constexpr int SlowReadMs = 50;
+    qint64 SlowChunk() const {
+        return qMax<qint64>(1, qint64(FSettings.StoreBytesPerSecond) * SlowReadMs / 1000);
+    }
+
+    void ReadSlowly() {
+        if (!FData) {
+            FSlowRead.stop();
+            return;
+        }
+        FUpload += FData->read(SlowChunk());
+        CutUploadWhenDue();
+    }
+
     void CutUploadWhenDue() {
         if (FTransfer != TTransfer::Store || FSettings.StoreDropAfterBytes < 0 ||
             FUpload.size() < FSettings.StoreDropAfterBytes)
@@ -671,6 +695,7 @@ private:
     }
 
     void CloseData() {
+        FSlowRead.stop();
         if (FData) {
             FData->disconnect(this);
             FData->deleteLater();
@@ -696,6 +721,7 @@ private:
     TTransfer FTransfer = TTransfer::None;
     QString FPath;
     QByteArray FUpload;
+    QTimer FSlowRead;
     QString FUser;
     bool FLoggedIn = false;
     bool FBinary = false;

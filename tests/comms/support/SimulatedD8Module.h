@@ -104,6 +104,11 @@ struct SimulatedD8Settings {
     // The telnet service closes each connection as soon as it has accepted it; the FTP service too.
     bool TelnetCloseAtConnect = false;
     bool FtpCloseAtConnect = false;
+
+    // The data of an upload is read at this rate (bytes a second); 0 at once.
+    int StoreBytesPerSecond = 0;
+    // FTP command words at which the module closes the control connection without a reply.
+    QStringList FtpDropAt;
 };
 
 class SimulatedD8Server;

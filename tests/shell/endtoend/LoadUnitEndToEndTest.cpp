@@ -6,6 +6,7 @@
 #include "comms/gui/FrameViewUnitConnection.h"
 #include "comms/support/SimulatedD8Module.h"
 #include "objectmodel/BooleanField.h"
+#include "objectmodel/FieldDynamic.h"
 #include "objectmodel/IntegerFields.h"
 #include "project/ProjectObject.h"
 #include "project/UnitObject.h"
@@ -127,4 +128,52 @@ TEST_F(LoadUnitEndToEnd, TheUnitViewProgramsItsUnitIntoTheModuleAndLoadsTheModul
     EXPECT_TRUE(AsFieldBoolean(loaded->FindField(QStringLiteral("RadioTxAckCountOverride")))->GetAsBoolean());
     EXPECT_TRUE(Utf16FileText(path).contains(QStringLiteral("name=\"Pump Station 4\"")));
     EXPECT_FALSE(Utf16FileText(path).contains(QStringLiteral("name=\"Pump Station 9\"")));
+}
+
+TEST_F(LoadUnitEndToEnd, AProgramUnitSaysItSucceededAndCountsDownTheModulesReset) {
+    const QString path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
+    ASSERT_NE(StartWithNewProject(Sandbox, path), nullptr);
+    TUnits* units = Main().Navigator()->GetSelectedProject()->Units();
+    TUnitBase* unit = units->AddNewUnit(QStringLiteral("D8M"));
+    ASSERT_NE(unit, nullptr);
+    unit->SetProductNameID(QStringLiteral("D8M"));
+    unit->SetRadioType(QStringLiteral("AU915"));
+    unit->SetLocale(QStringLiteral("AU"));
+    RunMainWindowEvents();
+    const TModalWatchdog unanswered(2 * LoadUnitEndToEndWaitMs + 5000);
+    QPointer<TFrame_ViewUnitD8M> frame = ShowNodeFrame<TFrame_ViewUnitD8M>(Main(), UnitsNode()->child(0));
+    ASSERT_NE(frame, nullptr);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "again, carrying a change" : "the first Program Unit");
+        if (changed) {
+            unit->FindField(QStringLiteral("Owner"))->SetValueStr(QStringLiteral("Water Board"));
+            unit->CommitChanges(false, false, nullptr);
+            RunMainWindowEvents();
+            EXPECT_FALSE(unit->IsProgrammed()) << "the change is not programmed yet";
+        }
+        const qsizetype boxes = Sandbox.Ui.Requests().size();
+        QString status;
+        {
+            TNextModal program(QStringLiteral("Form_ViewUnitProgram"), [&](TModalWindow& window) {
+                status = LoadUnitEndToEndTransfer(window, QStringLiteral("program-unit-countdown"));
+            });
+            frame->ProgramUnit_BitBtn->click();
+            RunMainWindowEvents();
+            EXPECT_TRUE(program.Acted());
+        }
+        EXPECT_EQ(status, "Finished") << Sandbox.Ui.Texts(TMsgDlgType::Error).join('|').toStdString();
+        QStringList shown;
+        for (const auto& request : Sandbox.Ui.Requests().mid(boxes))
+            shown.append(request.Text);
+        EXPECT_TRUE(shown.contains(QStringLiteral(
+            "Configuration Transfer Successful\r\n\r\nThe module is restarting with its new configuration.")))
+            << shown.join('|').toStdString();
+        if (changed)
+            EXPECT_TRUE(Module.File(SimulatedD8Module::ConfigFile).contains("Water Board"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->Label_ResetCountDown->isVisible());
+        EXPECT_TRUE(frame->Label_ResetCountDown->text().startsWith("Reset countdown: "))
+            << frame->Label_ResetCountDown->text().toStdString();
+        EXPECT_TRUE(unit->IsProgrammed());
+    }
 }

@@ -846,7 +846,11 @@ void WholeProgramEndToEnd::ConfigureTheExpansionModule() {
     EXPECT_EQ(model, "ANALOGUE OUTPUT MODULE");
     EXPECT_EQ(Vtq->HoldingRegister(202), 384);
     EXPECT_EQ(Vtq->HoldingRegister(203), 0x2222);
-    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Information).value(0),
+    // The day's Load and Program Unit said their success before.
+    const QStringList informed = Sandbox.Ui.Texts(TMsgDlgType::Information);
+    EXPECT_TRUE(informed.contains(
+        "Configuration Transfer Successful\r\n\r\nThe module is restarting with its new configuration."));
+    EXPECT_EQ(informed.value(informed.size() - 1),
               "Module comms set. \r\nYou must reset the module for the new settings to take effect.");
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
