@@ -770,10 +770,14 @@ int TMappingGatherScatter::GetKind() const {
 }
 
 void TMappingGatherScatter::CreateRegisterFields() {
+    // An unused pair holds numbers below the ranges: the remote register -1, the local one 0 (or -1 in
+    // files of older versions); they read back as an unused pair.
     for (int i = 0; i < PairCount; ++i) {
         const QString number = QString::number(i + 1);
         FLocal[i] = AddIntegerField("LReg" + number, "LReg" + number, 1, 49999, 0);
         FRemote[i] = AddIntegerField("RReg" + number, "RReg" + number, 0, 49999, -1);
+        FLocal[i]->SetEmptyBelowMinimum(true);
+        FRemote[i]->SetEmptyBelowMinimum(true);
     }
 }
 

@@ -75,7 +75,7 @@ std::size_t TFieldDescription::Hash() const {
                    XMLDBAttrib, XMLDBAttribD, IntLimits.Min, IntLimits.Max, IntLimits.Default);
     for (const long double number : {FloatMinimum, FloatMaximum, FloatDefault})
         seed = HashNumber(seed, number);
-    return qHashMulti(seed, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine);
+    return qHashMulti(seed, Units, TextDefault, TextLength.Min, TextLength.Max, MultiLine, EmptyBelowMinimum);
 }
 
 bool TFieldDescription::SameAs(const TFieldDescription& other) const {
@@ -91,7 +91,8 @@ bool TFieldDescription::SameAs(const TFieldDescription& other) const {
            IntLimits == other.IntLimits && sameNumber(FloatMinimum, other.FloatMinimum) &&
            sameNumber(FloatMaximum, other.FloatMaximum) && sameNumber(FloatDefault, other.FloatDefault) &&
            same(Units, other.Units) && same(TextDefault, other.TextDefault) &&
-           TextLength == other.TextLength && MultiLine == other.MultiLine;
+           TextLength == other.TextLength && MultiLine == other.MultiLine &&
+           EmptyBelowMinimum == other.EmptyBelowMinimum;
 }
 
 TFieldDynamic::TFieldDynamic() = default;
@@ -694,7 +695,7 @@ void TFieldDynamic::ReadValueOrReset(TXMLBase* document, const TXmlNode& node) {
 
 void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node) {
     if (GivenLinks())
-        FRare->Links->RefusedValueText.reset();
+        FRare->Links->Refused.reset();
     try {
         ReadXMLDBValue(document, node);
     } catch (const std::exception&) {
@@ -706,7 +707,7 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    Links().RefusedValueText = std::make_unique<QString>(GetValueStr());
+    Links().Refused = std::make_unique<TFieldLinks::TRefusedText>(GetValueStr(), text);
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 
@@ -730,11 +731,14 @@ QString TFieldDynamic::RefusalName() const {
 }
 
 void TFieldDynamic::WriteProjectValue(TXMLBase* document, const TXmlNode& node) {
-    if (GivenLinks() && GivenLinks()->RefusedValueText && node && node == XMLNode() &&
-        GetValueStr() == *GivenLinks()->RefusedValueText)
+    const TFieldLinks::TRefusedText* refused = GivenLinks() ? GivenLinks()->Refused.get() : nullptr;
+    if (refused && node && GetValueStr() == refused->ValueText) {
+        if (node != XMLNode())
+            document->WriteText(node, refused->StoredText);
         return;
+    }
     if (GivenLinks())
-        FRare->Links->RefusedValueText.reset();
+        FRare->Links->Refused.reset();
     WriteXMLDBValue(document, node);
 }
 
@@ -834,6 +838,35 @@ void TFieldDynamic::DeleteProjectNodes(TXMLBase* document, const TXmlNode& paren
                 SetXMLNode({});
             TXMLBase::RemoveNode(node);
         }
+}
+
+void TFieldDynamic::CheckProjectNodeOutsideVersion(TXMLBase* document, const TXmlNode& parentNode) {
+    if (!document || !parentNode || XMLDBTag().isEmpty())
+        return;
+    const TXmlNode element = FindProjectNode(document, parentNode);
+    if (!element)
+        return;
+    const Variant before = GetAsVariant();
+    QList<TRefusedStoredValue> refusals;
+    {
+        const TRefusedStoredValues check;
+        try {
+            ReadRefusingBadText(document, element);
+        } catch (const std::exception&) {
+        }
+        refusals = check.Values();
+    }
+    if (refusals.isEmpty()) {
+        // Not taken: the field keeps its value.
+        ResetToDefault();
+        if (ValueDiffers(before) != 0)
+            SetAsVariant(before);
+        return;
+    }
+    for (const TRefusedStoredValue& refusal : refusals)
+        TRefusedStoredValues::Note(refusal);
+    SetXMLNode(element);
+    SetProjectCopyUpToDate(true);
 }
 
 // ---- module configuration file ----

@@ -102,6 +102,8 @@ struct TFieldDescription : TSharedDescriptionState {
     QString TextDefault;
     TTextLengthRange TextLength;
     bool MultiLine = false;
+    // An integer below the minimum stands for no value: the project file reads it as the default.
+    bool EmptyBelowMinimum = false;
 
     std::size_t Hash() const;
     bool SameAs(const TFieldDescription& other) const;
@@ -223,6 +225,9 @@ public:
     virtual void SaveXMLDBValue(TXMLBase* document, const TXmlNode& parentNode);
     // Deletes the ReferenceTag and XMLDBTag elements below the path.
     void DeleteProjectNodes(TXMLBase* document, const TXmlNode& parentNode);
+    // For a field newer than the file: its element's value is not taken, but a text the field refuses is
+    // reported and kept like any other refused text (the field holds its default).
+    void CheckProjectNodeOutsideVersion(TXMLBase* document, const TXmlNode& parentNode);
     // The item (and value element) found or created, holding the other field's ValueStr as plain text.
     TXmlNode WriteCfgItemFrom(TXMLBase* document, const TXmlNode& parentNode, TFieldDynamic* other);
     // The field's element below the parent's project node, found only or found or created.
@@ -366,8 +371,8 @@ private:
     void ReadValueOrReset(TXMLBase* document, const TXmlNode& node);
     // ReadXMLDBValue; a value that does not read is refused and the failure goes on.
     void ReadRefusingBadText(TXMLBase* document, const TXmlNode& node);
-    // WriteXMLDBValue, except while the node still holds a refused stored text and the value is the
-    // default taken in its place.
+    // WriteXMLDBValue, except while the value is the default taken for a refused stored text: then the
+    // node keeps that text (a node written anew gets it).
     void WriteProjectValue(TXMLBase* document, const TXmlNode& node);
     // "Radio Network 'North' System Address": the record's caption and name, then the field's.
     QString RefusalName() const;
@@ -391,8 +396,12 @@ private:
         TFieldLinks();
         ~TFieldLinks();
         QString ReferenceText;
-        // The value text that stands for a refused stored text.
-        std::unique_ptr<QString> RefusedValueText;
+        // A refused stored text and the value text that stands for it.
+        struct TRefusedText {
+            QString ValueText;
+            QString StoredText;
+        };
+        std::unique_ptr<TRefusedText> Refused;
         std::unique_ptr<TFieldLookupManager> LookupManager;
         std::unique_ptr<TFieldLookupManagerLegacy> LegacyLookup;
         std::unique_ptr<TCalcFieldParamList> CalcParams;

@@ -152,6 +152,8 @@ void TFieldListDynamic::ReadFromProjectNode(TXMLBase* document, const TXmlNode& 
         try {
             if (field.InDatabaseVersion())
                 field.ReadFromProjectNode(document, node, recursive);
+            else if (field.IsSelected())
+                field.CheckProjectNodeOutsideVersion(document, node);
         } catch (const std::exception&) {
             field.ResetToDefault();
         }

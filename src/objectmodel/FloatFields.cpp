@@ -46,11 +46,11 @@ template <> struct TFloatTraits<float> {
 };
 
 // A stored value a field holds: finite also as a double (the project file's number), and within the
-// limits where they are set.
-template <class Float> bool StoredValueTaken(Float value, Float minimum, Float maximum) {
+// limits where they are set or the default, which the field writes while no value was given.
+template <class Float> bool StoredValueTaken(Float value, Float minimum, Float maximum, Float defaultValue) {
     if (!std::isfinite(value) || !std::isfinite(double(value)))
         return false;
-    return minimum >= maximum || (value >= minimum && value <= maximum);
+    return minimum >= maximum || (value >= minimum && value <= maximum) || value == defaultValue;
 }
 
 template <class Float> int CompareFloats(Float a, Float b) {
@@ -223,7 +223,7 @@ template <class Float> void TFieldFloatKind<Float>::ReadXMLDBValue(TXMLBase*, co
     }
     const Float value = ParseFixed(text);
     SetNullFlag(false);
-    if (StoredValueTaken(value, Minimum(), Maximum())) {
+    if (StoredValueTaken(value, Minimum(), Maximum(), Default())) {
         FValue = value;
         return;
     }

@@ -95,6 +95,12 @@ void TFieldInteger::SetRange(std::int32_t minimum, std::int32_t maximum, std::in
     SetLimits({minimum, maximum, defaultValue});
 }
 
+void TFieldInteger::SetEmptyBelowMinimum(bool value) {
+    if (EmptyBelowMinimum() != value)
+        ChangeFieldDescription(
+            [&](TFieldDescription& description) { description.EmptyBelowMinimum = value; });
+}
+
 void TFieldInteger::SetLimits(const TIntRange& limits) {
     if (Limits() != limits)
         ChangeFieldDescription([&](TFieldDescription& description) { description.IntLimits = limits; });
@@ -183,8 +189,16 @@ void TFieldInteger::ReadXMLDBValue(TXMLBase*, const TXmlNode& node) {
     FValue = TXMLBase::ReadIntegerInRange(node, Limits());
     const QString text = Trim(TXMLBase::ReadText(node));
     std::int32_t stored = 0;
-    if (!text.isEmpty() && (!TryStrToInt(text, stored) || stored < Limits().Min || stored > Limits().Max))
-        RefuseStoredText(text);
+    if (text.isEmpty() || (TryStrToInt(text, stored) && StoredNumberTaken(stored)))
+        return;
+    RefuseStoredText(text);
+}
+
+bool TFieldInteger::StoredNumberTaken(std::int32_t stored) const {
+    // The default is what the field holds and writes while no value was given, wherever it lies.
+    if ((stored >= Limits().Min && stored <= Limits().Max) || stored == Limits().Default)
+        return true;
+    return stored < Limits().Min && EmptyBelowMinimum();
 }
 
 int TFieldInteger::CompareTo(TFieldDynamic* other) {

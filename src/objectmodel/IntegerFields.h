@@ -25,6 +25,10 @@ public:
     std::int32_t Default() const { return Limits().Default; }
     // Shared with the fields of the same definition or declaration.
     const TIntRange& Limits() const { return FieldDescription().IntLimits; }
+    // A stored number below the minimum marks a value that is not given (an unused slot): the project
+    // file reads it as the default without refusing it.
+    bool EmptyBelowMinimum() const { return FieldDescription().EmptyBelowMinimum; }
+    void SetEmptyBelowMinimum(bool value);
     // Stores a calculation result without notification or tag.
     void Recalculate(const Variant& result);
     // The last calculation result stored so; a Null result keeps the value.
@@ -63,6 +67,8 @@ protected:
 
 private:
     void SetLimits(const TIntRange& limits);
+    // Whether the project file's number is read without refusal.
+    bool StoredNumberTaken(std::int32_t stored) const;
 
     std::int32_t FValue = 0;
 };

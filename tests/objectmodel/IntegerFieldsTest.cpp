@@ -378,3 +378,29 @@ TEST_F(IntegerFieldTest, AStoredTextOutsideTheRangeOrNoNumberIsRefusedAndReporte
         }
     }
 }
+
+// What the program writes reads back unrefused: a field's own default, also outside its range, and in a
+// field of unused slots any number below the minimum, which reads as the default.
+TEST_F(IntegerFieldTest, TheDefaultAndAnUnusedSlotReadWithoutRefusalWhereverTheyLie) {
+    auto slot = TFieldDynamic::BuildNamed<TFieldInteger>(Object.get(), "Slot");
+    slot->SetRange(1, 49999, 0);
+    struct TCase {
+        bool EmptyBelowMinimum;
+        const char* Stored;
+        std::int32_t Value;
+        bool Refused;
+    };
+    const TCase cases[] = {{false, "0", 0, false},   {false, "-1", 0, true},   {false, "50000", 0, true},
+                           {false, "12", 12, false}, {true, "-1", 0, false},   {true, "-200", 0, false},
+                           {true, "0", 0, false},    {true, "50000", 0, true}, {true, "x", 0, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        slot->SetEmptyBelowMinimum(c.EmptyBelowMinimum);
+        TModuleDocument document;
+        document.WriteText(document.Root(), QString::fromUtf8(c.Stored));
+        TRefusedStoredValues refused;
+        slot->ReadXMLDBValue(&document, document.Root());
+        EXPECT_EQ(slot->GetAsInteger(), c.Value);
+        EXPECT_EQ(refused.Values().size(), c.Refused ? 1 : 0) << c.EmptyBelowMinimum;
+    }
+}

@@ -4,12 +4,14 @@
 #include "definitions/QueryNetworkFunctions.h"
 #include "foundation/FixedFormats.h"
 #include "foundation/IPAddressUtils.h"
+#include "mappings/Mappings2Object.h"
 #include "mappings/ModbusTCPObject.h"
 #include "mappings/SerialObject.h"
 #include "objectmodel/ConfigObjects.h"
 #include "project/IOAnalogueObject.h"
 #include "project/NetworkDeviceObject.h"
 #include "project/NetworkObject.h"
+#include "project/SensitivityBlockObject.h"
 #include "project/UnitClassD8.h"
 #include "project/UpgradeController.h"
 
@@ -342,6 +344,73 @@ TEST_F(ProjectUpgradeTest, TheUpgradeWriteKeepsTheStoredTextsTheFieldsRefused) {
     EXPECT_TRUE(written.contains(QStringLiteral("SWV=\"%1\"").arg(ProgramVersionText))) << "upgraded";
     for (const auto& c : cases)
         EXPECT_TRUE(written.contains(QLatin1String(c.Refused))) << c.Refused;
+}
+
+// Refused texts where the upgrade writes anew: a list whose items are written as new elements, the ports'
+// settings of the older versions' mapping move, a field newer than the file. Each is listed at the opening
+// and the upgrade's write keeps it.
+TEST_F(ProjectUpgradeTest, RefusedTextsWhereTheUpgradeWritesAnewAreListedAndKept) {
+    const struct {
+        const char* Name;
+        const char* Version;
+        const char* Format; // FV; nil: as written
+        const char* Anchor;
+        const char* Tag;
+        const char* Stored;
+    } cases[] = {
+        {"sensitivity block, agreed format", ProgramVersionText, "0.9", "<Sensitivity", "FirstRegister",
+         "99999999999"},
+        {"sensitivity block, older version", "1.6.0.0", nullptr, "<Sensitivity", "Sensitivity", "1e400"},
+        {"port's scan rate, older version", "1.6.0.0", nullptr, "<modbus", "ScanRate", "99999999999"},
+        {"Modbus TCP scan rate, older version", "1.6.0.0", nullptr, "<Client", "ScanRate", "99999999999"},
+        {"mapping, older version", "1.6.0.0", nullptr, "<ScatterMapping", "UpdatePeriod", "99999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto made = MakeProject({PlainUnits[0]});
+        TIORegs pairs(1);
+        pairs[0].Local.Value = 30001;
+        pairs[0].Remote.Value = 40001;
+        ASSERT_NE(made->Units()->GetUnit(0)->Mappings()->GatherScatterMeshList()->AddMapping(
+                      nullptr, false, true, {QString(), 0x7F000001, QString()}, 0, 0, pairs,
+                      QStringLiteral("Scatter"), 1, false, false, 0, 600, false),
+                  nullptr);
+        ASSERT_NE(AsUnitD8M(made->Units()->GetUnit(0))
+                      ->SensitivityBlocks()
+                      ->AddBlockAndSave(nullptr, 30001, 12, 1000),
+                  nullptr);
+        made->SaveToXML(true, true);
+        const QString path = MakeFile(std::move(made), c.Version);
+        QString text = FileText(path);
+        if (c.Format)
+            text.replace(QStringLiteral(" FV=\"1.0\""),
+                         QStringLiteral(" FV=\"%1\"").arg(QLatin1String(c.Format)));
+        const qsizetype from = text.indexOf(QLatin1String(c.Anchor));
+        ASSERT_GE(from, 0);
+        const QRegularExpression element("(<" + QLatin1String(c.Tag) + "[^>]*>)[^<]*(</" +
+                                         QLatin1String(c.Tag) + ">)");
+        const QRegularExpressionMatch match = element.match(text, from);
+        ASSERT_TRUE(match.hasMatch());
+        const QString stored = match.captured(1) + QLatin1String(c.Stored) + match.captured(2);
+        text.replace(match.capturedStart(), match.capturedLength(), stored);
+        WriteText(path, text);
+        QStringList refused;
+        {
+            TRefusedStoredValues values;
+            TSeamProject& project = Open(path);
+            ASSERT_TRUE(Upgrade(project));
+            EXPECT_EQ(project.Document()->Saves, 1);
+            for (const TRefusedStoredValue& value : values.Values())
+                refused.append(value.StoredText);
+        }
+        EXPECT_EQ(refused, QStringList{QLatin1String(c.Stored)});
+        const QString written = FileText(path);
+        EXPECT_TRUE(written.contains(QStringLiteral("SWV=\"%1\"").arg(ProgramVersionText))) << "upgraded";
+        const QRegularExpression kept("<" + QLatin1String(c.Tag) + "[^>]*>" +
+                                      QRegularExpression::escape(QLatin1String(c.Stored)) + "</");
+        EXPECT_TRUE(kept.match(written).hasMatch()) << stored.toStdString();
+        FOpened.reset();
+    }
 }
 
 TEST_F(ProjectUpgradeTest, OldFilesGetTheLegacyRTUGatewayPorts) {

@@ -1,10 +1,16 @@
 // Opening a project file from the main window leaves the file as it is: stored values the program refuses
 // are reported and kept until the user changes them, and a file that cannot be read is named with the
 // reason.
+#include "shell/support/MappingSteps.h"
 #include "shell/support/ShellTestSupport.h"
 
 #include "foundation/ExceptionGuard.h"
+#include "mappings/Mapping2Object.h"
+#include "mappings/Mappings2Object.h"
+#include "mappings/gui/FrameViewMappingsEdit.h"
 #include "project/ProjectObject.h"
+#include "project/UnitObject.h"
+#include "project/UnitsObject.h"
 #include "shell/gui/FormMain.h"
 #include "shell/gui/FrameViewConfigNavigator.h"
 #include "views/FrameViewFieldSpinEdit.h"
@@ -99,6 +105,20 @@ protected:
         RunMainWindowEvents();
         ASSERT_TRUE(edit.Acted());
     }
+
+    // A radio network and two D8 mesh units added as a user adds them.
+    void AddNetworkAndTwoUnits() {
+        TFrame_ViewTableManager* table = ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
+        ASSERT_NE(table, nullptr);
+        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
+                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
+        ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
+        RunMainWindowEvents();
+        ASSERT_TRUE(edit.Acted());
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+    }
+    TUnits* Units() const { return Navigator().GetSelectedProject()->Units(); }
 
     TProgramSandbox Sandbox;
     const QString Path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
@@ -217,6 +237,54 @@ TEST_F(ProjectOpen, SharedUnitIDsAndTextInvalidInItsEncodingAreNamedInTheOpensWa
         CloseProject();
         EXPECT_EQ(FileBytesOf(Path), c.Bytes) << "opening and closing write nothing";
     }
+}
+
+// A Gather/Scatter mapping with one pair, made in the "Mapping" dialog: the file holds its 31 unused pairs,
+// and opening it again reports nothing.
+TEST_F(ProjectOpen, AGatherScatterMappingMadeInTheDialogReopensWithoutARefusal) {
+    AddNetworkAndTwoUnits();
+    ASSERT_EQ(Units()->Count(), 2);
+    const QString source = Units()->GetUnit(0)->GetUnitName();
+    const QString destination = Units()->GetUnit(1)->GetUnitName();
+    QTreeWidgetItem* unitNode = ChildNamed(ProjectChildNode(Main(), QStringLiteral("Units")), source);
+    auto* mappings =
+        ShowNodeFrame<TFrame_ViewMappingsEdit>(Main(), ChildNamed(unitNode, QStringLiteral("Mappings")));
+    ASSERT_NE(mappings, nullptr);
+    const TNextModal dialog(QStringLiteral("Form_ViewMapping"), [&](TModalWindow& window) {
+        auto* form = qobject_cast<TForm_ViewMapping*>(&window.Widget());
+        ASSERT_NE(form, nullptr);
+        window.Choose(QStringLiteral("ComboBox_MappingType"),
+                      form->ComboBox_MappingType->findText(QStringLiteral("Gather/Scatter")));
+        window.Choose(QStringLiteral("ComboBox_Destination"), MappingDialogRadioEntry(*form, destination));
+        EXPECT_FALSE(MappingDialogSelectRegister(*form, 1, 1, 30001).isEmpty());
+        EXPECT_FALSE(MappingDialogSelectRegister(*form, 1, 4, 40001).isEmpty());
+        EXPECT_TRUE(form->BitBtn_OK->isEnabled());
+        window.Click(QStringLiteral("BitBtn_OK"));
+    });
+    ButtonOf(*mappings, QStringLiteral("BitBtn_Add"))->click();
+    RunMainWindowEvents();
+    ASSERT_TRUE(dialog.Acted());
+    TMappingList* list = Units()->GetUnit(0)->Mappings()->GatherScatterMeshList();
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Mapping(0)->GetRegisterCount(), 1);
+
+    // File > Close, then the file again from the recent list.
+    Sandbox.Ui.Clear();
+    ASSERT_TRUE(ReopenFromRecentList(Main()));
+    const QString written = Utf16FileText(Path);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<LReg1[^>]*>30001</LReg1>")).match(written).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<RReg32[^>]*>-1</RReg32>")).match(written).hasMatch())
+        << "the unused pairs are written";
+    ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
+    EXPECT_EQ(Sandbox.Ui.Texts(TMsgDlgType::Warning), QStringList()) << "no refused value";
+    list = Units()->GetUnit(0)->Mappings()->GatherScatterMeshList();
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Mapping(0)->GetLocalRegister(0), 30001);
+    EXPECT_EQ(list->Mapping(0)->GetRemoteRegister(0), 40001);
+    EXPECT_EQ(list->Mapping(0)->GetRegisterCount(), 1);
+    CloseProject();
+    EXPECT_EQ(Utf16FileText(Path), written) << "opening and closing write nothing";
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 // Each file that is no readable project: the refusal names the file and the reason; the file stays.
