@@ -707,7 +707,8 @@ void TFieldDynamic::ReadRefusingBadText(TXMLBase* document, const TXmlNode& node
 }
 
 void TFieldDynamic::RefuseStoredText(const QString& text) {
-    Links().Refused = std::make_unique<TFieldLinks::TRefusedText>(GetValueStr(), text);
+    Links().Refused =
+        std::make_unique<TFieldLinks::TRefusedText>(TFieldLinks::TRefusedText{GetValueStr(), text});
     TRefusedStoredValues::Note({RefusalName(), text});
 }
 

@@ -196,7 +196,7 @@ void TFieldFloatKind<Float>::ReadCfgValue(TXMLBase*, const TXmlNode& node, const
         value = ParseFixed(text);
     } catch (const EConvertError&) {
     }
-    if (value && StoredValueTaken(*value, Minimum(), Maximum())) {
+    if (value && StoredValueTaken(*value, Minimum(), Maximum(), Default())) {
         SetAsFloat(*value);
         return;
     }
