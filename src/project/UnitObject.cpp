@@ -206,7 +206,8 @@ void AddShownTextFields(TUnitBase& unit) {
         {"RadioNetworkName", [&unit] { return ShownRadioNetworkName(unit); }},
     };
     for (const auto& text : texts) {
-        auto field = CodeField<TFieldComputedString>(unit.FieldList(), QString::fromLatin1(text.first), false);
+        auto field =
+            CodeField<TFieldComputedString>(unit.FieldList(), QString::fromLatin1(text.first), false);
         field->SetInXMLDB(false);
         field->Handlers().OnGetValue = [compute = text.second](TFieldDynamic* self) {
             static_cast<TFieldComputedString*>(self)->StoreComputed(compute());

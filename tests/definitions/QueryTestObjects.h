@@ -53,6 +53,7 @@ public:
 class TQTList : public TObjectListBase {
     T_DECLARE_CLASS(TQTList)
 public:
+    using TObjectListBase::AddItem;
     // An item with integer fields A, B, C of the values given.
     TQTObject* AddItem(const QString& name, int a, int b = 0, int c = 0);
     TQTObject* Item(int index) const { return static_cast<TQTObject*>(GetItem(index)); }

@@ -206,8 +206,9 @@ TEST_F(ListBase, RemoveAllInOwnsModeFreesAnItemListedTwiceOnce) {
 
 TEST_F(ListBase, RemoveAllDeletesEveryEntryWithoutFreeing) {
     const auto items = MakeItems(QStringLiteral("ab"));
-    TListBase list;
+    // Outlives the list, whose destruction notifies too.
     int deleted = 0;
+    TListBase list;
     list.SetOnNotify(
         [&deleted](TObject*, TListNotification action) { deleted += action == TListNotification::Deleted; });
     Fill(list, items);

@@ -53,6 +53,7 @@ class TVTProject : public TVTObject {
 class TVTList : public TObjectListBase {
     T_DECLARE_CLASS(TVTList)
 public:
+    using TObjectListBase::AddItem;
     TVTObject* AddItem(const QString& name, int a);
     TVTObject* Item(int index) const { return static_cast<TVTObject*>(GetItem(index)); }
 };

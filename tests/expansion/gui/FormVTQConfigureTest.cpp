@@ -391,9 +391,10 @@ TEST_F(VTQConfiguratorTest, ASilentModuleIsReportedAtConnect) {
         EXPECT_EQ(VisiblePages(), QStringList{"Connect"});
         EXPECT_FALSE(Form().PollTimerActive());
     });
-    EXPECT_EQ(Errors(), QStringList{"Error connecting to module! Check slave address and Modbus connection. \r\nThe "
-                                    "module type (input register 195) could not be read: the module does not "
-                                    "answer."});
+    EXPECT_EQ(Errors(),
+              QStringList{"Error connecting to module! Check slave address and Modbus connection. \r\nThe "
+                          "module type (input register 195) could not be read: the module does not "
+                          "answer."});
     EXPECT_EQ(Informations(), QStringList());
 }
 

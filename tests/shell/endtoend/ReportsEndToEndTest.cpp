@@ -283,8 +283,8 @@ TEST_F(ReportsEndToEnd, TheDesignerRemovesTheNoteColumnAndTheNextReportLacksIt) 
 
     EXPECT_EQ(previewTitle, "Preview - Units of the plant");
     EXPECT_EQ(previewRows, 3);
-    const QString templateText =
-        ReportsFileText(Sandbox.ProgramPath(QStringLiteral("_Reports/fastReportUnitsModify.fr3")));
+    // The changed template is the user's own copy, which the reports read from then on.
+    const QString templateText = ReportsFileText(ReportTemplates::Path(ReportTemplates::Units));
     EXPECT_TRUE(templateText.contains(QStringLiteral("<Title>Units of the plant</Title>")))
         << templateText.toStdString();
     EXPECT_FALSE(templateText.contains(QStringLiteral("Unit Note")));
@@ -407,7 +407,8 @@ TEST_F(ReportsEndToEnd, AMissingTemplateIsNamedByThePreviewAndStartedAfreshByThe
     Main().MenuItem_ReportProjectMappingSummary2Edit->trigger();
     RunMainWindowEvents();
     ASSERT_TRUE(designer.Acted());
-    const TReportTemplate saved = TReportTemplate::LoadFromFile(templateFile);
+    const TReportTemplate saved =
+        TReportTemplate::LoadFromFile(ReportTemplates::Path(ReportTemplates::BlockWriteMappings2));
     ASSERT_EQ(saved.Columns.size(), 1);
     EXPECT_EQ(saved.Columns.first().Field, "Name");
 }
