@@ -366,9 +366,14 @@ public:
     }
 
 private:
+    // The datagram's messages, walked as NLMSG_OK and NLMSG_NEXT walk them, in sizes without a sign.
     void AppendChanges(int size, std::vector<TPcNetChange>& changes) const {
-        for (auto* header = reinterpret_cast<const nlmsghdr*>(FBuffer); NLMSG_OK(header, size);
-             header = NLMSG_NEXT(header, size)) {
+        const auto total = static_cast<std::size_t>(size);
+        for (std::size_t offset = 0; offset < total && total - offset >= sizeof(nlmsghdr);) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(FBuffer + offset);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > total - offset)
+                break;
+            offset += NLMSG_ALIGN(header->nlmsg_len);
             switch (header->nlmsg_type) {
             case RTM_NEWADDR:
             case RTM_DELADDR:
