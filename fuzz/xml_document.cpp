@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.EncryptedDataNode = TXMLBase::FindChildByName(root, QStringLiteral("EncryptedData"), true, 0);
     if (!document.EncryptedDataNode.IsNull()) {
         document.SetPassword(QStringLiteral("password"));
-        if (document.DecryptSubDocument())
-            ReadEveryNode(document.PlainDataNode, 0);
+        // Damaged encrypted data raises the program's error, which names the damage.
+        ReadAllowingProgramErrors([&] {
+            if (document.DecryptSubDocument())
+                ReadEveryNode(document.PlainDataNode, 0);
+        });
     }
     TXMLBase base(nullptr);
     base.LoadFromText(QStringLiteral("<Project><Units/></Project>"));
