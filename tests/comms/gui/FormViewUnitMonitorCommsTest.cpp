@@ -607,8 +607,9 @@ TEST_F(MonitorWindowTest, AModulesMonitorLineWithoutEndIsShownInCutPieces) {
     EXPECT_TRUE(WaitUntil([&] { return received() >= endless; }, 30000)) << received();
     EXPECT_EQ(received(), endless);
     ExpectWithinTheBounds(lines);
-    if (THeapUse::Counted())
+    if (THeapUse::Counted()) {
         EXPECT_LE(THeapUse::Peak(), kMonitorHeapGoal) << "heap bytes at the peak";
+    }
 }
 
 TEST_F(MonitorWindowTest, ClosingDuringALoadStopsItAndCloses) {

@@ -159,10 +159,12 @@ TEST(QtUiServicesTest, ALongListFitsTheScreenWithItsButtonsVisible) {
             auto* shownTail = box->findChild<QLabel*>(QStringLiteral("MessageTail"));
             EXPECT_EQ(shownLead ? shownLead->text() : QString(), c.Lead);
             EXPECT_EQ(shownTail ? shownTail->text() : QString(), c.Tail);
-            for (QLabel* label : {shownLead, shownTail})
-                if (label)
+            for (QLabel* label : {shownLead, shownTail}) {
+                if (label) {
                     EXPECT_TRUE(label->isVisible() &&
                                 screen.contains(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())));
+                }
+            }
             const QString whole = (c.Lead.isEmpty() ? QString() : c.Lead + "\n\n") + list->toPlainText() +
                                   (c.Tail.isEmpty() ? QString() : "\n\n" + c.Tail);
             EXPECT_TRUE(whole == QString(c.Text).replace("\r\n", "\n")) << "the whole text is shown";

@@ -168,8 +168,9 @@ TEST_F(LoadUnitEndToEnd, AProgramUnitSaysItSucceededAndCountsDownTheModulesReset
         EXPECT_TRUE(shown.contains(QStringLiteral(
             "Configuration Transfer Successful\r\n\r\nThe module is restarting with its new configuration.")))
             << shown.join('|').toStdString();
-        if (changed)
+        if (changed) {
             EXPECT_TRUE(Module.File(SimulatedD8Module::ConfigFile).contains("Water Board"));
+        }
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->Label_ResetCountDown->isVisible());
         EXPECT_TRUE(frame->Label_ResetCountDown->text().startsWith("Reset countdown: "))
