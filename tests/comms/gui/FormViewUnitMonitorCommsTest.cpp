@@ -110,6 +110,14 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    // The window shown without starting the module's monitor and without updating.
+    void ShowIdleWindow() {
+        Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
+        Window->SetStartDelay(24 * 3600 * 1000);
+        Window->SetUpdating(false);
+        Window->show();
+    }
+
     // Waits until the list has laid out its last line, and shows it.
     void ShowListEnd() const {
         QListView& list = *Window->lbTermWindow;
@@ -488,10 +496,7 @@ void ExpectWithinTheBounds(const TMonitorLinesModel& lines, qint64 lastPiece = 0
 TEST_F(MonitorWindowTest, CaptureFilesWithLongLinesAreShownCutWithinTheBounds) {
     if (!THeapUse::Counted())
         GTEST_SKIP() << "the heap is counted under the address sanitizer";
-    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
-    Window->SetStartDelay(24 * 3600 * 1000);
-    Window->SetUpdating(false);
-    Window->show();
+    ShowIdleWindow();
     struct TCase {
         const char* Name;
         int Lines;
@@ -551,10 +556,7 @@ TEST_F(MonitorWindowTest, CaptureFilesWithLongLinesAreShownCutWithinTheBounds) {
 TEST_F(MonitorWindowTest, LongLinesOfTrafficAreKeptCutWithinTheBounds) {
     if (!THeapUse::Counted())
         GTEST_SKIP() << "the heap is counted under the address sanitizer";
-    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
-    Window->SetStartDelay(24 * 3600 * 1000);
-    Window->SetUpdating(false);
-    Window->show();
+    ShowIdleWindow();
     const qsizetype kept = TForm_ViewUnitMonitorComms::MaxLineChars;
     const TMonitorLinesModel& lines = Window->Lines();
     // A line without end in one piece.
@@ -613,10 +615,7 @@ TEST_F(MonitorWindowTest, AModulesMonitorLineWithoutEndIsShownInCutPieces) {
 }
 
 TEST_F(MonitorWindowTest, ClosingDuringALoadStopsItAndCloses) {
-    Window.reset(TForm_View::BuildForObject<TForm_ViewUnitMonitorComms>(nullptr, Remote));
-    Window->SetStartDelay(24 * 3600 * 1000);
-    Window->SetUpdating(false);
-    Window->show();
+    ShowIdleWindow();
     int count = 0;
     const QByteArray bytes = LargeCapture(TxRequest, 5 * 1024 * 1024, count);
     const QString path = QDir(FDir.path()).filePath(QStringLiteral("closed.txt"));
