@@ -438,8 +438,8 @@ TLockedFile* TXMLBase::WritableStream() {
 }
 
 // The worker uses the held file, which no other operation touches until WaitForSave, and prints the tree,
-// which stays unchanged until the print hold is released; an encrypted document's worker prints the plain
-// data element under the hold and encrypts it after.
+// which stays unchanged until the print hold is released; the output form, and an encrypted document's
+// encryption of its plain data element, are made after.
 void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
     while (FSaving.valid()) {
         if (FSaving.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -468,12 +468,13 @@ void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
          beforeWrite = BeforeBackgroundWrite()]() mutable {
             QByteArray bytes;
             if (encryption) {
-                const QString plainXml = encryption->Plain.Xml();
+                const TXmlPrint plain = encryption->Plain.Print();
                 hold.Release();
-                bytes = encryption->Print(plainXml);
+                bytes = encryption->Print(plain.Text());
             } else {
-                bytes = SaveToBytes();
+                const TXmlPrint print = PrintForOutput();
                 hold.Release();
+                bytes = OutputForm(print);
             }
             if (beforeWrite)
                 beforeWrite();

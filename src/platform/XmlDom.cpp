@@ -130,15 +130,16 @@ pugi::xml_node Node(pugi::xml_node_struct* node) {
     return pugi::xml_node(node);
 }
 
-class TByteWriter final : public pugi::xml_writer {
+// Appends the printed UTF-8 to a print in pieces.
+class TPrintWriter final : public pugi::xml_writer {
 public:
-    explicit TByteWriter(QByteArray& out) : FOut(out) {}
+    explicit TPrintWriter(TXmlPrint& out) : FOut(out) {}
     void write(const void* data, size_t size) override {
-        FOut.append(static_cast<const char*>(data), qsizetype(size));
+        FOut.Append(static_cast<const char*>(data), qsizetype(size));
     }
 
 private:
-    QByteArray& FOut;
+    TXmlPrint& FOut;
 };
 
 // Decodes the printed UTF-8 as QString::fromUtf8 does, appending the UTF-16 code units to a text or, on
@@ -160,6 +161,32 @@ private:
     TOut& FOut;
     QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
 };
+
+// A piece of a print stays below the size for which the allocator maps fresh pages.
+constexpr qsizetype PrintPieceSize = 64 * 1024;
+
+// Room for what decoding may add beyond one UTF-16 code unit per UTF-8 byte.
+constexpr qsizetype DecodeSlack = 16;
+
+} // namespace
+
+void TXmlPrint::Append(const char* data, qsizetype size) {
+    if (FPieces.empty() || FPieces.back().size() + size > PrintPieceSize)
+        FPieces.emplace_back();
+    FPieces.back().append(data, size);
+    FSize += size;
+}
+
+QString TXmlPrint::Text() const {
+    QString text;
+    text.reserve(FSize + DecodeSlack);
+    TUtf16Writer<QString> decoder(text);
+    for (const QByteArray& piece : FPieces)
+        decoder.write(piece.constData(), size_t(piece.size()));
+    return text;
+}
+
+namespace {
 
 // A copy of the node (with its subtree when deep, else with its attributes only) in the holder.
 pugi::xml_node CopyIntoHolder(TXmlTree& tree, const pugi::xml_node& source, bool deep) {
@@ -751,12 +778,21 @@ TXmlNode TXmlNode::CloneNode(bool deep) const {
 }
 
 QString TXmlNode::Xml() const {
-    if (IsNull())
-        return {};
     if (IsAttribute())
         return NodeName() + QStringLiteral("=\"") + EscapeAttribute(NodeValue()) + QLatin1Char('"');
-    QByteArray out;
-    TByteWriter writer(out);
+    return Print().Text();
+}
+
+TXmlPrint TXmlNode::Print() const {
+    TXmlPrint print;
+    if (IsNull())
+        return print;
+    if (IsAttribute()) {
+        const QByteArray text = Utf8(Xml());
+        print.Append(text.constData(), text.size());
+        return print;
+    }
+    TPrintWriter writer(print);
     const unsigned flags = pugi::format_raw | pugi::format_no_declaration;
     if (NodeType() == ntDocument) {
         for (TXmlNode c = FirstChild(); c; c = c.NextSibling())
@@ -764,7 +800,7 @@ QString TXmlNode::Xml() const {
     } else {
         Node(FNode).print(writer, "", flags, pugi::encoding_utf8);
     }
-    return QString::fromUtf8(out);
+    return print;
 }
 
 namespace {
@@ -1012,34 +1048,37 @@ void TXmlDocument::PrintTree(pugi::xml_writer& writer) const {
             c.print(writer, indent.constData(), flags, pugi::encoding_utf8);
 }
 
-QByteArray TXmlDocument::SaveUtf8() const {
-    QByteArray out = Declaration();
-    TByteWriter writer(out);
+TXmlPrint TXmlDocument::PrintForOutput() const {
+    TXmlPrint print;
+    const QByteArray declaration = Declaration();
+    print.Append(declaration.constData(), declaration.size());
+    TPrintWriter writer(print);
     PrintTree(writer);
+    return print;
+}
+
+QByteArray TXmlDocument::OutputForm(const TXmlPrint& print) const {
+    QByteArray out;
+    if (FEncoding == TXmlEncoding::Utf8) {
+        out.reserve(print.Size());
+        for (const QByteArray& piece : print.Pieces())
+            out.append(piece);
+        return out;
+    }
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return utf16.encode(print.Text());
+    }
+    out.reserve((print.Size() + DecodeSlack) * qsizetype(sizeof(QChar)) + 2);
+    out.append("\xFF\xFE", 2);
+    TUtf16Writer<QByteArray> decoder(out);
+    for (const QByteArray& piece : print.Pieces())
+        decoder.write(piece.constData(), size_t(piece.size()));
     return out;
 }
 
 QByteArray TXmlDocument::SaveToBytes() const {
-    if (FEncoding == TXmlEncoding::Utf8)
-        return SaveUtf8();
-    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
-        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-        return utf16.encode(XmlText());
-    }
-    QByteArray out;
-    out.reserve(FLastSaveSize.load(std::memory_order_relaxed) * qsizetype(sizeof(QChar)) + 2);
-    out.append("\xFF\xFE", 2);
-    PrintDecoded(out);
-    return out;
-}
-
-template <class TOut> void TXmlDocument::PrintDecoded(TOut& out) const {
-    TUtf16Writer<TOut> writer(out);
-    const QByteArray declaration = Declaration();
-    writer.write(declaration.constData(), size_t(declaration.size()));
-    PrintTree(writer);
-    FLastSaveSize.store(out.size() / qsizetype(sizeof(QChar) / sizeof(*out.data())),
-                        std::memory_order_relaxed);
+    return OutputForm(PrintForOutput());
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device) const {
@@ -1053,8 +1092,5 @@ void TXmlDocument::SaveToFile(const QString& fileName) const {
 }
 
 QString TXmlDocument::XmlText() const {
-    QString text;
-    text.reserve(FLastSaveSize.load(std::memory_order_relaxed));
-    PrintDecoded(text);
-    return text;
+    return PrintForOutput().Text();
 }

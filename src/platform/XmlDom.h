@@ -27,6 +27,22 @@ T_DECLARE_EXCEPTION(EXmlTooDeep, EXmlDomError)
 
 inline constexpr int MaxElementDepth = 256;
 
+// A document or node printed as UTF-8 in pieces of bounded size: the print made while the tree is held
+// takes memory the process reuses, where one buffer of a big project's size would be fresh pages each
+// time. Turned into text or a document's output form after the hold ends, on any thread.
+class TXmlPrint {
+public:
+    void Append(const char* data, qsizetype size);
+    qsizetype Size() const { return FSize; }
+    const std::vector<QByteArray>& Pieces() const { return FPieces; }
+    // The pieces decoded as QString::fromUtf8 decodes them joined.
+    QString Text() const;
+
+private:
+    std::vector<QByteArray> FPieces;
+    qsizetype FSize = 0;
+};
+
 // W3C DOM node type numbers.
 enum TXmlNodeType : int {
     ntNone = 0,
@@ -133,6 +149,8 @@ public:
 
     // The node's XML text, unindented.
     QString Xml() const;
+    // The same as a print, for another thread while the tree is held.
+    TXmlPrint Print() const;
 
     // XPath relative to this node; nil or empty when nothing matches. Raises EXmlDomError for a bad query.
     TXmlNode SelectSingleNode(const QString& xpath) const;
@@ -220,6 +238,9 @@ public:
 
     // The whole document in its output form. Safe on another thread while the tree is held for it.
     QByteArray SaveToBytes() const;
+    // SaveToBytes in two steps: the print, made while the tree is held, and its output form, made after.
+    TXmlPrint PrintForOutput() const;
+    QByteArray OutputForm(const TXmlPrint& print) const;
     TXmlPrintHold HoldForPrint() const;
     void SaveToDevice(QIODevice& device) const;
     // Writes beside the file and renames over it, so a failed save leaves the old file whole.
@@ -239,7 +260,6 @@ private:
     // Parses bytes in the given pugixml encoding into a new tree that replaces the current one.
     void LoadBuffer(const QByteArray& bytes, int encoding);
     void ReplaceTree(std::shared_ptr<TXmlTree> tree);
-    QByteArray SaveUtf8() const;
     QByteArray Declaration() const;
     // Prints the tree but the holder in the output form, as UTF-8.
     void PrintTree(pugi::xml_writer& writer) const;
@@ -247,9 +267,4 @@ private:
     std::shared_ptr<TXmlTree> FTree;
     TXmlEncoding FEncoding = TXmlEncoding::Utf8;
     QString FIndent = QStringLiteral("  ");
-    // Prints the declaration and the tree as UTF-16 code units appended to a QString or QByteArray.
-    template <class TOut> void PrintDecoded(TOut& out) const;
-
-    // The characters of the last output, reserved for the next one.
-    mutable std::atomic<qsizetype> FLastSaveSize = 0;
 };

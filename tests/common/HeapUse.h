@@ -1,5 +1,6 @@
 // The heap the process uses, as the address sanitizer's allocator counts it: the bytes allocated since the
-// last reset, now and at their peak, in every thread. Without the sanitizer nothing is counted and Counted()
+// last reset, now and at their peak, in every thread, all the bytes allocated meanwhile, freed or not, and
+// the largest single allocation. Without the sanitizer nothing is counted and Counted()
 // says so.
 #pragma once
 
@@ -42,6 +43,8 @@ public:
 #endif
         State().Current = 0;
         State().Peak = 0;
+        State().Total = 0;
+        State().Largest = 0;
     }
     static qint64 Current() {
         return State().Current;
@@ -49,11 +52,19 @@ public:
     static qint64 Peak() {
         return State().Peak;
     }
+    static qint64 Total() {
+        return State().Total;
+    }
+    static qint64 Largest() {
+        return State().Largest;
+    }
 
 private:
     struct TState {
         std::atomic<qint64> Current{0};
         std::atomic<qint64> Peak{0};
+        std::atomic<qint64> Total{0};
+        std::atomic<qint64> Largest{0};
     };
     static TState& State() {
         static TState state;
@@ -61,6 +72,10 @@ private:
     }
     static void Allocated(const volatile void*, std::size_t size) {
         TState& state = State();
+        state.Total += qint64(size);
+        qint64 largest = state.Largest;
+        while (qint64(size) > largest && !state.Largest.compare_exchange_weak(largest, qint64(size))) {
+        }
         const qint64 now = state.Current += qint64(size);
         qint64 peak = state.Peak;
         while (now > peak && !state.Peak.compare_exchange_weak(peak, now)) {

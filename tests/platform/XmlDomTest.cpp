@@ -1,5 +1,6 @@
 #include "platform/XmlDom.h"
 #include "common/Fixtures.h"
+#include "common/HeapUse.h"
 #include "common/Printers.h"
 #include "platform/LockedFile.h"
 #include "platform/SysUtils.h"
@@ -391,6 +392,36 @@ TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
     EXPECT_EQ(doc.XmlText(), text);
     EXPECT_EQ(doc.SaveToBytes(), QByteArray(utf16.encode(text)));
     EXPECT_GT(doc.SaveToBytes().size(), 100000);
+}
+
+// A save's print, made while the tree is held, takes only pieces of bounded size, whatever the document's;
+// its output form, made after, is the save's bytes in either encoding, with characters and damaged sequences
+// across the pieces' seams.
+TEST(XmlDom, APrintIsMadeInPiecesOfBoundedSizeAndItsOutputFormIsTheSave) {
+    QByteArray body("<R>");
+    for (int i = 0; i < 60000; ++i)
+        body += "<A n=\"" + QByteArray(i % 7, 'x') + "\xC3\xA4\">" + QByteArray(i % 5, 'y') +
+                "\xE2\x82\xAC\xF0\x9F\x98\x80" +
+                (i % 11 == 0 ? QByteArray("\xFF\xC3 \xE2\x82") : QByteArray()) + "</A>";
+    body += "</R>";
+    TXmlDocument doc;
+    doc.LoadFromBytes(body);
+    for (const TXmlEncoding encoding : {TXmlEncoding::Utf8, TXmlEncoding::Utf16}) {
+        SCOPED_TRACE(int(encoding));
+        doc.SetEncoding(encoding);
+        THeapUse::Reset();
+        const TXmlPrint print = doc.PrintForOutput();
+        if (THeapUse::Counted()) {
+            EXPECT_LE(THeapUse::Largest(), 128 * 1024);
+        }
+        EXPECT_GT(print.Pieces().size(), 20u);
+        const QByteArray bytes = doc.OutputForm(print);
+        EXPECT_EQ(bytes, doc.SaveToBytes());
+        EXPECT_EQ(doc.XmlText(), print.Text());
+        const TXmlPrint element = doc.DocumentElement().Print();
+        EXPECT_GT(element.Pieces().size(), 20u);
+    }
+    EXPECT_EQ(doc.SaveToBytes().left(2), QByteArray("\xFF\xFE"));
 }
 
 namespace {
