@@ -1,7 +1,13 @@
 #include "LoadUnitTestSupport.h"
+#include "platform/gui/QtUiServices.h"
 #include "project/XMLConfig.h"
 
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -698,6 +704,68 @@ TEST_F(FileTransferTest, ValuesTheProjectFileWouldRefuseAreRefusedAtTheLoadAndNa
             refused.append(value.Field + ": '" + value.StoredText + u'\'');
     }
     EXPECT_EQ(refused, QStringList()) << "the project file holds no value its reader refuses";
+}
+
+// A load that refuses a thousand values confirms it in a box that fits the screen: the success and the
+// count above a list that scrolls, the button below it, all of it on the screen.
+TEST_F(FileTransferTest, AConfirmationOfManyRefusedValuesFitsTheScreen) {
+    QString rows;
+    for (int i = 0; i < 1000; ++i)
+        rows += QStringLiteral("<tr><val>6%1</val><val>1</val></tr>").arg(i, 4, 10, QLatin1Char('0'));
+    QByteArray text = ModuleFileOf(*Remote);
+    text.insert(
+        text.lastIndexOf("</group>"),
+        DNP3GroupWithTables("<table name=\"BinaryInput\" lock=\"replace\" ncols=\"2\" maxrows=\"1000\">" +
+                            rows + "</table>"));
+    const QString path = PathOf("many.xml");
+    WriteFile(path, text);
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    QString confirmation;
+    {
+        const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+        const qsizetype boxes = FUi.Requests().size();
+        dialog->BitBtn_OK->click();
+        ASSERT_EQ(dialog->result(), mrOk) << Boxes(boxes).join('|').toStdString();
+        confirmation = Boxes(boxes).last();
+    }
+    const QString count =
+        QStringLiteral("The configuration file \"%1\" held 1000 values that are not valid for "
+                       "their fields; each of these fields holds its default:")
+            .arg(path);
+    ASSERT_TRUE(confirmation.contains(count)) << confirmation.left(400).toStdString();
+
+    TQtUiServices qt;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->frameGeometry()))
+            << box->frameGeometry().height() << " px high on a screen of " << screen.height();
+        auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("MessageList"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+        auto* lead = box->findChild<QLabel*>(QStringLiteral("MessageLead"));
+        ASSERT_NE(lead, nullptr);
+        EXPECT_TRUE(lead->text().startsWith(QStringLiteral("Configuration Transfer Successful")));
+        EXPECT_TRUE(lead->text().contains(count)) << "the count stays above the list";
+        EXPECT_TRUE(lead->isVisible() &&
+                    screen.contains(QRect(lead->mapToGlobal(QPoint(0, 0)), lead->size())));
+        EXPECT_TRUE(list->toPlainText().startsWith(QStringLiteral("BinaryInputPoint Register: '60000'")))
+            << list->toPlainText().left(200).toStdString();
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_LE(list->geometry().bottom(), buttons->geometry().top()) << "the button lies below the list";
+        EXPECT_LE(lead->geometry().bottom(), list->geometry().top()) << "the count lies above the list";
+        EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(*box, QStringLiteral("load-refused-values"))));
+        ok->click();
+    });
+    qt.ShowInformation(confirmation);
+    EXPECT_TRUE(seen);
 }
 
 // The settings let a D8M unit take files of version word 0.
