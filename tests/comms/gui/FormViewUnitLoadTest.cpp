@@ -768,6 +768,25 @@ TEST_F(FileTransferTest, AConfirmationOfManyRefusedValuesFitsTheScreen) {
     EXPECT_TRUE(seen);
 }
 
+// A load from the module refuses what the project file's reader would refuse as a load from a file does,
+// and its confirmation names the values with the module's file.
+TEST_F(LoadUnitTest, ValuesTheModuleHoldsThatTheProjectWouldRefuseAreNamedInTheConfirmation) {
+    Module.SetFile(SimulatedD8Module::ConfigFile,
+                   WithItemValue(ModuleFileOf(*Remote), {"Radio"}, "PreamblePeriod", "70000"));
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = MakeDialog(unit.get(), Remote, Prog()->ReadForm());
+    dialog->show();
+    const qsizetype boxes = FUi.Requests().size();
+    RunTransfer(*dialog, ModulePassword);
+    EXPECT_EQ(dialog->result(), mrOk) << dialog->stProgress->text().toStdString();
+    const QStringList shown = Boxes(boxes);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "Configuration Transfer Successful\r\n\r\nThe configuration file \"" +
+                                ModuleConfigFileName +
+                                "\" held 1 value that is not valid for their fields; each of these fields "
+                                "holds its default:\r\n\r\nMeshRadio Preamble: '70000'");
+}
+
 // The settings let a D8M unit take files of version word 0.
 class UnversionedFileTest : public FileTransferTest {
 protected:
