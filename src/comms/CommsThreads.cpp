@@ -912,7 +912,10 @@ void TCommsThread::ParseConfigurationInMainThread() {
         return;
     TXMLConfigFormat format;
     FormatForStep(format);
-    if (!ParseDownloadedConfiguration(*unit, format))
+    const TRefusedStoredValues refused;
+    const bool parsed = ParseDownloadedConfiguration(*unit, format);
+    FRefusedValues = refused.Values();
+    if (!parsed)
         Terminate();
 }
 

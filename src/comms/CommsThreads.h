@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comms/ThreadBase.h"
+#include "objectmodel/FieldDynamic.h"
 #include "project/DeviceInfoRec.h"
 #include "project/LoginList.h"
 
@@ -126,6 +127,8 @@ public:
     QString SuccessfulPassword() const;
     bool LoginSucceeded() const;
     bool ParseStarted() const { return FParseStarted; }
+    // The values of the module's file that the unit's fields refused as it was read.
+    const QList<TRefusedStoredValue>& RefusedValues() const { return FRefusedValues; }
     // Every wait for the module (connection, prompt, command answer, FTP reply or data) ends after this
     // time without a sign of it; 0 waits without limit.
     void SetReplyTimeoutMs(int ms) { FReplyTimeoutMs = ms; }
@@ -289,6 +292,7 @@ private:
     QString FSuccessfulPassword;
     bool FLoginSucceeded = false;
     bool FParseStarted = false;
+    QList<TRefusedStoredValue> FRefusedValues;
     QString FConfigVersionStamp;
     int FReplyTimeoutMs = DefaultReplyTimeoutMs;
     QString FFailureReason;

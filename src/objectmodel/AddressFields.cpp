@@ -89,7 +89,14 @@ void TFieldIPAddress::WriteCfgValue(TXMLBase* document, const TXmlNode& node, co
 }
 
 void TFieldIPAddress::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    ReadAddressText(TXMLBase::ReadCDataText(node), true);
+    const QString text = TXMLBase::ReadCDataText(node);
+    try {
+        ReadAddressText(text, true);
+    } catch (const EIPAddress&) {
+        if (ResetToDefault())
+            Changed(true);
+        RefuseConfigText(Trim(text));
+    }
 }
 
 void TFieldIPAddress::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {

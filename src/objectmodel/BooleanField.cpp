@@ -48,7 +48,13 @@ void TFieldBoolean::WriteCfgValue(TXMLBase* document, const TXmlNode& node, cons
 }
 
 void TFieldBoolean::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsBoolean(TXMLBase::ReadBooleanCData(node, FValue));
+    // A word no Boolean reads keeps the value and is named as refused.
+    const bool value = TXMLBase::ReadBooleanCData(node, FValue);
+    SetAsBoolean(value);
+    if (TXMLBase::ReadBooleanCData(node, !value) == value)
+        return;
+    if (const QString text = Trim(TXMLBase::ReadCDataText(node)); !text.isEmpty())
+        RefuseConfigText(text);
 }
 
 void TFieldBoolean::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {

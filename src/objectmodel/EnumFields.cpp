@@ -185,6 +185,12 @@ void TFieldEnumVariant::ReadXMLDBValue(TXMLBase* document, const TXmlNode& node)
     TFieldEnum::ReadXMLDBValue(document, node);
 }
 
+void TFieldEnumVariant::ReadCfgValue(TXMLBase* document, const TXmlNode& node,
+                                     const TXMLConfigFormat& format) {
+    CopyActiveLimits();
+    TFieldEnum::ReadCfgValue(document, node, format);
+}
+
 bool TFieldEnumVariant::Validate(const Variant& value, const QString& referenceText, QString& message) {
     CopyActiveLimits();
     return TFieldEnum::Validate(value, referenceText, message);

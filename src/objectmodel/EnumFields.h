@@ -47,6 +47,7 @@ class TFieldEnumVariant : public TFieldEnum {
 public:
     bool RequiresUniqueValue() const override;
     void ReadXMLDBValue(TXMLBase* document, const TXmlNode& node) override;
+    void ReadCfgValue(TXMLBase* document, const TXmlNode& node, const TXMLConfigFormat& format) override;
     bool Validate(const Variant& value, const QString& referenceText, QString& message) override;
 
 protected:

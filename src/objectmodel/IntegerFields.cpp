@@ -55,10 +55,10 @@ void WriteIntegerText(TXMLBase* document, const TXmlNode& node, std::int64_t val
         document->WriteInteger(node, value);
 }
 
-// The configuration text's leading integer, the default without one.
-std::int32_t ReadCfgInteger(const TXmlNode& node, std::int32_t defaultValue) {
-    const QString text = LeadingIntegerText(TXMLBase::ReadCDataText(node));
-    return text.isEmpty() ? defaultValue : StrToInt(text);
+// The configuration text's leading integer; false without one or for one beyond 32 bits.
+bool ReadCfgNumber(const QString& text, std::int32_t& value) {
+    const QString leading = LeadingIntegerText(text);
+    return !leading.isEmpty() && TryStrToInt(leading, value);
 }
 
 } // namespace
@@ -178,7 +178,17 @@ void TFieldInteger::WriteCfgValue(TXMLBase* document, const TXmlNode& node, cons
 }
 
 void TFieldInteger::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsInteger(ReadCfgInteger(node, Limits().Default));
+    if (Calculated())
+        return;
+    // An empty text is the default; a number the project file's reader would refuse is refused here.
+    const QString text = Trim(TXMLBase::ReadCDataText(node));
+    std::int32_t value = Limits().Default;
+    if (text.isEmpty() || (ReadCfgNumber(text, value) && StoredNumberTaken(value))) {
+        SetAsInteger(value);
+        return;
+    }
+    SetAsInteger(Limits().Default);
+    RefuseConfigText(text);
 }
 
 void TFieldInteger::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {
@@ -283,7 +293,14 @@ void TFieldByte::WriteCfgValue(TXMLBase* document, const TXmlNode& node, const T
 }
 
 void TFieldByte::ReadCfgValue(TXMLBase*, const TXmlNode& node, const TXMLConfigFormat&) {
-    SetAsByte(std::uint8_t(ReadCfgInteger(node, Limits().Default)));
+    const QString text = Trim(TXMLBase::ReadCDataText(node));
+    std::int32_t value = Limits().Default;
+    if (text.isEmpty() || (ReadCfgNumber(text, value) && value >= 0 && value <= 255)) {
+        SetAsByte(std::uint8_t(value));
+        return;
+    }
+    SetAsByte(std::uint8_t(Limits().Default));
+    RefuseConfigText(text);
 }
 
 void TFieldByte::WriteXMLDBValue(TXMLBase* document, const TXmlNode& node) {

@@ -125,18 +125,58 @@ TEST_F(IntegerFieldTest, LeadingInteger) {
     struct TCase {
         const char* Text;
         const char* Leading;
-        std::int32_t Read; // into "Count", whose Default is 5
+        std::int32_t Read; // into "Wide", whose Default is 0
     };
     const TCase cases[] = {
         {"42", "42", 42}, {" 42 ", "42", 42}, {"12abc", "12", 12}, {"-7", "-7", -7}, {"7;8", "7", 7},
-        {"abc", "", 5},   {"", "", 5},        {" -5", "-5", -5},   {"-", "", 5},     {"-x", "", 5},
+        {"abc", "", 0},   {"", "", 0},        {" -5", "-5", -5},   {"-", "", 0},     {"-x", "", 0},
     };
-    auto* count = Field<TFieldInteger>("Count");
+    auto* wide = Field<TFieldInteger>("Wide");
     for (const TCase& c : cases) {
         EXPECT_EQ(LeadingIntegerText(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Leading)) << c.Text;
-        count->SetAsInteger(1000);
-        EXPECT_EQ(RaisedText([&] { ReadCfg(*count, c.Text); }), "no exception") << c.Text;
-        EXPECT_EQ(count->GetAsInteger(), c.Read) << c.Text;
+        wide->SetAsInteger(1000);
+        EXPECT_EQ(RaisedText([&] { ReadCfg(*wide, c.Text); }), "no exception") << c.Text;
+        EXPECT_EQ(wide->GetAsInteger(), c.Read) << c.Text;
+    }
+}
+
+// A module file's number that the project file's reader would refuse (outside the range, beyond 32 bits, no
+// number at all) is refused: the field holds its default and the text is noted as it stands.
+TEST_F(IntegerFieldTest, ModuleFileNumbersOutsideTheRangeAreRefused) {
+    struct TCase {
+        const char* Text;
+        std::int32_t Read; // into "Count": 1 .. 10, Default 5
+        const char* Refused;
+    };
+    const TCase cases[] = {{"10", 10, nullptr},   {" 1 ", 1, nullptr},    {"", 5, nullptr},
+                           {"42", 5, "42"},       {"0", 5, "0"},          {"-3", 5, "-3"},
+                           {"12abc", 5, "12abc"}, {"abc", 5, "abc"},      {"99999999999", 5, "99999999999"},
+                           {"5", 5, nullptr},     {"7 units", 7, nullptr}};
+    auto* count = Field<TFieldInteger>("Count");
+    auto* small = Field<TFieldByte>("Small");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        count->SetAsInteger(9);
+        TRefusedStoredValues refused;
+        EXPECT_EQ(RaisedText([&] { ReadCfg(*count, c.Text); }), "no exception");
+        EXPECT_EQ(count->GetAsInteger(), c.Read);
+        ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0);
+        if (c.Refused)
+            EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Refused));
+    }
+    // A byte takes what the project file's byte takes, 0 to 255; it never wraps.
+    const TCase bytes[] = {
+        {"255", 255, nullptr}, {"0", 0, nullptr}, {"", 7, nullptr}, {"256", 7, "256"},
+        {"300", 7, "300"},     {"-1", 7, "-1"},   {"x", 7, "x"},    {"99999999999", 7, "99999999999"}};
+    for (const TCase& c : bytes) {
+        SCOPED_TRACE(c.Text);
+        small->SetAsByte(9);
+        TRefusedStoredValues refused;
+        EXPECT_EQ(RaisedText([&] { ReadCfg(*small, c.Text); }), "no exception");
+        EXPECT_EQ(small->GetAsByte(), c.Read);
+        ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0);
+        if (c.Refused)
+            EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Refused));
     }
 }
 

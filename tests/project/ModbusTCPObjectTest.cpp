@@ -192,7 +192,14 @@ TEST(ModbusMappingTest, RowsCarryTheirColumnsAndTheRegisterWithinItsGroup) {
     const struct {
         const char* FunctionCode;
         std::int32_t RegRemote;
-    } reads[] = {{"0", 1}, {"1", 10001}, {"2", 40001}, {"3", 30001}, {"4", 1}, {"5", 40001}, {"9", 1}};
+    } reads[] = {{"0", 1},
+                 {"1", 10001},
+                 {"2", 40001},
+                 {"3", 30001},
+                 {"4", 1},
+                 {"5", 40001},
+                 // A function code outside 0 .. 5 is refused: the default 5 places the register.
+                 {"9", 40001}};
     for (const auto& c : reads) {
         TXMLConfig document(nullptr);
         document.LoadFromBytes(QByteArray("<tr><val>1</val><val>1</val><val>") + c.FunctionCode +

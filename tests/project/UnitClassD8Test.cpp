@@ -10,9 +10,11 @@
 #include "definitions/XMLReferenceQuery.h"
 #include "foundation/IniUnit.h"
 #include "mappings/ModbusTCPD8Object.h"
+#include "objectmodel/FieldDynamic.h"
 #include "objectmodel/FieldListDynamic.h"
 #include "objectmodel/IntegerFields.h"
 #include "objectmodel/ProgrammingController.h"
+#include "project/DeviceInfoRec.h"
 #include "project/IOAnalogueObject.h"
 #include "project/IPAddressInformationObject.h"
 #include "project/InterfaceRouteObject.h"
@@ -29,6 +31,7 @@
 
 #include "common/Raised.h"
 
+#include <QDir>
 #include <QFile>
 #include <QObject>
 
@@ -653,4 +656,44 @@ TEST_F(D8UnitTest, TheOlderClassKeepsItsSensitivityBlocksInTheProtocolGroup) {
     unit->SensitivityBlocks()->SaveToProject(true, false);
     EXPECT_TRUE(document.DocumentElement().Xml().contains(
         "<KAVROProtocol><WriteMapping/><ReadMapping/><ScatterMapping/><SensitivityBlocks><tr>"));
+}
+
+// What modules and the program write is read without a refused value. Only the fixtures made for the
+// device record's integer rule hold values out of their fields' limits (the radio's "Hopset" item is read
+// there up to 65535, its field takes 0 to 255): these are refused, each named with the text the file holds.
+TEST_F(D8UnitTest, TheFixturesModuleFilesAreReadWithoutARefusedValue) {
+    const QMap<QString, QStringList> expected = {
+        {QStringLiteral("radio-bad-numbers.xml"),
+         {QStringLiteral("'x'"), QStringLiteral("'70000'"), QStringLiteral("'-1'")}},
+        {QStringLiteral("radio-trimmed.xml"), {QStringLiteral("'65535'")}},
+    };
+    int readFiles = 0;
+    for (const QString& folder : {QStringLiteral("config"), QStringLiteral("scenario")}) {
+        const QDir fixtures(FixturesFolder() + u'/' + folder);
+        for (const QFileInfo& file : fixtures.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+            SCOPED_TRACE(file.fileName().toStdString());
+            TXMLConfig document(nullptr);
+            document.LoadFromBytes(ReadBytes(file.filePath()));
+            const TXmlNode root = document.DocumentElement();
+            if (!root || root.AttributeValue(QStringLiteral("name")) != QLatin1String("D8Config"))
+                continue;
+            TDeviceInfoRec info;
+            ReadDeviceInfo(document, info, 259);
+            auto unit =
+                NewUnit(info.ProductName == QLatin1String("Z8UZ") ? info.ProductName : QStringLiteral("D8M"));
+            QStringList refused;
+            try {
+                const TRefusedStoredValues values;
+                unit->ReadCfgContent(&document, root, true, Format(info.ConfigVersion));
+                for (const TRefusedStoredValue& value : values.Values())
+                    refused.append(u'\'' + value.StoredText + u'\'');
+            } catch (const EUnitXMLConfigReadError&) {
+                // Not a module file of the unit (a root in another letter case, say).
+                continue;
+            }
+            ++readFiles;
+            EXPECT_EQ(refused, expected.value(file.fileName()));
+        }
+    }
+    EXPECT_GE(readFiles, 15);
 }

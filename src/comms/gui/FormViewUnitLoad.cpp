@@ -437,11 +437,12 @@ void TForm_ViewUnitLoad::TransferFinished() {
     if (status != tsFinished)
         return;
     SetModalResult(mrOk);
-    TUiServices::Instance().ShowInformation(
+    const QString restarting =
         FThread->ResetResult()
-            ? TransferSuccessful + QStringLiteral("\r\n\r\nThe module is restarting with its new "
-                                                  "configuration.")
-            : TransferSuccessful);
+            ? QStringLiteral("\r\n\r\nThe module is restarting with its new configuration.")
+            : QString();
+    TUiServices::Instance().ShowInformation(TransferSuccessful + restarting +
+                                            FileRefusalsText(ModuleConfigFileName, FThread->RefusedValues()));
     if (FProgramMode && FrameConnection->rbUSB_External->isChecked())
         TUiServices::Instance().ShowInformation(
             QStringLiteral("Please reset the USB connection by un-pluging it.\r\n\r\nThe USB port may be "

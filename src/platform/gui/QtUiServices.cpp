@@ -128,14 +128,20 @@ bool IsShortParagraph(QStringView text, qsizetype lines, qsizetype chars) {
     return text.size() <= chars && text.count(QLatin1Char('\n')) < lines;
 }
 
-// The opening and closing paragraphs stay outside the list while they are short.
+// The opening paragraphs (as many as together stay short, so that a count before the list stays with the
+// opening) and the closing paragraph stay outside the list.
 TLongMessageParts SplitLongMessage(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     TLongMessageParts parts;
-    const qsizetype first = text.indexOf(QStringLiteral("\n\n"));
-    if (first >= 0 && IsShortParagraph(QStringView(text).left(first), kMessageLeadLines, kMessageLeadChars)) {
-        parts.Lead = text.left(first);
-        text.remove(0, first + 2);
+    const QString paragraphBreak = QStringLiteral("\n\n");
+    qsizetype leadEnd = -1;
+    for (qsizetype next = text.indexOf(paragraphBreak);
+         next >= 0 && IsShortParagraph(QStringView(text).left(next), kMessageLeadLines, kMessageLeadChars);
+         next = text.indexOf(paragraphBreak, next + 2))
+        leadEnd = next;
+    if (leadEnd >= 0) {
+        parts.Lead = text.left(leadEnd);
+        text.remove(0, leadEnd + 2);
     }
     const qsizetype last = text.lastIndexOf(QStringLiteral("\n\n"));
     if (last >= 0 &&
@@ -218,16 +224,25 @@ public:
         adjustSize();
         // The title bar is not part of the dialog's own height.
         const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        const int nonList = height() - List->height();
+        // The wrapped paragraphs' height at the box's width, which the list keeps.
+        const int nonList = HeightAtOwnWidth() - least;
         const int room = area.height() * 9 / 10 - titleBar - nonList;
         const int wanted = int(lines.size()) * metrics.lineSpacing() + frame;
         List->setMinimumHeight(std::clamp(wanted, least, std::max(room, least)));
         List->setMaximumHeight(QWIDGETSIZE_MAX);
         adjustSize();
+        resize(this->width(), std::max(height(), HeightAtOwnWidth()));
         const QSize whole = size().boundedTo(area.size());
         resize(whole);
         move(area.center() - QPoint(whole.width() / 2, (whole.height() + titleBar) / 2) +
              QPoint(0, titleBar));
+    }
+
+    // The height the layout needs at the box's width, its paragraphs wrapped.
+    int HeightAtOwnWidth() {
+        layout()->activate();
+        return layout()->hasHeightForWidth() ? std::max(height(), layout()->totalHeightForWidth(width()))
+                                             : height();
     }
 
     QPlainTextEdit* List = nullptr;

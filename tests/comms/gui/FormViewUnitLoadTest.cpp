@@ -1,7 +1,13 @@
 #include "LoadUnitTestSupport.h"
+#include "platform/gui/QtUiServices.h"
 #include "project/XMLConfig.h"
 
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -589,6 +595,196 @@ TEST_F(FileTransferTest, RealNumbersThatAreNotFiniteAreRefusedAndNamedInTheLoads
     for (const char* refused : {"EngPt1: 'inf'", "EngPt2: 'NaN'", "EngPt2: '-INF'"})
         EXPECT_TRUE(confirmation.contains(QLatin1String(refused)))
             << refused << " in " << confirmation.toStdString();
+}
+
+// The text of a module file with the value of an item replaced: the "val" of the item named after the
+// last group of the path ("Radio/Transmit" then "Hopset").
+QByteArray WithItemValue(QByteArray text, const QByteArrayList& groups, const QByteArray& item,
+                         const QByteArray& value) {
+    qsizetype at = 0;
+    for (const QByteArray& group : groups)
+        at = text.indexOf("<group name=\"" + group + "\">", at);
+    at = at < 0 ? -1 : text.indexOf("<item name=\"" + item + "\">", at);
+    const qsizetype end = at < 0 ? -1 : text.indexOf("</item>", at);
+    EXPECT_GE(end, 0) << groups.join('/').toStdString() << '/' << item.toStdString();
+    if (end < 0)
+        return text;
+    return text.replace(at, end - at, "<item name=\"" + item + "\"><val>" + value + "</val>");
+}
+
+// The module file's DNP3 group, with the tables given.
+QByteArray DNP3GroupWithTables(const QString& tables) {
+    QFile fixture(FixturesFolder() + QStringLiteral("/config/dnp3-outstation.xml"));
+    EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QString dnp3 = QString::fromUtf8(fixture.readAll());
+    dnp3 = dnp3.mid(dnp3.indexOf(QStringLiteral("  <group name=\"DNP3\">")));
+    dnp3.truncate(dnp3.lastIndexOf(QStringLiteral("</group>")));
+    const qsizetype start = dnp3.indexOf(QStringLiteral("<table "));
+    const qsizetype end = dnp3.lastIndexOf(QStringLiteral("</table>")) + 8;
+    return dnp3.replace(start, end - start, tables).toUtf8();
+}
+
+// Every kind of value the module file carries that the project file's reader would refuse is refused as
+// the file is read: the field holds its default and the load's confirmation names the value as the file
+// holds it. The project file written afterwards opens again without a refused value.
+TEST_F(FileTransferTest, ValuesTheProjectFileWouldRefuseAreRefusedAtTheLoadAndNamed) {
+    struct TCase {
+        const char* Kind;
+        QByteArrayList Groups;
+        QByteArray Item;
+        QByteArray Stored;
+        // The field's name as the confirmation gives it.
+        const char* Field;
+    };
+    const TCase cases[] = {
+        {"integer above its maximum", {"Radio"}, "PreamblePeriod", "70000", "Preamble"},
+        {"integer below its minimum", {"DNP3"}, "OutstationPort", "0", "OutstationPort"},
+        {"integer beyond 32 bits", {"DNP3"}, "KeepAlive", "99999999999", "KeepAlive"},
+        {"integer that is no number", {"DNP3"}, "MasterAddress", "one", "MasterAddress"},
+        {"enumeration outside its list", {"DNP3"}, "ConType", "7", "ConType"},
+        {"enumeration below its list", {"Radio"}, "Encryption", "-1", "Encryption"},
+        {"byte beyond 255", {"modbus", "Server"}, "DeviceId", "300", "ServerDeviceID"},
+        {"Boolean that is no Boolean word", {"DNP3"}, "Enabled", "maybe", "Enabled"},
+        {"IP address that is no address", {"DNP3"}, "MasterIPAddress", "300.1.1.1", "MasterIPAddress"},
+        {"integer of a table row", {}, "", "60000", "Register"},
+        {"enumeration of a table row", {}, "", "9", "Polling Class"},
+        {"real number that is not finite", {}, "", "inf", "EngPt1"},
+    };
+    QByteArray text = ModuleFileOf(*Remote);
+    text.insert(text.lastIndexOf("</group>"),
+                DNP3GroupWithTables(QStringLiteral(
+                    "<table name=\"BinaryInput\" lock=\"replace\" ncols=\"2\" maxrows=\"1000\">"
+                    "<tr><val>10001</val><val>9</val></tr></table>"
+                    "<table name=\"AnalogInput\" lock=\"replace\" ncols=\"7\" maxrows=\"1000\">"
+                    "<tr><val>60000</val><val>3</val><val>1000</val><val>16384</val>"
+                    "<val>49152</val><val>inf</val><val>1000</val></tr></table>")));
+    for (const TCase& c : cases)
+        if (!c.Item.isEmpty())
+            text = WithItemValue(text, c.Groups, c.Item, c.Stored);
+    const QString path = PathOf("refused.xml");
+    WriteFile(path, text);
+    std::unique_ptr<TUnitBase> unit = NewUnit();
+    {
+        const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+        const qsizetype boxes = FUi.Requests().size();
+        dialog->BitBtn_OK->click();
+        ASSERT_EQ(dialog->result(), mrOk) << Boxes(boxes).join('|').toStdString();
+        const QStringList shown = Boxes(boxes);
+        ASSERT_FALSE(shown.isEmpty());
+        const QString confirmation = shown.last();
+        EXPECT_TRUE(confirmation.startsWith(
+            QStringLiteral("Configuration Transfer Successful\r\n\r\nThe configuration file \"%1\" held %2 "
+                           "values that are not valid for their fields; each of these fields holds its "
+                           "default:\r\n")
+                .arg(path)
+                .arg(std::size(cases))))
+            << confirmation.toStdString();
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Kind);
+            const QString named =
+                QStringLiteral("%1: '%2'").arg(QLatin1String(c.Field), QLatin1String(c.Stored));
+            EXPECT_TRUE(confirmation.contains(named))
+                << named.toStdString() << " in " << confirmation.toStdString();
+        }
+    }
+    // The loaded unit in the project in place of the old one, saved and opened again: nothing refused.
+    const std::unique_ptr<TUnitBase> old = FProject->Units()->ReplaceUnit(Remote, unit);
+    ASSERT_EQ(old.get(), Remote);
+    Remote = nullptr;
+    FProject->GetXMLProject()->Save();
+    FProject->WaitForSave();
+    const QString file = ProjectPath();
+    Queries.clear();
+    FProject.reset();
+    QStringList refused;
+    {
+        const TRefusedStoredValues values;
+        FProject = OpenProject(file);
+        for (const TRefusedStoredValue& value : values.Values())
+            refused.append(value.Field + ": '" + value.StoredText + u'\'');
+    }
+    EXPECT_EQ(refused, QStringList()) << "the project file holds no value its reader refuses";
+}
+
+// A load that refuses a thousand values confirms it in a box that fits the screen: the success and the
+// count above a list that scrolls, the button below it, all of it on the screen.
+TEST_F(FileTransferTest, AConfirmationOfManyRefusedValuesFitsTheScreen) {
+    QString rows;
+    for (int i = 0; i < 1000; ++i)
+        rows += QStringLiteral("<tr><val>6%1</val><val>1</val></tr>").arg(i, 4, 10, QLatin1Char('0'));
+    QByteArray text = ModuleFileOf(*Remote);
+    text.insert(
+        text.lastIndexOf("</group>"),
+        DNP3GroupWithTables("<table name=\"BinaryInput\" lock=\"replace\" ncols=\"2\" maxrows=\"1000\">" +
+                            rows + "</table>"));
+    const QString path = PathOf("many.xml");
+    WriteFile(path, text);
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    QString confirmation;
+    {
+        const auto dialog = FileDialog(unit.get(), Remote, Prog()->ReadForm(), path);
+        const qsizetype boxes = FUi.Requests().size();
+        dialog->BitBtn_OK->click();
+        ASSERT_EQ(dialog->result(), mrOk) << Boxes(boxes).join('|').toStdString();
+        confirmation = Boxes(boxes).last();
+    }
+    const QString count =
+        QStringLiteral("The configuration file \"%1\" held 1000 values that are not valid for "
+                       "their fields; each of these fields holds its default:")
+            .arg(path);
+    ASSERT_TRUE(confirmation.contains(count)) << confirmation.left(400).toStdString();
+
+    TQtUiServices qt;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->frameGeometry()))
+            << box->frameGeometry().height() << " px high on a screen of " << screen.height();
+        auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("MessageList"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+        auto* lead = box->findChild<QLabel*>(QStringLiteral("MessageLead"));
+        ASSERT_NE(lead, nullptr);
+        EXPECT_TRUE(lead->text().startsWith(QStringLiteral("Configuration Transfer Successful")));
+        EXPECT_TRUE(lead->text().contains(count)) << "the count stays above the list";
+        EXPECT_TRUE(lead->isVisible() &&
+                    screen.contains(QRect(lead->mapToGlobal(QPoint(0, 0)), lead->size())));
+        EXPECT_TRUE(list->toPlainText().startsWith(QStringLiteral("BinaryInputPoint Register: '60000'")))
+            << list->toPlainText().left(200).toStdString();
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_LE(list->geometry().bottom(), buttons->geometry().top()) << "the button lies below the list";
+        EXPECT_LE(lead->geometry().bottom(), list->geometry().top()) << "the count lies above the list";
+        EXPECT_FALSE(IsOneFlatColour(SaveScreenshot(*box, QStringLiteral("load-refused-values"))));
+        ok->click();
+    });
+    qt.ShowInformation(confirmation);
+    EXPECT_TRUE(seen);
+}
+
+// A load from the module refuses what the project file's reader would refuse as a load from a file does,
+// and its confirmation names the values with the module's file.
+TEST_F(LoadUnitTest, ValuesTheModuleHoldsThatTheProjectWouldRefuseAreNamedInTheConfirmation) {
+    Module.SetFile(SimulatedD8Module::ConfigFile,
+                   WithItemValue(ModuleFileOf(*Remote), {"Radio"}, "PreamblePeriod", "70000"));
+    const std::unique_ptr<TUnitBase> unit = NewUnit();
+    const auto dialog = MakeDialog(unit.get(), Remote, Prog()->ReadForm());
+    dialog->show();
+    const qsizetype boxes = FUi.Requests().size();
+    RunTransfer(*dialog, ModulePassword);
+    EXPECT_EQ(dialog->result(), mrOk) << dialog->stProgress->text().toStdString();
+    const QStringList shown = Boxes(boxes);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "Configuration Transfer Successful\r\n\r\nThe configuration file \"" +
+                                ModuleConfigFileName +
+                                "\" held 1 value that is not valid for their fields; each of these fields "
+                                "holds its default:\r\n\r\nMeshRadio Preamble: '70000'");
 }
 
 // The settings let a D8M unit take files of version word 0.
