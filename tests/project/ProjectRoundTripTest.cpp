@@ -1,7 +1,7 @@
 // A project built through the model's own creation paths from the shipped definitions, with a unit of
-// every type of the unit type table, an item in every list that takes one and a value other than the
-// default in every field that takes one: saved and opened again, no stored value is refused, every value
-// comes back, and opening and closing it again leaves the file byte for byte as it was.
+// every type of the unit type table, an item in every list (added the way its window adds one) and a value
+// other than the default in every field that takes one: saved and opened again, no stored value is refused,
+// every value comes back, and opening and closing it again leaves the file byte for byte as it was.
 #include "ProjectFixtures.h"
 #include "UnitTestSupport.h"
 
@@ -23,10 +23,13 @@
 #include "objectmodel/MACAddressField.h"
 #include "objectmodel/TextFields.h"
 #include "project/ConnectionHistoryObject.h"
+#include "project/IOObject.h"
+#include "project/IOsObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
 #include "project/UpgradeController.h"
 #include "project/UserIOsInfo.h"
+#include "project/VTQDeviceDescriptionObject.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -47,14 +50,29 @@ bool OutsideTheFilesVersion(TObjectBase& object) {
            !object.InDatabaseVersion();
 }
 
-// The object, then its children, then its items, each with its path of names and item indexes; parts
-// outside the file's version are left out.
+// The parts of a unit that are not among its children.
+QList<TObjectBase*> PartsOutsideTheChildren(TObjectBase& object) {
+    QList<TObjectBase*> parts;
+    if (auto* unit = dynamic_cast<TUnitBase*>(&object))
+        for (TObjectBase* part : {static_cast<TObjectBase*>(unit->ExpansionModules()),
+                                  static_cast<TObjectBase*>(unit->ConnectionHistory())})
+            if (part)
+                parts.append(part);
+    return parts;
+}
+
+// The object, then its children and other parts, then its items, each with its path of names (class names
+// for parts without one) and item indexes; parts outside the file's version are left out.
 void WalkObjects(TObjectBase& object, const QString& path, const TObjectVisit& visit) {
     visit(object, path);
+    QList<TObjectBase*> parts;
     if (TChildObjects* children = object.Children())
         for (TObject* child : *children)
             if (TObjectBase* base = AsObjectBase(child); base && !OutsideTheFilesVersion(*base))
-                WalkObjects(*base, path + u'/' + base->Name(), visit);
+                parts.append(base);
+    parts.append(PartsOutsideTheChildren(object));
+    for (TObjectBase* part : parts)
+        WalkObjects(*part, path + u'/' + (part->Name().isEmpty() ? part->ClassName() : part->Name()), visit);
     // Count may answer for something else than the items (the I/O list's points, say).
     if (auto* list = dynamic_cast<TObjectListBase*>(&object))
         for (int i = 0; i < list->Items().Count(); ++i)
@@ -87,54 +105,84 @@ QMap<QString, QString> StoredValues(TProject& project) {
     return values;
 }
 
-// Identifiers, references and calculations follow other objects; the user gives no value to them.
+// Identifiers, references and calculations follow other objects, and a variant selector (the unit's radio
+// type) follows the unit type and country; the user gives no value to them.
 bool TakesAGivenValue(TFieldDynamic& field) {
-    if (field.Calculated() || field.ReadOnly() || field.LookupManager())
+    if (field.Calculated() || field.ReadOnly() || field.LookupManager() || field.VariantSelector())
         return false;
     return !dynamic_cast<TFieldIntegerID*>(&field) && !dynamic_cast<TFieldIPAddressID*>(&field) &&
            !dynamic_cast<TFieldID*>(&field) && !dynamic_cast<TFieldIDReference*>(&field) &&
            !dynamic_cast<TFieldComputedString*>(&field);
 }
 
+// Which values the fields are given: others than their defaults, or each field's lowest or highest (the
+// longest text).
+enum class TGivenValues { Other, Lowest, Highest };
+
+// A text of the field's shortest or longest length (a long one where the length has no limit).
+Variant EdgeText(const TTextLengthRange& length, bool shortest) {
+    const int count = shortest                                     ? std::max(length.Min, 0)
+                      : length.Max > 0 && length.Max >= length.Min ? length.Max
+                                                                   : 1000;
+    return Variant(QStringLiteral("Long text ").repeated(count / 10 + 1).left(count));
+}
+
+// The field's lowest and highest value, where it has them.
+QList<Variant> EdgeValues(TFieldDynamic& field, TGivenValues given) {
+    const bool lowest = given == TGivenValues::Lowest;
+    if (auto* integer = dynamic_cast<TFieldInteger*>(&field))
+        return {Variant(lowest ? integer->Minimum() : integer->Maximum())};
+    if (dynamic_cast<TFieldByte*>(&field))
+        return {Variant(lowest ? 0 : 255)};
+    if (auto* number = AsFieldFloat(&field))
+        return {lowest ? number->GetMinVariant() : number->GetMaxVariant()};
+    if (auto* text = AsFieldString(&field))
+        return {EdgeText(text->LengthRange(), lowest)};
+    if (auto* text = dynamic_cast<TFieldAnsiString*>(&field))
+        return {EdgeText(text->LengthRange(), lowest)};
+    return {};
+}
+
 // Values to try, in order, for a field of the kind: the first that the field takes and that differs from
-// its value is set.
-QList<Variant> CandidateValues(TFieldDynamic& field) {
+// its value is set. The edges come first where they are asked for.
+QList<Variant> CandidateValues(TFieldDynamic& field, TGivenValues given) {
+    QList<Variant> values = given == TGivenValues::Other ? QList<Variant>() : EdgeValues(field, given);
     if (auto* boolean = AsFieldBoolean(&field))
-        return {Variant(!boolean->GetAsBoolean())};
+        return values << Variant(!boolean->GetAsBoolean());
     if (auto* integer = dynamic_cast<TFieldInteger*>(&field)) {
         const std::int64_t low = integer->Minimum();
         const std::int64_t high = integer->Maximum();
         const std::int64_t standard = integer->Default();
-        QList<Variant> values;
         for (const std::int64_t value : {standard + 1, standard - 1, high, low, low + (high - low) / 2})
             if (value >= INT32_MIN && value <= INT32_MAX)
                 values.append(Variant(int(value)));
         return values;
     }
     if (auto* byte = dynamic_cast<TFieldByte*>(&field))
-        return {Variant(int(byte->GetAsByte()) + 1), Variant(int(byte->GetAsByte()) - 1)};
+        return values << Variant(int(byte->GetAsByte()) + 1) << Variant(int(byte->GetAsByte()) - 1);
     if (auto* number = AsFieldFloat(&field)) {
         const double low = number->GetMinVariant().ToDouble();
         const double high = number->GetMaxVariant().ToDouble();
         const double standard = number->GetDefaultVariant().ToDouble();
-        return {Variant(standard + 0.25), Variant(standard - 0.25), Variant(high), Variant(low),
-                Variant(low + (high - low) / 2)};
+        return values << Variant(standard + 0.25) << Variant(standard - 0.25) << Variant(high) << Variant(low)
+                      << Variant(low + (high - low) / 2);
     }
     if (dynamic_cast<TFieldIPAddressMask*>(&field))
-        return {Variant(QStringLiteral("255.255.0.0")), Variant(QStringLiteral("255.255.255.0"))};
+        return values << Variant(QStringLiteral("255.255.0.0")) << Variant(QStringLiteral("255.255.255.0"));
     if (AsFieldIPAddress(&field))
-        return {Variant(QStringLiteral("10.20.30.40")), Variant(QStringLiteral("10.20.30.41"))};
+        return values << Variant(QStringLiteral("10.20.30.40")) << Variant(QStringLiteral("10.20.30.41"));
     if (AsFieldMACAddress(&field))
-        return {Variant(QStringLiteral("00:11:22:33:44:55"))};
+        return values << Variant(QStringLiteral("00:11:22:33:44:55"));
     if (AsFieldString(&field) || dynamic_cast<TFieldAnsiString*>(&field))
-        return {Variant(QStringLiteral("Given ") + field.FieldName().left(8)), Variant(QStringLiteral("G"))};
-    return {};
+        return values << Variant(QStringLiteral("Given ") + field.FieldName().left(8))
+                      << Variant(QStringLiteral("G"));
+    return values;
 }
 
 // Sets the first candidate value that the field takes through the object's own value path; whether one
 // was set.
-bool GiveOtherValue(TObjectBase& object, TFieldDynamic& field) {
-    for (const Variant& value : CandidateValues(field)) {
+bool GiveOtherValue(TObjectBase& object, TFieldDynamic& field, TGivenValues given) {
+    for (const Variant& value : CandidateValues(field, given)) {
         QString message;
         if (!field.Validate(value, QString(), message) || field.ValueDiffers(value) == 0)
             continue;
@@ -147,6 +195,19 @@ bool GiveOtherValue(TObjectBase& object, TFieldDynamic& field) {
         }
     }
     return false;
+}
+
+// Fields whose windows set them through a path of their own rather than the object's field values; sets
+// the field that way and says whether it is one of them. A point's name is given as "IO Edit" gives it,
+// through the I/O list, which keeps the user I/O names table in step; the table's entries follow those
+// names; an expansion module's values are the "Serial Expansion Unit" dialog's, given when it was added.
+bool GivenThroughItsOwnPath(TObjectBase& object, TFieldDynamic& field) {
+    if (TIO* point = AsIO(&object); point && &field == point->IONameUser()) {
+        if (TIOs* list = AsIOs(point->Parent()))
+            list->SetRegisterName(point->GetRegister(), QStringLiteral("Given ") + point->GetDefaultName());
+        return true;
+    }
+    return AsUserIOInfo(&object) || AsVTQDeviceDescription(&object);
 }
 
 class ProjectRoundTrip : public ProjectTest {
@@ -179,33 +240,113 @@ protected:
                 types.append(row.at(1));
         return types;
     }
-    // One new item in every list that takes one through the generic add; the classes of the items.
+    // One new item in every list, the way its window adds one: the lists of the table below through their
+    // own paths, in its order, the others (but lists whose items the unit type fixes) through the edit
+    // form's Apply on a new item. A list that refuses fails the test; the classes of the items.
     static QSet<QString> AddAnItemToEveryList(TProject& project) {
-        QList<TObjectListBase*> lists;
-        WalkObjects(project, project.Name(), [&](TObjectBase& object, const QString&) {
+        QList<std::pair<TObjectListBase*, QString>> lists;
+        WalkObjects(project, project.Name(), [&](TObjectBase& object, const QString& path) {
             auto* list = dynamic_cast<TObjectListBase*>(&object);
-            if (list && !dynamic_cast<TUnits*>(list) && !list->FixedItems() && !list->IsFull())
-                lists.append(list);
+            if (list && !list->FixedItems() && !ListsOfOtherLists().contains(list->ClassName()))
+                lists.append({list, path});
         });
         QSet<QString> added;
-        for (TObjectListBase* list : lists) {
+        const auto add = [&](TObjectListBase& list, const QString& path, const TListAdd& addItem) {
             try {
-                if (TObjectBase* item = list->AddItemWithValues(nullptr, {}, true))
-                    added.insert(item->ClassName());
-            } catch (const std::exception&) {
-                // A list whose items need more than the generic add (the expectations below name the
-                // kinds that must be there).
+                const int before = list.Count();
+                addItem(list);
+                EXPECT_GT(list.Count(), before) << path.toStdString();
+                if (list.Count() > before)
+                    added.insert(list.GetItem(list.Count() - 1)->ClassName());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << path.toStdString() << ": " << ExceptionMessage(e).toStdString();
             }
-        }
+        };
+        for (const auto& [listClass, addItem] : OwnAdds())
+            for (const auto& [list, path] : lists)
+                if (addItem && list->ClassName() == QLatin1String(listClass))
+                    add(*list, path, addItem);
+        const TListAdd generic = [](TObjectListBase& list) { list.AddItemWithValues(nullptr, {}, true); };
+        for (const auto& [list, path] : lists)
+            if (!HasOwnAdd(*list))
+                add(*list, path, generic);
         return added;
     }
-    // A value other than its own in every field that takes one; the fields that took none.
-    static QStringList GiveEveryFieldAnotherValue(TProject& project) {
+    using TListAdd = std::function<void(TObjectListBase& list)>;
+    // The lists whose windows add through a path of their own, in the order they are added to.
+    static const std::vector<std::pair<const char*, TListAdd>>& OwnAdds() {
+        static const std::vector<std::pair<const char*, TListAdd>> adds = {
+            // Units come from the unit type dialog's path (AddNewUnit), before this.
+            {"TUnits", nullptr},
+            // "Serial Expansion Unit": a module of each type, named and numbered other than by default.
+            {"TVTQDeviceDescriptionList",
+             [](TObjectListBase& list) {
+                 auto& modules = dynamic_cast<TVTQDeviceDescriptionList&>(list);
+                 for (std::int32_t type = 1; type < VTQTypeCount; ++type)
+                     modules.AddDescription(QStringLiteral("Module") + QString::number(type), 20 + type, type,
+                                            nullptr);
+             }},
+            // The user I/O names editor: a name for the first register of the last expansion module.
+            {"TUserIOsInfo",
+             [](TObjectListBase& list) {
+                 TIOs* points = dynamic_cast<TUserIOsInfo&>(list).Owner();
+                 TVTQDeviceDescriptionList* modules = points ? points->GetExpansionModules() : nullptr;
+                 ASSERT_TRUE(modules && modules->Count() > 0);
+                 const TVTQDeviceDescription* module = modules->DescriptionAt(modules->Count() - 1);
+                 const TIORegisterDescriptionArray registers = module->GetRegisterDescriptions(nullptr);
+                 ASSERT_FALSE(registers.isEmpty());
+                 points->SetRegisterName(registers.first().Register, QStringLiteral("Named register"));
+             }},
+        };
+        return adds;
+    }
+    static bool HasOwnAdd(const TObjectListBase& list) {
+        return std::any_of(OwnAdds().cbegin(), OwnAdds().cend(),
+                           [&](const auto& add) { return list.ClassName() == QLatin1String(add.first); });
+    }
+    // Lists that hold lists as their children and take no items of their own.
+    static QStringList ListsOfOtherLists() {
+        return {QStringLiteral("TProject"), QStringLiteral("TNetworkGroup"),
+                // The lists of the mapping kinds.
+                QStringLiteral("TMappingsD8M")};
+    }
+    // Lists no window of the unit type shows, by unit type and path below the unit: a commit resets the
+    // part they lie in to its defaults, as its selector does not hold.
+    static QStringList ListsOutOfEffect() {
+        // The mesh radio of a unit without a radio.
+        return {QStringLiteral("Z8UZ/MeshRadio/NeighbourRSSI")};
+    }
+    // The lists that hold no item, but those that hold only lists and those out of effect, which must be
+    // out of effect indeed.
+    static QStringList EmptyLists(TProject& project) {
+        QStringList empty;
+        QMap<QString, QString> unitTypes;
+        WalkObjects(project, project.Name(), [&](TObjectBase& object, const QString& path) {
+            if (auto* unit = dynamic_cast<TUnitBase*>(&object))
+                unitTypes.insert(path + u'/', unit->TypeName());
+            auto* list = dynamic_cast<TObjectListBase*>(&object);
+            if (!list || ListsOfOtherLists().contains(list->ClassName()))
+                return;
+            QString below = path;
+            for (auto unit = unitTypes.cbegin(); unit != unitTypes.cend(); ++unit)
+                if (path.startsWith(unit.key()))
+                    below = unit.value() + u'/' + path.mid(unit.key().size());
+            if (ListsOutOfEffect().contains(below))
+                EXPECT_FALSE(list->IsSelected()) << below.toStdString();
+            else if (list->Count() == 0)
+                empty.append(path + u' ' + list->ClassName());
+        });
+        return empty;
+    }
+    // A value other than its own (or at the field's edge) in every field that takes one; the fields that
+    // took none.
+    static QStringList GiveEveryFieldAnotherValue(TProject& project, TGivenValues given) {
         QStringList kept;
         WalkObjects(project, project.Name(), [&](TObjectBase& object, const QString& path) {
             for (TFieldDynamic* field : StoredFields(object)) {
                 try {
-                    if (TakesAGivenValue(*field) && !GiveOtherValue(object, *field))
+                    if (TakesAGivenValue(*field) && !GivenThroughItsOwnPath(object, *field) &&
+                        !GiveOtherValue(object, *field, given))
                         kept.append(path + u'.' + field->FieldName());
                 } catch (const std::exception& e) {
                     kept.append(path + u'.' + field->FieldName() + ": " + ExceptionMessage(e));
@@ -232,8 +373,11 @@ protected:
                 QStringLiteral("Two pairs"), 1, false, false, 0, 600, false);
         }
     }
-    // Opens the file as the shell does, adding the stored values the opening refused.
-    void OpenCollecting(const QString& path, QStringList& refused) {
+    // Opens the file as the shell does (with the password where the file asks for it), adding the stored
+    // values the opening refused.
+    void OpenCollecting(const QString& path, const QString& password, QStringList& refused) {
+        if (!password.isEmpty())
+            FUi.QueuePassword(true, password);
         TRefusedStoredValues values;
         FProject = OpenProject(path);
         const auto upgrade = TUpgradeController::Build<TUpgradeProjectCntrlr>(nullptr, FProject.get());
@@ -246,6 +390,69 @@ protected:
         FProject.reset();
         QCoreApplication::processEvents();
     }
+    // The project's data as the program reads it: the file itself, or the decrypted data of a
+    // password-protected one.
+    QByteArray DataOf(const QString& path, const QString& password) {
+        if (password.isEmpty())
+            return FileBytes(path);
+        FUi.QueuePassword(true, password);
+        const std::unique_ptr<TProject> project = OpenProject(path);
+        return project->GetXMLProject()->PlainDataNode.Xml().toUtf8();
+    }
+
+    // Builds the project (a unit of each type, an item in every list, the values given), sets the
+    // password as the project page does, saves, then opens and closes it twice.
+    void CheckRoundTrip(TGivenValues given, const QString& password = {}) {
+        FProject = NewProjectWithQueries();
+        const QString path = FProject->GetFileName();
+        ASSERT_FALSE(UnitTypes().isEmpty());
+        for (const QString& type : UnitTypes())
+            ASSERT_NE(FProject->Units()->AddNewUnit(type), nullptr) << type.toStdString();
+        const QSet<QString> added = AddAnItemToEveryList(*FProject);
+        for (const char* kind :
+             {"TMappingBlockWriteMesh", "TMappingBlockReadMesh", "TMappingGatherScatterMesh",
+              "TSensitivityBlock", "TInterfaceRouteEntry", "TUpdateFailure", "TNetwork",
+              "TDNP3AnalogInputCfg", "TVTQDeviceDescription", "TUserIOInfo"})
+            EXPECT_TRUE(added.contains(QLatin1String(kind))) << kind;
+        EXPECT_EQ(EmptyLists(*FProject), QStringList()) << "every list holds an item";
+        const QStringList kept = GiveEveryFieldAnotherValue(*FProject, given);
+        AddGatherScatterMappings(*FProject);
+        if (!password.isEmpty()) {
+            FProject->GetXMLProject()->SetPassword(password);
+            FProject->Units()->SaveToXML(true, false);
+        }
+        FProject->SaveToXML(true, true);
+        FProject->GetXMLProject()->Save();
+        FProject->WaitForSave();
+        const QMap<QString, QString> written = StoredValues(*FProject);
+        CloseProject();
+        const QByteArray saved = FileBytes(path);
+        const QByteArray savedData = DataOf(path, password);
+
+        QStringList refused;
+        OpenCollecting(path, password, refused);
+        EXPECT_EQ(refused, QStringList()) << "no value the program wrote is refused";
+        const QMap<QString, QString> read = StoredValues(*FProject);
+        QStringList differing;
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            if (read.value(it.key(), QStringLiteral("<none>")) != it.value())
+                differing.append(it.key() + ": '" + it.value() + "' -> '" + read.value(it.key(), "<none>") +
+                                 "'");
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (!written.contains(it.key()))
+                differing.append(it.key() + ": <none> -> '" + it.value() + "'");
+        EXPECT_EQ(differing, QStringList()) << "of " << written.size() << " values";
+        EXPECT_EQ(EmptyLists(*FProject), QStringList()) << "every list holds its item again";
+
+        CloseProject();
+        EXPECT_EQ(FileBytes(path), saved) << "an opening and closing writes nothing";
+
+        OpenCollecting(path, password, refused);
+        CloseProject();
+        EXPECT_EQ(DataOf(path, password), savedData) << "the same data after a further opening and closing";
+        EXPECT_EQ(FileBytes(path), saved) << "byte for byte after a further opening and closing";
+        EXPECT_LT(kept.size(), written.size() / 4) << kept.join(u'\n').toStdString();
+    }
 
     TSettingsFile FSettings{ShippedSettings()};
     std::unique_ptr<TProject> FProject;
@@ -255,40 +462,17 @@ protected:
 } // namespace
 
 TEST_F(ProjectRoundTrip, EveryClassAndFieldKindOfTheShippedDefinitionsReadsBackWhatItWrote) {
-    FProject = NewProjectWithQueries();
-    const QString path = FProject->GetFileName();
-    ASSERT_FALSE(UnitTypes().isEmpty());
-    for (const QString& type : UnitTypes())
-        ASSERT_NE(FProject->Units()->AddNewUnit(type), nullptr) << type.toStdString();
-    const QSet<QString> added = AddAnItemToEveryList(*FProject);
-    for (const char* kind :
-         {"TMappingBlockWriteMesh", "TMappingBlockReadMesh", "TMappingGatherScatterMesh", "TSensitivityBlock",
-          "TInterfaceRouteEntry", "TUpdateFailure", "TNetwork", "TDNP3AnalogInputCfg"})
-        EXPECT_TRUE(added.contains(QLatin1String(kind))) << kind;
-    const QStringList kept = GiveEveryFieldAnotherValue(*FProject);
-    AddGatherScatterMappings(*FProject);
-    FProject->SaveToXML(true, true);
-    FProject->GetXMLProject()->Save();
-    FProject->WaitForSave();
-    const QMap<QString, QString> written = StoredValues(*FProject);
-    CloseProject();
-    const QByteArray saved = FileBytes(path);
+    CheckRoundTrip(TGivenValues::Other);
+}
 
-    QStringList refused;
-    OpenCollecting(path, refused);
-    EXPECT_EQ(refused, QStringList()) << "no value the program wrote is refused";
-    const QMap<QString, QString> read = StoredValues(*FProject);
-    QStringList differing;
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
-        if (read.value(it.key(), QStringLiteral("<none>")) != it.value())
-            differing.append(it.key() + ": '" + it.value() + "' -> '" + read.value(it.key(), "<none>") + "'");
-    EXPECT_EQ(differing, QStringList()) << "of " << written.size() << " values";
+// The password the project page sets: the data section is encrypted.
+TEST_F(ProjectRoundTrip, APasswordProtectedProjectReadsBackWhatItWroteWithItsPassword) {
+    CheckRoundTrip(TGivenValues::Other, QStringLiteral("Round trip 1"));
+}
 
+// Each field at its lowest, then at its highest value and longest text.
+TEST_F(ProjectRoundTrip, EveryFieldAtItsEdgesReadsBackUnrefused) {
+    CheckRoundTrip(TGivenValues::Lowest);
     CloseProject();
-    EXPECT_EQ(FileBytes(path), saved) << "an opening and closing writes nothing";
-
-    OpenCollecting(path, refused);
-    CloseProject();
-    EXPECT_EQ(FileBytes(path), saved) << "byte for byte after a further opening and closing";
-    EXPECT_LT(kept.size(), written.size() / 4) << kept.join(u'\n').toStdString();
+    CheckRoundTrip(TGivenValues::Highest, QStringLiteral("Round trip 2"));
 }
