@@ -23,6 +23,7 @@
 #include "objectmodel/MACAddressField.h"
 #include "objectmodel/TextFields.h"
 #include "project/ConnectionHistoryObject.h"
+#include "project/IOAnalogueObject.h"
 #include "project/IOObject.h"
 #include "project/IOsObject.h"
 #include "project/UnitObject.h"
@@ -451,7 +452,7 @@ protected:
         CloseProject();
         EXPECT_EQ(DataOf(path, password), savedData) << "the same data after a further opening and closing";
         EXPECT_EQ(FileBytes(path), saved) << "byte for byte after a further opening and closing";
-        EXPECT_LT(kept.size(), written.size() / 4) << kept.join(u'\n').toStdString();
+        EXPECT_EQ(kept, QStringList()) << "every field takes a given value";
     }
 
     TSettingsFile FSettings{ShippedSettings()};
@@ -475,4 +476,28 @@ TEST_F(ProjectRoundTrip, EveryFieldAtItsEdgesReadsBackUnrefused) {
     CheckRoundTrip(TGivenValues::Lowest);
     CloseProject();
     CheckRoundTrip(TGivenValues::Highest, QStringLiteral("Round trip 2"));
+}
+
+// The engineering range has no limit of its own: its largest and lowest numbers are written so that they
+// read back.
+TEST_F(ProjectRoundTrip, AnEngineeringRangeAtTheLargestNumbersReadsBackUnrefused) {
+    FProject = NewProjectWithQueries();
+    const QString path = FProject->GetFileName();
+    TUnitBase* unit = FProject->Units()->AddNewUnit(UnitTypes().first());
+    ASSERT_NE(unit, nullptr);
+    TIOAnalogue* point = nullptr;
+    for (int i = 0; !point && i < unit->IOs()->Count(); ++i)
+        point = AsIOAnalogue(unit->IOs()->GetItem(i));
+    ASSERT_NE(point, nullptr);
+    point->SetEngLow(std::numeric_limits<double>::lowest());
+    point->SetEngHigh(std::numeric_limits<double>::max());
+    FProject->SaveToXML(true, true);
+    FProject->GetXMLProject()->Save();
+    const QMap<QString, QString> written = StoredValues(*FProject);
+    CloseProject();
+
+    QStringList refused;
+    OpenCollecting(path, {}, refused);
+    EXPECT_EQ(refused, QStringList());
+    EXPECT_EQ(StoredValues(*FProject), written);
 }
