@@ -10,7 +10,9 @@
 #include "definitions/XMLReferenceQuery.h"
 #include "foundation/Exceptions.h"
 #include "mappings/Mapping2Common.h"
+#include "mappings/Mapping2Object.h"
 #include "mappings/Mappings2Object.h"
+#include "mappings/ModbusTCPObject.h"
 #include "objectmodel/AddressFields.h"
 #include "objectmodel/BooleanField.h"
 #include "objectmodel/ConfigObjects.h"
@@ -26,8 +28,11 @@
 #include "project/IOAnalogueObject.h"
 #include "project/IOObject.h"
 #include "project/IOsObject.h"
+#include "project/NetworkDeviceObject.h"
+#include "project/SensitivityBlockObject.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/UpdateFailureObject.h"
 #include "project/UpgradeController.h"
 #include "project/UserIOsInfo.h"
 #include "project/VTQDeviceDescriptionObject.h"
@@ -40,6 +45,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -201,14 +207,49 @@ bool GiveOtherValue(TObjectBase& object, TFieldDynamic& field, TGivenValues give
 // Fields whose windows set them through a path of their own rather than the object's field values; sets
 // the field that way and says whether it is one of them. A point's name is given as "IO Edit" gives it,
 // through the I/O list, which keeps the user I/O names table in step; the table's entries follow those
-// names; an expansion module's values are the "Serial Expansion Unit" dialog's, given when it was added.
+// names; an expansion module's values are the "Serial Expansion Unit" dialog's, given when it was added,
+// and so is a mapping's destination interface the "Mapping" dialog's.
 bool GivenThroughItsOwnPath(TObjectBase& object, TFieldDynamic& field) {
     if (TIO* point = AsIO(&object); point && &field == point->IONameUser()) {
         if (TIOs* list = AsIOs(point->Parent()))
             list->SetRegisterName(point->GetRegister(), QStringLiteral("Given ") + point->GetDefaultName());
         return true;
     }
+    // A mapping's destination interface is the dialog's choice with its destination unit.
+    if (dynamic_cast<TMapping2*>(&object) && field.FieldName() == QLatin1String("DestinationIPDeviceID"))
+        return true;
     return AsUserIOInfo(&object) || AsVTQDeviceDescription(&object);
+}
+
+// The unit the object lies in; nil outside one.
+TUnitBase* UnitOf(TObjectBasic* object) {
+    for (; object; object = AsObjectBasic(object->Parent()))
+        if (auto* unit = dynamic_cast<TUnitBase*>(object))
+            return unit;
+    return nullptr;
+}
+
+// The "Mapping" dialog's destination: another unit of the project, by its Ethernet interface.
+TIPDeviceDestination OtherUnitDestination(TObjectBasic& list) {
+    TUnitBase* unit = UnitOf(&list);
+    TUnits* units = unit ? unit->OwnerUnits() : nullptr;
+    TUnitBase* other =
+        units && units->Count() > 1 ? units->GetUnit(units->GetUnit(0) == unit ? 1 : 0) : nullptr;
+    TNetworkDevice* device = other ? other->Interfaces()->FindDeviceByID(QStringLiteral("eth0")) : nullptr;
+    if (!device)
+        throw std::runtime_error("no other unit with an Ethernet interface");
+    return {other->GetCaption(), device->GetIPAddress(), device->Name()};
+}
+
+// A Gather/Scatter mapping of two pairs, as the "Mapping" dialog adds it: its other 30 pairs unused.
+void AddTwoPairGatherScatter(TMappingsGatherScatterMesh& list) {
+    TIORegs pairs(2);
+    pairs[0].Local.Value = 30001;
+    pairs[0].Remote.Value = 40001;
+    pairs[1].Local.Value = 30002;
+    pairs[1].Remote.Value = 40002;
+    list.AddMapping(nullptr, false, true, OtherUnitDestination(list), 0, 0, pairs,
+                    QStringLiteral("Two pairs"), 1, false, false, 0, 600, false);
 }
 
 class ProjectRoundTrip : public ProjectTest {
@@ -287,6 +328,41 @@ protected:
                      modules.AddDescription(QStringLiteral("Module") + QString::number(type), 20 + type, type,
                                             nullptr);
              }},
+            // "Mapping", each kind to the other unit.
+            {"TMappingsBlockWriteMesh",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TMappingsBlockWriteMesh&>(list).AddMapping(
+                     nullptr, false, true, OtherUnitDestination(list), 0, 0, 2, 40001, 30001,
+                     QStringLiteral("Block write"), 1, false, true, 0, 600, true);
+             }},
+            {"TMappingsBlockReadMesh",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TMappingsBlockReadMesh&>(list).AddMapping(
+                     nullptr, false, true, OtherUnitDestination(list), 0, 0, 2, 30001, 40001,
+                     QStringLiteral("Block read"), 5, 0, 600);
+             }},
+            {"TMappingsGatherScatterMesh",
+             [](TObjectListBase& list) {
+                 AddTwoPairGatherScatter(dynamic_cast<TMappingsGatherScatterMesh&>(list));
+             }},
+            // The Modbus mapping dialog (the client's and each serial port's).
+            {"TModbusTCPMappingsD8",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TModbusTCPMappings&>(list).AddMapping(nullptr, TModbusMappingValues{});
+             }},
+            {"TModbusRTUMappings2D8",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TModbusRTUMappings2&>(list).AddRTUMapping(nullptr, TModbusMappingValues{});
+             }},
+            // "Sensitivity Block" and "Fail Safe Block".
+            {"TSensitivityBlocks",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TSensitivityBlocks&>(list).AddBlockAndSave(nullptr, 30013, 2, 2.5);
+             }},
+            {"TUpdateFailures",
+             [](TObjectListBase& list) {
+                 dynamic_cast<TUpdateFailures&>(list).AddFailure(nullptr, 40001, 1, 30, 12, 8, false, true);
+             }},
             // The user I/O names editor: a name for the first register of the last expansion module.
             {"TUserIOsInfo",
              [](TObjectListBase& list) {
@@ -356,23 +432,13 @@ protected:
         });
         return kept;
     }
-    // A Gather/Scatter mapping of two pairs in each unit, as the "Mapping" dialog adds it: its other 30
-    // pairs unused.
+    // One more such mapping in each unit, after the values are given, so that its unused pairs stay so.
     static void AddGatherScatterMappings(TProject& project) {
         TUnits* units = project.Units();
-        for (int i = 0; i < units->Count(); ++i) {
-            TMappings2* mappings = units->GetUnit(i)->Mappings();
-            if (!mappings || !mappings->GatherScatterMeshList())
-                continue;
-            TIORegs pairs(2);
-            pairs[0].Local.Value = 30001;
-            pairs[0].Remote.Value = 40001;
-            pairs[1].Local.Value = 30002;
-            pairs[1].Remote.Value = 40002;
-            mappings->GatherScatterMeshList()->AddMapping(
-                nullptr, false, true, {QString(), 0x7F000001, QString()}, 0, 0, pairs,
-                QStringLiteral("Two pairs"), 1, false, false, 0, 600, false);
-        }
+        for (int i = 0; i < units->Count(); ++i)
+            if (TMappings2* mappings = units->GetUnit(i)->Mappings();
+                mappings && mappings->GatherScatterMeshList())
+                AddTwoPairGatherScatter(*mappings->GatherScatterMeshList());
     }
     // Opens the file as the shell does (with the password where the file asks for it), adding the stored
     // values the opening refused.
