@@ -131,7 +131,7 @@ Variant EdgeText(const TTextLengthRange& length, bool shortest) {
     const int count = shortest                                     ? std::max(length.Min, 0)
                       : length.Max > 0 && length.Max >= length.Min ? length.Max
                                                                    : 1000;
-    return Variant(QStringLiteral("Long text ").repeated(count / 10 + 1).left(count));
+    return Variant(QString::fromUtf8("Long t\u00EBxt\u03A9 ").repeated(count / 10 + 1).left(count));
 }
 
 // The field's lowest and highest value, where it has them.
@@ -143,6 +143,10 @@ QList<Variant> EdgeValues(TFieldDynamic& field, TGivenValues given) {
         return {Variant(lowest ? 0 : 255)};
     if (auto* number = AsFieldFloat(&field))
         return {lowest ? number->GetMinVariant() : number->GetMaxVariant()};
+    if (AsFieldIPAddress(&field))
+        return {Variant(lowest ? QStringLiteral("0.0.0.0") : QStringLiteral("255.255.255.255"))};
+    if (AsFieldMACAddress(&field))
+        return {Variant(lowest ? QStringLiteral("00:00:00:00:00:00") : QStringLiteral("FF:FF:FF:FF:FF:FF"))};
     if (auto* text = AsFieldString(&field))
         return {EdgeText(text->LengthRange(), lowest)};
     if (auto* text = dynamic_cast<TFieldAnsiString*>(&field))
