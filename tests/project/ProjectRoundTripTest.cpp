@@ -9,6 +9,8 @@
 #include "definitions/QueryView.h"
 #include "definitions/XMLReferenceQuery.h"
 #include "foundation/Exceptions.h"
+#include "foundation/IniUnit.h"
+#include "foundation/TranslatorObject.h"
 #include "mappings/Mapping2Common.h"
 #include "mappings/Mapping2Object.h"
 #include "mappings/Mappings2Object.h"
@@ -278,9 +280,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The unit type texts of the shipped table, each once.
+    // The unit types the unit type dialog offers (the settings' module types, the broadcast group among
+    // them) and those of the shipped table, each once.
     static QStringList UnitTypes() {
         QStringList types;
+        if (const TTessoraINI* settings = TessoraINI())
+            for (const TTranslator::TEntry& entry : settings->ModuleTypes().Entries())
+                types.append(entry.Code);
         for (const TStringArray& row : UnitTypeTable())
             if (row.size() > 1 && !types.contains(row.at(1)))
                 types.append(row.at(1));
@@ -479,6 +485,7 @@ protected:
         ASSERT_FALSE(UnitTypes().isEmpty());
         for (const QString& type : UnitTypes())
             ASSERT_NE(FProject->Units()->AddNewUnit(type), nullptr) << type.toStdString();
+        EXPECT_TRUE(UnitTypes().contains(QStringLiteral("D8B")));
         const QSet<QString> added = AddAnItemToEveryList(*FProject);
         for (const char* kind :
              {"TMappingBlockWriteMesh", "TMappingBlockReadMesh", "TMappingGatherScatterMesh",
