@@ -1,7 +1,8 @@
 // A project built through the model's own creation paths from the shipped definitions, with a unit of
-// every type of the unit type table, an item in every list (added the way its window adds one) and a value
-// other than the default in every field that takes one: saved and opened again, no stored value is refused,
-// every value comes back, and opening and closing it again leaves the file byte for byte as it was.
+// every type the unit type dialog offers, an item in every list (added the way its window adds one) and a
+// value other than the default (or at the field's edge) in every field that takes one: saved, plain or
+// password-protected, and opened again, no stored value is refused, every value comes back, and opening and
+// closing it again leaves the file byte for byte as it was.
 #include "ProjectFixtures.h"
 #include "UnitTestSupport.h"
 
@@ -505,6 +506,8 @@ protected:
         const QMap<QString, QString> written = StoredValues(*FProject);
         CloseProject();
         const QByteArray saved = FileBytes(path);
+        EXPECT_EQ(FileText(path).contains(QStringLiteral("<DBE>")), !password.isEmpty())
+            << "a password encrypts the data";
         const QByteArray savedData = DataOf(path, password);
 
         QStringList refused;
