@@ -479,7 +479,8 @@ protected:
     }
 
     // Builds the project (a unit of each type, an item in every list, the values given), sets the
-    // password as the project page does, saves, then opens and closes it twice.
+    // password as the project page does, saves, then opens and closes it twice, then saves it again as
+    // read.
     void CheckRoundTrip(TGivenValues given, const QString& password = {}) {
         FProject = NewProjectWithQueries();
         const QString path = FProject->GetFileName();
@@ -513,16 +514,7 @@ protected:
         QStringList refused;
         OpenCollecting(path, password, refused);
         EXPECT_EQ(refused, QStringList()) << "no value the program wrote is refused";
-        const QMap<QString, QString> read = StoredValues(*FProject);
-        QStringList differing;
-        for (auto it = written.cbegin(); it != written.cend(); ++it)
-            if (read.value(it.key(), QStringLiteral("<none>")) != it.value())
-                differing.append(it.key() + ": '" + it.value() + "' -> '" + read.value(it.key(), "<none>") +
-                                 "'");
-        for (auto it = read.cbegin(); it != read.cend(); ++it)
-            if (!written.contains(it.key()))
-                differing.append(it.key() + ": <none> -> '" + it.value() + "'");
-        EXPECT_EQ(differing, QStringList()) << "of " << written.size() << " values";
+        EXPECT_EQ(Differences(written, StoredValues(*FProject)), QStringList()) << "of " << written.size();
         EXPECT_EQ(EmptyLists(*FProject), QStringList()) << "every list holds its item again";
 
         CloseProject();
@@ -533,6 +525,28 @@ protected:
         EXPECT_EQ(DataOf(path, password), savedData) << "the same data after a further opening and closing";
         EXPECT_EQ(FileBytes(path), saved) << "byte for byte after a further opening and closing";
         EXPECT_EQ(kept, QStringList()) << "every field takes a given value";
+
+        OpenCollecting(path, password, refused);
+        FProject->SaveToXML(true, true);
+        FProject->GetXMLProject()->Save();
+        CloseProject();
+        OpenCollecting(path, password, refused);
+        EXPECT_EQ(refused, QStringList()) << "saved again as read";
+        EXPECT_EQ(Differences(written, StoredValues(*FProject)), QStringList()) << "saved again as read";
+        CloseProject();
+    }
+    // The values that differ, were lost or were added, each with both texts.
+    static QStringList Differences(const QMap<QString, QString>& written,
+                                   const QMap<QString, QString>& read) {
+        QStringList differing;
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            if (read.value(it.key(), QStringLiteral("<none>")) != it.value())
+                differing.append(it.key() + ": '" + it.value() + "' -> '" + read.value(it.key(), "<none>") +
+                                 "'");
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (!written.contains(it.key()))
+                differing.append(it.key() + ": <none> -> '" + it.value() + "'");
+        return differing;
     }
 
     TSettingsFile FSettings{ShippedSettings()};
