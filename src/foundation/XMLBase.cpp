@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -877,7 +878,14 @@ void TXMLBase::WriteSingle(const IXMLNode& node, float value) {
 }
 
 void TXMLBase::WriteDouble(const IXMLNode& node, double value) {
-    WriteText(node, FloatToStrGeneral(value, 16));
+    // Sixteen digits; the largest numbers round beyond the range there, and take seventeen so that the
+    // text reads back.
+    QString text = FloatToStrGeneral(value, 16);
+    double readBack = 0;
+    if (std::isfinite(value) && std::fabs(value) > 1e308 &&
+        !TryStrToFloat(text, readBack, FixedFormatSettings()))
+        text = FloatToStrGeneral(value, 17);
+    WriteText(node, text);
 }
 
 void TXMLBase::WriteExtended(const IXMLNode& node, long double value) {

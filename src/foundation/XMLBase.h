@@ -225,7 +225,8 @@ public:
     static bool ReadBooleanCData(const IXMLNode& node, bool defaultValue);
     void WriteInteger(const IXMLNode& node, std::int64_t value);
     void WriteBoolean(const IXMLNode& node, bool value);
-    // General format with 8, 16 and 20 significant digits, decimal separator ".".
+    // General format with 8, 16 and 20 significant digits, decimal separator "."; 17 for the largest doubles,
+    // which round beyond the range at 16.
     void WriteSingle(const IXMLNode& node, float value);
     void WriteDouble(const IXMLNode& node, double value);
     void WriteExtended(const IXMLNode& node, long double value);

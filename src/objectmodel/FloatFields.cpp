@@ -247,7 +247,9 @@ template <class Float> int TFieldFloatKind<Float>::CompareTo(TFieldDynamic* othe
 }
 
 template <class Float> int TFieldFloatKind<Float>::ValueDiffers(const Variant& value) {
-    return CompareFloats(GetAsFloat(), ParseFixed(VarToStr(value)));
+    // A number compares as it is (its text of fifteen digits may lie beyond the range); a text as read.
+    const Float other = value.IsNumeric() ? Float(value.ToDouble()) : ParseFixed(VarToStr(value));
+    return CompareFloats(GetAsFloat(), other);
 }
 
 template <class Float> bool TFieldFloatKind<Float>::ResetToDefault() {

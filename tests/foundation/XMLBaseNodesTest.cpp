@@ -166,6 +166,10 @@ TEST_F(XMLBaseNodes, WrittenNumbersUseTheFixedFormat) {
     EXPECT_EQ(written(), "1.5E-6");
     Doc.WriteDouble(node, 0.00001);
     EXPECT_EQ(written(), "0.00001");
+    Doc.WriteDouble(node, std::numeric_limits<double>::max());
+    EXPECT_EQ(written(), "1.7976931348623157E308");
+    Doc.WriteDouble(node, 1.797693134862315e308);
+    EXPECT_EQ(written(), "1.797693134862315E308");
     Doc.WriteInteger(node, std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(written(), "-9223372036854775808");
     Doc.WriteBoolean(node, true);

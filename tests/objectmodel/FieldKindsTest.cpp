@@ -155,6 +155,13 @@ TEST_F(FieldKindsTest, FloatCompareAndDiffer) {
     EXPECT_EQ(ratio->ValueDiffers(Variant("2")), 0);
     EXPECT_EQ(ratio->ValueDiffers(Variant("1.5")), 1);
     EXPECT_EQ(ratio->ValueDiffers(Variant("9")), -1);
+    // A number compares as it is, up to the largest.
+    EXPECT_EQ(ratio->ValueDiffers(Variant(2.0)), 0);
+    EXPECT_EQ(ratio->ValueDiffers(Variant(std::numeric_limits<double>::max())), -1);
+    EXPECT_EQ(ratio->ValueDiffers(Variant(std::numeric_limits<double>::lowest())), 1);
+    ratio->SetAsFloat(0.1 + 0.2);
+    EXPECT_EQ(ratio->ValueDiffers(ratio->GetAsVariant()), 0);
+    ratio->SetAsFloat(2);
     auto* level = Field<TFieldSingle>("Level");
     level->SetAsFloat(0.1f);
     // The text is rounded to the single width before comparing.
