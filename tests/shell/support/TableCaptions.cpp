@@ -77,6 +77,8 @@ QStringList CutCaptionsBelow(const QWidget& widget) {
     for (const QHeaderView* header : widget.findChildren<QHeaderView*>())
         if (header->isVisible() && header->orientation() == Qt::Horizontal)
             for (const QString& entry : CutCaptions(*header))
-                cut.append(TableName(*header->parentWidget()) + entry);
+                cut.append(TableName(header->parentWidget() ? *header->parentWidget()
+                                                            : static_cast<const QWidget&>(*header)) +
+                           entry);
     return cut;
 }
