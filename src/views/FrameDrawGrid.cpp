@@ -5,6 +5,7 @@
 #include "GridsOverride.h"
 #include "ScreenScale.h"
 #include "definitions/ConfigObjectTableView.h"
+#include "definitions/XMLReferenceFieldView.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/Utilities.h"
 #include "objectmodel/BaseObject.h"
@@ -21,6 +22,18 @@ T_DEFINE_CLASS(TFrame_DrawGrid, TFrame_Base)
 namespace {
 
 constexpr int kMinGridRows = 2;
+
+// The width of the caption the heading item draws over the column, with its text margins; 0 for none.
+int DrawGridCaptionWidth(TListViewItem& heading, const TDrawGrid& grid, int line, int column) {
+    QString caption;
+    if (heading.FieldSets()) {
+        const TXMLReferenceFieldDef* definition = heading.ShownColumnDef(line, column);
+        caption = definition ? definition->ColumnCaption() : QString();
+    } else {
+        caption = heading.GetColumnTitle(heading.GetFieldID(line, column), column);
+    }
+    return caption.isEmpty() ? 0 : grid.TextWidth(caption) + 2 * heading.TextMargin();
+}
 
 } // namespace
 
@@ -136,6 +149,7 @@ void TFrame_DrawGrid::SetGridItem(TGridViewItem* item) {
     FDrawGrid->SetColCount(columns);
     FDrawGrid->SetFixedCols(item->FixedColCount());
     AttachItem(item, columns, std::max(kMinGridRows, item->GetRowCount()));
+    WidenColumnsToCaptions();
 }
 
 void TFrame_DrawGrid::AttachGridItemKeepFixed(TGridViewItem* item) {
@@ -143,6 +157,7 @@ void TFrame_DrawGrid::AttachGridItemKeepFixed(TGridViewItem* item) {
         return;
     AttachItem(item, std::max(FDrawGrid->FixedCols() + 1, item->GetLineColumnCount(FFieldSetIndex)),
                std::max(FDrawGrid->FixedRows() + 1, item->GetRowCount()));
+    WidenColumnsToCaptions();
 }
 
 void TFrame_DrawGrid::ClearGridItem() {
@@ -181,6 +196,7 @@ void TFrame_DrawGrid::InsertRowItem(TListViewItem* item, int position) {
 
 void TFrame_DrawGrid::UpdateRowCount() {
     FDrawGrid->SetRowCount(std::max(kMinGridRows, FRows->Count()));
+    WidenColumnsToCaptions();
 }
 
 void TFrame_DrawGrid::DeleteRow(int index) {
@@ -496,19 +512,30 @@ void TFrame_DrawGrid::AutoSizeColumns() {
         if (width > 0)
             FDrawGrid->SetColWidth(col, width);
     }
+    WidenColumnsToCaptions();
 }
 
 void TFrame_DrawGrid::AutoSizeColumnsIfRows() {
-    if (GridItem() || FRows->DataItemCount() >= 1) {
+    if (GridItem() || FRows->DataItemCount() >= 1)
         AutoSizeColumns();
-        return;
-    }
-    // Without rows each column still shows its whole caption.
-    for (int col = FDrawGrid->FixedCols(); col < FDrawGrid->ColCount(); ++col) {
-        const int width = FRows->MaxHeadingWidth(FDrawGrid, 0, col, FFieldSetIndex);
-        if (width > FDrawGrid->ColWidth(col))
+    else
+        WidenColumnsToCaptions();
+}
+
+int TFrame_DrawGrid::CaptionWidth(int col) const {
+    if (TGridViewItem* item = GridItem())
+        return DrawGridCaptionWidth(*item, *FDrawGrid, FFieldSetIndex, col);
+    int width = 0;
+    for (int i = 0; i < FRows->Count(); ++i)
+        if (TListViewItem* item = FRows->Item(i); item && item->IsHeading())
+            width = std::max(width, DrawGridCaptionWidth(*item, *FDrawGrid, FFieldSetIndex, col));
+    return width;
+}
+
+void TFrame_DrawGrid::WidenColumnsToCaptions() {
+    for (int col = 0; col < FDrawGrid->ColCount(); ++col)
+        if (const int width = CaptionWidth(col); width > FDrawGrid->ColWidth(col))
             FDrawGrid->SetColWidth(col, width);
-    }
 }
 
 void TFrame_DrawGrid::ApplyStoredColumnWidths() {
@@ -520,6 +547,7 @@ void TFrame_DrawGrid::ApplyStoredColumnWidths() {
         if (width >= 0)
             FDrawGrid->SetColWidth(col, width);
     }
+    WidenColumnsToCaptions();
 }
 
 void TFrame_DrawGrid::ScaleColumnsAndRows(double factor) {
@@ -528,6 +556,7 @@ void TFrame_DrawGrid::ScaleColumnsAndRows(double factor) {
     FDrawGrid->SetDefaultRowHeight(RoundUpToInt(factor * FDrawGrid->DefaultRowHeight()));
     for (int col = 0; col < FDrawGrid->ColCount(); ++col)
         FDrawGrid->SetColWidth(col, RoundUpToInt(factor * FDrawGrid->ColWidth(col)));
+    WidenColumnsToCaptions();
 }
 
 // ---- sorting ----
@@ -549,6 +578,7 @@ void TFrame_DrawGrid::SortByFieldName(const QString& name, bool ascending) {
 
 void TFrame_DrawGrid::SetFieldSetIndex(int index) {
     FFieldSetIndex = index;
+    WidenColumnsToCaptions();
     Invalidate();
 }
 

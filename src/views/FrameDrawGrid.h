@@ -75,9 +75,16 @@ public:
     bool IsDataCellUnderMouse() const;
     bool IsHeadingRowUnderMouse() const;
     void AutoSizeColumnUnderMouse();
+    // Each column as wide as its widest cell, never narrower than its caption.
     void AutoSizeColumns();
     // With rows, AutoSizeColumns; without, each column at least as wide as its caption.
     void AutoSizeColumnsIfRows();
+    // Widens each column narrower than its caption; the sizing operations, a new grid item or line and a
+    // change of the row count end with it, and frames that give their columns widths of their own call it.
+    void WidenColumnsToCaptions();
+    // The width the column's caption takes with the text margins: the grid item's caption, else the widest
+    // of the heading rows'; 0 without a caption.
+    int CaptionWidth(int col) const;
     void SortByColumn(int column, bool ascending);
     void SortByFieldName(const QString& name, bool ascending);
     void ScaleColumnsAndRows(double factor);

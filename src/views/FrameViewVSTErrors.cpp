@@ -3,6 +3,7 @@
 #include "AlignControls.h"
 #include "foundation/ExceptionGuard.h"
 #include "foundation/ViewRegisterObject.h"
+#include "foundation/gui/GuiUtilities.h"
 #include "objectmodel/BaseObject.h"
 #include "objectmodel/ErrorListObject.h"
 #include "platform/WindowMessage.h"
@@ -114,6 +115,8 @@ void TFrame_ViewVSTErrors::BuildControls() {
     VirtualStringTree->setColumnWidth(4, 100);
     VirtualStringTree->setColumnWidth(5, 400);
     VirtualStringTree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    VirtualStringTree->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    WidenHeaderSectionsToCaptions(*VirtualStringTree->header());
     VirtualStringTree->installEventFilter(this);
     SetAlign(VirtualStringTree, TAlign::alClient);
     PopupMenu = new QMenu(this);

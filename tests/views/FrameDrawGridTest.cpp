@@ -1,4 +1,5 @@
 #include "TableTestSupport.h"
+#include "common/Printers.h"
 
 #include "views/CellEditors.h"
 #include "views/ExtCtrlsOverride.h"
@@ -7,6 +8,8 @@
 
 #include <QPainter>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -130,6 +133,69 @@ TEST_F(DrawGridFrame, SingleClickEditingOpensOnTheFirstClickOtherwiseOnTheCurren
     auto* first = static_cast<TRowProbe*>(FFrame->GetRowItem(1));
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(0, 1).center());
     EXPECT_EQ(first->EditedCells, QStringList({"1,0"}));
+}
+
+// The columns narrower than their heading row's caption with its margins, as "column 'caption'".
+QStringList CutCaptionColumns(const TFrame_DrawGrid& frame) {
+    QStringList cut;
+    const TListViewItem* heading = frame.GetRowItem(0);
+    const auto* probe = dynamic_cast<const TRowProbe*>(heading);
+    for (int col = 0; probe && col < frame.DrawGrid()->ColCount(); ++col) {
+        const QString caption = probe->Texts.value(col);
+        if (frame.DrawGrid()->ColWidth(col) <
+            frame.DrawGrid()->TextWidth(caption) + 2 * heading->TextMargin())
+            cut.append(QStringLiteral("%1 '%2'").arg(col).arg(caption));
+    }
+    return cut;
+}
+
+TEST_F(DrawGridFrame, EveryColumnShowsItsWholeCaptionWhateverItsCellsAndAfterRowsComeAndGo) {
+    // Short cells ("1", "0", empty) under long captions, and widths narrower than the captions before each
+    // step: the step leaves every caption whole.
+    const struct {
+        const char* step;
+        std::function<void(TFrame_DrawGrid&)> act;
+    } steps[] = {
+        {"rows added",
+         [](TFrame_DrawGrid& frame) {
+             frame.InsertRowItem(TRowProbe::Make({"1", "0", ""}).release(), -1);
+             frame.UpdateRowCount();
+         }},
+        {"a row removed",
+         [](TFrame_DrawGrid& frame) {
+             frame.DeleteRow(frame.Rows().Count() - 1);
+             frame.UpdateRowCount();
+         }},
+        {"rows refreshed",
+         [](TFrame_DrawGrid& frame) {
+             frame.TruncateRows(1);
+             frame.InsertRowItem(TRowProbe::Make({"0", "", "1"}).release(), -1);
+             frame.UpdateRowCount();
+         }},
+        {"auto-sized to the cells", [](TFrame_DrawGrid& frame) { frame.AutoSizeColumns(); }},
+        {"auto-sized with rows", [](TFrame_DrawGrid& frame) { frame.AutoSizeColumnsIfRows(); }},
+        {"stored widths",
+         [](TFrame_DrawGrid& frame) {
+             frame.GetRowItem(0)->SetFieldColumnWidth(1, 20);
+             frame.ApplyStoredColumnWidths();
+         }},
+        {"another line", [](TFrame_DrawGrid& frame) { frame.SetFieldSetIndex(0); }},
+        {"widths of the frame's own", [](TFrame_DrawGrid& frame) { frame.WidenColumnsToCaptions(); }},
+    };
+    FFrame->InsertRowItem(
+        TRowProbe::Make({"Enabled", "Network Address", "Fail Time Out (Sec)"}, true).release(), 0);
+    FFrame->InsertRowItem(TRowProbe::Make({"1", "0", ""}).release(), -1);
+    FFrame->SetColCount(3);
+    for (const auto& step : steps) {
+        for (int col = 0; col < 3; ++col)
+            Grid()->SetColWidth(col, 12);
+        step.act(*FFrame);
+        EXPECT_EQ(CutCaptionColumns(*FFrame), QStringList()) << step.step;
+    }
+    // A column wider than its caption keeps its width.
+    Grid()->SetColWidth(0, 300);
+    FFrame->UpdateRowCount();
+    EXPECT_EQ(Grid()->ColWidth(0), 300);
 }
 
 TEST_F(DrawGridFrame, ScalingAndDrawingKeepTheCanvasAsFound) {

@@ -144,6 +144,7 @@ void TFrame_ViewUnitIODiagGrid::Setup(QObject* form, TVTQDeviceDescription* desc
     for (int col = 0; col < ColumnCount; ++col)
         grid->SetColWidth(col, ScaleValue(col == 0 ? FirstColumnWidth : ValueColumnWidth));
     Frame_Table->SetColCount(ColumnCount);
+    Frame_Table->WidenColumnsToCaptions();
     Frame_Table->Invalidate();
     grid->FocusCell(TGridViewUnitIOBlocks::FixedColumnCount, 1);
 }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Current inputs use the sink codes; voltage columns have their own.
@@ -46,6 +48,10 @@ void TForm_VTQConfigure::SetUpInputPages() {
                                 "AIN4", "AIN5",     "AIN6", "AIN7", "AIN8"};
     for (int i = 0; i < titles.size(); ++i)
         StringGrid_AINResults->setItem(i + 1, 0, new QTableWidgetItem(titles[i]));
+    // The titles' column as wide as its widest title, never narrower than the value columns.
+    const int valueWidth = StringGrid_AINResults->columnWidth(0);
+    StringGrid_AINResults->resizeColumnToContents(0);
+    StringGrid_AINResults->setColumnWidth(0, std::max(StringGrid_AINResults->columnWidth(0), valueWidth));
 }
 
 QList<TForm_VTQConfigure::TConfigPage*> TForm_VTQConfigure::InputConfigPages() {

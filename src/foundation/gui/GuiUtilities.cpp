@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
@@ -153,6 +154,12 @@ QRect InsetRect(const QRect& rect, int left, int right, int bottom, int top) {
 
 QRect ShrinkRect(const QRect& rect, int margin) {
     return InsetRect(rect, margin, margin, margin, margin);
+}
+
+void WidenHeaderSectionsToCaptions(QHeaderView& header) {
+    for (int section = 0; section < header.count(); ++section)
+        if (!header.isSectionHidden(section) && header.sectionSize(section) < header.sectionSizeHint(section))
+            header.resizeSection(section, header.sectionSizeHint(section));
 }
 
 int TreeNodeIndexAt(const QTreeView* tree, int x, int y) {

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QFrame;
+class QHeaderView;
 class QMetaObject;
 class QObject;
 class QScreen;
@@ -47,6 +48,8 @@ QWidget* FindParentOfClass(const QWidget* control, const QMetaObject* widgetClas
 bool PointInRect(int x, int y, const QRect& rect);
 QRect InsetRect(const QRect& rect, int left, int right, int bottom, int top);
 QRect ShrinkRect(const QRect& rect, int margin);
+// Widens each shown section of the header narrower than its size hint (caption, margins, sort indicator).
+void WidenHeaderSectionsToCaptions(QHeaderView& header);
 // The absolute (pre-order) index of the node whose row contains the viewport point; -1 when none.
 int TreeNodeIndexAt(const QTreeView* tree, int x, int y);
 // The panel of a status bar with the given panel widths at the point, with the point relative to the

@@ -147,6 +147,7 @@ void TFrame_ViewIPDeviceSelection::LoadRowItem() {
     grid->DrawGrid()->SetFixedCols(0);
     grid->DrawGrid()->SetColWidth(0, ScaleValue(AddressColumnWidth));
     grid->DrawGrid()->SetColWidth(1, ScaleValue(DeviceColumnWidth));
+    grid->WidenColumnsToCaptions();
     grid->Invalidate();
 }
 

@@ -99,7 +99,7 @@ void TFrame_ViewUnitDestinationList::RemoveUnitRows(TObject* unit) {
 }
 
 void TFrame_ViewUnitDestinationList::SizeGrid() {
-    DrawGridFrame()->SetRowCount(std::max(2, DrawGridFrame()->Rows().Count()));
+    DrawGridFrame()->UpdateRowCount();
 }
 
 void TFrame_ViewUnitDestinationList::ViewNotify(const TViewNotification& record) {

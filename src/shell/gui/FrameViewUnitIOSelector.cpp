@@ -226,6 +226,7 @@ void TFrame_ViewUnitIOSelector::CreateForObject(QObject* parent, TObject* object
     grid->SetColWidth(TGridViewUnitIOSelection::colIcon, IconColumnWidth);
     grid->SetColWidth(TGridViewUnitIOSelection::colName, NameColumnWidth);
     grid->SetColWidth(TGridViewUnitIOSelection::colAddress, AddressColumnWidth);
+    Frame_DrawGrid->WidenColumnsToCaptions();
     RegisterViewedObject();
     ShowMessage();
 }

@@ -1,5 +1,6 @@
 #include "comms/gui/FormScanNetworkInterface.h"
 
+#include "shell/support/TableCaptions.h"
 #include "views/FrameIPAddress.h"
 
 #include <QComboBox>
@@ -35,6 +36,10 @@ TEST(ScanNetworkDialog, CarriesItsControlsAndOffersTheLocalAddressesWithoutLoopb
         EXPECT_FALSE(address.startsWith("127.")) << address.toStdString();
 
     dialog.show();
+    {
+        const QTreeWidgetItem row(dialog.lvDevices, QStringList({"10.0.0.1", "1", ""}));
+        EXPECT_EQ(CutCaptionsBelow(dialog), QStringList()) << "the found devices' list";
+    }
     EXPECT_EQ(dialog.SelectedAddress(), "0.0.0.0");
     EXPECT_FALSE(dialog.Frame_IPAddressScan->Edit_Byte0->isEnabled()) << "the scan varies the last byte";
     EXPECT_TRUE(dialog.Frame_IPAddressScan->Edit_Byte3->isEnabled());

@@ -6,6 +6,7 @@
 #include "project/VTQDeviceDescriptionObject.h"
 #include "shell/support/ModalWindow.h"
 #include "shell/support/Screenshots.h"
+#include "shell/support/TableCaptions.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -61,6 +62,8 @@ TEST_F(IODiagnosticsWindowTest, TheWindowHasItsTabsButtonsAndTexts) {
                            "PinCount 30025 4", "ErrorCount 30037 1", "ErrorCode 30038 1",
                            "LostLinkCount 30039 1", "ModuleType 30040 1", "PO 40029 8", "Custom 1 0"}))
         << "the description's blocks, then Custom";
+    for (int page = 0; page < Window->PageControl_DiagWindows->count(); ++page)
+        EXPECT_EQ(CutCaptions(*Frame(page).Frame_Table), QStringList()) << page;
     QStringList menu;
     for (QAction* item : Frame().PopupMenu()->actions())
         if (item->isVisible())

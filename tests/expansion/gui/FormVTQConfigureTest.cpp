@@ -5,10 +5,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
 #include <QTimeEdit>
 
 namespace {
@@ -320,6 +323,28 @@ TEST_F(VTQConfiguratorTest, CalibrationIsCalculatedCheckedConvertedAndSaved) {
         w.Click("Button_AINCalDefaults");
         EXPECT_EQ(TextOf(w, "Edit_AINCalSpan4"), "$0900");
         SaveScreenshot(w.Widget(), "vtq-ain-calibration");
+    });
+}
+
+TEST_F(VTQConfiguratorTest, TheAnalogueResultsGridShowsItsRowTitlesWhole) {
+    Start(SimulatedVtqModule::AnalogueInput, true);
+    FromMenu([&](TModalWindow& w) {
+        Connect(w);
+        ShowPage(w, "TabSheet_AINResults");
+        auto* grid = w.Find<QTableWidget>("StringGrid_AINResults");
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->item(2, 0)->text(), "Stimulus");
+        // Each title's size as the item view's delegate gives it, with the grid line.
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        for (int row = 1; row <= 10; ++row) {
+            const QModelIndex title = grid->model()->index(row, 0);
+            EXPECT_GE(grid->columnWidth(0), grid->itemDelegate()->sizeHint(option, title).width() + 1)
+                << title.data().toString().toStdString();
+        }
+        EXPECT_EQ(grid->columnWidth(1), grid->horizontalHeader()->defaultSectionSize())
+            << "the value columns";
+        SaveScreenshot(w.Widget(), QStringLiteral("vtq-ain-results"));
     });
 }
 

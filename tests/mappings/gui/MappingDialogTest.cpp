@@ -77,6 +77,7 @@ TEST_F(MappingEditors, AWriteMappingFromTheMappingsNodeReachesTheTableTheFilesAn
             SetIOCount(form, 4);
             EXPECT_EQ(form.Frame_IOAssociation->AssociationItem()->RowCount(), 4);
             EXPECT_TRUE(form.BitBtn_OK->isEnabled());
+            EXPECT_EQ(CutCaptionsBelow(window.Widget()), QStringList()) << "the pairs' grid";
             SaveScreenshot(window.Widget(), QStringLiteral("MappingDialog"));
             window.Click(QStringLiteral("BitBtn_OK"));
         });
@@ -86,6 +87,7 @@ TEST_F(MappingEditors, AWriteMappingFromTheMappingsNodeReachesTheTableTheFilesAn
     EXPECT_EQ(Column(*table, 4), QStringList{"B"});
     EXPECT_EQ(Column(*table, 9), QStringList{"00:10:00"});
     EXPECT_EQ(Column(*table, 7), QStringList{"4"});
+    EXPECT_EQ(CutCaptionsBelow(*table), QStringList());
     SaveScreenshot(*table, QStringLiteral("MappingsTable"));
     EXPECT_TRUE(ButtonOf(*table, QStringLiteral("BitBtn_Delete"))->isEnabled())
         << "the new row is drawn selected";

@@ -11,6 +11,7 @@
 #include "shell/gui/FrameViewStartUp.h"
 #include "shell/support/MainWindowSteps.h"
 #include "shell/support/Screenshots.h"
+#include "shell/support/TableCaptions.h"
 #include "views/FormBase.h"
 #include "views/Splitter.h"
 #include "views/TreeViewItemObject.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace {
 
@@ -447,6 +450,21 @@ TEST_F(DebugMainWindowTest, TheErrorCountsLeadToTheErrorsWindow) {
     EXPECT_FALSE(errors->isVisible()) << "only the counts' panel reacts";
     main.StatusBarDblClick(overCounts);
     EXPECT_TRUE(errors->isVisible());
+}
+
+TEST_F(DebugMainWindowTest, TheErrorsWindowShowsItsColumnCaptionsWholeOverShortRows) {
+    TForm_Main& main = Start();
+    main.show();
+    TForm_ViewVSTErrors* errors = main.ErrorsWindow();
+    ASSERT_NE(errors, nullptr);
+    for (const char* text : {"1", "0", ""})
+        main.SystemObject()->AddError(std::runtime_error(text), QString::fromLatin1(text));
+    ASSERT_EQ(errors->Frame()->RowCount(), 3);
+    errors->resize(900, 300);
+    errors->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CutCaptionsBelow(*errors), QStringList());
+    SaveScreenshot(*errors, QStringLiteral("errors-window-columns"));
 }
 
 TEST_F(MainWindowTest, KeysGoFirstToTheShownNodeFrame) {

@@ -13,8 +13,14 @@
 #include "shell/gui/PreparedReport.h"
 #include "shell/gui/ReportTemplate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -237,6 +243,7 @@ TEST(ReportDesigner, AColumnOfAFieldTheDataLacksIsMarkedUnknown) {
     // The report reads the unknown column as empty, never as a made-up value.
     report.PrepareReport();
     EXPECT_EQ(report.Prepared().Rows().first(), QStringList({"UnitName0", ""}));
+    EXPECT_EQ(CutCaptions(*designer.Grid_Columns->horizontalHeader()), QStringList());
 }
 
 class ReportClasses : public testing::Test {
@@ -244,6 +251,37 @@ protected:
     void SetUp() override { ResetReportDataModuleCounter(); }
     TProgramSandbox Sandbox;
 };
+
+TEST_F(ReportClasses, EveryShippedTemplateShowsItsColumnCaptionsWholeOnItsPages) {
+    ASSERT_TRUE(Sandbox.Ready());
+    // The pages' heading font (3.1 mm, bold) and the cells' padding (1.2 mm each side); pages are painted
+    // in tenths of a millimetre.
+    QFont heading;
+    heading.setPixelSize(31);
+    heading.setBold(true);
+    const QFontMetricsF metrics(heading);
+    QStringList cut;
+    const QDir folder(Sandbox.ProgramPath(QStringLiteral("_Reports")));
+    const QStringList files = folder.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 4);
+    for (const QString& file : files) {
+        const TPreparedReport pages(TReportTemplate::LoadFromFile(folder.filePath(file)), nullptr);
+        const QList<double> widths = pages.ColumnWidths();
+        for (int c = 0; c < widths.size(); ++c) {
+            const QString caption = pages.Template().Columns[c].Caption;
+            const double needed = metrics.horizontalAdvance(caption) / 10 + 2 * 1.2;
+            if (widths[c] < needed)
+                cut.append(
+                    QStringLiteral("%1 '%2' %3 < %4 mm").arg(file, caption).arg(widths[c]).arg(needed));
+        }
+        QImage page((pages.PageSize() * 4).toSize(), QImage::Format_RGB32);
+        QPainter painter(&page);
+        pages.PaintPage(painter, 0, QRectF(QPointF(0, 0), QSizeF(page.size())));
+        painter.end();
+        page.save(TestArtifactsFolder() + u'/' + QFileInfo(file).baseName() + QStringLiteral("-page.png"));
+    }
+    EXPECT_EQ(cut, QStringList());
+}
 
 TEST_F(ReportClasses, EachRunMakesANewlyNamedDataModuleThatItsReportFrees) {
     ASSERT_TRUE(Sandbox.Ready());

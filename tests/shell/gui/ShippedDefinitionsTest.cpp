@@ -7,13 +7,17 @@
 #include "definitions/XMLReferenceClassRegistry.h"
 #include "definitions/XMLReferenceObjectManagerObject.h"
 #include "mappings/DNP3Objects.h"
+#include "mappings/SerialObject.h"
 #include "mappings/gui/FrameViewMappingsEdit.h"
 #include "objectmodel/BaseObject.h"
+#include "objectmodel/ConfigObjects.h"
 #include "objectmodel/ErrorListObject.h"
 #include "project/InterfaceRouteObject.h"
 #include "project/ProjectObject.h"
+#include "project/UnitClassD8.h"
 #include "project/UnitObject.h"
 #include "project/UnitsObject.h"
+#include "project/VTQDeviceDescriptionObject.h"
 #include "project/gui/FrameViewSensitivityBlocks.h"
 #include "project/gui/FrameViewUpdateFailures.h"
 #include "project/gui/FrameViewVTQDescriptionList.h"
@@ -38,6 +42,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -348,6 +353,99 @@ TEST_P(ShippedDefinitions, TheRadioNetworkDialogOffersTheCountryTablesChoicesAnd
     EXPECT_EQ(added->FindField(QStringLiteral("Locale"))->GetValueStr(), "US");
     EXPECT_EQ(added->FindField(QStringLiteral("NetworkType"))->GetValueStr(), "3");
     EXPECT_EQ(added->FindField(QStringLiteral("ZEPMRFBand"))->GetValueStr(), "2");
+}
+
+// The lists below the object that take a new item through the generic add: every list but the units.
+void CollectOpenLists(TObjectBase& object, QList<TObjectListBase*>& lists) {
+    auto* list = dynamic_cast<TObjectListBase*>(&object);
+    if (list && !dynamic_cast<TUnits*>(list) && !list->FixedItems() && !list->IsFull())
+        lists.append(list);
+    if (TChildObjects* children = object.Children())
+        for (TObject* child : *children)
+            if (TObjectBase* base = AsObjectBase(child))
+                CollectOpenLists(*base, lists);
+    for (int i = 0; list && i < list->Items().Count(); ++i)
+        if (TObjectBase* item = AsObjectBase(list->GetItem(i)))
+            CollectOpenLists(*item, lists);
+}
+
+// A unit of every type with an item in every list: its mappings of each kind, blocks, routes, DNP3
+// points, an expansion module and the RS232 port's Modbus mappings.
+void FillEveryList(TProject& project) {
+    for (const char* type : {"D8M", "Z8UZ", "D8B"}) {
+        TUnitBase* unit = project.Units()->AddNewUnit(QString::fromLatin1(type));
+        ASSERT_NE(unit, nullptr) << type;
+        unit->SaveToProject(true, true);
+        if (TUnitD8M* d8m = AsUnitD8M(unit)) {
+            d8m->RS232()->SetOperatingModeNotify(nullptr, 1);
+            if (TVTQDeviceDescriptionList* modules = d8m->ExpansionModules())
+                modules->AddDescription(QStringLiteral("EXP_IO_1"), 1, 1, nullptr);
+        }
+    }
+    QList<TObjectListBase*> lists;
+    CollectOpenLists(project, lists);
+    for (TObjectListBase* list : lists) {
+        try {
+            list->AddItemWithValues(nullptr, {}, true);
+        } catch (const std::exception&) {
+            // A list whose items need more than the generic add; the shown tables are checked below.
+        }
+    }
+    RunMainWindowEvents();
+}
+
+// The node's texts from the top of the tree, joined by "/".
+QString NodePath(const QTreeWidgetItem* node) {
+    QString path = node->text(0);
+    for (const QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        path = parent->text(0) + u'/' + path;
+    return path;
+}
+
+// Every page of the shown tab widgets of the view area, in turn.
+void ShowEveryTabPage(TForm_Main& main, const std::function<void()>& check) {
+    check();
+    for (QTabWidget* tabs : main.ScrollBox_View->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            RunMainWindowEvents();
+            check();
+        }
+    }
+}
+
+TEST_P(ShippedDefinitions, EveryTableWithRowsShowsItsColumnCaptionsWhole) {
+    ASSERT_TRUE(Sandbox.Ready());
+    TForm_Main* main = StartWithNewProject(Sandbox, Sandbox.WorkPath(QStringLiteral("rows.cdb")));
+    ASSERT_NE(main, nullptr);
+    FillEveryList(*main->Navigator()->GetSelectedProject());
+    QStringList cut;
+    QSet<QString> withRows;
+    QStringList pictured = {"IP Address List", "Mappings", "Fail Safe Blocks", "Routes"};
+    for (QTreeWidgetItem* node : AllNavigatorNodes(*main->Navigator()->TreeView)) {
+        SelectNodeAndShownViews(*main, node);
+        if (GetParam() == TDefinitionsFrom::Xml && pictured.contains(node->text(0))) {
+            SaveScreenshot(*main->ScrollBox_View, QStringLiteral("table-captions-") + node->text(0));
+            pictured.removeOne(node->text(0));
+        }
+        ShowEveryTabPage(*main, [&] {
+            for (const TFrame_DrawGrid* table : main->ScrollBox_View->findChildren<TFrame_DrawGrid*>())
+                if (table->isVisible() && table->IsRecordRow(table->DrawGrid()->FixedRows()))
+                    withRows.insert(node->text(0));
+            for (const QString& entry : CutCaptionsBelow(*main->ScrollBox_View))
+                cut.append(NodePath(node) + u' ' + entry);
+        });
+    }
+    cut.removeDuplicates();
+    EXPECT_EQ(cut, QStringList()) << cut.join('\n').toStdString();
+    for (const char* table :
+         {"IP Address List", "System Radio Networks", "Mappings", "Modbus", "RS232", "IO", "Fail Safe Blocks",
+          "Sensitivity Blocks", "Routes", "Digital Inputs", "Digital Outputs", "Pulsed Outputs",
+          "Analogue Inputs", "Analogue Outputs", "Expansion", "Binary Inputs", "Binary Outputs", "Counters"})
+        EXPECT_TRUE(withRows.contains(QString::fromLatin1(table)))
+            << table << ": " << QStringList(withRows.begin(), withRows.end()).join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeveloperModeAndBin, ShippedDefinitions,

@@ -228,6 +228,15 @@ TEST_F(UnitIOViews, APageRescalesItsRowHeightAndColumnWidthsOnce) {
     EXPECT_EQ(grid->ColWidth(TGridViewUnitIOSelection::colAddress), 96) << "once";
 }
 
+TEST_F(UnitIOViews, APageShowsItsColumnCaptionsWholeOverItsRows) {
+    auto selector = NewSelector();
+    selector->AddRangePages({&FixtureRange()});
+    TFrame_ViewUnitIOSelector* page = selector->Frame_ViewUnitIOSelectors->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->GridItem()->EntryCount(), 0);
+    EXPECT_EQ(CutCaptions(*page->Frame_DrawGrid), QStringList());
+}
+
 // ---- find ----
 
 TEST_F(UnitIOViews, FindTakesANumberOrANameAndKeepsTheTypedTextWhileFocused) {

@@ -191,9 +191,12 @@ TEST_F(UnitsPages, TheDestinationTableFollowsTheUnitList) {
                             .join('|'));
     }
     EXPECT_EQ(table->RowTexts(), expected) << "name, device type, IP address, network address, mask";
+    EXPECT_EQ(CutCaptions(*table->FrameTable()), QStringList())
+        << "the designed widths widened to the captions";
 
     TUnitD8M* b = AddUnit(QStringLiteral("B"), NetworkAddress + 2);
     EXPECT_EQ(table->RowTexts().size(), 4) << "1501 adds B's rows";
+    EXPECT_EQ(CutCaptions(*table->FrameTable()), QStringList());
 
     // Sorted by a click on the "IP Address" heading: the radios by address before the Ethernet ports.
     table->FrameTable()->SortByColumn(2, true);
@@ -256,6 +259,7 @@ TEST_F(IPDeviceSelection, AnAddressWithoutCandidatesCannotBeGivenOne) {
     EXPECT_EQ(item->GetColumnTitle(1, 1), "Selected Destination");
     EXPECT_EQ(item->GetCellText(1, 0), "192.168.50.44");
     EXPECT_EQ(item->GetCellText(1, 1), "No available device");
+    EXPECT_EQ(CutCaptionsBelow(*form), QStringList());
     form->Frame_ViewIPDeviceSelection->FrameTable()->DrawGridEditCell(1, 1);
     EXPECT_EQ(item->Combo(), nullptr) << "no combo opens";
     form->hide();

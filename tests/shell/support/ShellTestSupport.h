@@ -15,6 +15,7 @@
 //   ButtonOf, TSaveCounter (MainWindowSteps.h): a user's steps in the main window.
 // - MappingSteps.h: the "Mapping" and "Modbus TCP Mapping" dialogs' steps (TModbusMappingForm,
 //   FirstValidRegister, MappingDialogRadioEntry, MappingDialogPickRegister).
+// - CutCaptions, CutCaptionsBelow (TableCaptions.h): the column captions a table shows cut.
 // - ModuleSteps.h: the load, program and connect dialogs against a module on 127.0.0.1
 //   (TransferWithModule, ConnectToLocalModule, WaitWithEvents).
 // Run the tests with QT_QPA_PLATFORM=offscreen (the test registration sets it).
@@ -26,3 +27,4 @@
 #include "ModalWindow.h"
 #include "ProgramSandbox.h"
 #include "Screenshots.h"
+#include "TableCaptions.h"
