@@ -374,15 +374,23 @@ TEST(XmlDom, ValuesMatchExactlyAsTheirText) {
 
 // The UTF-16 output is the UTF-8 output decoded as a whole: characters of one to four bytes and invalid
 // bytes fall on every offset of the printer's pieces.
-TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
+namespace {
+
+// Elements of texts and attributes beyond ASCII, of every length, some with damaged UTF-8 sequences.
+QByteArray MixedTextDocument(int elements) {
     QByteArray body("<R>");
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < elements; ++i)
         body += "<A n=\"" + QByteArray(i % 7, 'x') + "\xC3\xA4\">" + QByteArray(i % 5, 'y') +
                 "\xE2\x82\xAC\xF0\x9F\x98\x80" +
                 (i % 11 == 0 ? QByteArray("\xFF\xC3 \xE2\x82") : QByteArray()) + "</A>";
-    body += "</R>";
+    return body + "</R>";
+}
+
+} // namespace
+
+TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
     TXmlDocument doc;
-    doc.LoadFromBytes(body);
+    doc.LoadFromBytes(MixedTextDocument(3000));
     const QByteArray utf8 = doc.SaveToBytes();
     doc.SetEncoding(TXmlEncoding::Utf16);
     QByteArray declared = utf8;
@@ -398,14 +406,8 @@ TEST(XmlDom, TheUtf16OutputIsTheUtf8OutputDecoded) {
 // its output form, made after, is the save's bytes in either encoding, with characters and damaged sequences
 // across the pieces' seams.
 TEST(XmlDom, APrintIsMadeInPiecesOfBoundedSizeAndItsOutputFormIsTheSave) {
-    QByteArray body("<R>");
-    for (int i = 0; i < 60000; ++i)
-        body += "<A n=\"" + QByteArray(i % 7, 'x') + "\xC3\xA4\">" + QByteArray(i % 5, 'y') +
-                "\xE2\x82\xAC\xF0\x9F\x98\x80" +
-                (i % 11 == 0 ? QByteArray("\xFF\xC3 \xE2\x82") : QByteArray()) + "</A>";
-    body += "</R>";
     TXmlDocument doc;
-    doc.LoadFromBytes(body);
+    doc.LoadFromBytes(MixedTextDocument(60000));
     for (const TXmlEncoding encoding : {TXmlEncoding::Utf8, TXmlEncoding::Utf16}) {
         SCOPED_TRACE(int(encoding));
         doc.SetEncoding(encoding);
