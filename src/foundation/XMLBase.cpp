@@ -467,18 +467,11 @@ void TXMLBase::SaveInBackground(TSaveFailureHandler onFailure) {
     auto task = std::make_shared<std::packaged_task<std::unique_ptr<TLockedFile>()>>(
         [this, hold = HoldForPrint(), stream, fileName = FFileName, encryption = std::move(encryption),
          beforeWrite = BeforeBackgroundWrite()]() mutable {
-            QByteArray bytes;
-            if (encryption) {
-                const TXmlPrint plain = encryption->Plain.Print();
-                hold.Release();
-                bytes = encryption->Print(plain.Text());
-            } else {
-                const TXmlPrint print = PrintForOutput();
-                hold.Release();
-                bytes = OutputForm(print);
-            }
+            const TXmlPrint print = encryption ? encryption->Plain.Print() : PrintForOutput();
+            hold.Release();
             if (beforeWrite)
                 beforeWrite();
+            const QByteArray bytes = encryption ? encryption->Print(print.Text()) : OutputForm(print);
             if (!stream)
                 return XMLBaseWriteNewStream(fileName, bytes);
             stream->Replace(bytes);

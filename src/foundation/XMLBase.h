@@ -138,7 +138,7 @@ public:
     void WaitForSave();
     bool SaveInFlight() const { return FSaving.valid() || FSaveQueued; }
     // Test seams: how often this thread has encrypted a data element; a step each background save runs on
-    // its worker after the print, before it writes the file (nil for none).
+    // its worker once the tree is printed and released, before its output form and write (nil for none).
     static int DataEncryptionsOnThisThread();
     static void SetBeforeBackgroundWrite(std::function<void()> step);
     void LoadEncrypted(std::uint16_t mode);

@@ -8,8 +8,9 @@
 #include <memory>
 #include <mutex>
 
-// Stops the worker of the first background save after its print, before it writes the file, until the test
-// opens the gate (or a minute has passed, so a save that waits for it ends the test with a failure).
+// Stops the worker of the first background save after its print, which released the tree, before its output
+// form and its write, until the test opens the gate (or a minute has passed, so a save that waits for it ends
+// the test with a failure).
 class TBackgroundWriteGate {
 public:
     TBackgroundWriteGate() {

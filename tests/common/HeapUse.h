@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSORA_HEAP_USE 1
@@ -45,6 +46,12 @@ public:
         State().Peak = 0;
         State().Total = 0;
         State().Largest = 0;
+        State().Excluded = std::thread::id();
+    }
+    // Until the next reset, Total and Largest leave out this thread's allocations (Current and Peak, which
+    // still count its frees, then say nothing).
+    static void CountOtherThreadsOnly() {
+        State().Excluded = std::this_thread::get_id();
     }
     static qint64 Current() {
         return State().Current;
@@ -65,6 +72,7 @@ private:
         std::atomic<qint64> Peak{0};
         std::atomic<qint64> Total{0};
         std::atomic<qint64> Largest{0};
+        std::atomic<std::thread::id> Excluded{};
     };
     static TState& State() {
         static TState state;
@@ -72,6 +80,8 @@ private:
     }
     static void Allocated(const volatile void*, std::size_t size) {
         TState& state = State();
+        if (state.Excluded.load() == std::this_thread::get_id())
+            return;
         state.Total += qint64(size);
         qint64 largest = state.Largest;
         while (qint64(size) > largest && !state.Largest.compare_exchange_weak(largest, qint64(size))) {

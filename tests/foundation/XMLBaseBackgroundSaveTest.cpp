@@ -9,6 +9,7 @@
 
 #include "common/BackgroundWriteGate.h"
 #include "common/FileSizeLimit.h"
+#include "common/HeapUse.h"
 #include "common/Raised.h"
 
 #include <QCoreApplication>
@@ -216,6 +217,40 @@ TEST_F(BackgroundSave, EveryOtherFileOperationAndTheDestructorWaitForTheSaveInFl
 
 // The worker prints the plain data while the tree is held and encrypts it: this thread encrypts nothing, and
 // the file is the one a save at once writes.
+// While the worker holds the tree, a change waits; so the print under the hold takes only pieces of bounded
+// size, whatever the project's, and the output form and the encryption, each a buffer of the project's size,
+// are made after the tree is released.
+TEST_F(BackgroundSave, TheTreeIsHeldOnlyWhileItIsPrintedInPiecesOfBoundedSize) {
+    if (!THeapUse::Counted())
+        GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        Restore();
+        const std::unique_ptr<TTestProjectXML> doc = Open();
+        if (encrypted)
+            doc->SetPassword(BackgroundPassword);
+        for (int i = 0; i < 40000; ++i)
+            doc->AddChildWithAttribute(doc->PlainDataNode, QStringLiteral("Row"), -1, QStringLiteral("n"),
+                                       QString::number(i));
+        Change(*doc, QStringLiteral("as saved"));
+        TBackgroundWriteGate gate;
+        THeapUse::Reset();
+        THeapUse::CountOtherThreadsOnly();
+        doc->SaveInBackground(RecordFailures());
+        ASSERT_TRUE(gate.WaitForWorker());
+        EXPECT_LE(THeapUse::Largest(), 256 * 1024)
+            << "the largest block the worker took while it held the tree";
+        Change(*doc, QStringLiteral("after the print"));
+        gate.Open();
+        doc->WaitForSave();
+        const QString data = BackgroundSavedData(Project);
+        EXPECT_TRUE(data.contains(QStringLiteral("as saved")));
+        EXPECT_TRUE(data.contains(QStringLiteral("n=\"39999\"")));
+        EXPECT_FALSE(data.contains(QStringLiteral("after the print")));
+        EXPECT_TRUE(Failures.isEmpty());
+    }
+}
+
 TEST_F(BackgroundSave, AnEncryptedDocumentIsEncryptedOnTheWorkerAsASaveAtOnceEncryptsIt) {
     for (const bool keepFileOpen : {true, false}) {
         SCOPED_TRACE(keepFileOpen ? "file kept open" : "file closed after load");
