@@ -223,6 +223,6 @@ TEST(SaveKillTest, EveryFileHoldsTheLastOrTheNextCompleteSaveAfterAKill) {
                 figures.CompletedUnreported, figures.Leftovers);
     EXPECT_GT(figures.Saves, 0);
     // Each save removes what earlier killed saves of its file left: only the last saver's can remain, one
-    // per file and the settings store's lock file.
-    EXPECT_LE(figures.Leftovers, 4) << Leftovers(dir.path()).join(u' ').toStdString();
+    // per file, and for the settings store the lock file and the temporary file of the copy it was writing.
+    EXPECT_LE(figures.Leftovers, 5) << Leftovers(dir.path()).join(u' ').toStdString();
 }

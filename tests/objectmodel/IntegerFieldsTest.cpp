@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace {
@@ -152,32 +153,31 @@ TEST_F(IntegerFieldTest, ModuleFileNumbersOutsideTheRangeAreRefused) {
                            {"42", 5, "42"},       {"0", 5, "0"},          {"-3", 5, "-3"},
                            {"12abc", 5, "12abc"}, {"abc", 5, "abc"},      {"99999999999", 5, "99999999999"},
                            {"5", 5, nullptr},     {"7 units", 7, nullptr}};
+    // Each text read into the field, which held 9: the value it holds, and the text noted when refused.
+    const auto readEach = [this](TFieldDynamic& field, std::span<const TCase> table,
+                                 const std::function<int()>& value, const std::function<void()>& reset) {
+        for (const TCase& c : table) {
+            SCOPED_TRACE(c.Text);
+            reset();
+            TRefusedStoredValues refused;
+            EXPECT_EQ(RaisedText([&] { ReadCfg(field, c.Text); }), "no exception");
+            EXPECT_EQ(value(), c.Read);
+            ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0);
+            if (c.Refused) {
+                EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Refused));
+            }
+        }
+    };
     auto* count = Field<TFieldInteger>("Count");
-    auto* small = Field<TFieldByte>("Small");
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Text);
-        count->SetAsInteger(9);
-        TRefusedStoredValues refused;
-        EXPECT_EQ(RaisedText([&] { ReadCfg(*count, c.Text); }), "no exception");
-        EXPECT_EQ(count->GetAsInteger(), c.Read);
-        ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0);
-        if (c.Refused)
-            EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Refused));
-    }
+    readEach(
+        *count, cases, [count] { return count->GetAsInteger(); }, [count] { count->SetAsInteger(9); });
     // A byte takes what the project file's byte takes, 0 to 255; it never wraps.
     const TCase bytes[] = {
         {"255", 255, nullptr}, {"0", 0, nullptr}, {"", 7, nullptr}, {"256", 7, "256"},
         {"300", 7, "300"},     {"-1", 7, "-1"},   {"x", 7, "x"},    {"99999999999", 7, "99999999999"}};
-    for (const TCase& c : bytes) {
-        SCOPED_TRACE(c.Text);
-        small->SetAsByte(9);
-        TRefusedStoredValues refused;
-        EXPECT_EQ(RaisedText([&] { ReadCfg(*small, c.Text); }), "no exception");
-        EXPECT_EQ(small->GetAsByte(), c.Read);
-        ASSERT_EQ(refused.Values().size(), c.Refused ? 1 : 0);
-        if (c.Refused)
-            EXPECT_EQ(refused.Values().first().StoredText, QString::fromUtf8(c.Refused));
-    }
+    auto* small = Field<TFieldByte>("Small");
+    readEach(
+        *small, bytes, [small] { return int(small->GetAsByte()); }, [small] { small->SetAsByte(9); });
 }
 
 TEST_F(IntegerFieldTest, CalculatedFieldIgnoresItsSetters) {

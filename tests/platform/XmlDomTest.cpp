@@ -446,13 +446,13 @@ void VisitXmlDomChildren(const TXmlNode& node) {
 
 // The node as its path of names from the top, its type and its value.
 std::string DescribeXmlDomNode(const TXmlNode& node) {
-    std::string path;
+    QString path;
     for (TXmlNode n = node.IsNull() || node.NodeType() != ntAttribute ? node : node.OwnerElement(); n;
          n = n.ParentNode())
-        path = "/" + n.NodeName().toStdString() + path;
+        path = u'/' + n.NodeName() + path;
     if (node.NodeType() == ntAttribute)
-        path += "/@" + node.NodeName().toStdString();
-    return path + ":" + std::to_string(node.NodeType()) + "=" + node.NodeValue().toStdString();
+        path += QStringLiteral("/@") + node.NodeName();
+    return (path + u':' + QString::number(node.NodeType()) + u'=' + node.NodeValue()).toStdString();
 }
 
 std::string DescribeXmlDomNodes(const std::vector<TXmlNode>& nodes) {
@@ -471,9 +471,9 @@ std::string DescribePugiNode(const pugi::xpath_node& found) {
                            : n.type() == pugi::node_cdata   ? "#cdata-section"
                            : n.type() == pugi::node_comment ? "#comment"
                                                             : n.name();
-        path = "/" + std::string(name) + path;
+        path.insert(0, name).insert(0, 1, '/');
     }
-    path = "/#document" + path;
+    path.insert(0, "/#document");
     if (found.attribute())
         return path + "/@" + found.attribute().name() + ":2=" + found.attribute().value();
     TXmlNodeType type = ntElement;

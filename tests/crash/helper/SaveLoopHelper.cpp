@@ -16,11 +16,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,17 @@ void Report(const std::string& line) {
     const std::string text = line + '\n';
     if (::write(STDOUT_FILENO, text.data(), text.size()) != ssize_t(text.size()))
         std::_Exit(4);
+}
+
+// Each tag followed by its number. Appended: gcc 12 warns of an overlapping copy, wrongly, where a literal is
+// put before a temporary string.
+std::string Tagged(std::initializer_list<std::pair<const char*, long long>> parts) {
+    std::string line;
+    for (const auto& [tag, number] : parts) {
+        line += tag;
+        line += std::to_string(number);
+    }
+    return line;
 }
 
 // The steps the files hold, and which of them the saver saves.
@@ -43,20 +56,20 @@ struct TLoop {
 [[noreturn]] void Save(TSaveLoopFiles& files, TLoop loop) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     try {
-        Report("ready " + std::to_string(::getpid()) + " P" + std::to_string(loop.Project) + " C" +
-               std::to_string(loop.Config) + " R" + std::to_string(loop.Recent));
+        Report(
+            Tagged({{"ready ", ::getpid()}, {" P", loop.Project}, {" C", loop.Config}, {" R", loop.Recent}}));
         for (;;) {
             if (loop.Saves('P')) {
                 files.SaveProjectStepInBackground(++loop.Project);
-                Report("P" + std::to_string(loop.Project));
+                Report(Tagged({{"P", loop.Project}}));
             }
             if (loop.Saves('C')) {
                 files.SaveConfigStep(++loop.Config);
-                Report("C" + std::to_string(loop.Config));
+                Report(Tagged({{"C", loop.Config}}));
             }
             if (loop.Saves('R')) {
                 files.SaveRecentStep(++loop.Recent);
-                Report("R" + std::to_string(loop.Recent));
+                Report(Tagged({{"R", loop.Recent}}));
             }
         }
     } catch (const TSaveLoopFault& fault) {
@@ -99,7 +112,7 @@ int Serve(const QString& folder) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(e.ClassName()), qPrintable(e.Message()));
         }
         files.CloseProject();
-        Report("ended " + std::to_string(status));
+        Report(Tagged({{"ended ", status}}));
     }
     return 0;
 }
