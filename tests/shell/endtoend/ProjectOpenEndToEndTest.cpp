@@ -79,6 +79,13 @@ protected:
     // A unit and a radio network added as a user adds them; the project closed.
     void AddUnitAndNetwork() {
         ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
+        AddRadioNetwork();
+        if (HasFatalFailure())
+            return;
+        CloseProject();
+    }
+    // A radio network added through its edit form with the form's values.
+    void AddRadioNetwork() {
         TFrame_ViewTableManager* table = ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
         ASSERT_NE(table, nullptr);
         const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
@@ -86,7 +93,6 @@ protected:
         ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
         RunMainWindowEvents();
         ASSERT_TRUE(edit.Acted());
-        CloseProject();
     }
     // The first network's system address set in its edit form, as a user changes it.
     void ChangeNetworkSystemAddress(int value) {
@@ -108,13 +114,9 @@ protected:
 
     // A radio network and two D8 mesh units added as a user adds them.
     void AddNetworkAndTwoUnits() {
-        TFrame_ViewTableManager* table = ShowTableOfNode(Main(), QStringLiteral("System Radio Networks"));
-        ASSERT_NE(table, nullptr);
-        const TNextModal edit(QStringLiteral("Form_ViewRadioNetworkEdit"),
-                              [](TModalWindow& window) { window.Click(QStringLiteral("BitBtn_OK")); });
-        ButtonOf(*table, QStringLiteral("BitBtn_Add"))->click();
-        RunMainWindowEvents();
-        ASSERT_TRUE(edit.Acted());
+        AddRadioNetwork();
+        if (HasFatalFailure())
+            return;
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
     }
