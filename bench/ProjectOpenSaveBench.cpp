@@ -116,7 +116,11 @@ int FirstOpen(const QString& path, int units, const QString& password) {
     std::printf("opened %.1f %.0f %.0f %.0f %.1f\n", opened, before, StatusKB("VmRSS:"), StatusKB("VmHWM:"),
                 cpu);
     std::fflush(stdout);
-    // The process ends without freeing the project: a user's close is no part of the open.
+    // The process ends without freeing the project: a user's close is no part of the open. Its sandbox
+    // folder goes first, as the sandbox's destructor never runs.
+    QDir folder(sandbox.ConfigPath());
+    folder.cdUp();
+    folder.removeRecursively();
     std::_Exit(0);
 }
 
