@@ -41,7 +41,8 @@ function(tessora_library_pch target)
 endfunction()
 
 # tessora_library(<name> DIR <folders...> [DEPS <targets...>])
-# A static library from every .cpp, .h and .qrc file in the folders.
+# A library from every .cpp, .h and .qrc file in the folders: static, or shared with
+# TESSORA_SHARED_LIBRARIES.
 function(tessora_library name)
   cmake_parse_arguments(ARG "" "" "DIR;DEPS" ${ARGN})
   set(sources)
@@ -49,7 +50,11 @@ function(tessora_library name)
     file(GLOB dir_sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
     list(APPEND sources ${dir_sources})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  set(type STATIC)
+  if(TESSORA_SHARED_LIBRARIES)
+    set(type SHARED)
+  endif()
+  add_library(${name} ${type} ${sources})
   target_include_directories(${name} PUBLIC "${Tessora_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   tessora_library_pch(${name} ${ARG_DEPS})
