@@ -121,6 +121,16 @@ protected:
             ASSERT_TRUE(AddUnitThroughTypeSelection(Main(), QStringLiteral("D8 Mesh Unit")));
     }
     TUnits* Units() const { return Navigator().GetSelectedProject()->Units(); }
+    // Opens the file through the main window as File/Open does; the text of the one warning box it shows.
+    void OpenWithOneWarning(QString& warning) {
+        Sandbox.Ui.Clear();
+        Main().OpenProjectFile(Path);
+        RunMainWindowEvents();
+        ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
+        const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
+        ASSERT_EQ(warnings.size(), 1) << "one box";
+        warning = warnings.first();
+    }
 
     TProgramSandbox Sandbox;
     const QString Path = Sandbox.WorkPath(QStringLiteral("plant.cdb"));
@@ -141,23 +151,20 @@ TEST_F(ProjectOpen, RefusedStoredValuesAreReportedAndStayInTheFileUntilTheUserCh
     ASSERT_TRUE(WriteProjectBytes(Path, text.toUtf8().prepend("\xEF\xBB\xBF")));
     const QByteArray stored = FileBytesOf(Path);
 
-    Sandbox.Ui.Clear();
-    Main().OpenProjectFile(Path);
-    RunMainWindowEvents();
-    ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
-    const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
-    ASSERT_EQ(warnings.size(), 1) << "one box";
-    EXPECT_TRUE(warnings.first().contains(Path));
-    EXPECT_TRUE(warnings.first().contains(
-        QStringLiteral("holds %1 values that are not valid").arg(std::size(RefusedCases))))
+    QString warning;
+    OpenWithOneWarning(warning);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(warning.contains(Path));
+    EXPECT_TRUE(
+        warning.contains(QStringLiteral("holds %1 values that are not valid").arg(std::size(RefusedCases))))
         << "the count of the list";
     for (const TRefusedCase& c : RefusedCases) {
         const QRegularExpression line("\r\n[^\r\n]*" + QRegularExpression::escape(QLatin1String(c.Holder)) +
                                       " ?: '" + QRegularExpression::escape(QLatin1String(c.Stored)) + "'");
-        EXPECT_TRUE(line.match(warnings.first()).hasMatch())
-            << c.Holder << " in " << warnings.first().toStdString();
+        EXPECT_TRUE(line.match(warning).hasMatch()) << c.Holder << " in " << warning.toStdString();
     }
-    EXPECT_FALSE(warnings.first().contains(QStringLiteral("99999999999999999999999")));
+    EXPECT_FALSE(warning.contains(QStringLiteral("99999999999999999999999")));
     EXPECT_EQ(Navigator().GetSelectedProject()->SystemAddress(), 0) << "the default in its place";
     CloseProject();
     EXPECT_EQ(FileBytesOf(Path), stored) << "opening and closing write nothing";
@@ -229,13 +236,11 @@ TEST_F(ProjectOpen, SharedUnitIDsAndTextInvalidInItsEncodingAreNamedInTheOpensWa
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(WriteProjectBytes(Path, c.Bytes));
-        Sandbox.Ui.Clear();
-        Main().OpenProjectFile(Path);
-        RunMainWindowEvents();
-        ASSERT_NE(Navigator().GetSelectedProject(), nullptr);
-        const QStringList warnings = Sandbox.Ui.Texts(TMsgDlgType::Warning);
-        ASSERT_EQ(warnings.size(), 1) << "one box";
-        EXPECT_EQ(warnings.first(), c.Remark);
+        QString warning;
+        OpenWithOneWarning(warning);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(warning, c.Remark);
         CloseProject();
         EXPECT_EQ(FileBytesOf(Path), c.Bytes) << "opening and closing write nothing";
     }
