@@ -10,6 +10,7 @@
 #include "objectmodel/ProgrammingController.h"
 #include "project/ConfigVersionHold.h"
 #include "project/UnitObject.h"
+#include "project/XMLConfig.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -767,7 +768,7 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
     }
     FRemoteFileSize = std::int32_t(FFtp->RemoteSize());
     bool result = false;
-    if (IsFtpReplyOk()) {
+    if (IsFtpReplyOk() && !IsRemoteFileOverLimit()) {
         SetFtpState(fsReadingFile);
         QIODevice* target = FStream;
         if (!target) {
@@ -777,9 +778,14 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
             target = FLocalFile.get();
         }
         ClearFtpResult();
-        FFtp->StartRetrieve(FLoginParams.RemoteFile, target);
+        FFtp->StartRetrieve(FLoginParams.RemoteFile, target, FStream ? TXMLConfig::MaxFileBytes : -1);
         WaitForFtpReply(true, QStringLiteral("download"));
         FLocalFile.reset();
+        if (FFtp->RetrieveOverLimit())
+            SetFtpFailure(
+                QStringLiteral("The module sent more than %1 MB; a module configuration file is read "
+                               "up to %1 MB.")
+                    .arg(TXMLConfig::MaxFileBytes / (1024 * 1024)));
         if (!FtpIsConnected())
             return false;
         if (IsFtpReplyOk() && !IsRetrievedFileShort()) {
@@ -790,6 +796,15 @@ bool TCommsThread::FtpGetSteps(bool connect, bool close) {
     if (close)
         FtpCloseKeepingReply();
     return result;
+}
+
+bool TCommsThread::IsRemoteFileOverLimit() {
+    QString reason;
+    if (!FStream || !FileOverSizeLimit(FFtp->RemoteSize(), TXMLConfig::MaxFileBytes,
+                                       QStringLiteral("module configuration file"), reason))
+        return false;
+    SetFtpFailure(reason);
+    return true;
 }
 
 bool TCommsThread::IsRetrievedFileShort() {

@@ -258,6 +258,8 @@ private:
     // Closes after a transfer request, keeping its reply as the last one.
     void FtpCloseKeepingReply();
     // Fewer bytes came than the size reply announced; the reply text then says so.
+    // A file for memory (a module configuration) whose announced size is over the limit: the failure set.
+    bool IsRemoteFileOverLimit();
     bool IsRetrievedFileShort();
     // False when the request did not complete: the thread was terminated, the connection closed or the
     // reply time-out ran out without a reply or data; the last reply text then says which.

@@ -171,8 +171,10 @@ void FtpClient::StartTransfer(TRequest request, const QString& command, QIODevic
     SendNext();
 }
 
-void FtpClient::StartRetrieve(const QString& path, QIODevice* target) {
+void FtpClient::StartRetrieve(const QString& path, QIODevice* target, qint64 maxBytes) {
     StartTransfer(TRequest::Retrieve, QStringLiteral("RETR ") + path, target);
+    FRetrieveLimit = maxBytes;
+    FRetrieveOverLimit = false;
 }
 
 void FtpClient::StartStore(const QString& path, QIODevice* source) {
@@ -237,11 +239,27 @@ bool FtpClient::Advance() {
 }
 
 bool FtpClient::ReadReplies() {
+    const QString overlong = QStringLiteral("The server's reply is longer than %1 lines of %2 bytes")
+                                 .arg(MaxReplyLines)
+                                 .arg(MaxReplyLineBytes);
     bool progressed = false;
     while (FControl->canReadLine()) {
         progressed = true;
-        if (FReplies.AddLine(QString::fromLatin1(FControl->readLine())) && IsPending() && FAwaitingReply)
+        const QByteArray line = FControl->readLine();
+        if (line.size() > MaxReplyLineBytes + 2) {
+            DropSession(overlong);
+            return true;
+        }
+        if (FReplies.AddLine(QString::fromLatin1(line)) && IsPending() && FAwaitingReply)
             HandleReply(FReplies.Code(), FReplies.Lines());
+        if (FReplies.OpenLineCount() > MaxReplyLines) {
+            DropSession(overlong);
+            return true;
+        }
+    }
+    if (FControl->bytesAvailable() > MaxReplyLineBytes + 2) {
+        DropSession(overlong);
+        return true;
     }
     return progressed;
 }
@@ -331,6 +349,11 @@ bool FtpClient::AdvanceData() {
     }
     if (FRequest == TRequest::Retrieve) {
         const QByteArray bytes = FData->readAll();
+        if (FRetrieveLimit >= 0 && FBytesMoved + bytes.size() > FRetrieveLimit) {
+            FRetrieveOverLimit = true;
+            DropSession(QStringLiteral("The file is larger than %1 bytes").arg(FRetrieveLimit));
+            return true;
+        }
         if (!bytes.isEmpty()) {
             FStream->write(bytes);
             FBytesMoved += bytes.size();
@@ -389,6 +412,14 @@ void FtpClient::Complete(int code, const QString& text) {
 void FtpClient::CompleteWithSocketError(const QTcpSocket& socket) {
     FErrorText = socket.errorString();
     Complete(0, QString());
+}
+
+void FtpClient::DropSession(const QString& text) {
+    FControl->abort();
+    FReplies = {};
+    FErrorText = text;
+    if (IsPending())
+        Complete(0, QString());
 }
 
 void FtpClient::CloseData() {

@@ -22,6 +22,8 @@ public:
     // The code and lines of the reply the last line completed; 0 and none while one is open.
     int Code() const;
     const QStringList& Lines() const { return FReply; }
+    // The lines of the reply that is still open.
+    qsizetype OpenLineCount() const { return FOpen.size(); }
 
 private:
     QStringList FOpen;
@@ -42,6 +44,10 @@ qint64 FtpReplySize(const QString& text);
 class FtpClient {
 public:
     static constexpr int StepMs = 30;
+    // A reply's bounds: a server that sends a longer one is taken for a damaged one, and the session ends
+    // with code 0.
+    static constexpr qint64 MaxReplyLineBytes = 16 * 1024;
+    static constexpr int MaxReplyLines = 256;
 
     enum class TRequest { None, Connect, Login, Size, Retrieve, Store, Quit };
 
@@ -53,8 +59,9 @@ public:
     void StartConnect(const QString& host, std::uint16_t port);
     void StartLogin(const QString& userName, const QString& password);
     void StartSize(const QString& path);
-    // Appends the file to the target.
-    void StartRetrieve(const QString& path, QIODevice* target);
+    // Appends the file to the target. With maxBytes, a file that brings more ends the request and the
+    // session, with code 0 (RetrieveOverLimit).
+    void StartRetrieve(const QString& path, QIODevice* target, qint64 maxBytes = -1);
     // Sends the source from its start.
     void StartStore(const QString& path, QIODevice* source);
     void StartQuit();
@@ -82,6 +89,8 @@ public:
     // reply (the transfer began).
     bool TransferCommandSent() const { return FTransferSent; }
     bool TransferStarted() const { return FTransferStarted; }
+    // The last retrieval brought more than its maxBytes.
+    bool RetrieveOverLimit() const { return FRetrieveOverLimit; }
 
 private:
     enum class TPhase { Greeting, Type, User, Pass, Size, Pasv, Transfer, Quit };
@@ -104,6 +113,8 @@ private:
     void CheckConnectionLost();
     void Complete(int code, const QString& text);
     void CompleteWithSocketError(const QTcpSocket& socket);
+    // Ends the session on the server's damage, which the text names.
+    void DropSession(const QString& text);
     void CloseData();
     void WaitForActivity(int ms);
 
@@ -132,4 +143,6 @@ private:
     QStringList FGreetingLines;
     qint64 FRemoteSize = -1;
     qint64 FBytesMoved = 0;
+    qint64 FRetrieveLimit = -1;
+    bool FRetrieveOverLimit = false;
 };

@@ -208,6 +208,40 @@ TEST_F(FtpAgainstModule, CutDataConnectionCompletesAtOnce) {
     }
 }
 
+// A reply beyond any real one, a line too long or too many lines, ends the session with the reason; so does
+// a retrieval that brings more than its limit, which keeps no more than the limit. A file of the limit's
+// size is taken.
+TEST_F(FtpAgainstModule, RepliesAndFilesBeyondTheirBoundsEndTheSession) {
+    QStringList manyLines(FtpClient::MaxReplyLines + 10, QStringLiteral("220-more"));
+    manyLines.append(QStringLiteral("220 ready"));
+    const QStringList longLine{"220 " + QString(FtpClient::MaxReplyLineBytes, QLatin1Char('x'))};
+    for (const QStringList& greeting : {longLine, manyLines}) {
+        SimulatedD8Settings settings;
+        settings.GreetingLines = greeting;
+        Use(settings);
+        Client.StartConnect(LocalHost, Module.FtpPort());
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.ReplyCode(), 0);
+        EXPECT_TRUE(Client.ErrorText().startsWith(QStringLiteral("The server's reply is longer than")))
+            << Client.ErrorText().toStdString();
+        EXPECT_FALSE(Client.IsConnected());
+    }
+    Use({});
+    const qint64 size = Module.File(ConfigFileName).size();
+    for (const qint64 limit : {size - 1, size}) {
+        SCOPED_TRACE(limit);
+        ConnectAndLogIn();
+        QBuffer downloaded;
+        downloaded.open(QIODevice::ReadWrite);
+        Client.StartRetrieve(ConfigFileName, &downloaded, limit);
+        ASSERT_TRUE(Finish(Client));
+        EXPECT_EQ(Client.RetrieveOverLimit(), limit < size);
+        EXPECT_EQ(Client.ReplyCode(), limit < size ? 0 : 226);
+        EXPECT_EQ(Client.IsConnected(), limit == size);
+        EXPECT_LE(downloaded.size(), limit);
+    }
+}
+
 TEST_F(FtpAgainstModule, RequestsWithoutReplyCompleteWithTheSocketError) {
     SimulatedD8Settings settings;
     settings.DropAfterRetrieve = true;

@@ -86,6 +86,17 @@ std::vector<TFaultCell> UnitTransferMatrix::Cells() {
     const QString product = QStringLiteral("cfg read D8Config.identification.ProductName");
     const QString readFailed = QStringLiteral("Read configuration file - Failed - (");
     const QString abort = QStringLiteral("User abort");
+    // A module configuration file beyond any real one, announced as it is, or as a small one.
+    const auto tooLarge = [](SimulatedD8Settings& s) { s.FileTailBytes = 9 * 1024 * 1024; };
+    const auto sentMore = [](SimulatedD8Settings& s) {
+        s.FileTailBytes = 9 * 1024 * 1024;
+        s.SizeWithoutTail = true;
+    };
+    const QString refusedAsAnnounced =
+        readFailed + QStringLiteral("It is 9.0 MB; a module configuration file is read up to 8 MB.)");
+    const QString refusedAsSent =
+        readFailed +
+        QStringLiteral("The module sent more than 8 MB; a module configuration file is read up to 8 MB.)");
     std::vector<TFaultCell> cells{
         {"nothing listening",
          Both,
@@ -136,6 +147,26 @@ std::vector<TFaultCell> UnitTransferMatrix::Cells() {
              s.CfgOverrides.insert(QStringLiteral("Configuration.Version_major"), QStringLiteral("#!x"));
          },
          QStringLiteral("Module configuration version number error")},
+        {"damaged reply: a configuration file far too large", Load, tooLarge, refusedAsAnnounced},
+        {"damaged reply: a configuration file far too large",
+         Program,
+         tooLarge,
+         refusedAsAnnounced,
+         {},
+         false,
+         false,
+         {},
+         {mrOk, mrCancel}},
+        {"damaged reply: a configuration file far larger than announced", Load, sentMore, refusedAsSent},
+        {"damaged reply: a configuration file far larger than announced",
+         Program,
+         sentMore,
+         refusedAsSent,
+         {},
+         false,
+         false,
+         {},
+         {mrOk, mrCancel}},
         {"damaged reply: a garbage FTP greeting", Both,
          [](SimulatedD8Settings& s) { s.GreetingLines = {QStringLiteral("~~garbage~~")}; }, readFailed},
         {"refused: the password",

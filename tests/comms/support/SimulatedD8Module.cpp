@@ -580,7 +580,9 @@ private:
             else if (FModule.File(argument).isNull())
                 Reply(QStringLiteral("550 Could not get file size."));
             else
-                Reply(QStringLiteral("213 ") + QString::number(FModule.File(argument).size()));
+                Reply(QStringLiteral("213 ") +
+                      QString::number(FModule.File(argument).size() +
+                                      (FSettings.SizeWithoutTail ? 0 : FSettings.FileTailBytes)));
         } else if (verb == QLatin1String("RETR")) {
             Retrieve(argument);
         } else if (verb == QLatin1String("STOR")) {
@@ -643,6 +645,7 @@ private:
         if (!FData || FTransfer != TTransfer::Retrieve)
             return;
         QByteArray content = FModule.File(FPath);
+        content.append(QByteArray(FSettings.FileTailBytes, ' '));
         if (FSettings.PartialFileBytes >= 0)
             content.truncate(FSettings.PartialFileBytes);
         FData->write(content);

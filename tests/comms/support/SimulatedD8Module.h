@@ -93,6 +93,9 @@ struct SimulatedD8Settings {
     // A retrieval sends only this many bytes, cuts the data connection, then replies with the code.
     qint64 PartialFileBytes = -1;
     int PartialFileCode = 426;
+    // Retrievals send the file followed by this many spaces, which SIZE counts unless SizeWithoutTail.
+    qint64 FileTailBytes = 0;
+    bool SizeWithoutTail = false;
     // An upload that has brought this many bytes is cut: the module keeps them as the file and closes
     // both connections without a reply.
     qint64 StoreDropAfterBytes = -1;
