@@ -239,26 +239,23 @@ bool FtpClient::Advance() {
 }
 
 bool FtpClient::ReadReplies() {
-    const QString overlong = QStringLiteral("The server's reply is longer than %1 lines of %2 bytes")
-                                 .arg(MaxReplyLines)
-                                 .arg(MaxReplyLineBytes);
     bool progressed = false;
     while (FControl->canReadLine()) {
         progressed = true;
         const QByteArray line = FControl->readLine();
         if (line.size() > MaxReplyLineBytes + 2) {
-            DropSession(overlong);
+            DropOverlongReply();
             return true;
         }
         if (FReplies.AddLine(QString::fromLatin1(line)) && IsPending() && FAwaitingReply)
             HandleReply(FReplies.Code(), FReplies.Lines());
         if (FReplies.OpenLineCount() > MaxReplyLines) {
-            DropSession(overlong);
+            DropOverlongReply();
             return true;
         }
     }
     if (FControl->bytesAvailable() > MaxReplyLineBytes + 2) {
-        DropSession(overlong);
+        DropOverlongReply();
         return true;
     }
     return progressed;
@@ -420,6 +417,12 @@ void FtpClient::DropSession(const QString& text) {
     FErrorText = text;
     if (IsPending())
         Complete(0, QString());
+}
+
+void FtpClient::DropOverlongReply() {
+    DropSession(QStringLiteral("The server's reply is longer than %1 lines of %2 bytes")
+                    .arg(MaxReplyLines)
+                    .arg(MaxReplyLineBytes));
 }
 
 void FtpClient::CloseData() {

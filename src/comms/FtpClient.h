@@ -115,6 +115,7 @@ private:
     void CompleteWithSocketError(const QTcpSocket& socket);
     // Ends the session on the server's damage, which the text names.
     void DropSession(const QString& text);
+    void DropOverlongReply();
     void CloseData();
     void WaitForActivity(int ms);
 
