@@ -1,4 +1,5 @@
 #include "LoadUnitTestSupport.h"
+#include "common/OnScreen.h"
 #include "platform/gui/QtUiServices.h"
 #include "project/XMLConfig.h"
 
@@ -740,9 +741,7 @@ TEST_F(FileTransferTest, AConfirmationOfManyRefusedValuesFitsTheScreen) {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         seen = true;
-        const QRect screen = box->screen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(box->frameGeometry()))
-            << box->frameGeometry().height() << " px high on a screen of " << screen.height();
+        const QRect screen = ExpectWithinItsScreen(*box);
         auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("MessageList"));
         ASSERT_NE(list, nullptr);
         EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the list scrolls";

@@ -1,3 +1,4 @@
+#include "common/OnScreen.h"
 #include "platform/WindowMessage.h"
 #include "platform/gui/QtUiServices.h"
 #include "platform/gui/WindowBroadcast.h"
@@ -139,9 +140,7 @@ TEST(QtUiServicesTest, ALongListFitsTheScreenWithItsButtonsVisible) {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             seen = true;
-            const QRect screen = box->screen()->availableGeometry();
-            EXPECT_TRUE(screen.contains(box->frameGeometry()))
-                << box->frameGeometry().height() << " px high on a screen of " << screen.height();
+            const QRect screen = ExpectWithinItsScreen(*box);
             const QList<QAbstractButton*> buttons = box->findChildren<QAbstractButton*>();
             ASSERT_FALSE(buttons.isEmpty());
             for (QAbstractButton* button : buttons) {
